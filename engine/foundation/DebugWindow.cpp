@@ -1,0 +1,97 @@
+#include "engine/foundation/DebugWindow.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/foundation/Singleton.h"
+#include "platform/kernel/Debug.h"
+
+namespace {
+// Lines logged while static destructors run after the log is gone are dropped.
+std::atomic<bool> g_logDestroyed{false};
+}  // namespace
+
+CCriticalSection& GetEngineSingletonLock() {
+  static CCriticalSection s_lock;
+  return s_lock;
+}
+
+CDebugWindow& GetDebugWindow() { return EngineSingleton<CDebugWindow>(); }
+
+CDebugWindow::CDebugWindow() = default;
+
+CDebugWindow::~CDebugWindow() {
+  g_logDestroyed = true;
+  if (m_LogFile != nullptr) std::fclose(m_LogFile);
+}
+
+void CDebugWindow::Print(const char* line) {
+  CCriticalLock lock(&m_LogLock);
+  if (m_LogFlag) {
+    _OpenLog();
+    if (m_LogFlag) {
+      std::string record = std::string(line) + "\r\n";
+      OutputDebugStringA(record.c_str());
+      _WriteRecord(line);
+    }
+  }
+}
+
+void CDebugWindow::EnableLog() {
+  CCriticalLock lock(&m_LogLock);
+  m_LogFlag = true;
+  _OpenLog();
+}
+
+void CDebugWindow::EnableWindow() {
+  CCriticalLock lock(&m_LogLock);
+  m_WindowFlag = true;
+}
+
+void CDebugWindow::Clear() {}
+
+void CDebugWindow::_OpenLog() {
+  if (!m_LogFlag || m_LogFile != nullptr) return;
+  m_LogFlag = false;
+  m_LogFile = std::fopen("log.txt", "wb");
+  if (m_LogFile == nullptr) return;
+  m_LogFlag = true;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char header[128];
+  std::snprintf(header, sizeof header, "\r\n\r\n--------------%04d/%02d/%02d %02d:%02d:%02d--------------",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec);
+  _WriteRecord(header);
+}
+
+void CDebugWindow::_WriteRecord(const char* text) {
+  std::string record = std::string(text) + "\r\n";
+  std::fwrite(record.data(), 1, record.size(), m_LogFile);
+  std::fflush(m_LogFile);
+}
+
+void DebugPrint(const char* line) {
+  if (g_logDestroyed) return;
+  GetDebugWindow().Print(line);
+}
+
+void DebugPrintf(const char* format, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  int length = wvsprintfA(buffer, format, args);
+  va_end(args);
+  if (length > 0 && buffer[length - 1] == '\n') buffer[length - 1] = '\0';
+  DebugPrint(buffer);
+}
+
+void EnableDebugLog() { GetDebugWindow().EnableLog(); }
+
+void ShowDebugWindow() { GetDebugWindow().EnableWindow(); }
+
+void ClearDebugWindow() { GetDebugWindow().Clear(); }

@@ -1,0 +1,41 @@
+#include "tests/support/TempDir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+TempDir::TempDir(bool enter) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  m_Path = made ? made : pattern;
+  if (enter) {
+    m_Previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_Path);
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!m_Previous.empty()) std::filesystem::current_path(m_Previous, ec);
+  std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all, ec);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(m_Path, ec))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ec);
+  std::filesystem::remove_all(m_Path, ec);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace testsupport
