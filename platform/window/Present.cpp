@@ -1,0 +1,35 @@
+#include "platform/window/Present.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex g_lock;
+PresentedFrame g_last;
+
+}  // namespace
+
+bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_last.window = window;
+  g_last.width = width;
+  g_last.height = height;
+  g_last.pixels.resize(static_cast<size_t>(width) * height);
+  const auto* src = static_cast<const uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&g_last.pixels[static_cast<size_t>(y) * width], src + static_cast<size_t>(y) * pitch,
+                static_cast<size_t>(width) * 4);
+  ++g_last.serial;
+  // The window half (scaling onto the real window) is added with the window layer.
+  return true;
+}
+
+PresentedFrame GetLastPresentedFrame() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_last;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Hands a finished frame to a window. Every renderer (the software Direct3D device, the GDI
+// screen) presents through here, so the window decides scaling and tests can read frames back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/kernel/Types.h"
+
+namespace platform {
+
+// pixels: width x height X8R8G8B8 (little-endian 32-bit words), rows pitch bytes apart.
+// Answers false when the window cannot show it (unknown window, bad size).
+bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch);
+
+struct PresentedFrame {
+  HWND window = nullptr;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // tightly packed rows
+  uint64_t serial = 0;           // counts presents since start
+};
+
+// Test seam: the last frame presented (serial 0 when none yet).
+PresentedFrame GetLastPresentedFrame();
+
+}  // namespace platform
