@@ -1,0 +1,9 @@
+#include "engine/foundation/Callback.h"
+
+#include "engine/foundation/DebugWindow.h"
+
+void callback_base::inner_bind(void*) {
+  DebugPrintf("function_callback::inner_bind() グローバルな関数に対してbindは行えない");
+}
+
+void function_callback::inner_bind(void* object) { callback_base::inner_bind(object); }
