@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/foundation/DebugWindow.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class DebugLogTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string Log() { return testsupport::ReadFileBytes(dir.File("log.txt")); }
+  // The log without its opening lines.
+  std::string Records() {
+    std::string log = Log();
+    size_t end = log.find("--------------\r\n", 4);
+    return end == std::string::npos ? std::string() : log.substr(end + 16);
+  }
+};
+
+TEST_F(DebugLogTest, LogOfARunThatLogsNothingHoldsOnlyTheOpeningLines) {
+  testsupport::WriteFileBytes(dir.File("log.txt"), "an older run's lines\r\n");
+  EnableDebugLog();
+  // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n", digits where the shape has 9.
+  const std::string shape = "\r\n\r\n--------------9999/99/99 99:99:99--------------\r\n";
+  std::string log = Log();
+  ASSERT_EQ(log.size(), shape.size()) << log;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '9') {
+      EXPECT_TRUE(log[i] >= '0' && log[i] <= '9') << i;
+    } else {
+      EXPECT_EQ(log[i], shape[i]) << i;
+    }
+  }
+}
+
+TEST_F(DebugLogTest, TrailingLineFeedsAndEmptyMessages) {
+  EnableDebugLog();
+  DebugPrintf("one %d\n", 1);
+  DebugPrintf("two\n\n");
+  DebugPrintf("%s", "");
+  DebugPrintf("three");
+  EXPECT_EQ(Records(), "one 1\r\ntwo\n\r\n\r\nthree\r\n");
+}
+
+TEST_F(DebugLogTest, PercentSignsInTheFinishedLineAreNotInterpretedAgain) {
+  EnableDebugLog();
+  DebugPrint("bg\\100%d.bmp %s");
+  DebugPrintf("%s", "file%s%n.txt");
+  EXPECT_EQ(Records(), "bg\\100%d.bmp %s\r\nfile%s%n.txt\r\n");
+}
+
+TEST_F(DebugLogTest, LinesBeforeLoggingIsOnGoNowhere) {
+  DebugPrintf("dropped %d", 1);
+  EXPECT_EQ(Log(), "");
+  EnableDebugLog();
+  DebugPrintf("kept");
+  EXPECT_EQ(Records(), "kept\r\n");
+}
+
+TEST_F(DebugLogTest, LongMessagesAreCutAt1024Characters) {
+  EnableDebugLog();
+  std::string text(1500, 'a');
+  DebugPrintf("%s", text.c_str());
+  EXPECT_EQ(Records(), std::string(1024, 'a') + "\r\n");
+}
+
+}  // namespace
