@@ -1,0 +1,156 @@
+#include "platform/kernel/FileAttributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/kernel/HostPath.h"
+
+namespace {
+
+DWORD ErrorOf(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    default: return ERROR_INVALID_FUNCTION;
+  }
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+std::string HostPath(LPCSTR path) { return path ? platform::WindowsToHostPath(path) : std::string(); }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool CopyContents(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(to, buffer, static_cast<size_t>(n))) return false;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Read without changing it: setting and restoring the mask would race with other threads.
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  mode_t mask = 022;
+  if (status) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return mask;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesA(LPCSTR path) {
+  std::string host = HostPath(path);
+  struct stat info;
+  if (host.empty() || stat(host.c_str(), &info) != 0) {
+    SetLastError(host.empty() ? ERROR_FILE_NOT_FOUND : ErrorOf(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = 0;
+  if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
+  std::string host = HostPath(path);
+  struct stat info;
+  if (host.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  if (stat(host.c_str(), &info) != 0) return Fail(ErrorOf(errno));
+  mode_t mode = info.st_mode & 07777;
+  mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                : (mode | S_IWUSR);
+  if (mode != (info.st_mode & 07777) && chmod(host.c_str(), mode) != 0) return Fail(ErrorOf(errno));
+  return TRUE;
+}
+
+BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
+  std::string from = HostPath(existingPath);
+  std::string to = HostPath(newPath);
+  if (from.empty() || to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+
+  int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return Fail(ErrorOf(errno));
+  struct stat sourceInfo;
+  if (fstat(source, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+    close(source);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+
+  mode_t mode;
+  struct stat targetInfo;
+  if (stat(to.c_str(), &targetInfo) == 0) {
+    if (failIfExists) {
+      close(source);
+      return Fail(ERROR_FILE_EXISTS);
+    }
+    // As on Windows, a read-only file (or a folder) is not replaced.
+    if (!S_ISREG(targetInfo.st_mode) || !(targetInfo.st_mode & S_IWUSR)) {
+      close(source);
+      return Fail(ERROR_ACCESS_DENIED);
+    }
+    mode = targetInfo.st_mode & 07777;
+  } else {
+    mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
+  }
+
+  std::string temp = FolderOf(to) + "/.copy-XXXXXX";
+  int target = mkostemp(temp.data(), O_CLOEXEC);
+  if (target < 0) {
+    DWORD error = ErrorOf(errno);
+    close(source);
+    return Fail(error);
+  }
+  bool ok = CopyContents(source, target) && fchmod(target, mode) == 0 && fsync(target) == 0;
+  int savedErrno = errno;
+  ok = close(target) == 0 && ok;
+  close(source);
+  if (ok && rename(temp.c_str(), to.c_str()) == 0) return TRUE;
+  savedErrno = ok ? errno : savedErrno;
+  unlink(temp.c_str());
+  return Fail(ErrorOf(savedErrno));
+}

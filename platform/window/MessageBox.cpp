@@ -1,0 +1,190 @@
+#include "platform/window/MessageBox.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "platform/text/Cp932.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_lock;
+std::vector<RecordedMessageBox> g_recorded;
+
+struct Button {
+  int id;
+  const char* label;  // UTF-8
+};
+
+// The buttons of a box type, left to right, with the one that dismisses it.
+std::vector<Button> ButtonsOf(UINT type, int& cancelId) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      cancelId = IDCANCEL;
+      return {{IDOK, u8"OK"}, {IDCANCEL, u8"キャンセル"}};
+    case MB_ABORTRETRYIGNORE:
+      cancelId = IDABORT;
+      return {{IDABORT, u8"中止"}, {IDRETRY, u8"再試行"}, {IDIGNORE, u8"無視"}};
+    case MB_YESNOCANCEL:
+      cancelId = IDCANCEL;
+      return {{IDYES, u8"はい"}, {IDNO, u8"いいえ"}, {IDCANCEL, u8"キャンセル"}};
+    case MB_YESNO:
+      cancelId = IDNO;
+      return {{IDYES, u8"はい"}, {IDNO, u8"いいえ"}};
+    case MB_RETRYCANCEL:
+      cancelId = IDCANCEL;
+      return {{IDRETRY, u8"再試行"}, {IDCANCEL, u8"キャンセル"}};
+    default:
+      cancelId = IDOK;
+      return {{IDOK, u8"OK"}};
+  }
+}
+
+int DefaultAnswer(const std::vector<Button>& buttons, UINT type) {
+  size_t index = (type & MB_DEFMASK) >> 8;
+  return buttons[index < buttons.size() ? index : 0].id;
+}
+
+std::string Escape(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      char c = text[++i];
+      out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// One write a line, appended: boxes of several processes never interleave within a line.
+void AppendToLog(const RecordedMessageBox& box) {
+  const char* path = std::getenv("VELMORA_MESSAGEBOX_LOG");
+  if (!path || !path[0]) return;
+  char head[32];
+  std::snprintf(head, sizeof head, "%08x\t%d\t", box.type, box.answer);
+  std::string line = head + Escape(Cp932ToUtf8(box.caption)) + "\t" + Escape(Cp932ToUtf8(box.text)) + "\n";
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ssize_t written;
+  do {
+    written = write(fd, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  close(fd);
+}
+
+bool Headless() {
+  const char* headless = std::getenv("VELMORA_HEADLESS");
+  return headless && headless[0];
+}
+
+// Answers 0 when no dialog could be shown.
+int ShowDialog(const std::string& caption, const std::string& text, UINT type,
+               const std::vector<Button>& buttons, int defaultId, int cancelId) {
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (const Button& button : buttons) {
+    Uint32 flags = 0;
+    if (button.id == defaultId) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (button.id == cancelId) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back({flags, button.id, button.label});
+  }
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: flags = SDL_MESSAGEBOX_ERROR; break;
+    case MB_ICONEXCLAMATION: flags = SDL_MESSAGEBOX_WARNING; break;
+    default: break;
+  }
+#if SDL_VERSION_ATLEAST(2, 0, 12)
+  flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+#endif
+  SDL_MessageBoxData box{};
+  box.flags = flags;
+  box.window = nullptr;
+  box.title = caption.c_str();
+  box.message = text.c_str();
+  box.numbuttons = static_cast<int>(data.size());
+  box.buttons = data.data();
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
+  return chosen < 0 ? cancelId : chosen;
+}
+
+}  // namespace
+
+std::vector<RecordedMessageBox> GetRecordedMessageBoxes() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_recorded;
+}
+
+void ClearRecordedMessageBoxes() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_recorded.clear();
+}
+
+std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path) {
+  std::vector<RecordedMessageBox> boxes;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    if (fields.size() != 4) continue;
+    RecordedMessageBox box;
+    box.type = static_cast<UINT>(std::strtoul(fields[0].c_str(), nullptr, 16));
+    box.answer = std::atoi(fields[1].c_str());
+    box.caption = Utf8ToCp932(Unescape(fields[2]));
+    box.text = Utf8ToCp932(Unescape(fields[3]));
+    boxes.push_back(std::move(box));
+  }
+  return boxes;
+}
+
+}  // namespace platform
+
+int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
+  using namespace platform;
+  RecordedMessageBox box;
+  box.text = text ? text : "";
+  box.caption = caption ? caption : "エラー";  // what the system shows for a missing caption
+  box.type = type;
+  int cancelId = IDOK;
+  std::vector<Button> buttons = ButtonsOf(type, cancelId);
+  int defaultId = DefaultAnswer(buttons, type);
+  if (!Headless()) {
+    int answer = ShowDialog(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
+                            defaultId, cancelId);
+    if (answer != 0) return answer;
+  }
+  box.answer = defaultId;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_recorded.push_back(box);
+  }
+  AppendToLog(box);
+  return box.answer;
+}
