@@ -25,7 +25,7 @@ CDebugWindow::CDebugWindow() = default;
 
 CDebugWindow::~CDebugWindow() {
   g_logDestroyed = true;
-  if (m_LogFile != nullptr) std::fclose(m_LogFile);
+  m_LogFile.Close();
 }
 
 void CDebugWindow::Print(const char* line) {
@@ -54,10 +54,9 @@ void CDebugWindow::EnableWindow() {
 void CDebugWindow::Clear() {}
 
 void CDebugWindow::_OpenLog() {
-  if (!m_LogFlag || m_LogFile != nullptr) return;
+  if (!m_LogFlag || m_LogFile.IsOpen()) return;
   m_LogFlag = false;
-  m_LogFile = std::fopen("log.txt", "wb");
-  if (m_LogFile == nullptr) return;
+  if (!m_LogFile.Create("log.txt", true)) return;
   m_LogFlag = true;
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -71,8 +70,7 @@ void CDebugWindow::_OpenLog() {
 
 void CDebugWindow::_WriteRecord(const char* text) {
   std::string record = std::string(text) + "\r\n";
-  std::fwrite(record.data(), 1, record.size(), m_LogFile);
-  std::fflush(m_LogFile);
+  m_LogFile.Write(record.data(), static_cast<unsigned int>(record.size()), 1);
 }
 
 void DebugPrint(const char* line) {

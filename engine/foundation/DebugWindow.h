@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/foundation/CriticalSection.h"
+#include "engine/foundation/File.h"
 
 // Formats a line (wvsprintf rules, at most 1024 characters) and hands it to DebugPrint.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -33,7 +34,7 @@ class CDebugWindow {
   void _WriteRecord(const char* text);
 
   CCriticalSection m_LogLock;
-  FILE* m_LogFile = nullptr;
+  CFile m_LogFile;
   bool m_WindowFlag = false;
   bool m_LogFlag = false;
 };

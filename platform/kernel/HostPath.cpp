@@ -1,8 +1,99 @@
 #include "platform/kernel/HostPath.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/text/Cp932.h"
 
 namespace platform {
+namespace {
+
+std::atomic<int> g_forcedWritable{-1};
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+  return buffer.data();
+}
+
+// Lexical clean-up of an absolute host path: no ".", "..", or doubled slashes.
+std::string Normalize(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string result;
+  for (const std::string& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+std::string MakeAbsolute(const std::string& hostPath) {
+  if (!hostPath.empty() && hostPath[0] == '/') return Normalize(hostPath);
+  return Normalize(CurrentFolder() + "/" + hostPath);
+}
+
+// The path below the data folder ("" when the path lies outside it or is the folder itself).
+bool RelativeToDataFolder(const std::string& hostPath, std::string* relative) {
+  std::string root = Normalize(CurrentFolder());
+  std::string absolute = MakeAbsolute(hostPath);
+  if (root == "/") return false;
+  if (absolute == root) {
+    relative->clear();
+    return true;
+  }
+  if (absolute.size() <= root.size() + 1 || absolute.compare(0, root.size(), root) != 0 ||
+      absolute[root.size()] != '/')
+    return false;
+  *relative = absolute.substr(root.size() + 1);
+  return true;
+}
+
+void MakeFolders(const std::string& path) {
+  std::string partial;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i + 1);
+    if (j == std::string::npos) j = path.size();
+    partial = path.substr(0, j);
+    if (!partial.empty()) mkdir(partial.c_str(), 0700);
+    i = j;
+  }
+}
+
+}  // namespace
 
 std::string HostToWindowsPath(std::string_view hostPath) {
   std::string path = Utf8ToCp932(hostPath);
@@ -26,7 +117,7 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   size_t start = 0;
   for (size_t i = 0; i < cp932.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(cp932[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsLeadByte(c)) {
       ++i;  // skip the trail byte
       continue;
     }
@@ -41,5 +132,88 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   if (absolute && (path.empty() || path[0] != '/')) path.insert(0, "/");
   return path;
 }
+
+std::string MatchHostPathCase(std::string_view hostPath) {
+  std::string path(hostPath);
+  if (path.empty() || Exists(path)) return path;
+  std::string result = path[0] == '/' ? "/" : "";
+  size_t i = path[0] == '/' ? 1 : 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    std::string candidate = result + part;
+    if (!part.empty() && part != "." && part != ".." && !Exists(candidate)) {
+      std::string found;
+      if (DIR* dir = opendir(result.empty() ? "." : result.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+          if (EqualsIgnoringAsciiCase(entry->d_name, part)) {
+            found = entry->d_name;
+            break;
+          }
+        }
+        closedir(dir);
+      }
+      if (found.empty()) return result + path.substr(i);  // nothing matches: the rest as given
+      candidate = result + found;
+    }
+    result = candidate;
+    if (j < path.size()) result += '/';
+    i = j + 1;
+  }
+  return result;
+}
+
+std::string OverlayFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/velmora";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "/tmp") + "/.local/share/velmora";
+}
+
+bool IsOverlayActive() {
+  int forced = g_forcedWritable.load();
+  if (forced >= 0) return forced == 0;
+  return access(".", W_OK) != 0;
+}
+
+std::string OverlayHostPath(std::string_view windowsPath) {
+  std::string relative;
+  if (!IsOverlayActive() || !RelativeToDataFolder(WindowsToHostPath(windowsPath), &relative)) return std::string();
+  return relative.empty() ? OverlayFolder() : MatchHostPathCase(OverlayFolder() + "/" + relative);
+}
+
+std::string ResolveHostPathForRead(std::string_view windowsPath) {
+  std::string host = WindowsToHostPath(windowsPath);
+  std::string relative;
+  if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty()) {
+    std::string overlay = MatchHostPathCase(OverlayFolder() + "/" + relative);
+    if (Exists(overlay)) return overlay;
+  }
+  return MatchHostPathCase(host);
+}
+
+std::string ResolveHostPathForWrite(std::string_view windowsPath) {
+  std::string host = WindowsToHostPath(windowsPath);
+  std::string relative;
+  if (!IsOverlayActive() || !RelativeToDataFolder(host, &relative) || relative.empty())
+    return MatchHostPathCase(host);
+  std::string overlayRoot = OverlayFolder();
+  MakeFolders(overlayRoot);
+  // Mirror the parent folders that exist in the data folder.
+  size_t slash = relative.rfind('/');
+  if (slash != std::string::npos) {
+    std::string parent = relative.substr(0, slash);
+    struct stat st;
+    if (stat(MatchHostPathCase(parent).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        !Exists(MatchHostPathCase(overlayRoot + "/" + parent)))
+      MakeFolders(overlayRoot + "/" + parent);
+  }
+  return MatchHostPathCase(overlayRoot + "/" + relative);
+}
+
+namespace testing {
+void ForceDataFolderWritable(int writable) { g_forcedWritable = writable; }
+}  // namespace testing
 
 }  // namespace platform

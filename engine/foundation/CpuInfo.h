@@ -1,0 +1,31 @@
+// What the processor can do and how fast it runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#define CPU_FEATURE_MMX 0x01u
+#define CPU_FEATURE_SSE 0x02u
+#define CPU_FEATURE_SSE2 0x04u
+#define CPU_FEATURE_3DNOW 0x08u
+#define CPU_FEATURE_3DNOW_EXT 0x10u
+
+class CCpuInfo {
+ public:
+  CCpuInfo();
+  virtual ~CCpuInfo() = default;
+  uint32_t GetFeatures() const { return m_Features; }
+  const std::string& GetVendor() const { return m_Vendor; }
+  const std::string& GetBrand() const { return m_Brand; }
+
+ private:
+  uint32_t m_Features = 0;
+  std::string m_Vendor;
+  std::string m_Brand;
+};
+
+CCpuInfo& GetCpuInfo();
+// The feature bits; tests may force them through the platform.
+uint32_t GetCpuFeatures();
+uint32_t MeasureCpuClock(uint32_t ms);
+void* FastBlockCopy(void* destination, const void* source, uint32_t size);

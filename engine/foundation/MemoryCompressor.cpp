@@ -1,0 +1,127 @@
+#include "engine/foundation/MemoryCompressor.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/DebugWindow.h"
+
+namespace {
+
+// The scramble's key: first byte ((T >> kKeyShift) + kKeyAddend), each next one the previous
+// shifted left by kKeyStep. Archives and saved files depend on these three values.
+constexpr uint32_t kKeyShift = 3;
+constexpr uint8_t kKeyAddend = 0xA7;
+constexpr uint32_t kKeyStep = 1;
+constexpr uint32_t kScrambledBytes = 32;
+
+// Deflate cannot expand data by more than about 1032 to 1; a recorded length beyond that (or
+// beyond the absolute cap) is a corrupt or hostile block, refused before allocating.
+constexpr uint64_t kMaxRatio = 1032;
+constexpr uint64_t kMaxUnpacked = 512ull * 1024 * 1024;
+
+}  // namespace
+
+void CMemoryCompressor::Scramble(uint8_t* block, uint32_t size) {
+  uint8_t key = static_cast<uint8_t>((size >> kKeyShift) + kKeyAddend);
+  uint32_t n = size < kScrambledBytes ? size : kScrambledBytes;
+  for (uint32_t i = 0; i < n; ++i) {
+    block[i] ^= key;
+    key = static_cast<uint8_t>(key << kKeyStep);
+  }
+}
+
+bool CMemoryCompressor::SetPackSource(const void* data, uint32_t size) {
+  FreePacked();
+  m_PackSource = static_cast<const uint8_t*>(data);
+  m_PackSourceSize = size;
+  return true;
+}
+
+bool CMemoryCompressor::Pack(int level) {
+  if (m_PackSource == nullptr || m_PackSourceSize == 0) return false;
+  FreePacked();
+  uLong bound = compressBound(m_PackSourceSize);
+  if (bound + 5 > UINT32_MAX) return false;
+  if (AllocPacked(static_cast<uint32_t>(bound + 4)) == nullptr) return false;
+  uLongf written = bound + 4;
+  if (compress2(m_Packed.get(), &written, m_PackSource, m_PackSourceSize, level) != Z_OK || written + 4 > bound + 4) {
+    FreePacked();
+    return false;
+  }
+  uint32_t length = m_PackSourceSize;
+  for (int i = 0; i < 4; ++i) m_Packed[written + i] = static_cast<uint8_t>(length >> (8 * i));
+  m_PackedSize = static_cast<uint32_t>(written + 4);
+  Scramble(m_Packed.get(), m_PackedSize);
+  return true;
+}
+
+bool CMemoryCompressor::SetUnpackSource(void* data, uint32_t size) {
+  FreeUnpacked();
+  m_UnpackSource = static_cast<uint8_t*>(data);
+  m_UnpackSourceSize = size;
+  return true;
+}
+
+bool CMemoryCompressor::Unpack() {
+  if (m_UnpackSource == nullptr || m_UnpackSourceSize == 0) return false;
+  uint32_t size = m_UnpackSourceSize;
+  Scramble(m_UnpackSource, size);
+  if (size < 4) {
+    DebugPrintf("CMemoryCompressor::Unpack() 圧縮データが短すぎます。[%ubyte]", size);
+    return false;
+  }
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(m_UnpackSource[size - 4 + i]) << (8 * i);
+  uint64_t limit = static_cast<uint64_t>(size - 4) * kMaxRatio + 64;
+  if (length > limit || length > kMaxUnpacked) {
+    DebugPrintf("CMemoryCompressor::Unpack() 展開サイズが不正です。[%u/%ubyte]", length, size);
+    return false;
+  }
+  FreeUnpacked();
+  if (AllocUnpacked(length) == nullptr) return false;
+  uLongf produced = length;
+  if (uncompress(m_Unpacked.get(), &produced, m_UnpackSource, size - 4) != Z_OK) {
+    FreeUnpacked();
+    return false;
+  }
+  m_UnpackedSize = static_cast<uint32_t>(produced);
+  return true;
+}
+
+void CMemoryCompressor::FreePacked() {
+  m_Packed.reset();
+  m_PackedSize = 0;
+}
+
+void CMemoryCompressor::FreeUnpacked() {
+  m_Unpacked.reset();
+  m_UnpackedSize = 0;
+}
+
+void CMemoryCompressor::ResetPack() {
+  FreePacked();
+  m_PackSource = nullptr;
+  m_PackSourceSize = 0;
+}
+
+void CMemoryCompressor::ResetUnpack() {
+  FreeUnpacked();
+  m_UnpackSource = nullptr;
+  m_UnpackSourceSize = 0;
+}
+
+uint8_t* CMemoryCompressor::AllocPacked(uint32_t n) {
+  FreePacked();
+  if (n == UINT32_MAX) return nullptr;
+  m_Packed.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1]);
+  return m_Packed.get();
+}
+
+uint8_t* CMemoryCompressor::AllocUnpacked(uint32_t n) {
+  FreeUnpacked();
+  if (n == UINT32_MAX) return nullptr;
+  m_Unpacked.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1]);
+  return m_Unpacked.get();
+}

@@ -1,0 +1,47 @@
+#include "engine/foundation/PlainFile.h"
+
+#include <cstdint>
+
+#include "platform/kernel/File.h"
+
+bool CPlainFile::Create(const char* path, bool truncate) { return m_File.OpenWrite(path, truncate); }
+
+int CPlainFile::Open(const char* path) { return m_File.OpenRead(path) ? 1 : 0; }
+
+void CPlainFile::Close() { m_File.Close(); }
+
+unsigned int CPlainFile::Read(void* buffer, unsigned int elementSize, unsigned int count) {
+  if (count == 0 || elementSize == 0) return 0;
+  // In 64 bits: a product past 4 GiB is simply more than the file holds.
+  uint64_t wanted = static_cast<uint64_t>(elementSize) * count;
+  if (wanted <= UINT32_MAX && m_File.Read(buffer, static_cast<uint32_t>(wanted))) return count;
+  int64_t size = m_File.GetSize64();
+  int position = m_File.Tell();
+  if (size < 0 || size < position) return 0;
+  uint64_t left = static_cast<uint64_t>(size - position);
+  if (left >= wanted) return 0;
+  if (!m_File.Read(buffer, static_cast<uint32_t>(left))) return 0;
+  return static_cast<unsigned int>(left / elementSize);
+}
+
+unsigned int CPlainFile::Write(const void* buffer, unsigned int elementSize, unsigned int count) {
+  if (count == 0 || elementSize == 0) return 0;
+  uint64_t total = static_cast<uint64_t>(elementSize) * count;
+  if (total > UINT32_MAX) return 0;
+  return m_File.Write(buffer, static_cast<uint32_t>(total)) ? count : 0;
+}
+
+int CPlainFile::GetSize() { return m_File.GetSize(); }
+
+bool CPlainFile::Seek(int offset, int origin) {
+  if (origin < 0 || origin > 2) return false;
+  return m_File.Seek(offset, static_cast<DWORD>(origin));
+}
+
+int CPlainFile::Tell() { return m_File.Tell(); }
+
+bool CPlainFile::Rewind() { return m_File.Rewind(); }
+
+bool CPlainFile::IsOpen() { return m_File.IsOpen(); }
+
+bool CPlainFile::Flush() { return m_File.Flush(); }

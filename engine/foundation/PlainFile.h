@@ -1,0 +1,24 @@
+// A file on disk behind the file object's interface.
+#pragma once
+
+#include "engine/foundation/File.h"
+#include "engine/foundation/Win32File.h"
+
+class CPlainFile : public IFileImpl {
+ public:
+  bool Create(const char* path, bool truncate) override;
+  int Open(const char* path) override;
+  void Close() override;
+  unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;
+  unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count) override;
+  int GetSize() override;
+  bool Seek(int offset, int origin) override;
+  int Tell() override;
+  bool Rewind() override;
+  bool IsOpen() override;
+  // Forces the written bytes to the disc; the serial stream relies on it before a rename.
+  bool Flush();
+
+ private:
+  CWin32File m_File;
+};

@@ -1,0 +1,77 @@
+#include "engine/foundation/SystemUtil.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/File.h"
+#include "platform/kernel/File.h"
+
+bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+int StringToInt(const char* s) {
+  int value = 0;
+  if (s == nullptr || s[0] == '\0') return 0;
+  if (std::sscanf(s, "%d", &value) != 1) return 0;
+  return value;
+}
+
+float StringToFloat(const char* s) {
+  float value = 0.0f;
+  if (s == nullptr || s[0] == '\0') return 0.0f;
+  if (std::sscanf(s, "%f", &value) != 1) return 0.0f;
+  return value;
+}
+
+bool GetCurrentDateTime(int* year, int* month, int* day, int* hour, int* minute, int* second) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return false;
+  *year = local.tm_year + 1900;
+  *month = local.tm_mon + 1;
+  *day = local.tm_mday;
+  *hour = local.tm_hour;
+  *minute = local.tm_min;
+  *second = local.tm_sec;
+  return true;
+}
+
+bool PointInRect(const RECT& rect, const POINT& point) {
+  return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+}
+
+bool RectsIntersect(const RECT& a, const RECT& b) {
+  // The intersection of the two, empty when it has no area (as IntersectRect reports it).
+  LONG left = a.left > b.left ? a.left : b.left;
+  LONG right = a.right < b.right ? a.right : b.right;
+  LONG top = a.top > b.top ? a.top : b.top;
+  LONG bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+  return left < right && top < bottom;
+}
+
+bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader) {
+  CFile file;
+  if (!file.Open(path)) return false;
+  // A truncated picture must not pass with headers half filled from stale memory.
+  if (file.Read(fileHeader, 14, 1) != 1 || file.Read(infoHeader, 40, 1) != 1) {
+    DebugPrintf("ReadBmpHeaders() BMPヘッダの読み込みに失敗しました。<%s>", path);
+    return false;
+  }
+  return true;
+}
+
+bool IsAbsolutePath(const char* path) {
+  if (path == nullptr || path[0] == '\0' || path[1] == '\0') return false;
+  if (path[0] == '\\' && path[1] == '\\') return true;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsSjisLeadByte(static_cast<unsigned char>(*p))) {
+      if (p[1] == '\0') break;
+      ++p;
+      continue;
+    }
+    if (*p == ':') return true;
+  }
+  return false;
+}
+
+bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) == 1; }

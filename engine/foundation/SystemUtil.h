@@ -1,0 +1,29 @@
+// Small system services: text tests and conversions, date and version, rectangles, video
+// memory, BMP headers, absolute paths and the shell.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/Types.h"
+
+bool IsSjisLeadByte(unsigned char byte);
+int StringToInt(const char* s);
+float StringToFloat(const char* s);
+
+bool GetCurrentDateTime(int* year, int* month, int* day, int* hour, int* minute, int* second);
+bool IsWindowsNT();
+int GetOsVersionCode(int* servicePack);
+int GetOsVersionCode();
+
+bool PointInRect(const RECT& rect, const POINT& point);
+bool RectsIntersect(const RECT& a, const RECT& b);
+
+bool GetVideoMemory(DWORD* total, DWORD* free);
+
+// Reads the 14-byte file header and the 40-byte info header; false unless both arrived.
+bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader);
+bool IsAbsolutePath(const char* path);
+
+bool ShellExecuteFile(HWND window, const char* file, const char* verb);
+bool SetDesktopWallpaper(const char* path);
+bool SetCurrentFolder(const char* path);

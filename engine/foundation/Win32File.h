@@ -1,0 +1,32 @@
+// A thin file handle with retried reads and writes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/Types.h"
+
+class CWin32File {
+ public:
+  CWin32File() = default;
+  virtual ~CWin32File();
+  CWin32File(const CWin32File&) = delete;
+  CWin32File& operator=(const CWin32File&) = delete;
+
+  bool OpenRead(const char* path);
+  bool OpenWrite(const char* path, bool truncate);
+  void Close();
+  bool IsOpen() const;
+  bool Read(void* buffer, uint32_t n);
+  bool Write(const void* buffer, uint32_t n);
+  bool Flush();
+  int GetSize();
+  int64_t GetSize64();
+  bool Seek(int distance, DWORD method);
+  int Tell();
+  bool Rewind();
+  bool SetEnd();
+
+ private:
+  HANDLE m_Handle = nullptr;
+  bool m_Writing = false;
+};

@@ -1,0 +1,522 @@
+#include "platform/kernel/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/HostPath.h"
+
+namespace platform {
+namespace {
+
+std::atomic<bool> g_failWrites{false};
+std::atomic<bool> g_failFlushes{false};
+std::atomic<DWORD> g_readChunk{0};
+std::atomic<UINT> g_errorMode{0};
+
+struct FileKey {
+  dev_t device;
+  ino_t inode;
+  bool operator<(const FileKey& other) const {
+    return device != other.device ? device < other.device : inode < other.inode;
+  }
+};
+
+struct OpenRecord {
+  const void* owner;
+  DWORD access;
+  DWORD share;
+};
+
+// The open files of this process with their access and share modes.
+class ShareTable {
+ public:
+  bool Add(FileKey key, const void* owner, DWORD access, DWORD share) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    std::vector<OpenRecord>& records = m_Open[key];
+    for (const OpenRecord& other : records) {
+      if (((access & GENERIC_READ) && !(other.share & FILE_SHARE_READ)) ||
+          ((access & GENERIC_WRITE) && !(other.share & FILE_SHARE_WRITE)) ||
+          ((other.access & GENERIC_READ) && !(share & FILE_SHARE_READ)) ||
+          ((other.access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE)))
+        return false;
+    }
+    records.push_back({owner, access, share});
+    return true;
+  }
+
+  void Remove(FileKey key, const void* owner) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto it = m_Open.find(key);
+    if (it == m_Open.end()) return;
+    std::vector<OpenRecord>& records = it->second;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].owner == owner) {
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+    if (records.empty()) m_Open.erase(it);
+  }
+
+  // A file may be deleted or renamed only when every opener allowed it.
+  bool MayDelete(FileKey key) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto it = m_Open.find(key);
+    if (it == m_Open.end()) return true;
+    for (const OpenRecord& other : it->second)
+      if (!(other.share & FILE_SHARE_DELETE)) return false;
+    return true;
+  }
+
+ private:
+  std::mutex m_Lock;
+  std::map<FileKey, std::vector<OpenRecord>> m_Open;
+};
+
+ShareTable& Shares() {
+  static ShareTable* table = new ShareTable;  // used by handles closed during static destruction
+  return *table;
+}
+
+class FileObject : public KernelObject {
+ public:
+  FileObject(int fd, FileKey key, DWORD access, std::string hostPath)
+      : m_Fd(fd), m_Key(key), m_Access(access), m_HostPath(std::move(hostPath)) {}
+  ~FileObject() override {
+    Shares().Remove(m_Key, this);
+    close(m_Fd);
+  }
+  int Fd() const { return m_Fd; }
+  DWORD Access() const { return m_Access; }
+  const std::string& HostPath() const { return m_HostPath; }
+
+ private:
+  int m_Fd;
+  FileKey m_Key;
+  DWORD m_Access;
+  std::string m_HostPath;
+};
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_INVALID_FUNCTION;
+  }
+}
+
+// ENOENT for a missing parent folder is the path's fault, not the file's.
+DWORD MissingError(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+  struct stat st;
+  if (stat(hostPath.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+std::shared_ptr<FileObject> LookupFile(HANDLE file) {
+  std::shared_ptr<FileObject> object = LookupHandleAs<FileObject>(file);
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+std::string WindowsCurrentFolder() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+  return HostToWindowsPath(buffer.data());
+}
+
+// Windows full-path rules on our drive Z: relative paths join the current folder, "." and ".."
+// go, separators become '\' and runs of them one.
+std::string FullWindowsPath(const std::string& input) {
+  std::string path;
+  for (size_t i = 0; i < input.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(input[i]);
+    if (IsLeadByte(c) && i + 1 < input.size()) {
+      path += input[i];
+      path += input[++i];
+      continue;
+    }
+    path += c == '/' ? '\\' : static_cast<char>(c);
+  }
+  std::string prefix;
+  std::string rest;
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    prefix = "\\\\";
+    rest = path.substr(2);
+  } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    prefix = path.substr(0, 2);
+    prefix[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(prefix[0])));
+    rest = path.substr(2);
+    if (rest.empty() || rest[0] != '\\') {
+      std::string current = WindowsCurrentFolder();
+      rest = (current.size() > 2 && current.compare(0, 2, prefix) == 0 ? current.substr(2) : std::string()) +
+             "\\" + rest;
+    }
+    prefix += "\\";
+  } else if (!path.empty() && path[0] == '\\') {
+    std::string current = WindowsCurrentFolder();
+    prefix = current.substr(0, 2) + "\\";
+    rest = path;
+  } else {
+    std::string current = WindowsCurrentFolder();
+    prefix = current.substr(0, 2) + "\\";
+    rest = current.substr(2) + "\\" + path;
+  }
+  bool trailing = !rest.empty() && rest.back() == '\\' && !path.empty() && path.back() == '\\';
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = i;
+    while (j < rest.size() && rest[j] != '\\') j += IsLeadByte(static_cast<unsigned char>(rest[j])) ? 2 : 1;
+    if (j > rest.size()) j = rest.size();
+    std::string part = rest.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string result = prefix;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) result += '\\';
+    result += parts[k];
+  }
+  if (trailing && !parts.empty()) result += '\\';
+  return result;
+}
+
+DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
+  if (buffer == nullptr || bufferLength <= text.size()) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+const char* GetFileHostPath(HANDLE file) {
+  std::shared_ptr<FileObject> object = LookupHandleAs<FileObject>(file);
+  static thread_local std::string s_path;
+  s_path = object ? object->HostPath() : std::string();
+  return s_path.c_str();
+}
+
+namespace testing {
+void FailFileWrites(bool fail) { g_failWrites = fail; }
+void FailFileFlushes(bool fail) { g_failFlushes = fail; }
+void LimitFileReadChunk(DWORD bytes) { g_readChunk = bytes; }
+}  // namespace testing
+
+}  // namespace platform
+
+using namespace platform;
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+  if (fileName == nullptr || fileName[0] == '\0' || creationDisposition < CREATE_NEW ||
+      creationDisposition > TRUNCATE_EXISTING) {
+    Fail(fileName == nullptr || fileName[0] == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  bool reads = (desiredAccess & GENERIC_READ) != 0;
+  bool writes = (desiredAccess & GENERIC_WRITE) != 0;
+  bool changes = writes || creationDisposition != OPEN_EXISTING;
+  std::string host = changes ? ResolveHostPathForWrite(fileName) : ResolveHostPathForRead(fileName);
+
+  int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
+  switch (creationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    default: break;
+  }
+  struct stat before;
+  bool existed = stat(host.c_str(), &before) == 0;
+  if (existed && S_ISDIR(before.st_mode)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if ((creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING) && !writes &&
+      existed) {
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) {
+    int error = errno;
+    Fail(error == ENOENT ? MissingError(host) : error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  FileKey key{st.st_dev, st.st_ino};
+  auto object = std::make_shared<FileObject>(fd, key, desiredAccess, host);
+  if (!Shares().Add(key, object.get(), desiredAccess, shareMode)) {
+    // The object's destructor removes a record it never added: harmless, owner is unique.
+    Fail(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Truncating only after the share check keeps another opener's data intact.
+  if (existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING)) {
+    if (ftruncate(fd, 0) != 0) {
+      Fail(ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  if (flagsAndAttributes & FILE_FLAG_SEQUENTIAL_SCAN) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  HANDLE handle = RegisterHandle(object);
+  SetLastError(existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
+                   ? ERROR_ALREADY_EXISTS
+                   : ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return FALSE;
+  if (!(object->Access() & GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED);
+  if (buffer == nullptr && bytesToRead > 0) return Fail(ERROR_INVALID_PARAMETER);
+  DWORD limit = g_readChunk.load();
+  DWORD wanted = limit != 0 && bytesToRead > limit ? limit : bytesToRead;
+  DWORD total = 0;
+  while (total < wanted) {
+    ssize_t n = read(object->Fd(), static_cast<char*>(buffer) + total, wanted - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (bytesRead != nullptr) *bytesRead = total;
+      return Fail(ERROR_READ_FAULT);
+    }
+    if (n == 0) break;
+    total += static_cast<DWORD>(n);
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED) {
+  if (bytesWritten != nullptr) *bytesWritten = 0;
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return FALSE;
+  if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  if (buffer == nullptr && bytesToWrite > 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (g_failWrites) return Fail(ERROR_DISK_FULL);
+  DWORD total = 0;
+  while (total < bytesToWrite) {
+    ssize_t n = write(object->Fd(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (bytesWritten != nullptr) *bytesWritten = total;
+      return Fail(ErrorFromErrno(errno));
+    }
+    total += static_cast<DWORD>(n);
+  }
+  if (bytesWritten != nullptr) *bytesWritten = total;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return INVALID_SET_FILE_POINTER;
+  int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
+             : moveMethod == FILE_END   ? SEEK_END : -1;
+  if (whence < 0) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t move = distanceHigh != nullptr
+                     ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                            static_cast<uint32_t>(distance))
+                     : static_cast<int64_t>(distance);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = lseek(object->Fd(), 0, SEEK_CUR);
+  if (whence == SEEK_END) {
+    struct stat st;
+    base = fstat(object->Fd(), &st) == 0 ? st.st_size : -1;
+  }
+  if (base < 0) {
+    Fail(ERROR_INVALID_FUNCTION);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t target = base + move;
+  if (target < 0) {
+    Fail(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lseek(object->Fd(), target, SEEK_SET) < 0) {
+    Fail(ErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
+  SetLastError(ERROR_SUCCESS);  // a low part of 0xFFFFFFFF is then told apart from failure
+  return static_cast<DWORD>(target);
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return INVALID_FILE_SIZE;
+  struct stat st;
+  if (fstat(object->Fd(), &st) != 0) {
+    Fail(ErrorFromErrno(errno));
+    return INVALID_FILE_SIZE;
+  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return FALSE;
+  if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  off_t position = lseek(object->Fd(), 0, SEEK_CUR);
+  if (position < 0 || ftruncate(object->Fd(), position) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return FALSE;
+  if (g_failFlushes) return Fail(ERROR_WRITE_FAULT);
+  if (fsync(object->Fd()) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  std::string host = ResolveHostPathForWrite(fileName);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return Fail(errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!Shares().MayDelete({st.st_dev, st.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
+  if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  if (existingFileName == nullptr || newFileName == nullptr || existingFileName[0] == '\0' ||
+      newFileName[0] == '\0')
+    return Fail(ERROR_PATH_NOT_FOUND);
+  std::string from = ResolveHostPathForWrite(existingFileName);
+  std::string to = ResolveHostPathForWrite(newFileName);
+  struct stat source;
+  if (lstat(from.c_str(), &source) != 0) return Fail(errno == ENOENT ? MissingError(from) : ErrorFromErrno(errno));
+  if (!Shares().MayDelete({source.st_dev, source.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
+  struct stat target;
+  if (lstat(to.c_str(), &target) == 0) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!Shares().MayDelete({target.st_dev, target.st_ino})) return Fail(ERROR_ACCESS_DENIED);
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    size_t slash = to.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);  // the rename itself reaches the disc
+      close(fd);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
+  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  std::string host = ResolveHostPathForWrite(pathName);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (mkdir(host.c_str(), 0777) != 0) {
+    int error = errno;
+    return Fail(error == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  std::string host = ResolveHostPathForWrite(pathName);
+  if (rmdir(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
+
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
+  if (filePart != nullptr) *filePart = nullptr;
+  if (fileName == nullptr || fileName[0] == '\0') {
+    Fail(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string full = FullWindowsPath(fileName);
+  DWORD result = CopyOut(full, bufferLength, buffer);
+  if (result == full.size() && filePart != nullptr && !full.empty() && full.back() != '\\') {
+    size_t last = 0;
+    for (size_t i = 0; i < full.size(); i += IsLeadByte(static_cast<unsigned char>(full[i])) ? 2 : 1)
+      if (full[i] == '\\') last = i + 1;
+    *filePart = buffer + last;
+  }
+  return result;
+}
+
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
+  std::string current = WindowsCurrentFolder();
+  if (current.empty()) {
+    Fail(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  return CopyOut(current, bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR pathName) {
+  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_INVALID_PARAMETER);
+  std::string host = ResolveHostPathForRead(pathName);
+  if (chdir(host.c_str()) != 0) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+  return TRUE;
+}
+
+UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
+
+DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
+  const char* temp = std::getenv("TMPDIR");
+  std::string host = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+  std::string path = HostToWindowsPath(host);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return CopyOut(path, bufferLength, buffer);
+}

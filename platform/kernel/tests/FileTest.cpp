@@ -1,0 +1,305 @@
+#include "platform/kernel/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/kernel/FindFile.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/HostPath.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+HANDLE OpenRead(const char* path, DWORD share = FILE_SHARE_READ) {
+  return CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE OpenWrite(const char* path, DWORD disposition = CREATE_ALWAYS) {
+  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(File, AFileOpenForWritingWithoutSharingCannotBeOpenedAgain) {
+  TempDir dir;
+  HANDLE writer = OpenWrite("a.txt");
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenRead("a.txt"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(OpenWrite("a.txt", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  CloseHandle(writer);
+  HANDLE reader = OpenRead("a.txt");
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE second = OpenRead("a.txt");
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);  // readers share
+  EXPECT_EQ(OpenWrite("a.txt", OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  CloseHandle(second);
+  CloseHandle(reader);
+}
+
+TEST(File, RefusedOpenLeavesTheOtherWritersDataAlone) {
+  TempDir dir;
+  HANDLE writer = OpenWrite("a.txt");
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(writer, "hello", 5, &written, nullptr));
+  EXPECT_EQ(OpenWrite("a.txt", CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(writer, nullptr), 5u);
+  CloseHandle(writer);
+}
+
+TEST(File, CreationDispositions) {
+  TempDir dir;
+  WriteFileBytes("old.txt", "12345");
+  EXPECT_EQ(OpenWrite("old.txt", CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(OpenRead("missing.txt"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(OpenRead("nofolder\\x.txt"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  HANDLE keep = OpenWrite("old.txt", OPEN_ALWAYS);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(GetFileSize(keep, nullptr), 5u);
+  CloseHandle(keep);
+  HANDLE empty = OpenWrite("old.txt", CREATE_ALWAYS);
+  EXPECT_EQ(GetFileSize(empty, nullptr), 0u);
+  CloseHandle(empty);
+  EXPECT_EQ(OpenRead("."), INVALID_HANDLE_VALUE);  // a folder is no file
+  EXPECT_EQ(OpenRead(""), INVALID_HANDLE_VALUE);
+}
+
+TEST(File, ReadsReportWhatArrivedAndSeeksRefuseNegativePositions) {
+  TempDir dir;
+  WriteFileBytes("ten.bin", "0123456789");
+  HANDLE file = OpenRead("ten.bin");
+  char buffer[16] = {};
+  DWORD got = 99;
+  EXPECT_EQ(SetFilePointer(file, 6, nullptr, FILE_BEGIN), 6u);
+  EXPECT_TRUE(ReadFile(file, buffer, 8, &got, nullptr));
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_TRUE(ReadFile(file, buffer, 8, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(SetFilePointer(file, -11, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(file, -2, nullptr, FILE_END), 8u);
+  EXPECT_FALSE(WriteFile(file, "x", 1, &got, nullptr));  // read-only handle
+  EXPECT_FALSE(SetEndOfFile(file));
+
+  platform::testing::LimitFileReadChunk(3);
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(ReadFile(file, buffer, 8, &got, nullptr));
+  EXPECT_EQ(got, 3u);
+  platform::testing::LimitFileReadChunk(0);
+  CloseHandle(file);
+  EXPECT_FALSE(ReadFile(file, buffer, 1, &got, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(File, SetEndOfFileCutsAtThePosition) {
+  TempDir dir;
+  HANDLE file = OpenWrite("a.bin");
+  DWORD n;
+  WriteFile(file, "abcdef", 6, &n, nullptr);
+  SetFilePointer(file, 2, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(SetEndOfFile(file));
+  EXPECT_TRUE(FlushFileBuffers(file));
+  CloseHandle(file);
+  EXPECT_EQ(ReadFileBytes("a.bin"), "ab");
+}
+
+TEST(File, MoveReplacesOnlyWhenAsked) {
+  TempDir dir;
+  WriteFileBytes("new.tmp", "new");
+  WriteFileBytes("cfg.sav", "old");
+  EXPECT_FALSE(MoveFileExA("new.tmp", "cfg.sav", 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExA("new.tmp", "cfg.sav", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadFileBytes("cfg.sav"), "new");
+  EXPECT_FALSE(std::filesystem::exists("new.tmp"));
+  HANDLE open = OpenRead("cfg.sav");
+  EXPECT_FALSE(DeleteFileA("cfg.sav"));  // open without delete sharing
+  CloseHandle(open);
+  EXPECT_TRUE(DeleteFileA("cfg.sav"));
+  EXPECT_FALSE(DeleteFileA("cfg.sav"));
+}
+
+TEST(File, FoldersAndTheCurrentFolder) {
+  TempDir dir;
+  EXPECT_TRUE(CreateDirectoryA("save", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("save", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryA("a\\b", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  EXPECT_EQ(std::string(current), platform::HostToWindowsPath(dir.Path()));
+  EXPECT_TRUE(SetCurrentDirectoryA("SAVE"));  // letter case falls back
+  char inside[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, inside);
+  EXPECT_EQ(std::string(inside), std::string(current) + "\\save");
+  EXPECT_TRUE(SetCurrentDirectoryA(current));
+  EXPECT_EQ(GetCurrentDirectoryA(2, current), platform::HostToWindowsPath(dir.Path()).size() + 1);
+}
+
+TEST(File, FullPathNames) {
+  TempDir dir;
+  std::string base = platform::HostToWindowsPath(dir.Path());
+  struct Case {
+    const char* input;
+    std::string expected;
+  } cases[] = {
+      {"a.txt", base + "\\a.txt"},
+      {"save/cfg.sav", base + "\\save\\cfg.sav"},
+      {"a\\..\\b\\.\\c", base + "\\b\\c"},
+      {"Z:\\x\\\\y\\..\\z", "Z:\\x\\z"},
+      {"\\top\\file", "Z:\\top\\file"},
+      {"dir\\", base + "\\dir\\"},
+      {"\\\\server\\share\\f", "\\\\server\\share\\f"},
+  };
+  for (const Case& c : cases) {
+    char buffer[MAX_PATH];
+    LPSTR part = nullptr;
+    DWORD n = GetFullPathNameA(c.input, MAX_PATH, buffer, &part);
+    EXPECT_EQ(std::string(buffer, n), c.expected) << c.input;
+  }
+  char small[4];
+  EXPECT_EQ(GetFullPathNameA("Z:\\abcdef", 4, small, nullptr), 10u);
+  char buffer[MAX_PATH];
+  LPSTR part = nullptr;
+  GetFullPathNameA("Z:\\a\\name.txt", MAX_PATH, buffer, &part);
+  EXPECT_STREQ(part, "name.txt");
+}
+
+TEST(HostPathRules, LetterCaseFallsBackPerComponent) {
+  TempDir dir;
+  std::filesystem::create_directories("Data/BG");
+  WriteFileBytes("Data/BG/Title.BMP", "bmp");
+  HANDLE file = OpenRead("data\\bg\\title.bmp");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(platform::GetFileHostPath(file), "Data/BG/Title.BMP");
+  CloseHandle(file);
+  // An exact name wins over a case-folded one.
+  WriteFileBytes("Data/BG/title.bmp", "exact");
+  EXPECT_EQ(platform::MatchHostPathCase("Data/BG/title.bmp"), "Data/BG/title.bmp");
+  // A new file below a case-folded folder goes into the existing folder.
+  HANDLE created = OpenWrite("DATA\\bg\\new.txt");
+  ASSERT_NE(created, INVALID_HANDLE_VALUE);
+  CloseHandle(created);
+  EXPECT_TRUE(std::filesystem::exists("Data/BG/new.txt"));
+}
+
+TEST(HostPathRules, ShiftJisNamesAreUtf8OnDisk) {
+  TempDir dir;
+  HANDLE file = OpenWrite("セーブ.txt");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(std::filesystem::exists(u8"セーブ.txt"));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("*.txt", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "セーブ.txt");
+  FindClose(find);
+}
+
+TEST(HostPathRules, DriveZIsTheHostRoot) {
+  TempDir dir;
+  WriteFileBytes("abs.txt", "x");
+  std::string windows = platform::HostToWindowsPath(dir.Path()) + "\\abs.txt";
+  HANDLE file = OpenRead(windows.c_str());
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+}
+
+TEST(HostPathRules, ReadOnlyDataFolderWritesToTheOverlay) {
+  TempDir dir;
+  std::string xdg = dir.Path() + "/xdg";
+  std::filesystem::create_directories("game/save");
+  WriteFileBytes("game/data.txt", "data");
+  WriteFileBytes("game/log.txt", "old log");
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  std::filesystem::current_path("game");
+  platform::testing::ForceDataFolderWritable(0);
+
+  HANDLE log = OpenWrite("log.txt");
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  DWORD n;
+  WriteFile(log, "new log", 7, &n, nullptr);
+  CloseHandle(log);
+  HANDLE slot = OpenWrite("save\\cfg.sav");  // "save" exists in the game folder: mirrored
+  ASSERT_NE(slot, INVALID_HANDLE_VALUE);
+  CloseHandle(slot);
+  EXPECT_TRUE(CreateDirectoryA("thumbs", nullptr));
+
+  HANDLE reread = OpenRead("log.txt");
+  char buffer[16] = {};
+  ReadFile(reread, buffer, sizeof buffer, &n, nullptr);
+  CloseHandle(reread);
+  EXPECT_EQ(std::string(buffer, n), "new log");
+  HANDLE data = OpenRead("data.txt");  // untouched files still come from the game folder
+  EXPECT_NE(data, INVALID_HANDLE_VALUE);
+  CloseHandle(data);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA("save\\*.sav", &found);
+  EXPECT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+
+  platform::testing::ForceDataFolderWritable(-1);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::current_path(dir.Path());
+  EXPECT_EQ(ReadFileBytes("game/log.txt"), "old log");
+  EXPECT_EQ(ReadFileBytes(xdg + "/velmora/log.txt"), "new log");
+  EXPECT_TRUE(std::filesystem::exists(xdg + "/velmora/save/cfg.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory(xdg + "/velmora/thumbs"));
+  EXPECT_FALSE(std::filesystem::exists("game/thumbs"));
+}
+
+TEST(FindFile, DosWildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "noext", true},      {"*", "a.b.c", true},         {"*.pak", "CFG.PAK", true},
+      {"*.pak", "cfg.pa", false},  {"a?c.txt", "abc.txt", true}, {"a?c.txt", "ac.txt", false},
+      {"?.txt", "ソ.txt", true},   {"ソ*", "ソート", true},      {"*x*", "abc", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::MatchDosWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(FindFile, ListsMatchesWithAttributes) {
+  TempDir dir;
+  std::filesystem::create_directories("sub");
+  WriteFileBytes("one.pak", "1");
+  WriteFileBytes("two.PAK", "22");
+  WriteFileBytes("three.txt", "333");
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(".\\*.pak", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::set<std::string> names{data.cFileName};
+  while (FindNextFileA(find, &data)) names.insert(data.cFileName);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_EQ(names, (std::set<std::string>{"one.pak", "two.PAK"}));
+
+  find = FindFirstFileA("SUB", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_STREQ(data.cFileName, "sub");
+  FindClose(find);
+  find = FindFirstFileA("three.txt", &data);
+  EXPECT_EQ(data.nFileSizeLow, 3u);
+  EXPECT_FALSE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(find);
+  EXPECT_EQ(FindFirstFileA("*.none", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
