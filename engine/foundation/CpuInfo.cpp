@@ -1,11 +1,10 @@
 #include "engine/foundation/CpuInfo.h"
 
-#include <time.h>
-
 #include <cstring>
 
 #include "engine/foundation/Singleton.h"
 #include "platform/kernel/Cpu.h"
+#include "platform/kernel/Thread.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -45,9 +44,7 @@ uint32_t GetCpuFeatures() {
 uint32_t MeasureCpuClock(uint32_t ms) {
   if (ms == 0) return 0;
   ULONGLONG start = ReadTimeStampCounter();
-  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&pause, &pause) != 0) {
-  }
+  Sleep(ms);
   ULONGLONG end = ReadTimeStampCounter();
   uint64_t difference = end - start;
   return static_cast<uint32_t>(((difference * 1000) / ms) / 1000 / 1000);
