@@ -1,0 +1,3 @@
+#include "platform/window/CommonControls.h"
+
+void InitCommonControls() {}

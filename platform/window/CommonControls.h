@@ -1,0 +1,4 @@
+// Common controls: nothing to register here, the call exists for the start-up order.
+#pragma once
+
+void InitCommonControls();
