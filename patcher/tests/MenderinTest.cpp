@@ -1,0 +1,226 @@
+#include "patcher/Menderin.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/HostPath.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/tests/RegistryTestEnv.h"
+#include "platform/window/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+struct Notice {
+  const char* text;
+  const char* caption;
+  UINT style;
+};
+const Notice kStart = {"Velmoraの修正を行います。\n起動中のアプリケーションは全て終了して下さい。",
+                       "修正セットアップ", MB_OK | MB_ICONINFORMATION};
+const Notice kNotFound = {
+    "Velmoraが検索できません。\nVelmoraがインストールされていない可能性があります。", "確認",
+    MB_ICONINFORMATION};
+const Notice kDone = {"修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION};
+const Notice kFailed = {"修正に失敗しました。", "エラー", MB_ICONERROR};
+
+const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velmora.exe";
+
+void ExpectNotices(const std::vector<platform::RecordedMessageBox>& shown,
+                   const std::vector<Notice>& expected) {
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].text, expected[i].text);
+    EXPECT_EQ(shown[i].caption, expected[i].caption);
+    EXPECT_EQ(shown[i].type, expected[i].style);
+  }
+}
+
+// The working folder holds the patch ("data") and an installed game ("install").
+class MenderinTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    setenv("VELMORA_HEADLESS", "1", 1);
+    unsetenv("VELMORA_MESSAGEBOX_LOG");
+    platform::ClearRecordedMessageBoxes();
+    std::filesystem::create_directories("data");
+    std::filesystem::create_directories("install");
+    WriteFileBytes("data/Velmora.exe", "new program");
+    WriteFileBytes("data/cfg.pak", "new archive");
+    WriteFileBytes("install/Velmora.exe", "old program");
+    WriteFileBytes("install/cfg.pak", "old archive");
+  }
+
+  std::string InstalledExecutable() const {
+    return platform::HostToWindowsPath(m_Dir.File("install/Velmora.exe"));
+  }
+  std::string InstalledFolder() const { return platform::HostToWindowsPath(m_Dir.File("install")); }
+
+  // Records an "App Paths" entry; a null value is left out.
+  static void Register(HKEY root, const char* executable, const char* folder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(root, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (auto [name, value] : {std::pair{"", executable}, std::pair{"Path", folder}}) {
+      if (!value) continue;
+      ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                               static_cast<DWORD>(std::strlen(value) + 1)),
+                ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+  }
+  void RegisterInstall(HKEY root) {
+    Register(root, InstalledExecutable().c_str(), InstalledFolder().c_str());
+  }
+
+  testsupport::TempDir m_Dir;
+  registrytest::RegistryEnv m_Env{m_Dir.Path()};
+};
+
+struct Case {
+  const char* name;
+  std::function<void(MenderinTest&)> arrange;
+  std::string executable;  // contents of install/Velmora.exe afterwards
+  std::string archive;     // of install/cfg.pak ("" when missing)
+  std::vector<Notice> notices;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class MenderinCases : public MenderinTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(MenderinCases, ReplacesTheInstalledFilesOrSaysWhyNot) {
+  const Case& c = GetParam();
+  c.arrange(*this);
+  CMenderin menderin;
+  EXPECT_EQ(menderin.Run(), 0);
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), c.executable);
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), c.archive);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), c.notices);
+}
+
+const Case kCases[] = {
+    {"MachineKeyWithBothValues", [](MenderinTest& t) { t.RegisterInstall(HKEY_LOCAL_MACHINE); },
+     "new program", "new archive", {kStart, kDone}},
+    {"OnlyTheCurrentUsersKey", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); },
+     "new program", "new archive", {kStart, kDone}},
+    {"MachineKeyWithoutPathDoesNotFallBackToTheUser",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, t.InstalledExecutable().c_str(), nullptr);
+       t.RegisterInstall(HKEY_CURRENT_USER);
+     },
+     "old program", "old archive", {kStart, kNotFound}},
+    {"MachineKeyWithoutExecutable",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
+     },
+     "old program", "old archive", {kStart, kNotFound}},
+    {"NoKeyInEitherPlace", [](MenderinTest&) {}, "old program", "old archive", {kStart, kNotFound}},
+    {"NoDataFolder",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove_all("data");
+     },
+     "old program", "old archive", {kStart, kFailed}},
+    {"ReadOnlyInstalledFiles",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       chmod("install/Velmora.exe", 0555);
+       chmod("install/cfg.pak", 0444);
+     },
+     "new program", "new archive", {kStart, kDone}},
+    {"InstallationWithoutArchive",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_CURRENT_USER);
+       std::filesystem::remove("install/cfg.pak");
+     },
+     "new program", "new archive", {kStart, kDone}},
+    {"ArchiveCopyFailsAfterTheProgram",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("data/cfg.pak");
+     },
+     "new program", "old archive", {kStart, kFailed}},
+    {"ProgramCopyFailsIntoAMissingFolder",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, "Z:\\nonexistent-velmora\\Velmora.exe", t.InstalledFolder().c_str());
+     },
+     "old program", "old archive", {kStart, kFailed}},
+    {"ExecutableValueWithoutTerminatorFillingTheBuffer",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
+       HKEY key = nullptr;
+       ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+       std::string full(264, 'a');
+       RegSetValueExA(key, "", 0, REG_BINARY, reinterpret_cast<const BYTE*>(full.data()), 264);
+       RegCloseKey(key);
+     },
+     "old program", "old archive", {kStart, kNotFound}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menderin, MenderinCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The archive's path, "<folder>\cfg.pak", must fit 264 bytes with its terminator: a folder of
+// 255 characters is the longest that does.
+TEST_F(MenderinTest, TheLongestFolderThatFitsIsPatchedAndOneMoreIsRefused) {
+  std::string base = InstalledFolder() + "\\";
+  std::string host = m_Dir.File("install/");
+  std::string name(255 - base.size(), 'f');
+  ASSERT_LT(name.size(), 255u);
+  std::filesystem::create_directories(host + name);
+  ASSERT_EQ((base + name).size(), 255u);
+  Register(HKEY_LOCAL_MACHINE, InstalledExecutable().c_str(), (base + name).c_str());
+  EXPECT_EQ(CMenderin().Run(), 0);
+  EXPECT_EQ(ReadFileBytes(host + name + "/cfg.pak"), "new archive");
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+
+  platform::ClearRecordedMessageBoxes();
+  WriteFileBytes("install/Velmora.exe", "old program");
+  std::filesystem::create_directories(host + name + "g");
+  Register(HKEY_LOCAL_MACHINE, InstalledExecutable().c_str(), (base + name + "g").c_str());
+  EXPECT_EQ(CMenderin().Run(), 0);
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
+  EXPECT_FALSE(std::filesystem::exists(host + name + "g/cfg.pak"));
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kNotFound});
+}
+
+TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
+  std::string log = m_Dir.File("boxes.log");
+  setenv("VELMORA_MESSAGEBOX_LOG", log.c_str(), 1);
+  for (bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    if (installed) RegisterInstall(HKEY_CURRENT_USER);
+    std::remove(log.c_str());
+    char program[] = MENDERIN_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectNotices(platform::ReadMessageBoxLog(log),
+                  installed ? std::vector<Notice>{kStart, kDone} : std::vector<Notice>{kStart, kNotFound});
+    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), installed ? "new program" : "old program");
+  }
+  EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());  // all of it happened in the child
+}
+
+}  // namespace

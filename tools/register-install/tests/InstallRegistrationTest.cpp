@@ -1,0 +1,78 @@
+#include "tools/register-install/InstallRegistration.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/HostPath.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/tests/RegistryTestEnv.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velmora.exe";
+
+std::string Value(HKEY root, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  char buffer[1024] = {};
+  DWORD size = sizeof buffer;
+  LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS ? buffer : "<no value>";
+}
+
+int RunProgram(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class InstallRegistrationTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir m_Dir;
+  registrytest::RegistryEnv m_Env{m_Dir.Path()};
+};
+
+TEST_F(InstallRegistrationTest, RecordsTheProgramAndItsFolderForTheCurrentUser) {
+  ASSERT_EQ(RecordInstallation(u8"/opt/ゲーム/bin/velmora"), ERROR_SUCCESS);
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, ""), "Z:\\opt\\ゲーム\\bin\\velmora");
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Path"), "Z:\\opt\\ゲーム\\bin");
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "Path"), "<no key>");
+  // A new installation replaces the entry.
+  ASSERT_EQ(RecordInstallation("/usr/local/bin/velmora"), ERROR_SUCCESS);
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Path"), "Z:\\usr\\local\\bin");
+  EXPECT_EQ(RecordInstallation("relative/velmora"), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(InstallRegistrationTest, TheInstallStepRecordsTheInstalledGame) {
+  std::string prefix = m_Dir.File("prefix");
+  ASSERT_EQ(RunProgram({VELMORA_CMAKE_COMMAND, "--install", VELMORA_BUILD_DIR, "--prefix", prefix}), 0);
+  EXPECT_TRUE(std::filesystem::exists(prefix + "/bin/velmora"));
+  EXPECT_TRUE(std::filesystem::exists(prefix + "/bin/menderin"));
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, ""), platform::HostToWindowsPath(prefix + "/bin/velmora"));
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Path"), platform::HostToWindowsPath(prefix + "/bin"));
+
+  // A staged install records nothing.
+  std::filesystem::remove(m_Env.StorePath());
+  setenv("DESTDIR", m_Dir.File("stage").c_str(), 1);
+  int staged = RunProgram({VELMORA_CMAKE_COMMAND, "--install", VELMORA_BUILD_DIR, "--prefix", "/opt/velmora"});
+  unsetenv("DESTDIR");
+  ASSERT_EQ(staged, 0);
+  EXPECT_TRUE(std::filesystem::exists(m_Dir.File("stage/opt/velmora/bin/velmora")));
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Path"), "<no key>");
+}
+
+}  // namespace
