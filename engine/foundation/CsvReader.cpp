@@ -1,0 +1,137 @@
+#include "engine/foundation/CsvReader.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/File.h"
+#include "engine/foundation/SystemUtil.h"
+
+bool CCsvReader::LoadFile(const char* path) {
+  CFile file;
+  if (!file.Open(path)) return false;
+  int size = file.GetSize();
+  char* text = AllocBuffer(size > 0 ? static_cast<uint32_t>(size) : 0);
+  if (text == nullptr) return false;
+  // Counted in bytes: a short read yields only what arrived, never stale memory.
+  unsigned int got = size > 0 ? file.Read(text, 1, static_cast<unsigned int>(size)) : 0;
+  m_Size = got;
+  m_Text[m_Size] = '\n';
+  m_ReadCount = 0;
+  return true;
+}
+
+bool CCsvReader::LoadMemory(const void* data, uint32_t length) {
+  char* text = AllocBuffer(length);
+  if (text == nullptr) return false;
+  if (length > 0) std::memcpy(text, data, length);
+  m_ReadCount = 0;
+  return true;
+}
+
+char* CCsvReader::AllocBuffer(uint32_t n) {
+  FreeBuffer();
+  if (n == UINT32_MAX) return nullptr;
+  m_Text.reset(new (std::nothrow) char[static_cast<size_t>(n) + 1]);
+  if (!m_Text) return nullptr;
+  m_Size = n;
+  m_Text[n] = '\n';
+  m_Cursor = 0;
+  return m_Text.get();
+}
+
+void CCsvReader::FreeBuffer() {
+  m_Text.reset();
+  m_Size = 0;
+  m_Cursor = 0;
+}
+
+void CCsvReader::Clear() {
+  FreeBuffer();
+  m_ReadCount = 0;
+}
+
+void CCsvReader::Rewind() {
+  m_Cursor = 0;
+  m_ReadCount = 0;
+}
+
+bool CCsvReader::IsEnd() const { return !m_Text || m_Cursor > m_Size; }
+
+bool CCsvReader::_ReadLine(std::string* line) {
+  line->clear();
+  while (m_Cursor <= m_Size) {
+    char c = m_Text[m_Cursor++];
+    if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
+      line->push_back(c);
+      if (m_Cursor <= m_Size) line->push_back(m_Text[m_Cursor++]);
+      continue;
+    }
+    if (c == '\n') return true;
+    if (c != '\r') line->push_back(c);
+  }
+  return true;
+}
+
+bool CCsvReader::ReadFields(int count, std::string* fields) {
+  for (int i = 0; i < count; ++i) fields[i].clear();
+  if (IsEnd()) return false;
+
+  std::string cleaned;
+  while (true) {
+    std::string line;
+    _ReadLine(&line);
+    cleaned.clear();
+    for (size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < line.size()) {
+        cleaned += c;
+        cleaned += line[++i];
+        continue;
+      }
+      if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+      bool blank = c == ' ' || c == '\t';
+      if (m_CollapseSpaces && blank && !cleaned.empty() && (cleaned.back() == ' ' || cleaned.back() == '\t')) {
+        // The previous byte may be a trail byte equal to neither; only single bytes reach here.
+        size_t n = cleaned.size();
+        bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
+        if (!trail) continue;
+      }
+      if (m_CollapseCommas && c == ',' && !cleaned.empty() && cleaned.back() == ',') {
+        size_t n = cleaned.size();
+        bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
+        if (!trail) continue;
+      }
+      cleaned += c;
+    }
+    if (!cleaned.empty()) break;
+    if (m_Cursor > m_Size) return false;
+  }
+
+  size_t position = 0;
+  if (m_CollapseSpaces && cleaned[0] == ' ') position = 1;
+  for (int field = 0; field < count && position < cleaned.size(); ++field) {
+    std::string& out = fields[field];
+    while (position < cleaned.size()) {
+      char c = cleaned[position];
+      if (IsSjisLeadByte(static_cast<unsigned char>(c)) && position + 1 < cleaned.size()) {
+        out += c;
+        out += cleaned[position + 1];
+        position += 2;
+        continue;
+      }
+      ++position;
+      bool separates = m_CommaSeparates && (c == ',' || (m_SpaceSeparates && (c == ' ' || c == '\t')));
+      if (separates) break;
+      out += c;
+    }
+  }
+  ++m_ReadCount;
+  return true;
+}
+
+bool CCsvReader::SeekRecord(int n) {
+  Rewind();
+  int read = 0;
+  while (read < n && ReadFields(0, nullptr)) ++read;
+  return read == n;
+}

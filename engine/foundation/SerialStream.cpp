@@ -1,0 +1,175 @@
+#include "engine/foundation/SerialStream.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/MemoryCompressor.h"
+#include "engine/foundation/PathUtil.h"
+#include "engine/foundation/PlainFile.h"
+#include "platform/kernel/File.h"
+
+void CSerialStream::Reset() {
+  std::vector<uint8_t>().swap(m_Bytes);
+  m_Storing = true;
+  m_Position = 0;
+}
+
+void CSerialStream::SetDirection(bool storing) {
+  m_Storing = storing;
+  m_Position = storing ? static_cast<uint32_t>(m_Bytes.size()) : 0;
+}
+
+void CSerialStream::Transfer(void* bytes, uint32_t count) {
+  if (m_Storing) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    m_Bytes.insert(m_Bytes.end(), p, p + count);
+    return;
+  }
+  if (m_Position > m_Bytes.size() || m_Bytes.size() - m_Position < count) {
+    std::memset(bytes, 0, count);
+    return;
+  }
+  if (count > 0) std::memcpy(bytes, m_Bytes.data() + m_Position, count);
+  m_Position += count;
+}
+
+CSerialStream& CSerialStream::Serialize(std::string& value) {
+  if (m_Storing) {
+    int32_t length = static_cast<int32_t>(value.size());
+    Transfer(&length, 4);
+    Transfer(value.data(), static_cast<uint32_t>(value.size()));
+    return *this;
+  }
+  int32_t length = 0;
+  Transfer(&length, 4);
+  uint32_t left = m_Position <= m_Bytes.size() ? static_cast<uint32_t>(m_Bytes.size() - m_Position) : 0;
+  // The length comes from the file: never allocate or read on its word alone.
+  if (length < 0 || static_cast<uint32_t>(length) > left) {
+    DebugPrintf("CSerialStream::Serialize() 文字列の長さが不正です。[%d/%ubyte]", static_cast<int>(length), left);
+    value.clear();
+    return *this;
+  }
+  std::string buffer(static_cast<size_t>(length), '\0');
+  Transfer(buffer.data(), static_cast<uint32_t>(length));
+  value.assign(buffer.c_str());  // a string loads only up to its first NUL
+  return *this;
+}
+
+#define VELMORA_SERIALIZE_PLAIN(type)                    \
+  CSerialStream& CSerialStream::Serialize(type& value) { \
+    Transfer(&value, sizeof(type));                      \
+    return *this;                                        \
+  }
+
+VELMORA_SERIALIZE_PLAIN(SerialValue16)
+VELMORA_SERIALIZE_PLAIN(double)
+VELMORA_SERIALIZE_PLAIN(long)
+VELMORA_SERIALIZE_PLAIN(unsigned long)
+VELMORA_SERIALIZE_PLAIN(long long)
+VELMORA_SERIALIZE_PLAIN(unsigned char)
+VELMORA_SERIALIZE_PLAIN(unsigned int)
+VELMORA_SERIALIZE_PLAIN(signed char)
+VELMORA_SERIALIZE_PLAIN(short)
+VELMORA_SERIALIZE_PLAIN(int)
+VELMORA_SERIALIZE_PLAIN(unsigned long long)
+VELMORA_SERIALIZE_PLAIN(float)
+VELMORA_SERIALIZE_PLAIN(char32_t)
+VELMORA_SERIALIZE_PLAIN(wchar_t)
+VELMORA_SERIALIZE_PLAIN(unsigned short)
+VELMORA_SERIALIZE_PLAIN(char)
+#undef VELMORA_SERIALIZE_PLAIN
+
+CSerialStream& CSerialStream::Serialize(bool& value) {
+  // A damaged file may hold any byte here; a bool is only ever given 0 or 1.
+  unsigned char byte = value ? 1 : 0;
+  Transfer(&byte, 1);
+  if (!m_Storing) value = byte != 0;
+  return *this;
+}
+
+CSerialStream& CSerialStream::Serialize(CSerializable& record) {
+  record.Serialize(*this);
+  return *this;
+}
+
+CSerialStream& CSerialStream::Serialize(CSerialStream& nested) {
+  if (m_Storing) {
+    unsigned int count = static_cast<unsigned int>(nested.m_Bytes.size());
+    Serialize(count);
+    for (uint8_t& byte : nested.m_Bytes) Serialize(reinterpret_cast<char&>(byte));
+    return *this;
+  }
+  bool direction = nested.m_Storing;
+  nested.Reset();
+  nested.SetDirection(direction);
+  unsigned int count = 0;
+  Serialize(count);
+  uint32_t left = m_Position <= m_Bytes.size() ? static_cast<uint32_t>(m_Bytes.size() - m_Position) : 0;
+  if (count > left) {
+    DebugPrintf("CSerialStream::Serialize() 入れ子ストリームの長さが不正です。[%u/%ubyte]", count, left);
+    return *this;
+  }
+  nested.m_Bytes.assign(count, 0);
+  for (uint8_t& byte : nested.m_Bytes) Serialize(reinterpret_cast<char&>(byte));
+  nested.SetDirection(direction);
+  return *this;
+}
+
+void CSerialStream::CopyFrom(const CSerialStream& other) {
+  Reset();
+  m_Bytes = other.m_Bytes;
+  m_Storing = true;
+  m_Position = other.m_Position;
+}
+
+bool CSerialStream::SaveToFile(const char* path) {
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  if (!folder.empty()) CreateDirectories(folder);
+
+  CMemoryCompressor compressor;
+  if (!m_Bytes.empty()) {
+    compressor.SetPackSource(m_Bytes.data(), static_cast<uint32_t>(m_Bytes.size()));
+    if (!compressor.Pack(9)) {
+      DebugPrintf("CSerialStream::SaveToFile() 圧縮に失敗しました。<%s>", path);
+      return false;
+    }
+  }
+  std::string temporary = std::string(path) + ".tmp";
+  CPlainFile file;
+  if (!file.Create(temporary.c_str(), true)) return false;
+  bool written = m_Bytes.empty() ||
+                 file.Write(compressor.GetPackedData(), compressor.GetPackedSize(), 1) == 1;
+  bool flushed = written && file.Flush();
+  file.Close();
+  if (!flushed || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DebugPrintf("CSerialStream::SaveToFile() ファイルの書き込みに失敗しました。<%s>", path);
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CSerialStream::LoadFromFile(const char* path) {
+  bool direction = m_Storing;
+  Reset();
+  CPlainFile file;
+  if (file.Open(path) != 1) {
+    SetDirection(direction);
+    return false;
+  }
+  int size = file.GetSize();
+  std::unique_ptr<uint8_t[]> buffer(size > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
+  CMemoryCompressor compressor;
+  if (!buffer || file.Read(buffer.get(), static_cast<unsigned int>(size), 1) != 1 ||
+      !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.Unpack()) {
+    Reset();
+    SetDirection(direction);
+    return false;
+  }
+  m_Bytes.assign(compressor.GetUnpackedData(), compressor.GetUnpackedData() + compressor.GetUnpackedSize());
+  SetDirection(direction);
+  return true;
+}

@@ -1,0 +1,71 @@
+// The typed byte stream behind every saved file. One routine per record serves both
+// directions: storing appends each field's bytes, loading overwrites each field with the next
+// bytes. A whole stream is saved as one packed block in a plain file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSerialStream;
+
+class CSerializable {
+ public:
+  virtual void Serialize(CSerialStream& stream) = 0;
+  virtual ~CSerializable() = default;
+};
+
+// A 16-byte value moved as it lies in memory.
+struct SerialValue16 {
+  uint8_t bytes[16];
+};
+
+class CSerialStream {
+ public:
+  CSerialStream() = default;
+  explicit CSerialStream(bool storing) : m_Storing(storing) {}
+  CSerialStream(const CSerialStream&) = delete;
+  CSerialStream& operator=(const CSerialStream&) = delete;
+
+  virtual void Reset();
+  // Fails for a missing or empty file or a block that does not unpack; the stream is then empty.
+  virtual bool LoadFromFile(const char* path);
+  // Writes a temporary file beside the path, forces it to the disc and renames it over the
+  // old file: false (and the old file whole) when any step fails.
+  virtual bool SaveToFile(const char* path);
+  virtual void SetDirection(bool storing);
+  virtual bool IsStoring() const { return m_Storing; }
+  virtual bool IsLoading() const { return !m_Storing; }
+
+  virtual CSerialStream& Serialize(std::string& value);
+  virtual CSerialStream& Serialize(SerialValue16& value);
+  virtual CSerialStream& Serialize(double& value);
+  virtual CSerialStream& Serialize(long& value);
+  virtual CSerialStream& Serialize(unsigned long& value);
+  virtual CSerialStream& Serialize(long long& value);
+  virtual CSerialStream& Serialize(unsigned char& value);
+  virtual CSerialStream& Serialize(unsigned int& value);
+  virtual CSerialStream& Serialize(signed char& value);
+  virtual CSerialStream& Serialize(short& value);
+  virtual CSerialStream& Serialize(int& value);
+  virtual CSerialStream& Serialize(unsigned long long& value);
+  virtual CSerialStream& Serialize(float& value);
+  virtual CSerialStream& Serialize(char32_t& value);
+  virtual CSerialStream& Serialize(wchar_t& value);
+  virtual CSerialStream& Serialize(unsigned short& value);
+  virtual CSerialStream& Serialize(char& value);
+  // One byte; any non-zero byte loads as true.
+  virtual CSerialStream& Serialize(bool& value);
+  virtual CSerialStream& Serialize(CSerializable& record);
+  virtual CSerialStream& Serialize(CSerialStream& nested);
+  virtual void Transfer(void* bytes, uint32_t count);
+  virtual void CopyFrom(const CSerialStream& other);
+  virtual std::vector<uint8_t>& GetBuffer() { return m_Bytes; }
+  virtual uint32_t GetPosition() const { return m_Position; }
+  virtual ~CSerialStream() = default;
+
+ private:
+  bool m_Storing = true;
+  std::vector<uint8_t> m_Bytes;
+  uint32_t m_Position = 0;
+};

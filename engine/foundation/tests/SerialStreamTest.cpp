@@ -1,0 +1,208 @@
+#include "engine/foundation/SerialStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/kernel/File.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+CSerialStream& Loading(CSerialStream& stream, const std::string& bytes) {
+  stream.Reset();
+  stream.GetBuffer().assign(bytes.begin(), bytes.end());
+  stream.SetDirection(false);
+  return stream;
+}
+
+std::string Bytes(CSerialStream& stream) {
+  return std::string(stream.GetBuffer().begin(), stream.GetBuffer().end());
+}
+
+struct Pair : CSerializable {
+  int a = 0;
+  std::string b;
+  void Serialize(CSerialStream& stream) override { stream.Serialize(a).Serialize(b); }
+};
+
+TEST(SerialStream, ValuesOfEveryWidthRoundTrip) {
+  CSerialStream out;
+  unsigned char b = 0xAB;
+  short s = -2;
+  int i = 123456789;
+  float f = 1.5f;
+  long long q = -1234567890123LL;
+  SerialValue16 v{};
+  for (int k = 0; k < 16; ++k) v.bytes[k] = static_cast<uint8_t>(k + 1);
+  std::string text = "テキスト";
+  bool flag = true;
+  Pair record;
+  record.a = 7;
+  record.b = "seven";
+  out.Serialize(b).Serialize(s).Serialize(i).Serialize(f).Serialize(q).Serialize(v).Serialize(text).Serialize(flag)
+      .Serialize(record);
+  EXPECT_EQ(out.GetBuffer().size(), 1u + 2 + 4 + 4 + 8 + 16 + 4 + text.size() + 1 + 4 + 4 + 5);
+
+  CSerialStream in;
+  Loading(in, Bytes(out));
+  unsigned char b2 = 0;
+  short s2 = 0;
+  int i2 = 0;
+  float f2 = 0;
+  long long q2 = 0;
+  SerialValue16 v2{};
+  std::string text2;
+  bool flag2 = false;
+  Pair record2;
+  in.Serialize(b2).Serialize(s2).Serialize(i2).Serialize(f2).Serialize(q2).Serialize(v2).Serialize(text2)
+      .Serialize(flag2).Serialize(record2);
+  EXPECT_EQ(b2, b);
+  EXPECT_EQ(s2, s);
+  EXPECT_EQ(i2, i);
+  EXPECT_EQ(f2, f);
+  EXPECT_EQ(q2, q);
+  EXPECT_EQ(std::memcmp(v2.bytes, v.bytes, 16), 0);
+  EXPECT_EQ(text2, text);
+  EXPECT_TRUE(flag2);
+  EXPECT_EQ(record2.a, 7);
+  EXPECT_EQ(record2.b, "seven");
+  EXPECT_EQ(in.GetPosition(), in.GetBuffer().size());
+}
+
+TEST(SerialStream, StringsAreALengthAndTheirBytes) {
+  CSerialStream out;
+  std::string empty;
+  out.Serialize(empty);
+  EXPECT_EQ(Bytes(out), std::string(4, '\0'));
+  std::string withNul("ab\0cd", 5);
+  out.Serialize(withNul);
+  int after = 9;
+  out.Serialize(after);
+  CSerialStream in;
+  Loading(in, Bytes(out));
+  std::string a = "x", b;
+  int tail = 0;
+  in.Serialize(a).Serialize(b).Serialize(tail);
+  EXPECT_EQ(a, "");
+  EXPECT_EQ(b, "ab");  // up to the NUL, the rest still consumed
+  EXPECT_EQ(tail, 9);
+}
+
+TEST(SerialStream, ReadingPastTheEndGivesZerosAndDoesNotMove) {
+  CSerialStream in;
+  Loading(in, std::string("\x01\x02\x03", 3));
+  int wide = 77;
+  in.Serialize(wide);
+  EXPECT_EQ(wide, 0);
+  EXPECT_EQ(in.GetPosition(), 0u);
+  short narrow = 0;
+  unsigned char last = 0;
+  in.Serialize(narrow).Serialize(last);
+  EXPECT_EQ(narrow, 0x0201);
+  EXPECT_EQ(last, 3);
+}
+
+TEST(SerialStream, StoredLengthsAreNeverTrusted) {
+  struct Case {
+    int32_t length;
+    const char* why;
+  } cases[] = {{100, "longer than the rest"}, {-1, "negative"}, {INT32_MIN, "most negative"}};
+  for (const Case& c : cases) {
+    std::string bytes(reinterpret_cast<const char*>(&c.length), 4);
+    bytes += "abc";
+    CSerialStream in;
+    Loading(in, bytes);
+    std::string value = "old";
+    in.Serialize(value);
+    EXPECT_EQ(value, "") << c.why;
+    EXPECT_EQ(in.GetPosition(), 4u) << c.why;  // just after the length field
+  }
+  CSerialStream nested;
+  CSerialStream in;
+  Loading(in, std::string("\xFF\xFF\xFF\x7F" "ab", 6));
+  in.Serialize(nested);
+  EXPECT_TRUE(nested.GetBuffer().empty());
+  bool flag = false;
+  Loading(in, std::string("\x02", 1)).Serialize(flag);
+  EXPECT_TRUE(flag);  // any non-zero byte is true, never an invalid bool
+}
+
+TEST(SerialStream, NestedStreamsAndCopies) {
+  CSerialStream inner;
+  int x = 5;
+  inner.Serialize(x);
+  CSerialStream outer;
+  outer.Serialize(inner);
+  EXPECT_EQ(outer.GetBuffer().size(), 8u);
+  CSerialStream in, back(false);
+  Loading(in, Bytes(outer)).Serialize(back);
+  EXPECT_TRUE(back.IsLoading());
+  int y = 0;
+  back.Serialize(y);
+  EXPECT_EQ(y, 5);
+  CSerialStream copy(false);
+  copy.CopyFrom(in);
+  EXPECT_TRUE(copy.IsStoring());
+  EXPECT_EQ(copy.GetPosition(), in.GetPosition());
+  EXPECT_EQ(copy.GetBuffer(), in.GetBuffer());
+}
+
+TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
+  TempDir dir;
+  CSerialStream out;
+  std::string text = "settings";
+  int value = 42;
+  out.Serialize(text).Serialize(value);
+  ASSERT_TRUE(out.SaveToFile("save\\cfg.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory("save"));
+  EXPECT_FALSE(std::filesystem::exists("save/cfg.sav.tmp"));
+  CSerialStream in(false);
+  ASSERT_TRUE(in.LoadFromFile("save\\cfg.sav"));
+  EXPECT_TRUE(in.IsLoading());
+  EXPECT_EQ(in.GetBuffer(), out.GetBuffer());
+
+  CSerialStream empty;
+  EXPECT_TRUE(empty.SaveToFile("save\\empty.sav"));
+  EXPECT_EQ(ReadFileBytes("save/empty.sav"), "");
+  EXPECT_FALSE(in.LoadFromFile("save\\empty.sav"));
+  EXPECT_TRUE(in.GetBuffer().empty());
+  EXPECT_FALSE(in.LoadFromFile("save\\missing.sav"));
+  WriteFileBytes("save/bad.sav", "not a packed block at all");
+  EXPECT_FALSE(in.LoadFromFile("save\\bad.sav"));
+  EXPECT_TRUE(in.IsLoading());
+}
+
+TEST(SerialStream, AFailedSaveKeepsTheOldFileWhole) {
+  TempDir dir;
+  CSerialStream good;
+  int value = 1;
+  good.Serialize(value);
+  ASSERT_TRUE(good.SaveToFile("save\\slot.sav"));
+  std::string before = ReadFileBytes("save/slot.sav");
+
+  CSerialStream newer;
+  std::string big(5000, 'z');
+  newer.Serialize(big);
+  platform::testing::FailFileWrites(true);
+  EXPECT_FALSE(newer.SaveToFile("save\\slot.sav"));
+  platform::testing::FailFileWrites(false);
+  EXPECT_EQ(ReadFileBytes("save/slot.sav"), before);
+  platform::testing::FailFileFlushes(true);
+  EXPECT_FALSE(newer.SaveToFile("save\\slot.sav"));
+  platform::testing::FailFileFlushes(false);
+  EXPECT_EQ(ReadFileBytes("save/slot.sav"), before);
+  EXPECT_FALSE(std::filesystem::exists("save/slot.sav.tmp"));
+  // A folder where the file should be: the rename fails, nothing is lost.
+  std::filesystem::create_directories("save/dir.sav/inner");
+  EXPECT_FALSE(newer.SaveToFile("save\\dir.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory("save/dir.sav/inner"));
+}
+
+}  // namespace

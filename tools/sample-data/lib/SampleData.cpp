@@ -1,0 +1,71 @@
+#include "tools/sample-data/lib/SampleData.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/foundation/PakArchive.h"
+#include "platform/kernel/HostPath.h"
+#include "tools/sample-data/lib/PakWriter.h"
+
+namespace sampledata {
+
+void SampleDataWriter::AddPlain(const std::string& path, const std::string& bytes) { m_Plain[path] = bytes; }
+
+void SampleDataWriter::AddToDirectoryPak(const std::string& archiveFolder, const std::string& entry,
+                                         const std::string& bytes) {
+  m_DirectoryPaks[archiveFolder].emplace_back(entry, bytes);
+}
+
+void SampleDataWriter::AddSingleFilePak(const std::string& path, const std::string& bytes) {
+  m_SinglePaks[path] = bytes;
+}
+
+bool SampleDataWriter::_WriteFile(const std::string& relativePath, const std::string& bytes) {
+  std::filesystem::path host = std::filesystem::path(m_Root) / platform::WindowsToHostPath(relativePath);
+  std::error_code ec;
+  std::filesystem::create_directories(host.parent_path(), ec);
+  if (ec || !WriteHostFile(host.string(), bytes)) {
+    std::fprintf(stderr, "velmora-sample-data: cannot write %s\n", host.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SampleDataWriter::Write() {
+  for (const auto& [path, bytes] : m_Plain)
+    if (!_WriteFile(path, bytes)) return false;
+  for (const auto& [folder, entries] : m_DirectoryPaks)
+    if (!_WriteFile(folder + ".pak", BuildDirectoryPak(entries))) return false;
+  for (const auto& [path, bytes] : m_SinglePaks) {
+    std::string archive = SingleFilePakName(path);  // a relative path: keeps no leading '\'
+    if (!archive.empty() && archive[0] == '\\') archive.erase(0, 1);
+    size_t slash = path.find_last_of('\\');
+    std::string stored = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!_WriteFile(archive, BuildSingleFilePak(stored, bytes))) return false;
+  }
+  return true;
+}
+
+void AddFoundationSamples(SampleDataWriter& writer) {
+  // Archives of both kinds, so the play tests read real ones: a table folder as a directory
+  // archive (with a subfolder and a Shift-JIS name), and one file in its own archive.
+  writer.AddToDirectoryPak("sample", "readme.txt", "Velmora sample data.\r\n");
+  writer.AddToDirectoryPak("sample", "table\\numbers.csv", "// id, name, value\r\n1,一,100\r\n2,二,200\r\n");
+  writer.AddToDirectoryPak("sample", "表\\memo.txt", "メモ\r\n");
+  writer.AddSingleFilePak("sample\\single.txt", "stored alone\r\n");
+  writer.AddPlain("sample\\loose.txt", "a loose file\r\n");
+}
+
+bool WriteSampleData(const std::string& hostFolder) {
+  std::error_code ec;
+  std::filesystem::create_directories(hostFolder, ec);
+  if (ec) {
+    std::fprintf(stderr, "velmora-sample-data: cannot create %s: %s\n", hostFolder.c_str(), ec.message().c_str());
+    return false;
+  }
+  SampleDataWriter writer(hostFolder);
+  AddFoundationSamples(writer);
+  return writer.Write();
+}
+
+}  // namespace sampledata
