@@ -20,7 +20,14 @@ bool EnsurePrivateFolder(const std::string& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
 }
 
+std::string& SharedTempRoot() {
+  static std::string root = "/tmp";
+  return root;
+}
+
 }  // namespace
+
+void SetSharedTempRoot(const std::string& root) { SharedTempRoot() = root; }
 
 std::string PrivateRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -32,7 +39,17 @@ std::string PrivateRuntimeFolder() {
       if (EnsurePrivateFolder(folder)) return folder;
     }
   }
-  std::string folder = "/tmp/velmora-" + std::to_string(static_cast<unsigned long>(getuid()));
+  std::string folder = SharedTempRoot() + "/velmora-" + std::to_string(static_cast<unsigned long>(getuid()));
+  if (EnsurePrivateFolder(folder)) return folder;
+  // Another user can take that name in /tmp first; the home folder is ours alone.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = cache != nullptr && cache[0] == '/' ? cache
+                     : home != nullptr && home[0] == '/' ? std::string(home) + "/.cache"
+                                                          : std::string();
+  if (base.empty()) return std::string();
+  mkdir(base.c_str(), 0700);
+  folder = base + "/velmora-run";
   return EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
@@ -50,7 +67,7 @@ std::string EscapeObjectName(std::string_view name) {
       out += kHex[c & 15];
     }
   }
-  if (out.empty()) out = "%";  // the empty name still names one file
+  if (out.empty()) out.push_back('%');  // the empty name still names one file
   constexpr size_t kMaxLength = 160;  // leaves room for a suffix within a 255-byte component
   if (out.size() > kMaxLength) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a of the whole name

@@ -8,9 +8,13 @@
 namespace platform {
 
 // "$XDG_RUNTIME_DIR/velmora" when XDG_RUNTIME_DIR is a folder of ours closed to others, else
-// "/tmp/velmora-<uid>"; created 0700 and checked to be our own real folder with no access for
-// others. "" when no such folder can be had (callers then fail rather than share one).
+// "/tmp/velmora-<uid>", else (when someone else holds that name) "velmora-run" in the user's
+// cache folder; created 0700 and checked to be our own real folder with no access for others.
+// "" when no such folder can be had (callers then fail rather than share one).
 std::string PrivateRuntimeFolder();
+
+// Test seam: the shared folder in place of /tmp.
+void SetSharedTempRoot(const std::string& root);
 
 // An object name as one file-name component: letters, digits, '-' and '_' stay, every other byte
 // becomes "%XX", so no '/' or ".." of a name reaches the path; long names are cut and a hash of

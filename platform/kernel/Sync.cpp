@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <condition_variable>  // brings the clocks; <chrono> itself cannot be built for CP932 literals
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -26,6 +27,10 @@ std::condition_variable& WaitCondition() {
 
 // How often a wait looks again at objects another process may change.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+// A wait without limit that is held up by another process gives up after this long, so a hung
+// or stopped peer cannot freeze the game.
+std::atomic<DWORD> g_crossProcessWaitLimit{10000};
 
 class EventObject : public Waitable {
  public:
@@ -124,11 +129,15 @@ class MutexObject : public Waitable {
   }
 
   bool IsSignaledFor(DWORD threadId) override {
+    m_HeldElsewhere = false;
     if (m_Owner != 0) return m_Owner == threadId;
     if (!m_Files || m_Reserved) return true;
     m_Reserved = m_Files->TryLockOwner();
+    m_HeldElsewhere = !m_Reserved;
     return m_Reserved;
   }
+
+  bool HeldByAnotherProcess() const override { return m_HeldElsewhere; }
 
   bool Acquire(DWORD threadId) override {
     if (m_Owner == threadId) {
@@ -176,6 +185,7 @@ class MutexObject : public Waitable {
   int m_Recursion = 0;
   bool m_Abandoned = false;
   bool m_Reserved = false;  // owner file locked by a wait that has not decided yet
+  bool m_HeldElsewhere = false;  // the last test found another process owning it
 };
 
 struct NamedMutexTable {
@@ -195,6 +205,8 @@ std::mutex& WaitLock() {
 }
 
 void NotifyWaiters() { WaitCondition().notify_all(); }
+
+void SetCrossProcessWaitLimit(DWORD milliseconds) { g_crossProcessWaitLimit = milliseconds; }
 
 void AbandonMutexesOwnedBy(DWORD threadId) {
   std::lock_guard<std::mutex> guard(WaitLock());
@@ -243,19 +255,14 @@ DWORD WaitObjects(const std::vector<std::shared_ptr<platform::Waitable>>& object
   DWORD self = GetCurrentThreadId();
   bool poll = false;
   for (const auto& object : objects) poll = poll || object->NeedsPolling();
-  const bool infinite = milliseconds == INFINITE;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+  bool infinite = milliseconds == INFINITE;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
 
   std::unique_lock<std::mutex> lock(platform::WaitLock());
   for (;;) {
     if (waitAll) {
       bool all = true;
-      for (const auto& object : objects) {
-        if (!object->IsSignaledFor(self)) {
-          all = false;
-          break;
-        }
-      }
+      for (const auto& object : objects) all = object->IsSignaledFor(self) && all;  // tests every one
       if (all) {
         DWORD result = WAIT_OBJECT_0;
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -273,6 +280,14 @@ DWORD WaitObjects(const std::vector<std::shared_ptr<platform::Waitable>>& object
       }
     }
     Clock::time_point now = Clock::now();
+    if (infinite && poll) {
+      bool heldElsewhere = false;
+      for (const auto& object : objects) heldElsewhere = heldElsewhere || object->HeldByAnotherProcess();
+      if (heldElsewhere) {
+        infinite = false;
+        deadline = now + std::chrono::milliseconds(platform::g_crossProcessWaitLimit.load());
+      }
+    }
     if (!infinite && now >= deadline) return WAIT_TIMEOUT;
     Clock::time_point until = infinite ? now + std::chrono::hours(1) : deadline;
     if (poll && until > now + platform::kPollInterval) until = now + platform::kPollInterval;
@@ -296,6 +311,15 @@ bool CollectWaitables(DWORD count, const HANDLE* handles, std::vector<std::share
   return true;
 }
 
+bool HasDuplicates(const std::vector<std::shared_ptr<platform::Waitable>>& objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    for (size_t j = i + 1; j < objects.size(); ++j) {
+      if (objects[i] == objects[j]) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
@@ -305,6 +329,11 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   std::vector<std::shared_ptr<platform::Waitable>> objects;  // released after the wait lock
   if (!CollectWaitables(count, handles, &objects)) return WAIT_FAILED;
+  if (waitAll && HasDuplicates(objects)) {
+    // One object twice in a wait-all cannot be taken twice; refused as the caller's mistake.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
   return WaitObjects(objects, waitAll != FALSE, milliseconds);
 }
 

@@ -17,6 +17,9 @@ BOOL ResetEvent(HANDLE event);
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
+// WAIT_OBJECT_0 + index, WAIT_ABANDONED_0 + index (a mutex whose owner ended without releasing
+// it, now owned by the caller), WAIT_TIMEOUT or WAIT_FAILED (bad handle; an object twice in a
+// wait-all).
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
@@ -43,7 +46,13 @@ class Waitable : public KernelObject {
   virtual void Unreserve() {}
   // Objects another process can change are polled; in-process ones are notified.
   virtual bool NeedsPolling() const { return false; }
+  // With WaitLock() held, after IsSignaledFor answered false: another process holds it.
+  virtual bool HeldByAnotherProcess() const { return false; }
 };
+
+// A wait without limit held up only by another process's ownership ends with WAIT_TIMEOUT after
+// this long (10 s unless a test changes it), so a hung peer cannot freeze the program.
+void SetCrossProcessWaitLimit(DWORD milliseconds);
 
 // Marks every mutex the ending thread still owns as abandoned (called as a thread ends).
 void AbandonMutexesOwnedBy(DWORD threadId);

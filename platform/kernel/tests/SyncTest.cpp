@@ -189,10 +189,11 @@ TEST_F(NamedMutexTest, PlantedLinkIsNotFollowed) {
   EXPECT_EQ(testsupport::ReadFileBytes(target), "keep");
 }
 
-TEST_F(NamedMutexTest, FolderOpenToOthersIsRefusedForAPrivateOne) {
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);  // an XDG_RUNTIME_DIR others can enter is not used
-  std::string folder = platform::PrivateRuntimeFolder();
-  EXPECT_EQ(folder.rfind("/tmp/velmora-", 0), 0u) << folder;
+TEST_F(NamedMutexTest, RuntimeFolderOpenToOthersIsNotUsed) {
+  testsupport::TempDir tmp(false);
+  platform::SetSharedTempRoot(tmp.Path());
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  EXPECT_EQ(platform::PrivateRuntimeFolder(), tmp.Path() + "/velmora-" + std::to_string(getuid()));
   ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
 }
 
@@ -262,6 +263,46 @@ TEST_F(NamedMutexTest, OwnerEndingWithoutReleaseHandsItToAWaitingProcess) {
   EXPECT_TRUE(ReleaseMutex(mutex));
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "a clean release is not abandoned";
   EXPECT_TRUE(ReleaseMutex(mutex));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Waits, WaitAllRefusesTheSameObjectTwice) {
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE twice[2] = {event, event};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
+  CloseHandle(event);
+}
+
+TEST_F(NamedMutexTest, WaitWithoutLimitOnAHungPeerEnds) {
+  testsupport::ChildProcess holder;
+  ASSERT_TRUE(holder.Start("NamedMutexChild.Role", "hold"));
+  ASSERT_EQ(holder.ReadLine(), "owned");
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "velmora_cross_process");
+  HandleCloser closer{mutex};
+  platform::SetCrossProcessWaitLimit(20);
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_TIMEOUT);
+  platform::SetCrossProcessWaitLimit(10000);
+  holder.Release();
+  EXPECT_EQ(holder.Wait(), 0);
+}
+
+TEST(RuntimeFolder, NameTakenInTmpFallsBackToTheHomeCache) {
+  testsupport::TempDir tmp(false), cache(false);
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  platform::SetSharedTempRoot(tmp.Path());
+  std::string ours = tmp.Path() + "/velmora-" + std::to_string(getuid());
+  EXPECT_EQ(platform::PrivateRuntimeFolder(), ours);
+  ASSERT_EQ(chmod(ours.c_str(), 0755), 0);  // as if someone else had made it: not private
+  EXPECT_EQ(platform::PrivateRuntimeFolder(), cache.Path() + "/velmora-run");
+  ASSERT_EQ(rmdir(ours.c_str()), 0);
+  ASSERT_EQ(symlink(cache.Path().c_str(), ours.c_str()), 0);  // a planted link is no folder of ours
+  EXPECT_EQ(platform::PrivateRuntimeFolder(), cache.Path() + "/velmora-run");
 }
 
 }  // namespace
