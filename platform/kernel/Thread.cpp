@@ -1,6 +1,7 @@
 #include "platform/kernel/Thread.h"
 
 #include <pthread.h>
+#include <limits.h>
 #include <sched.h>
 
 #include <atomic>
@@ -149,7 +150,11 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, THREAD_START_ROUTINE_EX star
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_attr_setstacksize(&attributes, stackSize != 0 && stackSize > (1u << 20) ? stackSize : (1u << 20));
+  // The default is larger than a Windows program's 1 MiB reserve: sanitizer builds need the room
+  // and untouched stack costs only address space.
+  size_t size = stackSize != 0 ? stackSize : (4u << 20);
+  if (size < static_cast<size_t>(PTHREAD_STACK_MIN)) size = PTHREAD_STACK_MIN;
+  pthread_attr_setstacksize(&attributes, size);
   auto* self = new std::shared_ptr<ThreadObject>(object);
   pthread_t host;
   int error = pthread_create(&host, &attributes, platform::HostThreadMain, self);
