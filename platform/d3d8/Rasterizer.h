@@ -1,0 +1,68 @@
+// The triangle rasteriser and pixel pipeline of the software device. Triangles are set up in
+// 24.8 fixed point with Direct3D's pixel centres (integer coordinates) and top-left fill rule;
+// each row of a triangle is shaded as spans: texture fetch per stage, the stage combiner or the
+// pixel shader, alpha test, then blending into the target. The span functions of a draw are
+// chosen once, and the buffers live with the rasteriser, so drawing allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/d3d8/PixelShader.h"
+#include "platform/d3d8/d3d8.h"
+
+namespace platform::d3d8 {
+
+class SoftSurface;
+
+// A vertex in screen space after vertex processing.
+struct RasterVertex {
+  float x, y, z, rhw;
+  uint32_t diffuse;
+  float u[2], v[2];
+};
+
+struct StageSetup {
+  const SoftSurface* texture = nullptr;  // level 0; null samples white
+  DWORD colorOp = D3DTOP_DISABLE, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
+  DWORD alphaOp = D3DTOP_DISABLE, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
+  DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT;
+  DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
+  int texCoordIndex = 0;
+};
+
+constexpr int kRasterStages = 2;
+
+struct DrawSetup {
+  SoftSurface* target = nullptr;
+  RECT clip = {0, 0, 0, 0};  // viewport within the target
+  DWORD cullMode = D3DCULL_CCW;
+  DWORD shadeMode = D3DSHADE_GOURAUD;
+  StageSetup stages[kRasterStages];
+  DWORD textureFactor = 0xFFFFFFFFu;
+  const PsProgram* shader = nullptr;
+  bool alphaTest = false;
+  DWORD alphaFunc = D3DCMP_ALWAYS;
+  uint32_t alphaRef = 0;
+  bool blend = false;
+  DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
+};
+
+class Rasterizer {
+ public:
+  Rasterizer();
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
+  // Takes the state of one draw call; false when nothing can be drawn into the target.
+  bool Begin(const DrawSetup& setup);
+  void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform::d3d8
