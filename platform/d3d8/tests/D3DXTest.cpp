@@ -1,0 +1,178 @@
+#include "platform/d3d8/d3dx8.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d8/tests/D3D8Fixture.h"
+
+namespace {
+
+using namespace d3d8test;
+
+std::string ErrorName(HRESULT hr, UINT length = 2047) {
+  std::vector<char> buffer(length);
+  EXPECT_EQ(D3DXGetErrorStringA(hr, buffer.data(), length), D3D_OK);
+  return buffer.data();
+}
+
+TEST(D3DX, NamesResultCodes) {
+  EXPECT_EQ(ErrorName(D3DERR_DEVICELOST), "D3DERR_DEVICELOST");
+  EXPECT_EQ(ErrorName(D3DERR_DEVICENOTRESET), "D3DERR_DEVICENOTRESET");
+  EXPECT_EQ(ErrorName(D3DERR_INVALIDCALL), "D3DERR_INVALIDCALL");
+  EXPECT_EQ(ErrorName(D3DERR_NOTAVAILABLE), "D3DERR_NOTAVAILABLE");
+  EXPECT_EQ(ErrorName(D3DERR_OUTOFVIDEOMEMORY), "D3DERR_OUTOFVIDEOMEMORY");
+  EXPECT_EQ(ErrorName(E_OUTOFMEMORY), "E_OUTOFMEMORY");
+  EXPECT_EQ(ErrorName(D3D_OK), "D3D_OK");
+  EXPECT_EQ(ErrorName(D3DXERR_INVALIDDATA), "D3DXERR_INVALIDDATA");
+  EXPECT_EQ(ErrorName(static_cast<HRESULT>(0x8123ABCDu)), "Unknown");
+  EXPECT_EQ(ErrorName(D3DERR_DEVICELOST, 6), "D3DER");
+}
+
+TEST(D3DX, TransformsPointsWithTheProjectiveDivide) {
+  D3DXMATRIX m = {};
+  m._11 = 2.0f;
+  m._22 = 3.0f;
+  m._33 = 1.0f;
+  m._41 = 10.0f;
+  m._44 = 1.0f;
+  D3DXVECTOR3 in(1.0f, 2.0f, 3.0f), out;
+  D3DXVec3TransformCoord(&out, &in, &m);
+  EXPECT_FLOAT_EQ(out.x, 12.0f);
+  EXPECT_FLOAT_EQ(out.y, 6.0f);
+  EXPECT_FLOAT_EQ(out.z, 3.0f);
+  m._34 = 1.0f;  // w = z + 1 = 4
+  D3DXVec3TransformCoord(&out, &in, &m);
+  EXPECT_FLOAT_EQ(out.x, 3.0f);
+  EXPECT_FLOAT_EQ(out.y, 1.5f);
+}
+
+// A bottom-up BMP of the given depth; pixel (x, y) of the top-down picture is fn(x, y).
+std::vector<uint8_t> MakeBmp(int w, int h, int bits, uint32_t (*fn)(int, int)) {
+  int rowBytes = ((w * bits / 8) + 3) & ~3;
+  int paletteBytes = bits == 8 ? 1024 : 0;
+  std::vector<uint8_t> file(54 + paletteBytes + rowBytes * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54 + paletteBytes);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  file[26] = 1;
+  file[28] = static_cast<uint8_t>(bits);
+  if (bits == 8)
+    for (int i = 0; i < 256; ++i) put32(54 + i * 4, static_cast<uint32_t>(i * 0x010101));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = &file[54 + paletteBytes + static_cast<size_t>(h - 1 - y) * rowBytes];
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = fn(x, y);
+      if (bits == 8) row[x] = static_cast<uint8_t>(c);
+      else
+        for (int i = 0; i < bits / 8; ++i) row[x * (bits / 8) + i] = static_cast<uint8_t>(c >> (8 * i));
+    }
+  }
+  return file;
+}
+
+uint32_t GreenCorner(int x, int y) { return (x == 0 && y == 0) ? 0x00FF00u : static_cast<uint32_t>(x * 40 + y * 0x100); }
+
+TEST_F(D3D8Test, TexturesFromBmpFilesInMemory) {
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    std::vector<uint8_t> bmp = MakeBmp(5, 3, bits, GreenCorner);
+    D3DXIMAGE_INFO info = {};
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), static_cast<UINT>(bmp.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                  D3DX_FILTER_NONE, D3DX_DEFAULT, 0xFF00FF00u, &info, nullptr, &texture),
+              D3D_OK);
+    EXPECT_EQ(info.Width, 5u);
+    EXPECT_EQ(info.Height, 3u);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
+    IDirect3DSurface8* level = nullptr;
+    texture->GetSurfaceLevel(0, &level);
+    EXPECT_EQ(ReadPixel(level, 0, 0), 0u);  // the colour key: transparent black
+    EXPECT_EQ(ReadPixel(level, 4, 0), 0xFF0000A0u);
+    EXPECT_EQ(ReadPixel(level, 2, 2), 0xFF000250u);
+    level->Release();
+    texture->Release();
+  }
+}
+
+TEST_F(D3D8Test, PalettedBmpAndScaledRenderTargetTextures) {
+  std::vector<uint8_t> bmp = MakeBmp(4, 4, 8, [](int x, int y) { return static_cast<uint32_t>(x * 16 + y); });
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), static_cast<UINT>(bmp.size()), 8, 8, 1,
+                                                D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                                D3DX_FILTER_POINT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+            D3D_OK);
+  Own(texture);
+  IDirect3DSurface8* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  Own(level);
+  IDirect3DSurface8* copy = nullptr;
+  device->CreateImageSurface(8, 8, D3DFMT_X8R8G8B8, &copy);
+  Own(copy);
+  ASSERT_EQ(device->CopyRects(level, nullptr, 0, copy, nullptr), D3D_OK);
+  EXPECT_EQ(ReadPixel(copy, 5, 2) & 0xFFu, 2u * 16 + 1);  // point-doubled texel (2, 1)
+}
+
+TEST_F(D3D8Test, CorruptBmpFilesAreRefused) {
+  std::vector<uint8_t> bmp = MakeBmp(16, 16, 24, GreenCorner);
+  IDirect3DTexture8* texture = nullptr;
+  std::vector<uint8_t> shortFile(bmp.begin(), bmp.begin() + 200);
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, shortFile.data(), static_cast<UINT>(shortFile.size()), 0, 0, 1,
+                                                0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &texture),
+            D3DXERR_INVALIDDATA);
+  std::vector<uint8_t> badMagic = bmp;
+  badMagic[0] = 'X';
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, badMagic.data(), static_cast<UINT>(badMagic.size()), 0, 0, 1,
+                                                0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &texture),
+            D3DXERR_INVALIDDATA);
+  std::vector<uint8_t> hugeWidth = bmp;
+  hugeWidth[21] = 0x7F;  // width far beyond the data
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, hugeWidth.data(), static_cast<UINT>(hugeWidth.size()), 0, 0, 1,
+                                                0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &texture),
+            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture, nullptr);
+}
+
+TEST_F(D3D8Test, SurfacesFilledFromARectangleWithTheTriangleFilter) {
+  // Pairs of columns and rows of equal colour: halving averages blocks of four.
+  std::vector<uint8_t> bmp = MakeBmp(8, 4, 24, [](int x, int y) {
+    return x < 4 ? (y < 2 ? 0x000000u : 0x0000FFu) : (y < 2 ? 0x00FF00u : 0xFFFFFFu);
+  });
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  Own(texture);
+  IDirect3DSurface8* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  Own(level);
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()),
+                                            nullptr, D3DX_FILTER_TRIANGLE, 0, nullptr),
+            D3D_OK);
+  EXPECT_EQ(ReadPixel(level, 0, 0), 0xFF000000u);
+  EXPECT_EQ(ReadPixel(level, 3, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadPixel(level, 1, 0), 0xFF000000u);
+  // The right half only, with pure green keyed out.
+  RECT right = {4, 0, 8, 4};
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()), &right,
+                                            D3DX_FILTER_TRIANGLE, 0xFF00FF00u, nullptr),
+            D3D_OK);
+  EXPECT_EQ(ReadPixel(level, 0, 0), 0u);
+  EXPECT_EQ(ReadPixel(level, 2, 1), 0xFFFFFFFFu);
+  RECT outside = {4, 0, 9, 4};
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()),
+                                            &outside, D3DX_FILTER_TRIANGLE, 0, nullptr),
+            D3DERR_INVALIDCALL);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/d3d8/tests/D3D8Fixture.h"
+
+namespace {
+
+using namespace d3d8test;
+namespace seam = platform::d3d8::testing;
+
+D3DPRESENT_PARAMETERS Windowed() {
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  return pp;
+}
+
+TEST_F(D3D8Test, ForcedLossNeedsAResetAfterItEnds) {
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  Clear(0xFF112233);
+  seam::ForceDeviceLost(FakeWindow(), true);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  // Drawing on a lost device is accepted and does nothing.
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(0, 0), 0x112233u);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST);
+  seam::ForceDeviceLost(FakeWindow(), false);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(D3D8Test, ResetIsRefusedWhileDefaultPoolObjectsRemain) {
+  IDirect3DTexture8* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(280, 0, kTexFvf, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+  IDirect3DTexture8* managed = MakeTexture(4, 4, D3DFMT_A8R8G8B8, Pattern);
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  Own(image);
+  seam::ForceDeviceLost(nullptr, true);
+  seam::ForceDeviceLost(nullptr, false);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  target->Release();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  buffer->Release();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  // Managed and system-memory objects survive with their contents.
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(managed->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(*static_cast<uint32_t*>(locked.pBits), Pattern(0, 0));
+  managed->UnlockRect(0);
+}
+
+TEST_F(D3D8Test, ResetRestoresDefaultStatesAndKeepsTheBackBufferObject) {
+  IDirect3DSurface8* kept = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &kept);
+  Own(kept);
+  IDirect3DTexture8* texture = MakeTexture(4, 4, D3DFMT_A8R8G8B8, Pattern);
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  D3DVIEWPORT8 vp = {10, 10, 20, 20, 0, 1};
+  device->SetViewport(&vp);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  pp.Windowed = FALSE;
+  pp.BackBufferWidth = 640;
+  pp.BackBufferHeight = 480;
+  pp.BackBufferFormat = D3DFMT_R5G6B5;
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  DWORD value = 1;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
+  EXPECT_EQ(value, 0u);
+  IDirect3DBaseTexture8* bound = nullptr;
+  device->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);
+  device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 640u);
+  D3DSURFACE_DESC desc;
+  kept->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 640u);
+  EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+  IDirect3DSurface8* target = nullptr;
+  device->GetRenderTarget(&target);
+  EXPECT_EQ(target, kept);
+  target->Release();
+  D3DDISPLAYMODE mode;
+  device->GetDisplayMode(&mode);
+  EXPECT_EQ(mode.Width, 640u);
+}
+
+TEST_F(D3D8Test, MinimisingTheWindowLosesItsDevicesOnly) {
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  IDirect3DDevice8* other = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(0x3000), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &other),
+            D3D_OK);
+  platform::d3d8::NotifyWindowMinimized(FakeWindow(), true);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(other->TestCooperativeLevel(), D3D_OK);
+  platform::d3d8::NotifyWindowMinimized(FakeWindow(), false);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  other->Release();
+}
+
+TEST_F(D3D8Test, ObjectsOutliveTheirDeviceSafely) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  IDirect3DSurface8* backBuffer = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+  device->SetTexture(0, texture);
+  EXPECT_EQ(device->Release(), 0u);
+  device = nullptr;
+  IDirect3DDevice8* owner = reinterpret_cast<IDirect3DDevice8*>(1);
+  EXPECT_EQ(texture->GetDevice(&owner), D3DERR_INVALIDCALL);
+  EXPECT_EQ(owner, nullptr);
+  D3DLOCKED_RECT locked;
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  texture->UnlockRect(0);
+  EXPECT_EQ(texture->Release(), 0u);
+  EXPECT_EQ(backBuffer->Release(), 0u);
+}
+
+}  // namespace
