@@ -17,6 +17,12 @@ namespace {
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+std::string ToCp932(const std::string& utf8) {
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToCp932(utf8);
+  return utf8;
+}
+
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 size_t CharLength(const char* s) {
@@ -105,7 +111,7 @@ void Collect(const std::string& hostFolder, const std::string& namePattern, std:
   DIR* dir = opendir(hostFolder.empty() ? "." : hostFolder.c_str());
   if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
-    std::string name = Utf8ToCp932(entry->d_name);
+    std::string name = ToCp932(entry->d_name);
     if (!Match(namePattern.c_str(), name.c_str())) continue;
     std::string key;
     for (char c : name) key += static_cast<char>(Fold(static_cast<unsigned char>(c)));
@@ -140,7 +146,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     if (name.find_first_of("*?") == std::string::npos) {
       std::string host = ResolveHostPathForRead(fileName);
       size_t slash = host.rfind('/');
-      std::string realName = Utf8ToCp932(slash == std::string::npos ? host : host.substr(slash + 1));
+      std::string realName = ToCp932(slash == std::string::npos ? host : host.substr(slash + 1));
       WIN32_FIND_DATAA data;
       if (MakeEntry(host, realName, &data)) find->entries.push_back(data);
     } else {

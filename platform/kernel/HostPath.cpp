@@ -17,6 +17,15 @@ std::atomic<int> g_forcedWritable{-1};
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// Most names are plain ASCII, which both encodings spell alike: no converter is opened for them.
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string ToUtf8(std::string_view cp932) { return IsAscii(cp932) ? std::string(cp932) : Cp932ToUtf8(cp932); }
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -96,7 +105,7 @@ void MakeFolders(const std::string& path) {
 }  // namespace
 
 std::string HostToWindowsPath(std::string_view hostPath) {
-  std::string path = Utf8ToCp932(hostPath);
+  std::string path = IsAscii(hostPath) ? std::string(hostPath) : Utf8ToCp932(hostPath);
   for (char& c : path)
     if (c == '/') c = '\\';
   if (!path.empty() && path[0] == '\\') path.insert(0, "Z:");
@@ -122,12 +131,12 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
       continue;
     }
     if (c == '\\' || c == '/') {
-      converted += Cp932ToUtf8(std::string_view(cp932).substr(start, i - start));
+      converted += ToUtf8(std::string_view(cp932).substr(start, i - start));
       converted += '/';
       start = i + 1;
     }
   }
-  if (start < cp932.size()) converted += Cp932ToUtf8(std::string_view(cp932).substr(start));
+  if (start < cp932.size()) converted += ToUtf8(std::string_view(cp932).substr(start));
   path = std::move(converted);
   if (absolute && (path.empty() || path[0] != '/')) path.insert(0, "/");
   return path;
