@@ -1,5 +1,8 @@
 #include "platform/window/Present.h"
 
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -13,7 +16,8 @@ PresentedFrame g_last;
 
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
-  std::lock_guard<std::mutex> guard(g_lock);
+  if (window != nullptr && !IsWindow(window)) return false;
+  std::unique_lock<std::mutex> guard(g_lock);
   g_last.window = window;
   g_last.width = width;
   g_last.height = height;
@@ -23,7 +27,8 @@ bool PresentFrame(HWND window, const void* pixels, int width, int height, int pi
     std::memcpy(&g_last.pixels[static_cast<size_t>(y) * width], src + static_cast<size_t>(y) * pitch,
                 static_cast<size_t>(width) * 4);
   ++g_last.serial;
-  // The window half (scaling onto the real window) is added with the window layer.
+  guard.unlock();
+  if (window != nullptr) ShowPicture(window, src, width, height, pitch);
   return true;
 }
 

@@ -1,0 +1,40 @@
+// Test seam of the window layer; the product never calls it (the play-test hook
+// VELMORA_TEST_QUIT_AFTER_FRAMES is read by the pump itself).
+// Injected input goes through the same translation as SDL's events, on the thread that owns
+// the window, at its next message pump. Positions are in the real window's pixels.
+#pragma once
+
+#include "platform/kernel/Types.h"
+
+namespace platform::testing {
+
+enum MouseButton { kLeft = 0, kRight = 1, kMiddle = 2 };
+
+void InjectKey(HWND window, int virtualKey, bool down);
+void InjectMouseMove(HWND window, int x, int y);
+void InjectMouseButton(HWND window, MouseButton button, bool down, int x, int y);
+// notches > 0: away from the user (delta +120 each).
+void InjectWheel(HWND window, int notches);
+// The mouse leaves the window.
+void InjectMouseLeave(HWND window);
+// The user's close button.
+void InjectClose(HWND window);
+// The window manager's minimise / maximise / restore and focus changes.
+void InjectMinimize(HWND window);
+void InjectMaximize(HWND window);
+void InjectRestore(HWND window);
+void InjectFocus(HWND window, bool gained);
+
+// Pretend the real window is w x h pixels (0, 0: back to its real size).
+void SetRealWindowSize(HWND window, int width, int height);
+// Desktop colour depth answered to the program (32 by default).
+void SetDesktopBitsPerPixel(int bits);
+void SetSwapMouseButtons(bool swapped);
+// Clears keyboard and mouse state.
+void ResetInputState();
+// Number of windows that exist (tests check for leaks).
+int WindowCount();
+// Whether the display is in a changed (full screen) mode, and that mode's size and depth.
+bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = nullptr);
+
+}  // namespace platform::testing
