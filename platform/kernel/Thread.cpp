@@ -1,5 +1,7 @@
 #include "platform/kernel/Thread.h"
 
+#include "platform/kernel/Time.h"
+
 #include <pthread.h>
 #include <limits.h>
 #include <sched.h>
@@ -245,6 +247,7 @@ int GetThreadPriority(HANDLE thread) {
 }
 
 void Sleep(DWORD milliseconds) {
+  if (platform::ManualClockSleep(milliseconds)) return;  // tests' manual clock moves instead
   if (milliseconds == 0) {
     sched_yield();
   } else if (milliseconds == INFINITE) {

@@ -1,8 +1,6 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/Present.h"
@@ -232,12 +231,11 @@ void Activate(HWND window) {
     s.active = window;
     s.focus = window;
   }
-  if (previous != nullptr && IsWindow(previous)) {
+  // The application as a whole is activated only when none of its windows was active.
+  if (previous != nullptr && IsWindow(previous))
     SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
-    SendMessageA(previous, WM_ACTIVATEAPP, FALSE, 0);
-  }
   if (window != nullptr) {
-    SendMessageA(window, WM_ACTIVATEAPP, TRUE, 0);
+    if (previous == nullptr) SendMessageA(window, WM_ACTIVATEAPP, TRUE, 0);
     SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
   }
 }
@@ -635,7 +633,7 @@ void DestroyOne(HWND window);
 
 // ---------------------------------------------------------------------------------------------
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 int GetDesktopBitsPerPixel() {
   State& s = S();

@@ -1,0 +1,149 @@
+#include "engine/foundation/AppBase.h"
+
+#include "engine/foundation/AppManager.h"
+#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/MainWindow.h"
+#include "engine/foundation/ThreadList.h"
+
+namespace {
+// One CanClose question at a time in the whole process: a WM_CLOSE arriving while one is asked
+// (a message box inside CanClose pumps messages) is swallowed.
+std::atomic<bool> g_closeQuestion{false};
+}  // namespace
+
+CAppBase::CAppBase() { m_CreateWndEvent.Reset(); }
+
+CAppBase::~CAppBase() {
+  RequestStop();
+  // Join before the window goes: the application thread may still be using it.
+  Stop();
+  delete m_Window;
+  m_Window = nullptr;
+}
+
+void CAppBase::Main() {
+  while (PumpAndIsRunning()) Wait(16);
+}
+
+bool CAppBase::Run() {
+  if (!Start(0)) return false;
+  if (m_CreateWndEvent.Wait(10000) == WAIT_TIMEOUT)
+    DebugPrintf("CAppBase::Run() m_CreateWndEventがタイムアウトした");
+  return GetWindow() != nullptr;
+}
+
+void CAppBase::Close() { PostMessageA(GetHWnd(), WM_CLOSE, 0, 0); }
+
+void CAppBase::Quit() {
+  m_Quit = true;
+  PostMessageA(GetHWnd(), WM_CLOSE, 0, 0);
+}
+
+bool CAppBase::PumpAndIsRunning() {
+  PumpMessages();
+  return IsRunning();
+}
+
+void CAppBase::RequestStop() { CThreadBase::RequestStop(); }
+
+CWindow* CAppBase::GetWindow() { return m_Window; }
+
+HWND CAppBase::GetHWnd() { return m_Window != nullptr ? m_Window->GetHWnd() : nullptr; }
+
+ITimer* CAppBase::GetTimer() { return &m_Timer; }
+
+void CAppBase::SetPostQuit(bool flag) { m_PostQuit = flag; }
+
+bool CAppBase::GetPostQuit() { return m_PostQuit; }
+
+void CAppBase::PumpMessages() {
+  MSG msg;
+  // A WM_QUIT is taken out like any other message: the running flag alone ends the loop.
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void CAppBase::CreateWindowObject() {
+  DestroyWindowObject();
+  m_Window = new CWindow;
+}
+
+void CAppBase::DestroyWindowObject() {
+  delete m_Window;
+  m_Window = nullptr;
+}
+
+bool CAppBase::SetFullScreen(int depth) { return m_Window != nullptr && m_Window->SetFullScreen(depth); }
+
+bool CAppBase::IsDisplayModeSupported(int depth) { return m_Window != nullptr && m_Window->IsDisplaySupported(depth); }
+
+bool CAppBase::IsFullScreen() { return m_Window != nullptr && m_Window->IsFullScreen(); }
+
+int CAppBase::GetFullScreenBits() { return m_Window != nullptr ? m_Window->GetFullScreenBits() : 0; }
+
+LRESULT CAppBase::OnMessage(HWND, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_CLOSE: {
+      if (m_Quit) {
+        RequestStop();
+        return 1;
+      }
+      CCriticalLock lock(&m_AppLock);
+      bool expected = false;
+      if (!g_closeQuestion.compare_exchange_strong(expected, true)) return 1;
+      bool close = CanClose();
+      g_closeQuestion = false;
+      if (close) RequestStop();
+      // Always handled: the default procedure never destroys the window, the teardown does.
+      return 1;
+    }
+    case WM_DESTROY:
+      if (m_PostQuit) PostQuitMessage(0);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CAppBase::ThreadProc() {
+  if (!m_Timer.IsRunning()) m_Timer.Start(0);
+  CreateWindowObject();
+  m_Quit = false;
+  CAppManager::SetApp(this, 0);
+  CAppManager::AddWindowListener(this, 0);
+  CWindowCreateParams params;
+  OnBeforeWindowSettings();
+  SetupWindow(params);
+  if (!m_Window->Create(params)) {
+    DestroyWindowObject();
+    DebugPrintf("CAppBase::ThreadProc() ウィンドウ作成に失敗しました");
+    m_CreateWndEvent.Set();
+    m_Timer.RequestStop();
+    // Leave the registry as found: nothing of this application remains.
+    CAppManager::UnsetApp(this);
+    return;
+  }
+  BringWindowToTop(m_Window->GetHWnd());
+  m_CreateWndEvent.Set();
+  Main();
+  OnAfterMain();
+  m_Window->Destroy();
+  PumpMessages();
+  m_Timer.RequestStop();
+  if (m_PostQuit) GetThreadList().StopAllAndWait();
+  RequestStop();
+  CAppManager::RemoveWindowListener(this, 0);
+  CAppManager::UnsetApp(this);
+}
+
+CFullScreenApp::~CFullScreenApp() {
+  RequestStop();
+  Stop();
+}
+
+void CFullScreenApp::CreateWindowObject() {
+  DestroyWindowObject();
+  m_Window = new CAppMainWindow(this);
+}

@@ -1,0 +1,70 @@
+// The application object: it owns the application thread, the window that thread creates and
+// serves, a timer thread and the event by which the starting thread learns the window exists.
+// Everything the application does runs in Main, on the application thread.
+#pragma once
+
+#include <atomic>
+
+#include "engine/foundation/CriticalSection.h"
+#include "engine/foundation/Event.h"
+#include "engine/foundation/ThreadBase.h"
+#include "engine/foundation/TimerThread.h"
+#include "engine/foundation/Window.h"
+#include "engine/foundation/WindowMessageHook.h"
+
+class CAppBase : public IWindowMessageListener, public CThreadBase {
+ public:
+  CAppBase();
+  ~CAppBase() override;
+
+  // The application's work. By default: pump and sleep 16 ms while running.
+  virtual void Main();
+  // Starts the application thread and waits up to 10 s for its window.
+  virtual bool Run();
+  // Posts WM_CLOSE to the window (CanClose decides).
+  virtual void Close();
+  // Closes without asking CanClose.
+  virtual void Quit();
+  virtual bool PumpAndIsRunning();
+  void RequestStop() override;
+  virtual CWindow* GetWindow();
+  virtual HWND GetHWnd();
+  virtual ITimer* GetTimer();
+  virtual void SetPostQuit(bool flag);
+  virtual bool GetPostQuit();
+  virtual void OnBeforeWindowSettings() {}
+  virtual void SetupWindow(CWindowCreateParams& params) { (void)params; }
+  virtual void OnReserved() {}
+  virtual void OnAfterMain() {}
+  virtual bool CanClose() { return true; }
+  virtual void PumpMessages();
+  virtual void CreateWindowObject();
+  virtual void DestroyWindowObject();
+
+  bool SetFullScreen(int depth);
+  bool IsDisplayModeSupported(int depth);
+  bool IsFullScreen();
+  int GetFullScreenBits();
+
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void ThreadProc() override;
+
+  CWindow* m_Window = nullptr;
+  CTimerThread m_Timer;
+  CEvent m_CreateWndEvent;
+  std::atomic<bool> m_Quit{false};
+  std::atomic<bool> m_PostQuit{true};
+  CCriticalSection m_AppLock;
+};
+
+// The application whose window can switch to full screen.
+class CFullScreenApp : public CAppBase {
+ public:
+  CFullScreenApp() = default;
+  ~CFullScreenApp() override;
+  void CreateWindowObject() override;
+  // Called by the window after every switch between windowed and full screen.
+  virtual void OnDisplayModeChanged(int depth) { (void)depth; }
+};
