@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/foundation/CallbackRegistry.h"
 #include "engine/foundation/Singleton.h"
 #include "platform/kernel/Debug.h"
 
@@ -21,15 +22,45 @@ CCriticalSection& GetEngineSingletonLock() {
 
 CDebugWindow& GetDebugWindow() { return EngineSingleton<CDebugWindow>(); }
 
-CDebugWindow::CDebugWindow() = default;
+CDebugWindow::CDebugWindow() {
+  // Closing the list must neither post a quit nor stop the game's threads.
+  SetPostQuit(false);
+  AddShutdownCallback(MakeMethodCallback(this, &CDebugWindow::_QuitAndStop));
+}
 
 CDebugWindow::~CDebugWindow() {
   g_logDestroyed = true;
   m_LogFile.Close();
 }
 
+void CDebugWindow::_QuitAndStop() {
+  Quit();
+  RequestStop();
+}
+
+void CDebugWindow::SetupWindow(CWindowCreateParams& params) {
+  params.SetClassName("LISTBOX");
+  params.SetTitle("デバッグ表示");
+  params.style = WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+                 LBS_NOINTEGRALHEIGHT;
+  params.x = 0;
+  params.y = 0;
+  params.clientWidth = 600;
+  params.clientHeight = 150;
+  params.centre = false;
+}
+
 void CDebugWindow::Print(const char* line) {
   CCriticalLock lock(&m_LogLock);
+  if (m_WindowFlag) {
+    if (GetWindow() == nullptr) Run();
+    HWND list = GetHWnd();
+    if (list != nullptr) {
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+      LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+      if (count != LB_ERR) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+    }
+  }
   if (m_LogFlag) {
     _OpenLog();
     if (m_LogFlag) {
@@ -49,9 +80,16 @@ void CDebugWindow::EnableLog() {
 void CDebugWindow::EnableWindow() {
   CCriticalLock lock(&m_LogLock);
   m_WindowFlag = true;
+  if (GetWindow() == nullptr) Run();
 }
 
-void CDebugWindow::Clear() {}
+void CDebugWindow::Clear() {
+  if (!m_WindowFlag) return;
+  CCriticalLock lock(&m_LogLock);
+  if (GetWindow() == nullptr) Run();
+  HWND list = GetHWnd();
+  if (list != nullptr) SendMessageA(list, LB_RESETCONTENT, 0, 0);
+}
 
 void CDebugWindow::_OpenLog() {
   if (!m_LogFlag || m_LogFile.IsOpen()) return;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/foundation/AppBase.h"
 #include "engine/foundation/CriticalSection.h"
 #include "engine/foundation/File.h"
 
@@ -16,11 +17,12 @@ void EnableDebugLog();
 void ShowDebugWindow();
 void ClearDebugWindow();
 
-// Owner of the log. The list window half of it comes with the application object.
-class CDebugWindow {
+// Owner of the log, and an application of its own whose window is a list of the lines (shown
+// only on request). Closing that window ends only its own thread.
+class CDebugWindow : public CAppBase {
  public:
   CDebugWindow();
-  ~CDebugWindow();
+  ~CDebugWindow() override;
   CDebugWindow(const CDebugWindow&) = delete;
   CDebugWindow& operator=(const CDebugWindow&) = delete;
 
@@ -29,7 +31,10 @@ class CDebugWindow {
   void EnableWindow();
   void Clear();
 
+  void SetupWindow(CWindowCreateParams& params) override;
+
  private:
+  void _QuitAndStop();
   void _OpenLog();
   void _WriteRecord(const char* text);
 

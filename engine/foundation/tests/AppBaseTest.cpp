@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "engine/foundation/AppBase.h"
+#include "engine/foundation/AppManager.h"
+#include "engine/foundation/ThreadList.h"
+#include "platform/kernel/Thread.h"
+
+namespace {
+
+// An application whose Main counts its pumps and whose CanClose answers as told.
+class TestApp : public CFullScreenApp {
+ public:
+  void Main() override {
+    while (PumpAndIsRunning()) {
+      ++pumps;
+      Wait(2);
+    }
+  }
+  bool CanClose() override {
+    ++asked;
+    return allowClose;
+  }
+  void SetupWindow(CWindowCreateParams& params) override { params.SetTitle("Test"); }
+  // Waits (really) until Main has pumped n more times.
+  bool PumpsPass(int n) {
+    int target = pumps + n;
+    for (int i = 0; i < 5000 && pumps < target; ++i) usleep(1000);
+    return pumps >= target;
+  }
+
+  std::atomic<int> pumps{0};
+  std::atomic<int> asked{0};
+  std::atomic<bool> allowClose{true};
+};
+
+TEST(AppBase, CloseAsksCanCloseAndQuitDoesNot) {
+  TestApp app;
+  EXPECT_EQ(app.GetHWnd(), nullptr);
+  app.allowClose = false;
+  ASSERT_TRUE(app.Run());
+  HWND window = app.GetHWnd();
+  ASSERT_NE(window, nullptr);
+  app.Close();
+  ASSERT_TRUE(app.PumpsPass(3));
+  EXPECT_EQ(app.asked, 1);
+  EXPECT_TRUE(app.IsRunning());
+  EXPECT_TRUE(IsWindow(window)) << "WM_CLOSE never reaches the default procedure";
+  app.Quit();
+  GetThreadList().WaitAll();
+  EXPECT_EQ(app.asked, 1) << "after Quit the close is not asked";
+  EXPECT_FALSE(app.IsRunning());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(app.GetHWnd(), nullptr);
+  EXPECT_EQ(GetThreadList().GetCount(), 0u) << "the timer thread went with the application";
+}
+
+TEST(AppBase, PostedQuitDoesNotEndMain) {
+  TestApp app;
+  ASSERT_TRUE(app.Run());
+  PostThreadMessageA(app.GetId(), WM_QUIT, 0, 0);
+  ASSERT_TRUE(app.PumpsPass(3));
+  EXPECT_TRUE(app.IsRunning());
+  app.Close();  // CanClose answers true
+  GetThreadList().WaitAll();
+  EXPECT_EQ(app.asked, 1);
+  EXPECT_FALSE(app.IsRunning());
+}
+
+TEST(AppBase, RegistersItselfForItsThreadOnly) {
+  TestApp app;
+  ASSERT_TRUE(app.Run());
+  EXPECT_EQ(CAppManager::GetApp(0), nullptr) << "the first thread has no application";
+  EXPECT_EQ(CAppManager::GetHWndOfThread(app.GetId()), app.GetHWnd());
+  EXPECT_EQ(CAppManager::GetApp(reinterpret_cast<CAppManager::Key>(app.GetHWnd())), &app);
+  app.Quit();
+  GetThreadList().WaitAll();
+  EXPECT_EQ(CAppManager::GetRecordCount(), 0u);
+}
+
+TEST(AppBase, WindowThatCannotBeMadeFailsRun) {
+  class BadApp : public TestApp {
+    void SetupWindow(CWindowCreateParams& params) override { params.SetClassName(""); }
+  } app;
+  EXPECT_FALSE(app.Run());
+  GetThreadList().StopAllAndWait();
+  EXPECT_EQ(app.GetWindow(), nullptr);
+}
+
+TEST(AppManager, RecordsLiveWhileAPointerIsSet) {
+  auto* graphics = reinterpret_cast<CGraphicsHandle*>(0x1000);
+  auto* device = reinterpret_cast<CSoundDevice*>(0x2000);
+  EXPECT_EQ(CAppManager::GetApp(0), nullptr);
+  EXPECT_EQ(CAppManager::GetHWnd(), nullptr);
+  CAppManager::SetGraphics(graphics, 0);
+  EXPECT_EQ(CAppManager::GetGraphics(0), graphics);
+  CAppManager::UnsetApp(reinterpret_cast<CAppBase*>(0x3000));  // not registered: nothing changes
+  EXPECT_EQ(CAppManager::GetRecordCount(), 1u);
+  // A window key no application owns adds a record, and key 0 keeps finding the first one.
+  CAppManager::SetSoundDevice(device, 0x4444);
+  EXPECT_EQ(CAppManager::GetRecordCount(), 2u);
+  EXPECT_EQ(CAppManager::GetSoundDevice(0), nullptr);
+  CAppManager::UnsetSoundDevice(device);
+  CAppManager::UnsetGraphics(graphics);
+  EXPECT_EQ(CAppManager::GetRecordCount(), 0u);
+  EXPECT_FALSE(CAppManager::HasRecordForThread(GetCurrentThreadId()));
+}
+
+}  // namespace

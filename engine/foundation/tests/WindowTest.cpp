@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/MainWindow.h"
+#include "engine/foundation/tests/AppWindowFixture.h"
+#include "platform/kernel/Time.h"
+
+namespace {
+
+class Listener : public IWindowMessageListener {
+ public:
+  Listener(std::vector<std::string>* calls, std::string name, LRESULT answer)
+      : calls_(calls), name_(std::move(name)), answer_(answer) {}
+  LRESULT OnMessage(HWND, UINT message, WPARAM, LPARAM) override {
+    if (message == WM_USER + 7 || message == LB_ADDSTRING) calls_->push_back(name_);
+    return message == WM_USER + 7 ? answer_ : 0;
+  }
+
+ private:
+  std::vector<std::string>* calls_;
+  std::string name_;
+  LRESULT answer_;
+};
+
+TEST(WindowMessageHook, ListenersRunInOrderAndTheFirstAnswerWins) {
+  std::vector<std::string> calls;
+  Listener a(&calls, "a", 0), b(&calls, "b", 5), c(&calls, "c", 9);  // outlive the window
+  CWindow window;
+  CWindowCreateParams params;
+  params.style &= ~WS_VISIBLE;
+  ASSERT_TRUE(window.Create(params));
+  window.AddListener(&a);
+  window.AddListener(&b);
+  window.AddListener(&c);
+  EXPECT_EQ(SendMessageA(window.GetHWnd(), WM_USER + 7, 0, 0), 5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+  window.RemoveListener(&b);
+  calls.clear();
+  EXPECT_EQ(SendMessageA(window.GetHWnd(), WM_USER + 7, 0, 0), 9);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(Window, SystemListBoxIsSubclassedAndListenersHearFirst) {
+  std::vector<std::string> calls;
+  Listener listener(&calls, "listener", 0);
+  CWindow window;
+  CWindowCreateParams params;
+  params.SetClassName("LISTBOX");
+  params.centre = false;
+  ASSERT_TRUE(window.Create(params));
+  window.AddListener(&listener);
+  HWND list = window.GetHWnd();
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("line")), 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1) << "the list box's own procedure still answers";
+  EXPECT_EQ(calls, (std::vector<std::string>{"listener"}));
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWL_WNDPROC)), &CWindow::StaticWndProc);
+}
+
+TEST(Window, CentredWindowHasItsOuterRectangleCentred) {
+  CWindow window;
+  CWindowCreateParams params;
+  ASSERT_TRUE(window.Create(params));
+  RECT outer{};
+  GetWindowRect(window.GetHWnd(), &outer);
+  RECT client{};
+  GetClientRect(window.GetHWnd(), &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
+  char title[32];
+  GetWindowTextA(window.GetHWnd(), title, sizeof title);
+  EXPECT_STREQ(title, "Application");
+  window.Destroy();
+  EXPECT_EQ(window.GetHWnd(), nullptr);
+}
+
+TEST(Window, TwentyFourBitsAreNotSupported) {
+  CWindow window;
+  EXPECT_FALSE(window.IsDisplaySupported(24));
+  EXPECT_TRUE(window.IsDisplaySupported(16));
+  EXPECT_TRUE(window.IsDisplaySupported(32));
+  EXPECT_TRUE(window.IsDisplaySupported(0));
+}
+
+class MainWindowTest : public AppWindowFixture {
+ protected:
+  void SetUp() override {
+    platform::SetManualClock(true);  // the mode changes' settling sleeps pass at once
+    AppWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    AppWindowFixture::TearDown();
+    platform::SetManualClock(false);
+  }
+};
+
+TEST_F(MainWindowTest, WindowedSetFullScreenZeroChangesNothing) {
+  EXPECT_TRUE(app_.GetWindow()->SetFullScreen(0));
+  EXPECT_FALSE(app_.IsFullScreen());
+}
+
+TEST_F(MainWindowTest, MinimisedFullScreenComesBackAtItsDepth) {
+  ASSERT_TRUE(app_.SetFullScreen(16));
+  EXPECT_TRUE(platform::testing::IsDisplayChanged());
+  SendMessageA(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(app_.IsFullScreen()) << "minimising gives the desktop its mode back";
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  EXPECT_TRUE(IsIconic(hwnd_));
+  SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(app_.IsFullScreen());
+  EXPECT_EQ(app_.GetFullScreenBits(), 16);
+  SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(app_.IsFullScreen()) << "restore from full screen goes windowed";
+}
+
+TEST_F(MainWindowTest, TopRowShowsTheCaptionPopupInFullScreen) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  auto* window = static_cast<CMainWindow*>(app_.GetWindow());
+  SendMessageA(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(100, 0));
+  ASSERT_TRUE(window->IsPopupShown());
+  HWND popup = window->GetPopupHWnd();
+  ASSERT_TRUE(IsWindow(popup));
+  SendMessageA(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(100, 300));
+  EXPECT_FALSE(window->IsPopupShown());
+  EXPECT_FALSE(IsWindow(popup));
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/Thread.h"
+#include "platform/window/Present.h"
+#include "platform/window/TestSeam.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+struct Recorded {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Recorded>* g_log = nullptr;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_log != nullptr) g_log->push_back({message, wParam, lParam});
+  if (message == WM_CLOSE) return 0;  // the test decides when the window goes
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class WindowLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log = &log_;
+    platform::testing::ResetInputState();
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSEXA wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = RecordingProc;
+      wc.lpszClassName = "Recording";
+      ASSERT_NE(RegisterClassExA(&wc), 0);
+      registered = true;
+    }
+    RECT r{0, 0, 800, 600};
+    AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
+    window_ = CreateWindowExA(0, "Recording", "Test", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    g_log = nullptr;
+  }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  bool Saw(UINT message) const {
+    for (const Recorded& r : log_)
+      if (r.message == message) return true;
+    return false;
+  }
+  const Recorded* Last(UINT message) const {
+    for (auto it = log_.rbegin(); it != log_.rend(); ++it)
+      if (it->message == message) return &*it;
+    return nullptr;
+  }
+
+  std::vector<Recorded> log_;
+  HWND window_ = nullptr;
+};
+
+TEST(PictureMapping, KeepsTheAspectAndMapsBack) {
+  struct Case {
+    int realW, realH, x, y, px, py;
+  } cases[] = {
+      {800, 600, 0, 0, 0, 0},           {800, 600, 799, 599, 799, 599},
+      {1600, 1200, 800, 600, 400, 300}, {1920, 1080, 240, 0, 0, 0},     // pillarbox: picture starts at x 240
+      {1920, 1080, 1679, 1079, 799, 599}, {800, 1000, 0, 200, 0, 0},    // letterbox: picture starts at y 200
+      {1920, 1080, 100, 500, -78, 277}, {800, 1000, 0, 100, 0, -100},  // outside the picture
+  };
+  for (const Case& c : cases) {
+    int px = 0, py = 0;
+    ASSERT_TRUE(platform::MapWindowToPicture(c.realW, c.realH, c.x, c.y, &px, &py));
+    EXPECT_EQ(px, c.px) << c.realW << "x" << c.realH << " at " << c.x << "," << c.y;
+    EXPECT_EQ(py, c.py) << c.realW << "x" << c.realH << " at " << c.x << "," << c.y;
+  }
+  int px, py;
+  EXPECT_FALSE(platform::MapWindowToPicture(0, 600, 1, 1, &px, &py));
+}
+
+TEST_F(WindowLayerTest, ClientAreaAndScreenPositions) {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  POINT p{10, 20};
+  ClientToScreen(window_, &p);
+  ScreenToClient(window_, &p);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+  EXPECT_EQ(GetActiveWindow(), window_) << "showing a top-level window activates it";
+  EXPECT_TRUE(Saw(WM_ACTIVATE));
+}
+
+TEST_F(WindowLayerTest, PostedQuitIsAnOrdinaryMessage) {
+  PostQuitMessage(3);
+  PostMessageA(window_, WM_USER + 1, 7, 8);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1);
+  EXPECT_EQ(msg.hwnd, window_);
+  EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(WindowLayerTest, SendFromAnotherThreadRunsOnTheOwnersPump) {
+  std::atomic<LRESULT> answer{0};
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    answer = SendMessageA(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed"));
+    done = true;
+  });
+  while (!done) {
+    Pump();
+    Sleep(1);
+  }
+  other.join();
+  EXPECT_EQ(answer, TRUE);
+  char title[32];
+  GetWindowTextA(window_, title, sizeof title);
+  EXPECT_STREQ(title, "Renamed");
+}
+
+TEST_F(WindowLayerTest, InjectedInputBecomesMessagesAndKeyState) {
+  platform::testing::InjectKey(window_, VK_SPACE, true);
+  platform::testing::InjectMouseButton(window_, platform::testing::kLeft, true, 30, 40);
+  platform::testing::InjectWheel(window_, -2);
+  Pump();
+  const Recorded* key = Last(WM_KEYDOWN);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->wParam, static_cast<WPARAM>(VK_SPACE));
+  const Recorded* button = Last(WM_LBUTTONDOWN);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(LOWORD(button->lParam), 30);
+  EXPECT_EQ(HIWORD(button->lParam), 40);
+  const Recorded* wheel = Last(WM_MOUSEWHEEL);
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel->wParam), -240);
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  EXPECT_TRUE(keys[VK_SPACE] & 0x80);
+  EXPECT_TRUE(keys[VK_LBUTTON] & 0x80);
+  platform::testing::InjectKey(window_, VK_SPACE, false);
+  Pump();
+  GetKeyboardState(keys);
+  EXPECT_FALSE(keys[VK_SPACE] & 0x80);
+}
+
+TEST_F(WindowLayerTest, MousePositionsMapToThePictureWhateverTheRealSize) {
+  struct Case {
+    int realW, realH, x, y, px, py;
+  } cases[] = {{800, 600, 123, 456, 123, 456}, {1600, 1200, 246, 912, 123, 456}, {1920, 1080, 462, 810, 123, 450}};
+  for (const Case& c : cases) {
+    platform::testing::SetRealWindowSize(window_, c.realW, c.realH);
+    platform::testing::InjectMouseMove(window_, c.x, c.y);
+    Pump();
+    const Recorded* move = Last(WM_MOUSEMOVE);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(LOWORD(move->lParam), c.px);
+    EXPECT_EQ(HIWORD(move->lParam), c.py);
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(window_, &p);
+    EXPECT_EQ(p.x, c.px);
+    EXPECT_EQ(p.y, c.py);
+  }
+}
+
+TEST_F(WindowLayerTest, CloseButtonArrivesAsCloseThroughTheSystemCommand) {
+  platform::testing::InjectClose(window_);
+  Pump();
+  const Recorded* command = Last(WM_SYSCOMMAND);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->wParam & 0xFFF0, SC_CLOSE);
+  EXPECT_TRUE(Saw(WM_CLOSE));
+  EXPECT_TRUE(IsWindow(window_)) << "the procedure kept the window";
+}
+
+TEST_F(WindowLayerTest, DestroyTellsTheWindowAndItsOwnedWindows) {
+  HWND popup = CreateWindowExA(0, "Recording", "", WS_POPUP, 0, 0, 10, 10, window_, nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(platform::GetSdlWindow(popup), nullptr) << "owned windows have no picture";
+  int before = platform::testing::WindowCount();
+  DestroyWindow(window_);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(platform::testing::WindowCount(), before - 2);
+  EXPECT_TRUE(Saw(WM_DESTROY));
+}
+
+TEST(ListBox, KeepsLinesWithoutAPicture) {
+  HWND list = CreateWindowExA(0, "LISTBOX", "list", WS_CAPTION, 0, 0, 600, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(platform::GetSdlWindow(list), nullptr);
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one")), 0);
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two")), 1);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 5, 0), LB_ERR);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+  DestroyWindow(list);
+}
+
+TEST(DisplayModes, OnlySixteenAndThirtyTwoBitsAreOffered) {
+  struct Case {
+    DWORD bits;
+    LONG answer;
+  } cases[] = {{16, DISP_CHANGE_SUCCESSFUL}, {32, DISP_CHANGE_SUCCESSFUL}, {24, DISP_CHANGE_BADMODE}, {8, DISP_CHANGE_BADMODE}};
+  for (const Case& c : cases) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmBitsPerPel = c.bits;
+    mode.dmPelsWidth = 800;
+    mode.dmPelsHeight = 600;
+    EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), c.answer) << c.bits;
+  }
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  DEVMODEA current{};
+  current.dmSize = sizeof current;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current));
+  EXPECT_EQ(current.dmBitsPerPel, 32u);
+  platform::testing::SetDesktopBitsPerPixel(24);
+  EXPECT_EQ(platform::GetDesktopBitsPerPixel(), 24);
+  platform::testing::SetDesktopBitsPerPixel(32);
+}
+
+TEST(DisplayModes, FullScreenReportsTheModeAndResetGivesTheDesktopBack) {
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  (void)window;
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmBitsPerPel = 16;
+  mode.dmPelsWidth = 800;
+  mode.dmPelsHeight = 600;
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  int w, h, bits;
+  ASSERT_TRUE(platform::testing::IsDisplayChanged(&w, &h, &bits));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+  EXPECT_EQ(bits, 16);
+  EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  DestroyWindow(window);
+}
+
+TEST(Present, KeepsTheLastFrameAndRefusesUnknownWindows) {
+  std::vector<uint32_t> pixels(800 * 600, 0xFF112233u);
+  EXPECT_FALSE(platform::PresentFrame(reinterpret_cast<HWND>(0x1234), pixels.data(), 800, 600, 3200));
+  ASSERT_TRUE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3200));
+  platform::PresentedFrame frame = platform::GetLastPresentedFrame();
+  EXPECT_EQ(frame.width, 800);
+  EXPECT_EQ(frame.pixels[1234], 0xFF112233u);
+}
+
+}  // namespace
