@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-// The instance handle comes from the start-up record once it exists.
+#include "engine/foundation/Startup.h"
 
 // ---------------------------------------------------------------------------------------------
 // Creation parameters.
 
 CWindowCreateParams::CWindowCreateParams() {
   wc.cbSize = sizeof(WNDCLASSEXA);
-  wc.hInstance = nullptr;
+  wc.hInstance = CStartup::GetInstanceHandle();
   wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = nullptr;  // black: the picture covers the client area anyway

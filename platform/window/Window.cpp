@@ -105,8 +105,15 @@ struct State {
   int framesSeen = 0;
 };
 
+State* NewState() {
+  auto* state = new State;
+  // Play tests run the real program on a desktop of another depth.
+  if (const char* bits = std::getenv("VELMORA_TEST_DESKTOP_BITS")) state->desktopBits = std::atoi(bits);
+  return state;
+}
+
 State& S() {
-  static State* state = new State;  // outlives static destructors that still destroy windows
+  static State* state = NewState();  // outlives static destructors that still destroy windows
   return *state;
 }
 

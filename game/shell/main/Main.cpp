@@ -1,7 +1,42 @@
 // The game program's entry.
+#include "engine/foundation/AppManager.h"
 #include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/NamedMutex.h"
+#include "engine/foundation/SingleInstance.h"
+#include "engine/foundation/Startup.h"
+#include "engine/foundation/ThreadList.h"
+#include "game/shell/GameApp.h"
+#include "platform/kernel/CommandLine.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/Window.h"
 
-int main() {
-  EnableDebugLog();
+int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
+  CStartup startup(instance, prevInstance, commandLine, showCommand);
+  {
+    CSingleInstance single;
+    if (!single.IsFirstInstance()) {
+      GetThreadList().StopAllAndWait();
+      return 0;
+    }
+    CNamedMutex mutex;
+    if (mutex.Create("velmora_mutex") == 1) {
+      if (platform::GetDesktopBitsPerPixel() == 24) {
+        MessageBoxA(nullptr,
+                    "画面解像度24bitカラーで起動することができません。\n"
+                    "16bitカラーか、32bitカラーに変更して、再度変更してください。",
+                    "警告", MB_ICONERROR);
+      } else {
+        EnableDebugLog();
+        CGameApp app;
+        app.Run();
+        GetThreadList().WaitAll();
+      }
+    }
+  }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  platform::SetCommandLineFromArgs(argc, argv);
+  return WinMain(nullptr, nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
 }

@@ -1,0 +1,136 @@
+// Starts the real program headless and checks its start-up and shutdown from outside.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/window/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+class Program {
+ public:
+  // Runs the game in folder with the extra environment entries.
+  Program(const std::string& folder, const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.emplace_back("SDL_VIDEODRIVER=dummy");
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string& e : extra) env.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string binary = VELMORA_BINARY;
+    char* argv[] = {binary.data(), nullptr};
+    char* current = get_current_dir_name();
+    std::string previous = current != nullptr ? current : "";
+    std::free(current);
+    // posix_spawn has no working-folder argument here: change, spawn, change back.
+    if (chdir(folder.c_str()) != 0) return;
+    if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (chdir(previous.c_str()) != 0) pid_ = -1;
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  // The exit code, or -1 when the program did not end in time (it is then killed).
+  int Wait(int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+      int status = 0;
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
+bool IsHeaderOnly(const std::string& log) {
+  const std::string dashes(14, '-');
+  if (log.size() != 4 + 14 + 19 + 14 + 2) return false;
+  if (log.compare(0, 4, "\r\n\r\n") != 0 || log.compare(4, 14, dashes) != 0) return false;
+  const std::string stamp = log.substr(18, 19);
+  const std::string shape = "dddd/dd/dd dd:dd:dd";
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i])) : stamp[i] != shape[i]) return false;
+  return log.compare(37, 14, dashes) == 0 && log.compare(51, 2, "\r\n") == 0;
+}
+
+bool WaitForFile(const std::string& path, int seconds) {
+  struct stat st{};
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_ = dir_.File("runtime");
+    first_ = dir_.File("first");
+    second_ = dir_.File("second");
+    for (const std::string& d : {runtime_, first_, second_}) mkdir(d.c_str(), 0700);
+  }
+  std::vector<std::string> Env(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_, "XDG_DATA_HOME=" + dir_.File("data"),
+                                    "XDG_CONFIG_HOME=" + dir_.File("config")};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+  }
+  testsupport::TempDir dir_;
+  std::string runtime_, first_, second_;
+};
+
+TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
+  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=240"}));
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(WaitForFile(first_ + "/log.txt", 20)) << "the log is switched on after the checks";
+
+  Program copy(second_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=1"}));
+  ASSERT_TRUE(copy.Started());
+  EXPECT_EQ(copy.Wait(20), 0) << "a second copy ends silently";
+  EXPECT_EQ(testsupport::ReadFileBytes(second_ + "/log.txt"), "") << "and writes nothing";
+
+  EXPECT_EQ(game.Wait(60), 0) << "the close after its frames ends the program with every thread joined";
+  std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
+  EXPECT_TRUE(IsHeaderOnly(log)) << log;
+}
+
+TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {
+  std::string boxes = dir_.File("boxes.txt");
+  Program game(first_, Env({"VELMORA_TEST_DESKTOP_BITS=24", "VELMORA_MESSAGEBOX_LOG=" + boxes}));
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(30), 0);
+  std::vector<platform::RecordedMessageBox> shown = platform::ReadMessageBoxLog(boxes);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "警告");
+  EXPECT_NE(shown[0].text.find("24bit"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFileBytes(first_ + "/log.txt"), "") << "the log is switched on only after the test";
+}
+
+}  // namespace
