@@ -38,6 +38,11 @@ class Device;
 class PrimaryBuffer final : public IDirectSoundBuffer {
  public:
   explicit PrimaryBuffer(Device* device) : m_device(device) {}
+  virtual ~PrimaryBuffer() = default;
+  HRESULT QueryInterface(REFIID, void** object) override {
+    if (object != nullptr) *object = nullptr;
+    return E_NOINTERFACE;
+  }
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override;
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
@@ -76,7 +81,6 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
   void Detach() { m_device = nullptr; }
 
  private:
-  ~PrimaryBuffer() override = default;
   std::atomic<ULONG> m_refs{1};
   Device* m_device;
   LONG m_volume = 0;
@@ -85,6 +89,11 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
 class Device final : public IDirectSound {
  public:
   Device() { ++g_liveDevices; }
+  virtual ~Device();
+  HRESULT QueryInterface(REFIID, void** object) override {
+    if (object != nullptr) *object = nullptr;
+    return E_NOINTERFACE;
+  }
 
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
@@ -197,12 +206,6 @@ class Device final : public IDirectSound {
   }
 
  private:
-  ~Device() override {
-    if (m_primary != nullptr) m_primary->Detach();
-    Close();
-    if (m_running) g_playing = false;
-    --g_liveDevices;
-  }
 
   static bool InitAudio() {
     static std::mutex lock;
@@ -258,6 +261,13 @@ class Device final : public IDirectSound {
   std::vector<AudioMixSource*> m_sources;
   std::vector<int32_t> m_mix;
 };
+
+Device::~Device() {
+  if (m_primary != nullptr) m_primary->Detach();
+  Close();
+  if (m_running) g_playing = false;
+  --g_liveDevices;
+}
 
 ULONG PrimaryBuffer::Release() {
   ULONG left = --m_refs;

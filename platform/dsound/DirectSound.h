@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "platform/kernel/Types.h"
+#include "platform/kernel/Unknown.h"
+
+typedef const GUID* LPCGUID;
 
 #define WAVE_FORMAT_PCM 1
 
@@ -107,10 +110,8 @@ typedef const DSBUFFERDESC* LPCDSBUFFERDESC;
 #define DSBVOLUME_MIN (-10000)
 #define DSBVOLUME_MAX 0
 
-class IDirectSoundBuffer {
+class IDirectSoundBuffer : public IUnknown {
  public:
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) = 0;
   virtual HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) = 0;
   virtual HRESULT GetVolume(LONG* volume) = 0;
@@ -130,14 +131,12 @@ class IDirectSoundBuffer {
   virtual HRESULT Restore() = 0;
 
  protected:
-  virtual ~IDirectSoundBuffer() = default;
+  ~IDirectSoundBuffer() = default;
 };
 typedef IDirectSoundBuffer* LPDIRECTSOUNDBUFFER;
 
-class IDirectSound {
+class IDirectSound : public IUnknown {
  public:
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) = 0;
   virtual HRESULT GetCaps(LPDSCAPS caps) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
@@ -145,7 +144,7 @@ class IDirectSound {
   virtual HRESULT Initialize(LPCGUID device) = 0;
 
  protected:
-  virtual ~IDirectSound() = default;
+  ~IDirectSound() = default;
 };
 typedef IDirectSound* LPDIRECTSOUND;
 
