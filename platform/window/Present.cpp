@@ -16,7 +16,6 @@ PresentedFrame g_last;
 
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
-  if (window != nullptr && !IsWindow(window)) return false;
   std::unique_lock<std::mutex> guard(g_lock);
   g_last.window = window;
   g_last.width = width;
@@ -28,7 +27,8 @@ bool PresentFrame(HWND window, const void* pixels, int width, int height, int pi
                 static_cast<size_t>(width) * 4);
   ++g_last.serial;
   guard.unlock();
-  if (window != nullptr) ShowPicture(window, src, width, height, pitch);
+  // A window the layer does not know (a device tested without one) only records the frame.
+  if (window != nullptr && IsWindow(window)) ShowPicture(window, src, width, height, pitch);
   return true;
 }
 

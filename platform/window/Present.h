@@ -10,7 +10,7 @@
 namespace platform {
 
 // pixels: width x height X8R8G8B8 (little-endian 32-bit words), rows pitch bytes apart.
-// Answers false when the window cannot show it (unknown window, bad size).
+// Answers false for a bad size; a window the layer does not know only records the frame.
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch);
 
 struct PresentedFrame {

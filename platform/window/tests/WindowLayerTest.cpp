@@ -256,9 +256,10 @@ TEST(DisplayModes, FullScreenReportsTheModeAndResetGivesTheDesktopBack) {
   DestroyWindow(window);
 }
 
-TEST(Present, KeepsTheLastFrameAndRefusesUnknownWindows) {
+TEST(Present, KeepsTheLastFrameAndRefusesBadSizes) {
   std::vector<uint32_t> pixels(800 * 600, 0xFF112233u);
-  EXPECT_FALSE(platform::PresentFrame(reinterpret_cast<HWND>(0x1234), pixels.data(), 800, 600, 3200));
+  EXPECT_FALSE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3196)) << "pitch shorter than a row";
+  EXPECT_FALSE(platform::PresentFrame(nullptr, nullptr, 800, 600, 3200));
   ASSERT_TRUE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3200));
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   EXPECT_EQ(frame.width, 800);
