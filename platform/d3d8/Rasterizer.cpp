@@ -10,6 +10,13 @@
 namespace platform::d3d8 {
 namespace {
 
+// The span loops are compiled for AVX2 as well and picked when the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VELMORA_SPAN_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMORA_SPAN_LOOP
+#endif
+
 // Rows longer than this are shaded in pieces; it bounds the span buffers.
 constexpr int kMaxSpan = 1024;
 // Vertex positions are clamped to this many pixels so that the 24.8 edge products fit 64 bits.
@@ -214,7 +221,7 @@ struct BlendParams {
   DWORD op = D3DBLENDOP_ADD;
 };
 
-void BlendSrcAlpha(const BlendParams&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
+VELMORA_SPAN_LOOP void BlendSrcAlpha(const BlendParams&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
   for (int i = 0; i < n; ++i) {
     uint32_t x = s[i], y = d[i];
     uint32_t a = x >> 24, ia = 255u - a;
@@ -226,7 +233,7 @@ void BlendSrcAlpha(const BlendParams&, const uint32_t* s, const uint32_t* d, uin
   }
 }
 
-void BlendAddOne(const BlendParams&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
+VELMORA_SPAN_LOOP void BlendAddOne(const BlendParams&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
   for (int i = 0; i < n; ++i) {
     uint32_t x = s[i], y = d[i];
     uint32_t a = Min255((x >> 24) + (y >> 24));
@@ -316,7 +323,7 @@ int32_t ClampFixed(double v) {
   if (!(v == v)) return 0;
   if (v > static_cast<double>(kTexelLimit)) return static_cast<int32_t>(kTexelLimit);
   if (v < -static_cast<double>(kTexelLimit)) return static_cast<int32_t>(-kTexelLimit);
-  return static_cast<int32_t>(std::llround(v));
+  return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);  // llround, without the library call
 }
 
 // A span value: the pixels, and what is known about them for the shortcuts.
@@ -325,7 +332,48 @@ struct SpanRef {
   bool opaque = false;     // every alpha is 255
   bool isConst = false;    // every pixel is value
   uint32_t value = 0;
+  bool white = false;      // every colour is white (alpha aside)
 };
+
+// Alpha of a times alpha of b, colour of a: the fade of a picture.
+VELMORA_SPAN_LOOP void ModulateAlphaSpan(const uint32_t* a, const uint32_t* b, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t t = (a[i] >> 24) * (b[i] >> 24) + 128;
+    out[i] = (a[i] & 0x00FFFFFFu) | (((t + (t >> 8)) >> 8) << 24);
+  }
+}
+
+VELMORA_SPAN_LOOP void ModulateAlphaConst(const uint32_t* a, uint32_t alpha, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t t = (a[i] >> 24) * alpha + 128;
+    out[i] = (a[i] & 0x00FFFFFFu) | (((t + (t >> 8)) >> 8) << 24);
+  }
+}
+
+VELMORA_SPAN_LOOP void ForceOpaque(const uint32_t* a, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = a[i] | 0xFF000000u;
+}
+
+// Gouraud colour along a row: 16.16 start and step per channel (a, r, g, b).
+VELMORA_SPAN_LOOP void InterpolateColor(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) {
+      int32_t v = (start[c] + step[c] * i + 32768) >> 16;
+      v = v < 0 ? 0 : (v > 255 ? 255 : v);
+      word |= static_cast<uint32_t>(v) << (24 - c * 8);
+    }
+    out[i] = word;
+  }
+}
+
+VELMORA_SPAN_LOOP void StepCoordinates(int32_t u0, int32_t du, int32_t v0, int32_t dv, int32_t* us, int32_t* vs,
+                                       int n) {
+  for (int i = 0; i < n; ++i) {
+    us[i] = u0 + du * i;
+    vs[i] = v0 + dv * i;
+  }
+}
 
 }  // namespace
 
@@ -361,6 +409,9 @@ struct Rasterizer::Impl {
   bool constColor = false;
   uint32_t colorValue = 0;
   bool colorOpaque = false;
+  bool colorWhite = false;
+  int diffuseFilled = 0;
+  uint32_t diffuseFilledValue = 0;
   SampleFn sampler[kRasterStages] = {};
   bool linear[kRasterStages] = {};
 
@@ -381,6 +432,9 @@ struct Rasterizer::Impl {
   alignas(64) uint32_t psScratch[4][kMaxSpan];
 
   void Triangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2);
+  // A triangle, or with v3 the axis-aligned rectangle of a two-triangle strip; false when the
+  // rectangle could not be taken as one.
+  bool Shape(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, const RasterVertex* v3);
   void Span(int y, int x, int n);
   SpanRef Fetch(int s, int y, int x, int n);
   SpanRef Diffuse(int y, int x, int n);
@@ -478,9 +532,35 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
   m_impl->Triangle(a, b, c);
 }
 
+bool Rasterizer::DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                          const RasterVertex& d) {
+  // Only a screen-aligned rectangle whose attributes are those of one plane.
+  bool rows = a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x;
+  bool cols = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y;
+  if (!rows && !cols) return false;
+  if (!(a.rhw == b.rhw && b.rhw == c.rhw && c.rhw == d.rhw)) return false;
+  for (int k = 0; k < 2; ++k)
+    if (a.u[k] + d.u[k] != b.u[k] + c.u[k] || a.v[k] + d.v[k] != b.v[k] + c.v[k]) return false;
+  if (m_impl->setup.shadeMode == D3DSHADE_FLAT) {
+    if (!(a.diffuse == b.diffuse && b.diffuse == c.diffuse && c.diffuse == d.diffuse)) return false;
+  } else {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int ca = (a.diffuse >> shift) & 255, cb = (b.diffuse >> shift) & 255;
+      int cc = (c.diffuse >> shift) & 255, cd = (d.diffuse >> shift) & 255;
+      if (ca + cd != cb + cc) return false;
+    }
+  }
+  return m_impl->Shape(a, b, c, &d);
+}
+
 void Rasterizer::Impl::Triangle(const RasterVertex& v0, const RasterVertex& v1In, const RasterVertex& v2In) {
+  Shape(v0, v1In, v2In, nullptr);
+}
+
+bool Rasterizer::Impl::Shape(const RasterVertex& v0, const RasterVertex& v1In, const RasterVertex& v2In,
+                             const RasterVertex* v3) {
   auto bad = [](const RasterVertex& v) { return !std::isfinite(v.x) || !std::isfinite(v.y); };
-  if (bad(v0) || bad(v1In) || bad(v2In)) return;
+  if (bad(v0) || bad(v1In) || bad(v2In)) return false;
   auto snap = [](float f) {
     double d = std::clamp(static_cast<double>(f), -kCoordLimit, kCoordLimit);
     return static_cast<int64_t>(std::llround(d * 256.0));
@@ -492,10 +572,10 @@ void Rasterizer::Impl::Triangle(const RasterVertex& v0, const RasterVertex& v1In
     Y[i] = snap(pv[i]->y);
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (area == 0) return;
+  if (area == 0) return v3 == nullptr;
   // Positive area is clockwise on screen (y grows downwards).
-  if (area > 0 && setup.cullMode == D3DCULL_CW) return;
-  if (area < 0 && setup.cullMode == D3DCULL_CCW) return;
+  if (area > 0 && setup.cullMode == D3DCULL_CW) return true;
+  if (area < 0 && setup.cullMode == D3DCULL_CCW) return true;
   if (area < 0) {
     std::swap(pv[1], pv[2]);
     std::swap(X[1], X[2]);
@@ -531,6 +611,8 @@ void Rasterizer::Impl::Triangle(const RasterVertex& v0, const RasterVertex& v1In
   colorValue = v0.diffuse;
   colorOpaque = constColor ? (colorValue >> 24) == 255u
                            : ((pv[0]->diffuse & pv[1]->diffuse & pv[2]->diffuse) >> 24) == 255u;
+  colorWhite = constColor ? (colorValue & 0xFFFFFFu) == 0xFFFFFFu
+                          : (pv[0]->diffuse & pv[1]->diffuse & pv[2]->diffuse & 0xFFFFFFu) == 0xFFFFFFu;
   if (!constColor) {
     for (int c = 0; c < 4; ++c) {
       int shift = 24 - c * 8;
@@ -556,6 +638,22 @@ void Rasterizer::Impl::Triangle(const RasterVertex& v0, const RasterVertex& v1In
     linear[s] = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC || filter == D3DTEXF_FLATCUBIC ||
                 filter == D3DTEXF_GAUSSIANCUBIC;
     sampler[s] = PickSampler(tex[s].format, linear[s], addrU[s], addrV[s]);
+  }
+
+  if (v3 != nullptr) {
+    // An axis-aligned rectangle: the two triangles of its strip cover [left, right) x [top, bottom)
+    // of the snapped corners, the shared diagonal once.
+    int64_t X3 = snap(v3->x), Y3 = snap(v3->y);
+    int64_t x0 = std::min({X[0], X[1], X[2], X3}), x1 = std::max({X[0], X[1], X[2], X3});
+    int64_t y0 = std::min({Y[0], Y[1], Y[2], Y3}), y1 = std::max({Y[0], Y[1], Y[2], Y3});
+    int64_t left = std::max<int64_t>(clip.left, CeilDiv(x0, 256));
+    int64_t right = std::min<int64_t>(clip.right, CeilDiv(x1, 256));
+    int64_t top = std::max<int64_t>(clip.top, CeilDiv(y0, 256));
+    int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(y1, 256));
+    for (int64_t py = top; py < bottom; ++py)
+      for (int64_t px = left; px < right; px += kMaxSpan)
+        Span(static_cast<int>(py), static_cast<int>(px), static_cast<int>(std::min<int64_t>(kMaxSpan, right - px)));
+    return true;
   }
 
   // Rows: pixel (px, py) is inside when every edge function is positive, or zero on a top or
@@ -599,25 +697,38 @@ void Rasterizer::Impl::Triangle(const RasterVertex& v0, const RasterVertex& v1In
       Span(static_cast<int>(py), static_cast<int>(x0), n);
     }
   }
+  return true;
 }
 
 SpanRef Rasterizer::Impl::Diffuse(int y, int x, int n) {
   SpanRef r;
   r.p = diffuseBuf;
   r.opaque = colorOpaque;
+  r.white = colorWhite;
   if (constColor) {
-    std::fill(diffuseBuf, diffuseBuf + n, colorValue);
+    // The buffer keeps a constant colour from span to span.
+    if (diffuseFilled < n || diffuseFilledValue != colorValue) {
+      std::fill(diffuseBuf, diffuseBuf + kMaxSpan, colorValue);
+      diffuseFilled = kMaxSpan;
+      diffuseFilledValue = colorValue;
+    }
     r.isConst = true;
     r.value = colorValue;
     return r;
   }
-  // 16.16 fixed steps per channel along the row.
+  diffuseFilled = 0;
   int32_t start[4], step[4];
+  bool narrow = true;
   for (int c = 0; c < 4; ++c) {
-    double v = col[c].At(x, y);
-    start[c] = ClampFixed(v * 65536.0);
-    double d = col[c].a * 65536.0;
-    step[c] = ClampFixed(std::clamp(d, -16777216.0, 16777216.0));
+    start[c] = ClampFixed(col[c].At(x, y) * 65536.0);
+    step[c] = ClampFixed(std::clamp(col[c].a * 65536.0, -16777216.0, 16777216.0));
+    int64_t last = static_cast<int64_t>(start[c]) + static_cast<int64_t>(step[c]) * n;
+    narrow = narrow && last > -(int64_t(1) << 30) && last < (int64_t(1) << 30) && start[c] > -(1 << 30) &&
+             start[c] < (1 << 30);
+  }
+  if (narrow) {
+    InterpolateColor(start, step, diffuseBuf, n);
+    return r;
   }
   for (int i = 0; i < n; ++i) {
     uint32_t word = 0;
@@ -657,6 +768,9 @@ SpanRef Rasterizer::Impl::Fetch(int s, int y, int x, int n) {
         const uint8_t* row = t.bits + ys * t.pitch + xs * t.bytes;
         if (t.format == D3DFMT_A8R8G8B8) {
           r.p = reinterpret_cast<const uint32_t*>(row);
+        } else if (t.format == D3DFMT_X8R8G8B8) {
+          ForceOpaque(reinterpret_cast<const uint32_t*>(row), out, n);
+          r.p = out;
         } else {
           GetRowUnpacker(t.format)(row, out, n);
           r.p = out;
@@ -664,10 +778,16 @@ SpanRef Rasterizer::Impl::Fetch(int s, int y, int x, int n) {
         return r;
       }
     }
-    for (int i = 0; i < n; ++i) {
-      int64_t a = U0 + dU * i, b = V0 + dV * i;
-      us[i] = static_cast<int32_t>(std::clamp(a, -kTexelLimit, kTexelLimit));
-      vs[i] = static_cast<int32_t>(std::clamp(b, -kTexelLimit, kTexelLimit));
+    auto fits = [](int64_t v) { return v > -kTexelLimit && v < kTexelLimit; };
+    if (fits(U0) && fits(V0) && fits(U0 + dU * n) && fits(V0 + dV * n)) {
+      StepCoordinates(static_cast<int32_t>(U0), static_cast<int32_t>(dU), static_cast<int32_t>(V0),
+                      static_cast<int32_t>(dV), us, vs, n);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        int64_t a = U0 + dU * i, b = V0 + dV * i;
+        us[i] = static_cast<int32_t>(std::clamp(a, -kTexelLimit, kTexelLimit));
+        vs[i] = static_cast<int32_t>(std::clamp(b, -kTexelLimit, kTexelLimit));
+      }
     }
   } else {
     for (int i = 0; i < n; ++i) {
@@ -750,21 +870,27 @@ SpanRef Rasterizer::Impl::Combine(const SpanRef& diffuse, const SpanRef* texRefs
     SpanRef c1 = resolve(st.colorArg1), c2 = resolve(st.colorArg2);
     COp cop = toOp(st.colorOp);
     // Multiplying by white changes nothing.
-    if (cop == COp::Mod && c2.isConst && (c2.value & 0xFFFFFFu) == 0xFFFFFFu) cop = COp::Sel1;
-    if (cop == COp::Mod && c1.isConst && (c1.value & 0xFFFFFFu) == 0xFFFFFFu) cop = COp::Sel2;
+    auto white = [](const SpanRef& a) { return a.white || (a.isConst && (a.value & 0xFFFFFFu) == 0xFFFFFFu); };
+    if (cop == COp::Mod && white(c2)) cop = COp::Sel1;
+    if (cop == COp::Mod && white(c1)) cop = COp::Sel2;
 
     bool alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
     SpanRef a1 = alphaDisabled ? cur : resolve(st.alphaArg1);
     SpanRef a2 = alphaDisabled ? cur : resolve(st.alphaArg2);
     COp aop = alphaDisabled ? COp::Sel1 : toOp(st.alphaOp);
-    if (aop == COp::Mod && a2.isConst && (a2.value >> 24) == 255u) aop = COp::Sel1;
-    if (aop == COp::Mod && a1.isConst && (a1.value >> 24) == 255u) aop = COp::Sel2;
+    if (aop == COp::Mod && a2.opaque) aop = COp::Sel1;
+    if (aop == COp::Mod && a1.opaque) aop = COp::Sel2;
 
     const SpanRef& colorSource = cop == COp::Sel1 ? c1 : c2;
     const SpanRef& alphaSource = aop == COp::Sel1 ? a1 : a2;
     bool colorSelect = cop == COp::Sel1 || cop == COp::Sel2;
     bool alphaSelect = aop == COp::Sel1 || aop == COp::Sel2;
     if (colorSelect && alphaSelect && colorSource.p == alphaSource.p) {
+      cur = colorSource;
+      continue;
+    }
+    // An opaque colour source with an alpha of 255 from elsewhere is the colour source itself.
+    if (colorSelect && alphaSelect && colorSource.opaque && alphaSource.isConst && (alphaSource.value >> 24) == 255u) {
       cur = colorSource;
       continue;
     }
@@ -775,9 +901,10 @@ SpanRef Rasterizer::Impl::Combine(const SpanRef& diffuse, const SpanRef* texRefs
       cur = SpanRef{out, c1.opaque && (c2.value >> 24) == 255u, false, 0};
       continue;
     }
-    if (colorSelect && aop == COp::Mod && a2.isConst && colorSource.p == a1.p) {
-      ModulateConst(a1.p, a2.value, out, n, false, true);
-      cur = SpanRef{out, a1.opaque && (a2.value >> 24) == 255u, false, 0};
+    if (colorSelect && aop == COp::Mod && colorSource.p == a1.p) {
+      if (a2.isConst) ModulateAlphaConst(a1.p, a2.value >> 24, out, n);
+      else ModulateAlphaSpan(a1.p, a2.p, out, n);
+      cur = SpanRef{out, false, false, 0};
       continue;
     }
     PickLoop(cop, false)(c1.p, c2.p, factorOf(st.colorOp), out, n);

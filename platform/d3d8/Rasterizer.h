@@ -58,6 +58,9 @@ class Rasterizer {
   // Takes the state of one draw call; false when nothing can be drawn into the target.
   bool Begin(const DrawSetup& setup);
   void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+  // The strip a, b, c, d when it is a screen-aligned rectangle, drawn in whole rows; false
+  // (nothing drawn) when it is not one, and the caller draws its two triangles.
+  bool DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
 
   struct Impl;
 

@@ -898,6 +898,10 @@ HRESULT SoftDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     uint32_t index = indexSize == 2 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
     return m_vertices[index - indexBase];
   };
+  // A screen-aligned quad is shaded in whole rows.
+  if (m_transformed && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 &&
+      m_raster.DrawQuad(Project(vertexAt(0)), Project(vertexAt(1)), Project(vertexAt(2)), Project(vertexAt(3))))
+    return D3D_OK;
   for (UINT p = 0; p < primitiveCount; ++p) {
     switch (type) {
       case D3DPT_TRIANGLELIST: EmitTriangle(vertexAt(3 * p), vertexAt(3 * p + 1), vertexAt(3 * p + 2)); break;

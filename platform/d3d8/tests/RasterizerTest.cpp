@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "platform/d3d8/tests/D3D8Fixture.h"
@@ -341,6 +342,45 @@ TEST_F(D3D8Test, RenderTargetTexturesRoundTrip) {
   POINT p = {0, 0};
   ASSERT_EQ(device->CopyRects(backBuffer, &r, 1, copy, &p), D3D_OK);
   EXPECT_EQ(ReadPixel(copy, 5, 7) & 0xFFFFFFu, Pattern(5, 7) & 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace d3d8test;
+
+// A screen-aligned strip is shaded as one rectangle; the same quad as a triangle list takes the
+// triangle path. Both cover the same pixels, at fractional positions too, and their colours
+// differ at most by the rounding of the interpolation (one step per channel).
+TEST_F(D3D8Test, RectanglesAndTheirTwoTrianglesAgree) {
+  IDirect3DTexture8* texture = MakeTexture(32, 32, D3DFMT_A8R8G8B8, Pattern);
+  StandardStates();
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device->SetVertexShader(kTexFvf);
+  const float boxes[][4] = {{10.3f, 20.7f, 77.9f, 51.2f}, {100.5f, 100.5f, 140.5f, 120.5f}, {3.0f, 200.0f, 300.0f, 203.0f}};
+  for (const auto& b : boxes) {
+    TexVertex strip[4] = {{b[0], b[1], 0, 1, 0xFFFFFFFF, 0.1f, 0.2f}, {b[2], b[1], 0, 1, 0xC0FF8040, 0.9f, 0.2f},
+                          {b[0], b[3], 0, 1, 0x80FFFFFF, 0.1f, 0.8f}, {b[2], b[3], 0, 1, 0x41FF8040, 0.9f, 0.8f}};
+    TexVertex list[6] = {strip[0], strip[1], strip[2], strip[2], strip[1], strip[3]};
+    Clear(0xFF102030);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexVertex)), D3D_OK);
+    std::vector<uint32_t> rectangle;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) rectangle.push_back(Pixel(x, y));
+    Clear(0xFF102030);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(TexVertex)), D3D_OK);
+    int differing = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        uint32_t a = Pixel(x, y), r = rectangle[static_cast<size_t>(y) * 320 + x];
+        for (int shift = 0; shift < 24; shift += 8)
+          differing += std::abs(static_cast<int>((a >> shift) & 255u) - static_cast<int>((r >> shift) & 255u)) > 1;
+      }
+    EXPECT_EQ(differing, 0) << b[0] << "," << b[1];
+  }
 }
 
 }  // namespace
