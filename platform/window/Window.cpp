@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/D3D8Testing.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
@@ -65,6 +66,7 @@ struct Wnd {
   bool minimized = false;
   bool maximized = false;
   bool fullScreen = false;
+  bool devicesLost = false;  // minimised from full screen: its Direct3D devices are lost
   bool paintPending = false;
   bool erasePending = false;
   SDL_Window* sdl = nullptr;
@@ -100,7 +102,6 @@ struct State {
   bool sdlOk = false;
   DWORD sdlThread = 0;
   bool dummyDriver = false;
-  void (*minimizeHook)(HWND) = nullptr;
   int quitAfterFrames = -1;
   int framesSeen = 0;
 };
@@ -707,12 +708,6 @@ bool GetRealWindowSize(HWND window, int* width, int* height) {
   return true;
 }
 
-void SetFullScreenMinimizeHook(void (*hook)(HWND window)) {
-  State& s = S();
-  Lock guard(s.lock);
-  s.minimizeHook = hook;
-}
-
 void PostRawEvent(const RawEvent& event) {
   auto w = Find(event.window);
   if (!w) return;
@@ -1105,7 +1100,7 @@ BOOL ShowWindow(HWND window, int command) {
   State& s = S();
   bool wasVisible;
   bool activate = false, deactivate = false;
-  void (*hook)(HWND) = nullptr;
+  bool loseDevices = false, regainDevices = false;
   {
     Lock guard(s.lock);
     wasVisible = w->visible;
@@ -1120,7 +1115,8 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
       case SW_SHOWMINNOACTIVE:
-        if (w->fullScreen) hook = s.minimizeHook;
+        loseDevices = w->fullScreen && !w->devicesLost;
+        if (loseDevices) w->devicesLost = true;
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
@@ -1164,8 +1160,16 @@ BOOL ShowWindow(HWND window, int command) {
       w->paintPending = true;
       w->erasePending = true;
     }
+    // Only the user's way back (restore or maximise) ends the loss; leaving full screen shows
+    // the window normally for a moment on its way back to the task bar.
+    if (w->devicesLost && (command == SW_RESTORE || command == SW_MAXIMIZE)) {
+      w->devicesLost = false;
+      regainDevices = true;
+    }
   }
-  if (hook != nullptr) hook(window);
+  // A full-screen window that is minimised loses its Direct3D devices until it comes back.
+  if (loseDevices) platform::d3d8::NotifyWindowMinimized(window, true);
+  if (regainDevices) platform::d3d8::NotifyWindowMinimized(window, false);
   if (activate) Activate(window);
   if (deactivate) Deactivate(window);
   return wasVisible ? TRUE : FALSE;

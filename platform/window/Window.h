@@ -383,8 +383,4 @@ void* GetSdlWindow(HWND window);
 // Real size of a window's picture area in pixels (its SDL window's size, else the client size).
 bool GetRealWindowSize(HWND window, int* width, int* height);
 
-// Called by the presenting code while a window is shown full screen and gets minimised; the
-// Direct3D device hooks in here to lose itself (null: nothing to tell).
-void SetFullScreenMinimizeHook(void (*hook)(HWND window));
-
 }  // namespace platform

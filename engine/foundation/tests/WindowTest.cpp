@@ -5,6 +5,7 @@
 
 #include "engine/foundation/MainWindow.h"
 #include "engine/foundation/tests/AppWindowFixture.h"
+#include "platform/d3d8/d3d8.h"
 #include "platform/kernel/Time.h"
 
 namespace {
@@ -114,6 +115,24 @@ TEST_F(MainWindowTest, MinimisedFullScreenComesBackAtItsDepth) {
   EXPECT_EQ(app_.GetFullScreenBits(), 16);
   SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(app_.IsFullScreen()) << "restore from full screen goes windowed";
+}
+
+TEST_F(MainWindowTest, MinimisingFromFullScreenLosesTheDirect3DDevice) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  SendMessageA(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << "back, and waiting for its reset";
+  device->Release();
+  d3d->Release();
 }
 
 TEST_F(MainWindowTest, TopRowShowsTheCaptionPopupInFullScreen) {
