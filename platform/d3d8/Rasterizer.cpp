@@ -86,8 +86,45 @@ void SamplePoint(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, 
   }
 }
 
+// Bilinear samples whose four texels all lie inside the texture: no addressing needed.
+template <D3DFORMAT F>
+void SampleLinearInside(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+  constexpr int B = Layout<F>::kBytes;
+  for (int i = 0; i < n; ++i) {
+    int32_t u = us[i] - 32768;
+    int32_t v = vs[i] - 32768;
+    uint32_t fx = static_cast<uint32_t>(u >> 8) & 255u;
+    uint32_t fy = static_cast<uint32_t>(v >> 8) & 255u;
+    const uint8_t* p = t.bits + static_cast<ptrdiff_t>(v >> 16) * t.pitch + static_cast<ptrdiff_t>(u >> 16) * B;
+    uint32_t c00 = Layout<F>::Load(p), c10 = Layout<F>::Load(p + B);
+    uint32_t c01 = Layout<F>::Load(p + t.pitch), c11 = Layout<F>::Load(p + t.pitch + B);
+    out[i] = Lerp256(Lerp256(c00, c10, fx), Lerp256(c01, c11, fx), fy);
+  }
+}
+
+// The same for 32-bit texels, as gathers the compiler can vectorise.
+VELMORA_SPAN_LOOP void SampleLinearInside32(const uint32_t* texels, int pitchWords, uint32_t orMask,
+                                            const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) {
+    int32_t u = us[i] - 32768;
+    int32_t v = vs[i] - 32768;
+    uint32_t fx = static_cast<uint32_t>(u >> 8) & 255u, gx = 256u - fx;
+    uint32_t fy = static_cast<uint32_t>(v >> 8) & 255u, gy = 256u - fy;
+    int index = (v >> 16) * pitchWords + (u >> 16);
+    uint32_t c00 = texels[index], c10 = texels[index + 1];
+    uint32_t c01 = texels[index + pitchWords], c11 = texels[index + pitchWords + 1];
+    uint32_t rbTop = (((c00 & 0xFF00FFu) * gx + (c10 & 0xFF00FFu) * fx + 0x800080u) >> 8) & 0xFF00FFu;
+    uint32_t agTop = (((c00 >> 8) & 0xFF00FFu) * gx + ((c10 >> 8) & 0xFF00FFu) * fx + 0x800080u) >> 8 & 0xFF00FFu;
+    uint32_t rbBottom = (((c01 & 0xFF00FFu) * gx + (c11 & 0xFF00FFu) * fx + 0x800080u) >> 8) & 0xFF00FFu;
+    uint32_t agBottom = (((c01 >> 8) & 0xFF00FFu) * gx + ((c11 >> 8) & 0xFF00FFu) * fx + 0x800080u) >> 8 & 0xFF00FFu;
+    uint32_t rb = ((rbTop * gy + rbBottom * fy + 0x800080u) >> 8) & 0xFF00FFu;
+    uint32_t ag = (agTop * gy + agBottom * fy + 0x800080u) & 0xFF00FF00u;
+    out[i] = (rb | ag) | orMask;
+  }
+}
+
 template <D3DFORMAT F, Addr AU, Addr AV>
-void SampleLinear(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+void SampleLinearAddressed(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
   for (int i = 0; i < n; ++i) {
     int32_t u = us[i] - 32768;
     int32_t v = vs[i] - 32768;
@@ -103,6 +140,44 @@ void SampleLinear(const TexInfo& t, const int32_t* us, const int32_t* vs, int n,
     uint32_t c01 = Layout<F>::Load(rb + xa * B), c11 = Layout<F>::Load(rb + xb * B);
     out[i] = Lerp256(Lerp256(c00, c10, fx), Lerp256(c01, c11, fx), fy);
   }
+}
+
+// The texels inside the texture need no addressing; only the pixels at the ends of a span,
+// whose footprint reaches over the edge, go through the address modes.
+template <D3DFORMAT F, Addr AU, Addr AV>
+void SampleLinear(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+  auto inside = [&](int i) {
+    int x = (us[i] - 32768) >> 16, y = (vs[i] - 32768) >> 16;
+    return x >= 0 && x + 1 < t.width && y >= 0 && y + 1 < t.height;
+  };
+  int a = 0;
+  while (a < n && !inside(a)) ++a;
+  int b = n;
+  while (b > a && !inside(b - 1)) --b;
+  bool middleInside = a < b;
+  if (middleInside) {
+    int32_t minU = us[a], maxU = us[a], minV = vs[a], maxV = vs[a];
+    for (int i = a + 1; i < b; ++i) {
+      minU = std::min(minU, us[i]);
+      maxU = std::max(maxU, us[i]);
+      minV = std::min(minV, vs[i]);
+      maxV = std::max(maxV, vs[i]);
+    }
+    middleInside = ((minU - 32768) >> 16) >= 0 && ((maxU - 32768) >> 16) + 1 < t.width &&
+                   ((minV - 32768) >> 16) >= 0 && ((maxV - 32768) >> 16) + 1 < t.height;
+  }
+  if (!middleInside) {
+    SampleLinearAddressed<F, AU, AV>(t, us, vs, n, out);
+    return;
+  }
+  SampleLinearAddressed<F, AU, AV>(t, us, vs, a, out);
+  if constexpr (F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8) {
+    SampleLinearInside32(reinterpret_cast<const uint32_t*>(t.bits), t.pitch / 4,
+                         F == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u, us + a, vs + a, b - a, out + a);
+  } else {
+    SampleLinearInside<F>(t, us + a, vs + a, b - a, out + a);
+  }
+  SampleLinearAddressed<F, AU, AV>(t, us + b, vs + b, n - b, out + b);
 }
 
 Addr ToAddr(DWORD mode) {
@@ -444,6 +519,7 @@ struct Rasterizer::Impl {
 };
 
 Rasterizer::Rasterizer() : m_impl(std::make_unique<Impl>()) {
+  std::fill(std::begin(m_impl->constBuf[0]), std::end(m_impl->constBuf[0]), 0xFFFFFFFFu);
   std::fill(std::begin(m_impl->constBuf[1]), std::end(m_impl->constBuf[1]), 0u);
   std::fill(std::begin(m_impl->constBuf[2]), std::end(m_impl->constBuf[2]), 0xFFFFFFFFu);
 }
@@ -500,7 +576,8 @@ bool Rasterizer::Begin(const DrawSetup& setup) {
                           st.colorOp == D3DTOP_BLENDTEXTUREALPHAPM || st.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM;
     }
   }
-  std::fill(std::begin(m.constBuf[0]), std::end(m.constBuf[0]), setup.textureFactor);
+  if (m.constBuf[0][0] != setup.textureFactor || m.constBuf[0][kMaxSpan - 1] != setup.textureFactor)
+    std::fill(std::begin(m.constBuf[0]), std::end(m.constBuf[0]), setup.textureFactor);
 
   // Blending.
   m.blendParams = BlendParams{setup.srcBlend, setup.destBlend, setup.blendOp};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -380,6 +381,37 @@ TEST_F(D3D8Test, RectanglesAndTheirTwoTrianglesAgree) {
           differing += std::abs(static_cast<int>((a >> shift) & 255u) - static_cast<int>((r >> shift) & 255u)) > 1;
       }
     EXPECT_EQ(differing, 0) << b[0] << "," << b[1];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace d3d8test;
+
+// Bilinear magnification over a ramp: inside the texture the result is the ramp itself; at the
+// ends of each row the clamped edge texels hold it flat.
+TEST_F(D3D8Test, BilinearMagnificationFollowsARamp) {
+  for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}) {
+    IDirect3DTexture8* texture = MakeTexture(16, 16, format, [](int x, int y) {
+      return 0xFF000000u | static_cast<uint32_t>(y * 16) << 8 | static_cast<uint32_t>(x * 16);
+    });
+    CopyStates();
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    Clear(0xFF000000);
+    ASSERT_EQ(DrawQuad(0, 0, 64, 64, 0, 0, 1, 1), D3D_OK);
+    int tolerance = format == D3DFMT_R5G6B5 ? 8 : 1;
+    for (int y = 0; y < 64; y += 5)
+      for (int x = 0; x < 64; x += 3) {
+        double tx = std::clamp((x + 0.5) / 4.0 - 0.5, 0.0, 15.0), ty = std::clamp((y + 0.5) / 4.0 - 0.5, 0.0, 15.0);
+        uint32_t c = Pixel(x, y);
+        EXPECT_NEAR(static_cast<int>(c & 255u), tx * 16, tolerance) << x << "," << y;
+        EXPECT_NEAR(static_cast<int>((c >> 8) & 255u), ty * 16, tolerance) << x << "," << y;
+      }
   }
 }
 
