@@ -4,9 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <atomic>
+
+#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/FindFile.h"
+#include "engine/foundation/RegistryKey.h"
 #include "engine/foundation/SystemUtil.h"
+#include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
 
 namespace {
 
@@ -248,4 +258,152 @@ bool CreateParentDirectories(const std::string& path) {
 bool CreateDirectories(const std::string& path) {
   CreateParentDirectories(path);
   return MakeDirectory(path);
+}
+
+std::string GetModulePath() {
+  char buffer[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::string();
+  return GetFullPath(std::string(buffer, n));
+}
+
+std::string GetModuleFolder() {
+  std::string folder, name;
+  SplitPath(GetModulePath(), folder, name);
+  while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+std::string GetTempFolder() {
+  char buffer[MAX_PATH];
+  DWORD n = GetTempPathA(MAX_PATH, buffer);
+  return n == 0 || n >= MAX_PATH ? std::string() : std::string(buffer, n);
+}
+
+std::string GetWindowsFolder() {
+  char buffer[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(buffer, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::string() : std::string(buffer, n);
+}
+
+std::string GetSpecialFolderPath(int folderId) {
+  char buffer[MAX_PATH];
+  if (!SHGetSpecialFolderPathA(nullptr, buffer, folderId, FALSE)) return std::string();
+  return buffer;
+}
+
+namespace {
+std::string ReadRegistryPath(HKEY root, const char* key, const char* value, const char* caller) {
+  CRegistryKey registry(root);
+  if (!registry.Open(key, KEY_QUERY_VALUE)) {
+    DebugPrintf("%s レジストリオープンに失敗", caller);
+    return std::string();
+  }
+  std::string path;
+  if (!registry.GetString(value, path)) {
+    DebugPrintf("%s レジストリ値取得に失敗", caller);
+    return std::string();
+  }
+  return path;
+}
+}  // namespace
+
+std::string GetProgramFilesPath() {
+  return ReadRegistryPath(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                          "GetProgramFilesPath()");
+}
+
+std::string GetDesktopPath() {
+  return ReadRegistryPath(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                          "Desktop", "GetDesktopPath()");
+}
+
+bool IsAdministrator() {
+  // Asked once: true until the one try has failed.
+  static std::atomic<int> s_answer{-1};
+  int answer = s_answer.load();
+  if (answer < 0) {
+    HKEY root = nullptr;
+    answer = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_ALL_ACCESS, &root) == ERROR_SUCCESS ? 1 : 0;
+    if (root != nullptr) RegCloseKey(root);
+    s_answer = answer;
+  }
+  return answer != 0;
+}
+
+std::string BrowseForFolder(HWND owner, const std::string& initialFolder, const std::string& title) {
+  char display[MAX_PATH] = {};
+  BROWSEINFOA browse{};
+  browse.hwndOwner = owner;
+  browse.pszDisplayName = display;
+  browse.lpszTitle = title.c_str();
+  browse.lpfn = BrowseFolderCallback;
+  browse.lParam = initialFolder.empty() ? 0 : reinterpret_cast<LPARAM>(initialFolder.c_str());
+  LPITEMIDLIST list = SHBrowseForFolderA(&browse);
+  if (list == nullptr) return std::string();
+  char path[MAX_PATH] = {};
+  bool chosen = SHGetPathFromIDListA(list, path) != 0;
+  CoTaskMemFree(list);
+  return chosen ? std::string(path) : std::string();
+}
+
+namespace {
+std::string FileDialog(bool save, HWND owner, const std::string& filter, const std::string& defaultExtension,
+                       const std::string& initialFolder, const std::string& initialFileName, const std::string& title) {
+  char file[MAX_PATH] = {};
+  std::strncpy(file, initialFileName.c_str(), MAX_PATH - 1);
+  std::string folder = initialFolder.empty() ? std::string() : GetFullPath(initialFolder);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = 76;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+  dialog.Flags = save ? OFN_HIDEREADONLY : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  std::string current = GetCurrentFolder();  // the dialog may move it
+  BOOL chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+  if (!current.empty()) SetCurrentDirectoryA(current.c_str());
+  return chosen ? std::string(file) : std::string();
+}
+}  // namespace
+
+std::string OpenFileDialog(HWND owner, const std::string& filter, const std::string& defaultExtension,
+                           const std::string& initialFolder, const std::string& initialFileName,
+                           const std::string& title) {
+  return FileDialog(false, owner, filter, defaultExtension, initialFolder, initialFileName, title);
+}
+
+std::string SaveFileDialog(HWND owner, const std::string& filter, const std::string& defaultExtension,
+                           const std::string& initialFolder, const std::string& initialFileName,
+                           const std::string& title) {
+  return FileDialog(true, owner, filter, defaultExtension, initialFolder, initialFileName, title);
+}
+
+bool LaunchProgram(const std::string& command, bool wait, const std::string& workingFolder) {
+  if (command.empty()) return false;
+  std::string line = command;
+  CFindFile find;
+  if (find.Exists(command.c_str()) && command[0] != '"') line = "\"" + command + "\"";
+  find.Close();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
+    return false;
+  if (wait) WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+bool ActivateProgramWindow(const std::string& programPath) {
+  CWindowFinder finder;
+  std::string folder;
+  SplitPath(programPath, folder, finder.programName);
+  if (!finder.LoadToolhelp()) return false;
+  return true;  // no window matched
 }

@@ -32,3 +32,25 @@ std::string GetCurrentFolder();
 bool MakeDirectory(const std::string& path);
 bool CreateParentDirectories(const std::string& path);
 bool CreateDirectories(const std::string& path);
+
+std::string GetModulePath();
+std::string GetModuleFolder();
+std::string GetTempFolder();
+std::string GetWindowsFolder();
+std::string GetSpecialFolderPath(int folderId);
+std::string GetProgramFilesPath();
+std::string GetDesktopPath();
+bool IsAdministrator();
+
+std::string BrowseForFolder(HWND owner, const std::string& initialFolder, const std::string& title);
+std::string OpenFileDialog(HWND owner, const std::string& filter, const std::string& defaultExtension,
+                           const std::string& initialFolder, const std::string& initialFileName,
+                           const std::string& title);
+std::string SaveFileDialog(HWND owner, const std::string& filter, const std::string& defaultExtension,
+                           const std::string& initialFolder, const std::string& initialFileName,
+                           const std::string& title);
+// Starts the command as a new process (never through a shell); with wait, returns once it ended.
+bool LaunchProgram(const std::string& command, bool wait, const std::string& workingFolder);
+// Brings the first top-level window of the named program to the front. Processes cannot be
+// enumerated here, so nothing is found and the answer is false.
+bool ActivateProgramWindow(const std::string& programPath);

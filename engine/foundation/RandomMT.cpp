@@ -1,17 +1,8 @@
 #include "engine/foundation/RandomMT.h"
 
-#include <time.h>
+#include "platform/kernel/Time.h"
 
-namespace {
-// The millisecond clock.
-uint32_t MillisecondClock() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-}
-}  // namespace
-
-CRandomMT::CRandomMT() { Seed(MillisecondClock()); }
+CRandomMT::CRandomMT() { Seed(timeGetTime()); }
 
 void CRandomMT::Seed(uint32_t seed) {
   for (int i = 0; i < 624; ++i) {

@@ -6,6 +6,9 @@
 #include "engine/foundation/DebugWindow.h"
 #include "engine/foundation/File.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/SystemInfo.h"
+#include "platform/shell/Shell.h"
+#include "platform/window/Window.h"
 
 bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
@@ -75,3 +78,67 @@ bool IsAbsolutePath(const char* path) {
 }
 
 bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) == 1; }
+
+bool IsWindowsNT() { return (GetVersion() & 0x80000000u) == 0; }
+
+int GetOsVersionCode(int* servicePack) {
+  OSVERSIONINFOEXA info{};
+  info.dwOSVersionInfoSize = kOsVersionInfoExSize;
+  bool extended = GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info)) != 0;
+  if (!extended) {
+    info.dwOSVersionInfoSize = kOsVersionInfoSize;
+    if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) return 0;
+  }
+  if (servicePack != nullptr) *servicePack = extended ? info.wServicePackMajor : 0;
+  DWORD major = info.dwMajorVersion;
+  DWORD minor = info.dwMinorVersion;
+  char second = info.szCSDVersion[0] != '\0' ? info.szCSDVersion[1] : '\0';
+  switch (info.dwPlatformId) {
+    case VER_PLATFORM_WIN32s:
+      return 1;
+    case VER_PLATFORM_WIN32_WINDOWS:
+      if (major < 4) return 1;
+      if (major > 4) return 11;
+      if (minor == 0) return (second == 'B' || second == 'C') ? 3 : 2;
+      if (minor == 10) return second == 'A' ? 5 : 4;
+      if (minor == 90) return 6;
+      return 1;
+    case VER_PLATFORM_WIN32_NT:
+      if (major <= 4) return 7;
+      if (major > 5) return 11;
+      if (minor == 0) return 8;
+      if (minor == 1) return 9;
+      if (minor == 2) return 10;
+      return 11;
+    default:
+      return 0;
+  }
+}
+
+int GetOsVersionCode() { return GetOsVersionCode(nullptr); }
+
+bool GetVideoMemory(DWORD* total, DWORD* free) {
+  // There is no DirectDraw object to ask here; the display's figure stands in for its answer.
+  platform::GetVideoMemoryFigure(total, free);
+  return true;
+}
+
+bool CWindowFinder::LoadToolhelp() {
+  // The process snapshot functions do not exist on this system; the finder stays empty.
+  createSnapshot = firstProcess = nextProcess = nullptr;
+  return createSnapshot != nullptr && firstProcess != nullptr && nextProcess != nullptr;
+}
+
+bool CWindowFinder::GetWindowExeName(HWND, char* name, int capacity) {
+  if (name != nullptr && capacity > 0) name[0] = '\0';
+  return false;  // without a snapshot no process can match
+}
+
+int BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data != 0) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+  return 0;
+}
+
+bool ShellExecuteFile(HWND window, const char* file, const char* verb) {
+  return reinterpret_cast<intptr_t>(ShellExecuteA(window, verb, file, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}

@@ -2,7 +2,7 @@
 // memory, BMP headers, absolute paths and the shell.
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 #include "platform/kernel/Types.h"
 
@@ -25,5 +25,16 @@ bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader);
 bool IsAbsolutePath(const char* path);
 
 bool ShellExecuteFile(HWND window, const char* file, const char* verb);
-bool SetDesktopWallpaper(const char* path);
 bool SetCurrentFolder(const char* path);
+
+// The process-enumeration entry points of the window finder; false when the system lacks them.
+struct CWindowFinder {
+  std::string programName;
+  void* createSnapshot = nullptr;
+  void* firstProcess = nullptr;
+  void* nextProcess = nullptr;
+  bool LoadToolhelp();
+  bool GetWindowExeName(HWND window, char* name, int capacity);
+};
+
+int BrowseFolderCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
