@@ -960,17 +960,23 @@ BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
 
 BOOL IsWindowVisible(HWND window) {
   auto w = Find(window);
-  return w && w->visible;
+  if (!w) return FALSE;
+  Lock guard(S().lock);
+  return w->visible ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND window) {
   auto w = Find(window);
-  return w && w->minimized;
+  if (!w) return FALSE;
+  Lock guard(S().lock);
+  return w->minimized ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND window) {
   auto w = Find(window);
-  return w && w->maximized;
+  if (!w) return FALSE;
+  Lock guard(S().lock);
+  return w->maximized ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND window) {
@@ -1341,7 +1347,9 @@ HMENU LoadMenuA(HINSTANCE, LPCSTR) {
 
 HMENU GetMenu(HWND window) {
   auto w = Find(window);
-  return w ? w->menu : nullptr;
+  if (!w) return nullptr;
+  Lock guard(S().lock);
+  return w->menu;
 }
 
 BOOL SetMenu(HWND window, HMENU menu) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/Keyboard.h"
 #include "engine/foundation/Mouse.h"
 #include "engine/foundation/tests/AppWindowFixture.h"
+#include "platform/kernel/Time.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST_F(InputDeviceTest, InactiveWindowOrCursorOutsideReportsNothing) {
 }
 
 TEST_F(InputDeviceTest, PicturePositionSurvivesMaximiseAndFullScreen) {
+  platform::SetManualClock(true);  // the mode change's settling sleeps pass at once
   // Maximise on the main window means full screen at the desktop's depth.
   SendMessageA(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(app_.IsFullScreen());
@@ -167,6 +169,7 @@ TEST_F(InputDeviceTest, PicturePositionSurvivesMaximiseAndFullScreen) {
   mouse_->GetCursorPosition(&x, &y);
   EXPECT_EQ(x, 400);
   EXPECT_EQ(y, 300);
+  platform::SetManualClock(false);
 }
 
 }  // namespace
