@@ -128,3 +128,37 @@ TEST_F(D3D8Test, ObjectsOutliveTheirDeviceSafely) {
 }
 
 }  // namespace
+
+#include <thread>
+
+namespace {
+
+using namespace d3d8test;
+
+// A multithreaded device takes calls from two threads: one draws, one makes and drops objects.
+TEST_F(D3D8Test, MultithreadedDeviceTakesCallsFromTwoThreads) {
+  IDirect3DTexture8* texture = MakeTexture(64, 64, D3DFMT_A8R8G8B8, Pattern);
+  std::thread maker([&] {
+    for (int i = 0; i < 200; ++i) {
+      IDirect3DTexture8* t = nullptr;
+      IDirect3DSurface8* s = nullptr;
+      if (device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t) == D3D_OK) t->Release();
+      if (device->CreateImageSurface(16, 16, D3DFMT_R5G6B5, &s) == D3D_OK) s->Release();
+    }
+  });
+  CopyStates();
+  device->SetTexture(0, texture);
+  for (int i = 0; i < 50; ++i) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(DrawQuad(0, 0, 64, 64, 0, 0, 1, 1), D3D_OK);
+  }
+  maker.join();
+  EXPECT_EQ(Pixel(3, 4), Pattern(3, 4) & 0xFFFFFFu);
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);  // every default-pool texture of the other thread is gone
+}
+
+}  // namespace

@@ -126,6 +126,16 @@ TEST_F(D3D8Test, CullingFollowsTheWinding) {
     Clear(0xFF000000);
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ColorVertex));
     EXPECT_EQ(Pixel(5, 5) != 0, c.counterDrawn) << c.cull;
+    // Screen-aligned strips, drawn as whole rectangles, follow the same rule.
+    ColorVertex strip[4] = {{0, 0, 0, 1, 0xFFFFFFFF}, {50, 0, 0, 1, 0xFFFFFFFF}, {0, 50, 0, 1, 0xFFFFFFFF},
+                            {50, 50, 0, 1, 0xFFFFFFFF}};
+    ColorVertex mirrored[4] = {strip[1], strip[0], strip[3], strip[2]};
+    Clear(0xFF000000);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ColorVertex));
+    EXPECT_EQ(Pixel(25, 25) != 0, c.clockwiseDrawn) << c.cull;
+    Clear(0xFF000000);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, mirrored, sizeof(ColorVertex));
+    EXPECT_EQ(Pixel(25, 25) != 0, c.counterDrawn) << c.cull;
   }
 }
 
