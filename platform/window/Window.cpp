@@ -734,7 +734,8 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
     if (w->texture == nullptr || tw != width || th != height) {
       if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
       SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      // X8R8G8B8: the top byte is not alpha, so the format that ignores it.
+      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (w->texture != nullptr) SDL_UpdateTexture(w->texture, nullptr, pixels, pitch);
   }
