@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSerialStream nested(false);
     stream.Serialize(text).Serialize(value).Serialize(byte).Serialize(flag).Serialize(record).Serialize(nested);
     stream.Serialize(real);
+    int count = 0;
+    stream.SerializeCount(count, 4);
+    for (int i = 0; i < count && i < 16; ++i) stream.Serialize(value);
     std::string inner;
     nested.Serialize(inner);
   }

@@ -54,58 +54,44 @@ void* FastBlockCopy(void* destination, const void* source, uint32_t size) {
   uint8_t* d = static_cast<uint8_t*>(destination);
   const uint8_t* s = static_cast<const uint8_t*>(source);
 #if defined(__x86_64__)
-  auto copyWords = [&](uint32_t words) {
-    std::memcpy(d, s, static_cast<size_t>(words) * 4);
-    d += words * 4;
-    s += words * 4;
-  };
-  if (size < 64) {
-    copyWords(size / 4);
-    for (uint32_t i = 0; i < size % 4; ++i) *d++ = *s++;
+  // Blocks that fit the cache are copied plainly (the library's copy beats 8-byte loops on
+  // every processor of today); the streaming stores are kept for blocks of 197 KB and more,
+  // which would otherwise push the rest of the cache out.
+  if (size < 3152u * 64u) {
+    std::memcpy(d, s, size);
     return destination;
   }
-  if (size <= 32768 || size > 65536) {
-    uint32_t misalign = static_cast<uint32_t>((8 - (reinterpret_cast<uintptr_t>(d) & 7)) & 7);
-    std::memcpy(d, s, misalign);
-    d += misalign;
-    s += misalign;
-    size -= misalign;
-  }
+  uint32_t misalign = static_cast<uint32_t>((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+  std::memcpy(d, s, misalign);
+  d += misalign;
+  s += misalign;
+  size -= misalign;
   uint32_t blocks = size / 64;
-  auto copyBlock = [&](bool streaming) {
-    _mm_prefetch(reinterpret_cast<const char*>(s) + 568, _MM_HINT_NTA);
-    for (int i = 0; i < 8; ++i) {
-      long long word;
-      std::memcpy(&word, s + 8 * i, 8);
-      if (streaming)
-        _mm_stream_si64(reinterpret_cast<long long*>(d + 8 * i), word);
-      else
-        std::memcpy(d + 8 * i, &word, 8);
-    }
+  auto streamBlock = [&]() {
+    _mm_prefetch(reinterpret_cast<const char*>(s) + 576, _MM_HINT_NTA);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
     d += 64;
     s += 64;
   };
-  // Streaming stores need an 8-byte aligned destination; in the 32 to 64 KB band the
-  // destination may be left unaligned, so that band streams only when it happens to be.
-  bool aligned = (reinterpret_cast<uintptr_t>(d) & 7) == 0;
-  if (blocks < 1024 || !aligned) {
-    for (uint32_t i = 0; i < blocks; ++i) copyBlock(false);
-  } else if (blocks < 3152) {
-    for (uint32_t i = 0; i < blocks; ++i) copyBlock(true);
-  } else {
-    uint32_t left = blocks;
+  uint32_t left = blocks;
+  {
     while (left >= 128) {
       volatile uint8_t sink = 0;
       for (int k = 127; k >= 0; --k) sink = sink + s[64 * k];  // pull the next 8 KB into the cache
-      for (int k = 0; k < 128; ++k) copyBlock(true);
+      for (int k = 0; k < 128; ++k) streamBlock();
       left -= 128;
     }
-    while (left-- > 0) copyBlock(true);
   }
-  uint32_t rest = size % 64;
-  copyWords(rest / 4);
-  for (uint32_t i = 0; i < rest % 4; ++i) *d++ = *s++;
+  while (left-- > 0) streamBlock();
   _mm_sfence();
+  std::memcpy(d, s, size % 64);
 #else
   std::memcpy(d, s, size);
 #endif

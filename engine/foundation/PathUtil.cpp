@@ -220,7 +220,8 @@ std::string CombinePath(const std::string& baseIn, const std::string& relativeIn
           break;
         }
       }
-      base += "\\" + relative.substr(0, end);
+      base += '\\';
+      base.append(relative, 0, end);
       relative.erase(0, end);
       base = CollapseBackslashes(base);
     }

@@ -89,6 +89,17 @@ CSerialStream& CSerialStream::Serialize(bool& value) {
   return *this;
 }
 
+CSerialStream& CSerialStream::SerializeCount(int& count, uint32_t elementBytes) {
+  Serialize(count);
+  if (m_Storing) return *this;
+  uint64_t left = m_Position <= m_Bytes.size() ? m_Bytes.size() - m_Position : 0;
+  if (count < 0 || static_cast<uint64_t>(count) * (elementBytes == 0 ? 1 : elementBytes) > left) {
+    DebugPrintf("CSerialStream::SerializeCount() 要素数が不正です。[%d]", count);
+    count = 0;
+  }
+  return *this;
+}
+
 CSerialStream& CSerialStream::Serialize(CSerializable& record) {
   record.Serialize(*this);
   return *this;

@@ -64,6 +64,11 @@ class CSerialStream {
   virtual uint32_t GetPosition() const { return m_Position; }
   virtual ~CSerialStream() = default;
 
+  // A list's element count (an int32), for records to read their lists with: a loaded count
+  // that is negative or promises more elements (of at least elementBytes each) than the bytes
+  // left is refused with a log line and read as 0.
+  CSerialStream& SerializeCount(int& count, uint32_t elementBytes);
+
  private:
   bool m_Storing = true;
   std::vector<uint8_t> m_Bytes;

@@ -138,7 +138,7 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   }
   if (start < cp932.size()) converted += ToUtf8(std::string_view(cp932).substr(start));
   path = std::move(converted);
-  if (absolute && (path.empty() || path[0] != '/')) path.insert(0, "/");
+  if (absolute && (path.empty() || path[0] != '/')) path = "/" + path;
   return path;
 }
 

@@ -134,6 +134,25 @@ TEST(SerialStream, StoredLengthsAreNeverTrusted) {
   EXPECT_TRUE(flag);  // any non-zero byte is true, never an invalid bool
 }
 
+TEST(SerialStream, ListCountsAreCheckedAgainstWhatIsLeft) {
+  struct Case {
+    int32_t count;
+    int expected;
+  } cases[] = {{2, 2}, {3, 0}, {-1, 0}, {INT32_MIN, 0}, {0x40000000, 0}};
+  for (const Case& c : cases) {
+    std::string bytes(reinterpret_cast<const char*>(&c.count), 4);
+    bytes += std::string(8, '\0');  // room for two 4-byte elements
+    CSerialStream in;
+    int count = 77;
+    Loading(in, bytes).SerializeCount(count, 4);
+    EXPECT_EQ(count, c.expected) << c.count;
+  }
+  CSerialStream out;
+  int three = 3;
+  out.SerializeCount(three, 4);
+  EXPECT_EQ(out.GetBuffer().size(), 4u);
+}
+
 TEST(SerialStream, NestedStreamsAndCopies) {
   CSerialStream inner;
   int x = 5;
