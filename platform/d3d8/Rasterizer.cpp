@@ -19,6 +19,8 @@ namespace {
 
 // Rows longer than this are shaded in pieces; it bounds the span buffers.
 constexpr int kMaxSpan = 1024;
+// Texels of one row pair blended ahead of a stretched span.
+constexpr int kRowBlendLength = 2 * kMaxSpan + 2;
 // Vertex positions are clamped to this many pixels so that the 24.8 edge products fit 64 bits.
 constexpr double kCoordLimit = 4.0e6;
 // Texel coordinates (16.16) are kept within 2^14 texels either side, so they fit 32 bits.
@@ -171,6 +173,31 @@ void SampleLinear(const TexInfo& t, const int32_t* us, const int32_t* vs, int n,
     return;
   }
   SampleLinearAddressed<F, AU, AV>(t, us, vs, a, out);
+  // Along one texel row pair (a stretch without turning): blend the two rows once, then only
+  // across.
+  int first = (us[a] - 32768) >> 16, last = (us[b - 1] - 32768) >> 16;
+  if (vs[a] == vs[b - 1] && first <= last && last - first + 2 <= kRowBlendLength) {
+    bool sameRow = true;
+    for (int i = a; i < b; ++i) sameRow &= vs[i] == vs[a];
+    if (sameRow) {
+      static thread_local uint32_t blended[kRowBlendLength];
+      int32_t v = vs[a] - 32768;
+      uint32_t fy = static_cast<uint32_t>(v >> 8) & 255u;
+      const uint8_t* ra = t.bits + static_cast<ptrdiff_t>(v >> 16) * t.pitch;
+      const uint8_t* rb = ra + t.pitch;
+      constexpr int B = Layout<F>::kBytes;
+      int count = last - first + 2;
+      for (int k = 0; k < count; ++k)
+        blended[k] = Lerp256(Layout<F>::Load(ra + (first + k) * B), Layout<F>::Load(rb + (first + k) * B), fy);
+      for (int i = a; i < b; ++i) {
+        int32_t u = us[i] - 32768;
+        int x = (u >> 16) - first;
+        out[i] = Lerp256(blended[x], blended[x + 1], static_cast<uint32_t>(u >> 8) & 255u);
+      }
+      SampleLinearAddressed<F, AU, AV>(t, us + b, vs + b, n - b, out + b);
+      return;
+    }
+  }
   if constexpr (F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8) {
     SampleLinearInside32(reinterpret_cast<const uint32_t*>(t.bits), t.pitch / 4,
                          F == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u, us + a, vs + a, b - a, out + a);
