@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/SystemUtil.h"
 #include "platform/kernel/Thread.h"
 
 namespace {
@@ -31,10 +32,12 @@ bool CChangeDisplayWin32API::ChangeDisplay(int width, int height, int depth) {
   Sleep(100);
   m_Changed = true;
   // The NT family is asked with the current refresh rate first, then without it.
-  DWORD refresh = static_cast<DWORD>(platform::GetDesktopRefreshRate());
-  if (TryMode(width, height, depth, refresh, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL &&
-      TryMode(width, height, depth, 0, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL)
-    return false;
+  bool changed = false;
+  if (IsWindowsNT()) {
+    DWORD refresh = static_cast<DWORD>(platform::GetDesktopRefreshRate());
+    changed = TryMode(width, height, depth, refresh, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+  }
+  if (!changed && TryMode(width, height, depth, 0, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
   Sleep(200);
   return true;
 }
