@@ -220,6 +220,27 @@ std::string FullWindowsPath(const std::string& input) {
   return result;
 }
 
+// A file changed in place while the data folder is read-only starts in the overlay as a copy of
+// the original, so appending or patching it never loses what was there.
+void CopyIntoOverlay(const char* windowsPath, const std::string& overlayPath) {
+  std::string real = MatchHostPathCase(WindowsToHostPath(windowsPath));
+  struct stat st;
+  if (real == overlayPath || lstat(overlayPath.c_str(), &st) == 0) return;
+  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int in = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  int out = open(overlayPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out >= 0) {
+    char buffer[65536];
+    ssize_t n;
+    bool ok = true;
+    while (ok && (n = read(in, buffer, sizeof buffer)) > 0) ok = write(out, buffer, static_cast<size_t>(n)) == n;
+    close(out);
+    if (!ok) unlink(overlayPath.c_str());
+  }
+  close(in);
+}
+
 DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
   if (buffer == nullptr || bufferLength <= text.size()) return static_cast<DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -256,6 +277,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   bool writes = (desiredAccess & GENERIC_WRITE) != 0;
   bool changes = writes || creationDisposition != OPEN_EXISTING;
   std::string host = changes ? ResolveHostPathForWrite(fileName) : ResolveHostPathForRead(fileName);
+  if (writes && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) CopyIntoOverlay(fileName, host);
 
   int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (creationDisposition) {

@@ -238,6 +238,12 @@ TEST(HostPathRules, ReadOnlyDataFolderWritesToTheOverlay) {
   CloseHandle(slot);
   EXPECT_TRUE(CreateDirectoryA("thumbs", nullptr));
 
+  HANDLE append = CreateFileA("data.txt", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(append, INVALID_HANDLE_VALUE);
+  SetFilePointer(append, 0, nullptr, FILE_END);
+  WriteFile(append, "+more", 5, &n, nullptr);
+  CloseHandle(append);
+
   HANDLE reread = OpenRead("log.txt");
   char buffer[16] = {};
   ReadFile(reread, buffer, sizeof buffer, &n, nullptr);
@@ -256,6 +262,8 @@ TEST(HostPathRules, ReadOnlyDataFolderWritesToTheOverlay) {
   std::filesystem::current_path(dir.Path());
   EXPECT_EQ(ReadFileBytes("game/log.txt"), "old log");
   EXPECT_EQ(ReadFileBytes(xdg + "/velmora/log.txt"), "new log");
+  EXPECT_EQ(ReadFileBytes("game/data.txt"), "data");
+  EXPECT_EQ(ReadFileBytes(xdg + "/velmora/data.txt"), "data+more");  // copied, then changed
   EXPECT_TRUE(std::filesystem::exists(xdg + "/velmora/save/cfg.sav"));
   EXPECT_TRUE(std::filesystem::is_directory(xdg + "/velmora/thumbs"));
   EXPECT_FALSE(std::filesystem::exists("game/thumbs"));
