@@ -458,14 +458,16 @@ VELMORA_SPAN_LOOP void ForceOpaque(const uint32_t* a, uint32_t* out, int n) {
 
 // Gouraud colour along a row: 16.16 start and step per channel (a, r, g, b).
 VELMORA_SPAN_LOOP void InterpolateColor(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+  const int32_t a0 = start[0] + 32768, r0 = start[1] + 32768, g0 = start[2] + 32768, b0 = start[3] + 32768;
+  const int32_t da = step[0], dr = step[1], dg = step[2], db = step[3];
   for (int i = 0; i < n; ++i) {
-    uint32_t word = 0;
-    for (int c = 0; c < 4; ++c) {
-      int32_t v = (start[c] + step[c] * i + 32768) >> 16;
-      v = v < 0 ? 0 : (v > 255 ? 255 : v);
-      word |= static_cast<uint32_t>(v) << (24 - c * 8);
-    }
-    out[i] = word;
+    int32_t a = (a0 + da * i) >> 16, r = (r0 + dr * i) >> 16, g = (g0 + dg * i) >> 16, b = (b0 + db * i) >> 16;
+    a = a < 0 ? 0 : (a > 255 ? 255 : a);
+    r = r < 0 ? 0 : (r > 255 ? 255 : r);
+    g = g < 0 ? 0 : (g > 255 ? 255 : g);
+    b = b < 0 ? 0 : (b > 255 ? 255 : b);
+    out[i] = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+             static_cast<uint32_t>(b);
   }
 }
 
