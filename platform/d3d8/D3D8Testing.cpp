@@ -37,6 +37,8 @@ void NotifyWindowMinimized(HWND window, bool minimized) {
   SoftDevice::SetLossCause(window, SoftDevice::LossCause::Minimized, minimized);
 }
 
+void SetDesktopMode(const D3DDISPLAYMODE& mode) { testing::SetDisplayMode(mode); }
+
 namespace testing {
 
 D3DCAPS8 DefaultCaps() {

@@ -14,6 +14,10 @@ namespace platform::d3d8 {
 // the devices then answer D3DERR_DEVICENOTRESET until they are reset.
 void NotifyWindowMinimized(HWND window, bool minimized);
 
+// The desktop mode the adapter reports (1024 x 768, X8R8G8B8 until told); the window layer sets
+// it from the desktop it shows, a 16-bit desktop giving D3DFMT_R5G6B5.
+void SetDesktopMode(const D3DDISPLAYMODE& mode);
+
 namespace testing {
 
 // The capability record of a typical card of its time: textures up to 2048 without the

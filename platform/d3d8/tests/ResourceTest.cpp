@@ -130,6 +130,10 @@ TEST_F(D3D8Test, AdapterModesAndCapabilities) {
   EXPECT_EQ(d3d->EnumAdapterModes(0, count, &mode), D3DERR_INVALIDCALL);
   seam::SetDisplayModes({{800, 600, 60, D3DFMT_R5G6B5}});
   EXPECT_EQ(d3d->GetAdapterModeCount(0), 1u);
+  platform::d3d8::SetDesktopMode({1280, 1024, 75, D3DFMT_R5G6B5});
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+  EXPECT_EQ(mode.RefreshRate, 75u);
   D3DCAPS8 caps;
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
   EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
