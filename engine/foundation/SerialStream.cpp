@@ -106,6 +106,13 @@ CSerialStream& CSerialStream::Serialize(CSerializable& record) {
 }
 
 CSerialStream& CSerialStream::Serialize(CSerialStream& nested) {
+  if (&nested == this) {
+    // Its own bytes would change under the copy: store a snapshot instead, never load into itself.
+    if (!m_Storing) return *this;
+    CSerialStream snapshot;
+    snapshot.m_Bytes = m_Bytes;
+    return Serialize(snapshot);
+  }
   if (m_Storing) {
     unsigned int count = static_cast<unsigned int>(nested.m_Bytes.size());
     Serialize(count);

@@ -166,6 +166,10 @@ TEST(SerialStream, NestedStreamsAndCopies) {
   int y = 0;
   back.Serialize(y);
   EXPECT_EQ(y, 5);
+  CSerialStream self;
+  int one = 1;
+  self.Serialize(one).Serialize(self);  // a stream holding a copy of itself
+  EXPECT_EQ(self.GetBuffer().size(), 4u + 4u + 4u);
   CSerialStream copy(false);
   copy.CopyFrom(in);
   EXPECT_TRUE(copy.IsStoring());
