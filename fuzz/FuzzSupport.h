@@ -6,16 +6,26 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace fuzz {
 
+inline std::string& ScratchFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Removed when the run ends normally; a crash leaves it for a look.
 inline void EnterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
-  char pattern[] = "/tmp/velmora-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) abort();
+  if (!ScratchFolder().empty()) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) abort();
+  ScratchFolder() = pattern;
+  atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(ScratchFolder(), ec);
+  });
 }
 
 inline void WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
