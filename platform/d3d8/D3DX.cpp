@@ -10,25 +10,14 @@
 
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public platform::ComObject<ID3DXBuffer> {
  public:
   explicit Buffer(DWORD size) : m_data(size) { platform::d3d8::CountLiveObject(1); }
   virtual ~Buffer() { platform::d3d8::CountLiveObject(-1); }
-  HRESULT QueryInterface(REFIID, void** object) override {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   void* GetBufferPointer() override { return m_data.empty() ? nullptr : m_data.data(); }
   DWORD GetBufferSize() override { return static_cast<DWORD>(m_data.size()); }
 
  private:
-  std::atomic<ULONG> m_refs{1};
   std::vector<unsigned char> m_data;
 };
 

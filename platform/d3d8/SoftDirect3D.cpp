@@ -10,19 +10,6 @@ namespace platform::d3d8 {
 SoftDirect3D::SoftDirect3D() { CountLiveObject(1); }
 SoftDirect3D::~SoftDirect3D() { CountLiveObject(-1); }
 
-HRESULT SoftDirect3D::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoftDirect3D::AddRef() { return ++m_refs; }
-
-ULONG SoftDirect3D::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 UINT SoftDirect3D::GetAdapterModeCount(UINT adapter) {
   if (adapter != 0) return 0;
   return static_cast<UINT>(testing::GetDisplayModes().size());

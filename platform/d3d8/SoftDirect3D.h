@@ -8,14 +8,11 @@
 
 namespace platform::d3d8 {
 
-class SoftDirect3D final : public IDirect3D8 {
+class SoftDirect3D final : public platform::ComObject<IDirect3D8> {
  public:
   SoftDirect3D();
-  virtual ~SoftDirect3D();
+  ~SoftDirect3D() override;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   UINT GetAdapterCount() override { return 1; }
   UINT GetAdapterModeCount(UINT adapter) override;
   HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override;
@@ -32,7 +29,6 @@ class SoftDirect3D final : public IDirect3D8 {
   static bool FormatUsable(D3DFORMAT format, DWORD usage);
 
  private:
-  std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace platform::d3d8

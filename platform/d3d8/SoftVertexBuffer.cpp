@@ -8,19 +8,6 @@ SoftVertexBuffer::SoftVertexBuffer(SoftDevice* device, UINT length, DWORD usage,
 
 SoftVertexBuffer::~SoftVertexBuffer() = default;
 
-HRESULT SoftVertexBuffer::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoftVertexBuffer::AddRef() { return ++m_refs; }
-
-ULONG SoftVertexBuffer::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT SoftVertexBuffer::GetDevice(IDirect3DDevice8** device) { return GetOwnerInterface(device); }
 
 HRESULT SoftVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {

@@ -9,14 +9,11 @@
 
 namespace platform::d3d8 {
 
-class SoftVertexBuffer final : public IDirect3DVertexBuffer8, public DeviceChild {
+class SoftVertexBuffer final : public platform::ComObject<IDirect3DVertexBuffer8>, public DeviceChild {
  public:
   SoftVertexBuffer(SoftDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
   ~SoftVertexBuffer() override;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
@@ -28,7 +25,6 @@ class SoftVertexBuffer final : public IDirect3DVertexBuffer8, public DeviceChild
   bool IsLocked() const { return m_locked; }
 
  private:
-  std::atomic<ULONG> m_refs{1};
   DWORD m_usage;
   DWORD m_fvf;
   D3DPOOL m_pool;

@@ -86,21 +86,10 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
   LONG m_volume = 0;
 };
 
-class Device final : public IDirectSound {
+class Device final : public platform::ComObject<IDirectSound> {
  public:
   Device() { ++g_liveDevices; }
-  virtual ~Device();
-  HRESULT QueryInterface(REFIID, void** object) override {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ~Device() override;
 
   HRESULT Initialize(LPCGUID) override {
     if (m_audio != 0) return DSERR_ALREADYINITIALIZED;
@@ -250,7 +239,6 @@ class Device final : public IDirectSound {
     }
   }
 
-  std::atomic<ULONG> m_refs{1};
   SDL_AudioDeviceID m_audio = 0;
   SDL_AudioSpec m_spec{};
   WAVEFORMATEX m_format{};

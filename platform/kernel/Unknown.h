@@ -2,6 +2,8 @@
 // the Direct3D, DirectSound and DirectShow stand-ins derive from.
 #pragma once
 
+#include <atomic>
+
 #include "platform/kernel/Types.h"
 
 struct GUID {
@@ -30,3 +32,30 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 typedef IUnknown* LPUNKNOWN;
+
+namespace platform {
+
+// The reference count the stand-ins share: one reference at creation, deleted through the
+// virtual destructor when the last one goes. None of them answers other interfaces.
+template <class Interface>
+class ComObject : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID, void** object) override {
+    if (object != nullptr) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+};
+
+}  // namespace platform
