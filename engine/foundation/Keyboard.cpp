@@ -63,24 +63,9 @@ int CKeyboardDevice::GetKeyStatus(int key) {
   return IsReleased(key) ? 3 : 0;
 }
 
-void CKeyboardDevice::LockForTime(DWORD ms) {
-  if (ms == 0) {
-    m_Lock.mode = 0;
-    return;
-  }
-  m_Lock.mode = 1;
-  m_Lock.amount = ms;
-  m_Lock.watch.Start();
-}
+void CKeyboardDevice::LockForTime(DWORD ms) { m_Lock.LockForTime(ms); }
 
-void CKeyboardDevice::LockForFrames(DWORD count) {
-  if (count == 0) {
-    m_Lock.mode = 0;
-    return;
-  }
-  m_Lock.mode = 2;
-  m_Lock.amount = count;
-}
+void CKeyboardDevice::LockForFrames(DWORD count) { m_Lock.LockForFrames(count); }
 
 CKeyboard::CKeyboard() : m_Device(new CKeyboardDevice) {}
 

@@ -15,6 +15,27 @@ void CInputLock::CountDown() {
   }
 }
 
+bool CInputLock::LockForTime(DWORD ms) {
+  if (ms == 0) {
+    mode = 0;
+    return false;
+  }
+  mode = 1;
+  amount = ms;
+  watch.Start();
+  return true;
+}
+
+bool CInputLock::LockForFrames(DWORD count) {
+  if (count == 0) {
+    mode = 0;
+    return false;
+  }
+  mode = 2;
+  amount = count;
+  return true;
+}
+
 CMouseDevice::CMouseDevice() {
   m_hWnd = CAppManager::GetHWnd();
   CAppBase* app = CAppManager::GetApp(0);
@@ -98,24 +119,11 @@ void CMouseDevice::GetCursorPosition(int* x, int* y) {
 }
 
 void CMouseDevice::LockForTime(DWORD ms) {
-  if (ms == 0) {
-    m_Lock.mode = 0;
-    return;
-  }
-  m_Lock.mode = 1;
-  m_Lock.amount = ms;
-  m_Lock.watch.Start();
-  _Clear();
+  if (m_Lock.LockForTime(ms)) _Clear();
 }
 
 void CMouseDevice::LockForFrames(DWORD count) {
-  if (count == 0) {
-    m_Lock.mode = 0;
-    return;
-  }
-  m_Lock.mode = 2;
-  m_Lock.amount = count;
-  _Clear();
+  if (m_Lock.LockForFrames(count)) _Clear();
 }
 
 CMouse::CMouse() : m_Device(new CMouseDevice) {}

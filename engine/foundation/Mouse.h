@@ -38,6 +38,9 @@ struct CInputLock {
   CStopwatch watch;
   // The first step of every update.
   void CountDown();
+  // Both answer whether a lock was set; 0 lifts the lock.
+  bool LockForTime(DWORD ms);
+  bool LockForFrames(DWORD count);
 };
 
 class CMouseDevice : public IMouse, public IWindowMessageListener {
