@@ -56,33 +56,21 @@ int32_t CLinearInterpolator::Curve(int position) {
   return static_cast<int32_t>(value);
 }
 
-void CAccelInterpolator::Set(int from, int to, int steps) {
+void CShapedInterpolator::Set(int from, int to, int steps) {
   m_Reversed = steps < 0;
   int32_t count = StepCount(steps);
   m_Base = m_Reversed ? to : from;
   double span = m_Reversed ? static_cast<double>(from) - to : static_cast<double>(to) - from;
-  m_Coefficient = span / (static_cast<double>(count) * count);
+  m_Coefficient = span / Shape(static_cast<double>(count));
   CInterpolator::Set(from, to, steps);
 }
 
-int32_t CAccelInterpolator::Curve(int position) {
+int32_t CShapedInterpolator::Curve(int position) {
   int64_t q = m_Reversed ? m_Steps - position : position;
-  return static_cast<int32_t>(static_cast<double>(q * q) * m_Coefficient + m_Base);
+  return static_cast<int32_t>(Shape(static_cast<double>(q)) * m_Coefficient + m_Base);
 }
 
-void CLogInterpolator::Set(int from, int to, int steps) {
-  m_Reversed = steps < 0;
-  int32_t count = StepCount(steps);
-  m_Base = m_Reversed ? to : from;
-  double span = m_Reversed ? static_cast<double>(from) - to : static_cast<double>(to) - from;
-  m_Coefficient = span / std::log(static_cast<double>(count) + 1.0);
-  CInterpolator::Set(from, to, steps);
-}
-
-int32_t CLogInterpolator::Curve(int position) {
-  int64_t q = m_Reversed ? m_Steps - position : position;
-  return static_cast<int32_t>(std::log(static_cast<double>(q) + 1.0) * m_Coefficient + m_Base);
-}
+double CLogInterpolator::Shape(double distance) const { return std::log(distance + 1.0); }
 
 void CSineInterpolator::Set(int from, int to, int steps) {
   m_Reversed = steps < 0;

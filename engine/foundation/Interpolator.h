@@ -54,13 +54,15 @@ class CLinearInterpolator : public CInterpolator {
   int32_t Curve(int position) override;
 };
 
-// Positive steps accelerate away from from; negative steps decelerate into to.
-class CAccelInterpolator : public CInterpolator {
+// The accelerating and logarithmic curves: a shape of the distance from the end the value
+// grows away from (from, or to with negative steps), scaled so the whole count spans the range.
+class CShapedInterpolator : public CInterpolator {
  public:
   void Set(int from, int to, int steps) override;
 
  protected:
   int32_t Curve(int position) override;
+  virtual double Shape(double distance) const = 0;
 
  private:
   double m_Coefficient = 0.0;
@@ -68,18 +70,16 @@ class CAccelInterpolator : public CInterpolator {
   bool m_Reversed = false;
 };
 
-// Positive steps rise fast and flatten towards to; negative steps start slowly.
-class CLogInterpolator : public CInterpolator {
- public:
-  void Set(int from, int to, int steps) override;
-
+// Positive steps accelerate away from from; negative steps decelerate into to.
+class CAccelInterpolator : public CShapedInterpolator {
  protected:
-  int32_t Curve(int position) override;
+  double Shape(double distance) const override { return distance * distance; }
+};
 
- private:
-  double m_Coefficient = 0.0;
-  int32_t m_Base = 0;
-  bool m_Reversed = false;
+// Positive steps rise fast and flatten towards to; negative steps start slowly.
+class CLogInterpolator : public CShapedInterpolator {
+ protected:
+  double Shape(double distance) const override;
 };
 
 // A quarter sine: eases out, or eases in with negative steps.
