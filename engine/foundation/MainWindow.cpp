@@ -33,10 +33,7 @@ bool CMainWindow::SetFullScreen(int depth) {
   if (m_Changer == nullptr) return false;
   if (depth != 0) {
     m_FullScreenBits = depth;
-    if (m_hWnd != nullptr && m_hMenu != nullptr) ::SetMenu(m_hWnd, nullptr);
-    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX));
-    SetWindowLongA(m_hWnd, GWL_EXSTYLE, 0);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, m_Params.clientWidth, m_Params.clientHeight, SWP_FRAMECHANGED);
+    _SetFullScreenFrame(nullptr);
     if (!m_Changer->ChangeDisplay(m_Params.clientWidth, m_Params.clientHeight, depth)) {
       SetFullScreen(0);
       return false;
@@ -51,13 +48,7 @@ bool CMainWindow::SetFullScreen(int depth) {
     if (m_hWnd != nullptr) {
       ShowWindow(m_hWnd, SW_HIDE);
       ShowWindow(m_hWnd, SW_SHOWNORMAL);
-      if (m_hMenu != nullptr) ::SetMenu(m_hWnd, m_hMenu);
-      RECT r = _OuterRect(m_hMenu != nullptr);
-      int outerW = r.right - r.left, outerH = r.bottom - r.top;
-      if (m_Params.centre) _Centre(outerW, outerH);
-      SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(m_Params.style));
-      SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(m_Params.exStyle));
-      SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_Params.x, m_Params.y, outerW, outerH, SWP_FRAMECHANGED);
+      _SetWindowedFrame();
       if (wasMinimized) ShowWindow(m_hWnd, SW_SHOWMINNOACTIVE);
     }
   }

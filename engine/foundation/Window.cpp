@@ -267,10 +267,7 @@ bool CWindow::SetFullScreen(int depth) {
   if (m_Changer == nullptr) return false;
   m_FullScreenBits = depth;
   if (depth != 0) {
-    if (m_hWnd != nullptr && m_hMenu != nullptr) ::SetMenu(m_hWnd, nullptr);
-    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX));
-    SetWindowLongA(m_hWnd, GWL_EXSTYLE, 0);
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, m_Params.clientWidth, m_Params.clientHeight, SWP_FRAMECHANGED);
+    _SetFullScreenFrame(HWND_TOPMOST);
     if (!m_Changer->ChangeDisplay(m_Params.clientWidth, m_Params.clientHeight, depth)) {
       SetFullScreen(0);
       return false;
@@ -279,16 +276,25 @@ bool CWindow::SetFullScreen(int depth) {
   }
   if (!m_Changer->IsChanged()) return true;
   m_Changer->Reset();
-  if (m_hWnd != nullptr) {
-    if (m_hMenu != nullptr) ::SetMenu(m_hWnd, m_hMenu);
-    RECT r = _OuterRect(m_hMenu != nullptr);
-    int outerW = r.right - r.left, outerH = r.bottom - r.top;
-    if (m_Params.centre) _Centre(outerW, outerH);
-    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(m_Params.style));
-    SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(m_Params.exStyle));
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_Params.x, m_Params.y, outerW, outerH, SWP_FRAMECHANGED);
-  }
+  if (m_hWnd != nullptr) _SetWindowedFrame();
   return true;
+}
+
+void CWindow::_SetFullScreenFrame(HWND insertAfter) {
+  if (m_hWnd != nullptr && m_hMenu != nullptr) ::SetMenu(m_hWnd, nullptr);
+  SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX));
+  SetWindowLongA(m_hWnd, GWL_EXSTYLE, 0);
+  SetWindowPos(m_hWnd, insertAfter, 0, 0, m_Params.clientWidth, m_Params.clientHeight, SWP_FRAMECHANGED);
+}
+
+void CWindow::_SetWindowedFrame() {
+  if (m_hMenu != nullptr) ::SetMenu(m_hWnd, m_hMenu);
+  RECT r = _OuterRect(m_hMenu != nullptr);
+  int outerW = r.right - r.left, outerH = r.bottom - r.top;
+  if (m_Params.centre) _Centre(outerW, outerH);
+  SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(m_Params.style));
+  SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(m_Params.exStyle));
+  SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_Params.x, m_Params.y, outerW, outerH, SWP_FRAMECHANGED);
 }
 
 bool CWindow::IsDisplaySupported(int depth) {

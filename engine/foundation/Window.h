@@ -98,6 +98,10 @@ class CWindow {
   // The outer rectangle for the stored client size, style and ex-style.
   RECT _OuterRect(bool countMenu);
   void _Centre(int outerWidth, int outerHeight);
+  // Full-screen frame: no menu, a captionless popup of the client size at (0, 0).
+  void _SetFullScreenFrame(HWND insertAfter);
+  // The windowed frame of the creation parameters again (menu, styles, size, centring).
+  void _SetWindowedFrame();
 
   HWND m_hWnd = nullptr;
   HMENU m_hMenu = nullptr;
