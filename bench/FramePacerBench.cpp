@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/foundation/FrameTimer.h"
+#include "engine/foundation/app/FrameTimer.h"
 #include "platform/kernel/Time.h"
 
 static void BM_FramePacerLateness(benchmark::State& state) {

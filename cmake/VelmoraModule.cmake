@@ -1,8 +1,29 @@
-# One static library per source folder, its GoogleTest suite in the folder's
-# tests/ beside it. Sources are globbed so that adding a class is adding its pair.
+# One static library per area, its GoogleTest suite in the area's tests/ beside it. Sources are
+# globbed so that adding a class is adding its pair.
+#
+#   velmora_module(<target> [DIRS <dir>...] [DEPS <target>...] [PRIVATE_DEPS <target>...]
+#                  [TEST_DEPS <target>...] [SHIFT_JIS])
+#
+# DEPS are the areas below this one whose headers this area's headers use; PRIVATE_DEPS are
+# backends and areas only its sources use (a backend wrapped by a platform area is always
+# private, so no area above can include it). SHIFT_JIS compiles the area with Shift-JIS narrow
+# literals: engine, game and patcher text is the system's own bytes, while the platform converts
+# at its edges and keeps UTF-8. Tests always use Shift-JIS: they speak to every area as the
+# engine does.
+
+function(velmora_shift_jis target)
+  if(NOT VELMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  endif()
+endfunction()
+
+function(velmora_gtest target)
+  target_link_libraries(${target} PRIVATE velmora_test_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+endfunction()
 
 function(velmora_module target)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHIFT_JIS" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS .)
   endif()
@@ -17,7 +38,10 @@ function(velmora_module target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(ARG_SHIFT_JIS)
+      velmora_shift_jis(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -26,8 +50,8 @@ function(velmora_module target)
   if(VELMORA_TESTS AND test_sources)
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} velmora_test_support ${ARG_TEST_DEPS}
-                          GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMORA_HEADLESS=1")
+                          GTest::gtest GTest::gmock)
+    velmora_shift_jis(${target}_tests)
+    velmora_gtest(${target}_tests)
   endif()
 endfunction()

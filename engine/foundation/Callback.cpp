@@ -1,6 +1,6 @@
 #include "engine/foundation/Callback.h"
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 
 void callback_base::inner_bind(void*) {
   DebugPrintf("function_callback::inner_bind() グローバルな関数に対してbindは行えない");

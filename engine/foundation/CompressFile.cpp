@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/FastMemCopy.h"
 #include "engine/foundation/PakArchive.h"
 #include "engine/foundation/PathUtil.h"

@@ -1,6 +1,6 @@
 #include "engine/foundation/CriticalSection.h"
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 
 CCriticalSection::CCriticalSection() { InitializeCriticalSection(&m_Section); }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/foundation/CompressFile.h"
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/ErrorModeGuard.h"
 #include "engine/foundation/FindFile.h"
 #include "engine/foundation/PakArchive.h"

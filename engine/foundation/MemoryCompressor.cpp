@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 
 namespace {
 

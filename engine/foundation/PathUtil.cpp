@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/FindFile.h"
 #include "engine/foundation/RegistryKey.h"
 #include "engine/foundation/SystemUtil.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/PlainFile.h"

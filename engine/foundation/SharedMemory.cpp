@@ -1,6 +1,6 @@
 #include "engine/foundation/SharedMemory.h"
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Sync.h"
 

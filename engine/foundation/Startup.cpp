@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "engine/foundation/CallbackRegistry.h"
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/ThreadList.h"
-#include "engine/software/BlendTables.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/CommonControls.h"
 
@@ -46,7 +45,6 @@ CStartup::CStartup(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine
   g_startup = this;
   InitCommonControls();
   GetCallbackRegistry().RunStartupCallbacks();
-  InitBlendTables();
   ClearDebugWindow();
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/SystemInfo.h"

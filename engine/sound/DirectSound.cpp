@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/ComInitialize.h"
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/Singleton.h"
 #include "engine/sound/SoundBufferOptions.h"
 

@@ -1,6 +1,6 @@
 #include "engine/sound/SoundDevice.h"
 
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppManager.h"
 #include "engine/sound/DirectSound.h"
 
 CSoundDevice::CSoundDevice() : m_hWnd(CAppManager::GetHWnd()) {

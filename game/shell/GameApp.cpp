@@ -1,9 +1,9 @@
 #include "game/shell/GameApp.h"
 
-#include "engine/foundation/FrameTimer.h"
-#include "engine/foundation/GameHost.h"
-#include "engine/foundation/Keyboard.h"
-#include "engine/foundation/Mouse.h"
+#include "engine/foundation/app/FrameTimer.h"
+#include "engine/foundation/app/GameHost.h"
+#include "engine/foundation/app/Keyboard.h"
+#include "engine/foundation/app/Mouse.h"
 #include "engine/foundation/Startup.h"
 #include "engine/sound/SoundDevice.h"
 

@@ -2,7 +2,7 @@
 // settings and the game's work on the application thread.
 #pragma once
 
-#include "engine/foundation/AppBase.h"
+#include "engine/foundation/app/AppBase.h"
 
 class CGameApp : public CFullScreenApp {
  public:

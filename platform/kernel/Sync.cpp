@@ -4,7 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <condition_variable>  // brings the clocks; <chrono> itself cannot be built for CP932 literals
+#include <chrono>
+#include <condition_variable>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>

@@ -7,7 +7,8 @@
 #include <sched.h>
 
 #include <atomic>
-#include <condition_variable>  // brings the clocks; <chrono> itself cannot be built for CP932 literals
+#include <chrono>
+#include <condition_variable>
 #include <condition_variable>
 #include <memory>
 #include <mutex>

@@ -170,7 +170,8 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   using namespace platform;
   RecordedMessageBox box;
   box.text = text ? text : "";
-  box.caption = caption ? caption : "エラー";  // what the system shows for a missing caption
+  // What the system shows for a missing caption: "エラー" in the callers' Shift-JIS.
+  box.caption = caption ? caption : "\x83\x47\x83\x89\x81\x5B";
   box.type = type;
   int cancelId = IDOK;
   std::vector<Button> buttons = ButtonsOf(type, cancelId);

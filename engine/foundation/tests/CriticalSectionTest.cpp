@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "tests/support/TempDir.h"
 
 namespace {

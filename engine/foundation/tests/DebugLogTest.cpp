@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "engine/foundation/NamedMutex.h"
 #include "engine/foundation/SingleInstance.h"
 #include "engine/foundation/ThreadBase.h"
-#include "engine/software/BlendTables.h"
 #include "platform/kernel/CommandLine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -52,7 +51,7 @@ TEST(CommandLineSplit, GivesBackTheArgumentsMainHandedOver) {
 
 std::vector<std::string> g_order;
 void StartupHook() {
-  g_order.push_back(g_blendTable888[128 * 256 + 255] == 0 ? "hook before tables" : "hook after tables");
+  g_order.push_back("start-up hook");
 }
 
 class Sleeper : public CThreadBase {
@@ -67,7 +66,7 @@ void ShutdownHook() {
   g_order.push_back("arguments " + std::to_string(CStartup::GetArgumentCount()));
 }
 
-TEST(CStartup, PublishesArgumentsRunsHooksAroundTablesAndStopsThreadsAtTheEnd) {
+TEST(CStartup, PublishesArgumentsRunsHooksAndStopsThreadsAtTheEnd) {
   platform::SetCommandLine("\"C:\\Prog Files\\v.exe\" viewer x");
   AddStartupCallback(MakeFunctionCallback(StartupHook));
   AddShutdownCallback(MakeFunctionCallback(ShutdownHook));
@@ -84,10 +83,9 @@ TEST(CStartup, PublishesArgumentsRunsHooksAroundTablesAndStopsThreadsAtTheEnd) {
     EXPECT_EQ(CStartup::GetCommandLine(), commandLine) << "kept as given, not split";
     EXPECT_EQ(CStartup::GetInstanceHandle(), reinterpret_cast<HINSTANCE>(0x400000));
     EXPECT_EQ(CStartup::GetShowCommand(), 1);
-    EXPECT_EQ(g_blendTable555[16][0x7FFF], 0x4210);
     ASSERT_TRUE(sleeper.Start());
   }
-  EXPECT_EQ(g_order, Args({"hook before tables", "threads stopped", "arguments 3"}));
+  EXPECT_EQ(g_order, Args({"start-up hook", "threads stopped", "arguments 3"}));
   EXPECT_EQ(CStartup::GetArgumentCount(), 0);
   EXPECT_EQ(CStartup::GetArgument(0), "");
   sleeper.Stop();

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/ThreadList.h"
 #include "tests/support/TempDir.h"
 

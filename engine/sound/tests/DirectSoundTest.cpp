@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/sound/DirectSound.h"
 #include "engine/sound/SoundBufferOptions.h"
 #include "engine/sound/SoundDevice.h"

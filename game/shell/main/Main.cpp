@@ -1,16 +1,21 @@
 // The game program's entry.
-#include "engine/foundation/AppManager.h"
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/CallbackRegistry.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/NamedMutex.h"
 #include "engine/foundation/SingleInstance.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
+#include "engine/software/BlendTables.h"
 #include "game/shell/GameApp.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
+  // The CPU renderer's tables are built with the other start-up hooks, after those registered
+  // during static initialisation.
+  AddStartupCallback(MakeFunctionCallback(InitBlendTables));
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;

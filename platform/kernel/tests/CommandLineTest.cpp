@@ -8,7 +8,7 @@ namespace {
 
 TEST(CommandLine, WithoutArgumentsFromMainItIsReadFromTheProcess) {
   std::string line = GetCommandLineA();
-  EXPECT_NE(line.find("velmora_platform_tests"), std::string::npos) << line;
+  EXPECT_NE(line.find("velmora_platform_kernel_tests"), std::string::npos) << line;
 }
 
 TEST(CommandLine, ArgumentsWithSpacesOrEmptyAreQuoted) {
@@ -39,7 +39,7 @@ TEST(ModuleFileName, IsTheProgramOnDriveZ) {
   std::string text(path, length);
   EXPECT_EQ(text.rfind("Z:\\", 0), 0u) << text;
   EXPECT_EQ(text.find('/'), std::string::npos) << text;
-  EXPECT_NE(text.find("\\velmora_platform_tests"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\velmora_platform_kernel_tests"), std::string::npos) << text;
 
   char small[8];
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 8u);

@@ -2,8 +2,8 @@
 // from the system cursor. Locked or inactive, it reports nothing.
 #pragma once
 
-#include "engine/foundation/Stopwatch.h"
-#include "engine/foundation/WindowMessageHook.h"
+#include "engine/foundation/app/Stopwatch.h"
+#include "engine/foundation/app/WindowMessageHook.h"
 
 class CWindow;
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
 #include "platform/window/TestSeam.h"
 
 class AppWindowFixture : public ::testing::Test {

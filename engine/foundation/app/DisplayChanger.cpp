@@ -1,8 +1,8 @@
-#include "engine/foundation/DisplayChanger.h"
+#include "engine/foundation/app/DisplayChanger.h"
 
 #include <cstring>
 
-#include "engine/foundation/DebugWindow.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SystemUtil.h"
 #include "platform/kernel/Thread.h"
 

@@ -1,6 +1,6 @@
-#include "engine/foundation/MainWindow.h"
+#include "engine/foundation/app/MainWindow.h"
 
-#include "engine/foundation/AppBase.h"
+#include "engine/foundation/app/AppBase.h"
 
 CMainWindow::~CMainWindow() { CMainWindow::Destroy(); }
 

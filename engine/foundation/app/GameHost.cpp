@@ -1,7 +1,7 @@
-#include "engine/foundation/GameHost.h"
+#include "engine/foundation/app/GameHost.h"
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
 #include "platform/kernel/Thread.h"
 
 CGameHost::CGameHost() {

@@ -3,7 +3,7 @@
 // the screen while in full screen.
 #pragma once
 
-#include "engine/foundation/Window.h"
+#include "engine/foundation/app/Window.h"
 
 class CFullScreenApp;
 

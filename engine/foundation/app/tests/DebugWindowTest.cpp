@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "engine/foundation/DebugWindow.h"
-#include "engine/foundation/GameHost.h"
+#include "engine/foundation/app/DebugWindow.h"
+#include "engine/foundation/app/GameHost.h"
 #include "engine/foundation/ThreadList.h"
-#include "engine/foundation/tests/AppWindowFixture.h"
+#include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/foundation/TimerThread.h"
+#include "engine/foundation/app/TimerThread.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/foundation/ImeSwitch.h"
+#include "engine/foundation/app/ImeSwitch.h"
 
 CImeSwitch::CImeSwitch(HWND window) : m_hWnd(window) { m_Saved = ImmAssociateContext(window, nullptr); }
 

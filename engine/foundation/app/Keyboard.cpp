@@ -1,9 +1,9 @@
-#include "engine/foundation/Keyboard.h"
+#include "engine/foundation/app/Keyboard.h"
 
 #include <cstring>
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
 
 CKeyboardDevice::CKeyboardDevice() {
   CAppBase* app = CAppManager::GetApp(0);

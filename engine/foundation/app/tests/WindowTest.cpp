@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/MainWindow.h"
-#include "engine/foundation/tests/AppWindowFixture.h"
+#include "engine/foundation/app/MainWindow.h"
+#include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/kernel/Time.h"
 

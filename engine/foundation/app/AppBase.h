@@ -8,9 +8,9 @@
 #include "engine/foundation/CriticalSection.h"
 #include "engine/foundation/Event.h"
 #include "engine/foundation/ThreadBase.h"
-#include "engine/foundation/TimerThread.h"
-#include "engine/foundation/Window.h"
-#include "engine/foundation/WindowMessageHook.h"
+#include "engine/foundation/app/TimerThread.h"
+#include "engine/foundation/app/Window.h"
+#include "engine/foundation/app/WindowMessageHook.h"
 
 class CAppBase : public IWindowMessageListener, public CThreadBase {
  public:

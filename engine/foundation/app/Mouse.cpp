@@ -1,9 +1,9 @@
-#include "engine/foundation/Mouse.h"
+#include "engine/foundation/app/Mouse.h"
 
 #include <cstring>
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
 
 void CInputLock::CountDown() {
   if (mode == 1) {

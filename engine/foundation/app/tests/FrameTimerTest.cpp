@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/foundation/FrameTimer.h"
-#include "engine/foundation/Stopwatch.h"
+#include "engine/foundation/app/FrameTimer.h"
+#include "engine/foundation/app/Stopwatch.h"
 #include "platform/kernel/Time.h"
 
 namespace {

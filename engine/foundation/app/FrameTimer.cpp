@@ -1,4 +1,4 @@
-#include "engine/foundation/FrameTimer.h"
+#include "engine/foundation/app/FrameTimer.h"
 
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"

@@ -1,8 +1,8 @@
-#include "engine/foundation/AppBase.h"
+#include "engine/foundation/app/AppBase.h"
 
-#include "engine/foundation/AppManager.h"
-#include "engine/foundation/DebugWindow.h"
-#include "engine/foundation/MainWindow.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/app/MainWindow.h"
 #include "engine/foundation/ThreadList.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "engine/foundation/AppBase.h"
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/ThreadList.h"
 #include "platform/kernel/Thread.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/foundation/Keyboard.h"
-#include "engine/foundation/Mouse.h"
-#include "engine/foundation/tests/AppWindowFixture.h"
+#include "engine/foundation/app/Keyboard.h"
+#include "engine/foundation/app/Mouse.h"
+#include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "platform/kernel/Time.h"
 
 namespace {

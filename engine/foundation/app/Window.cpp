@@ -1,4 +1,4 @@
-#include "engine/foundation/Window.h"
+#include "engine/foundation/app/Window.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/foundation/Stopwatch.h"
+#include "engine/foundation/app/Stopwatch.h"
 
 #include "engine/foundation/Singleton.h"
 #include "platform/kernel/Time.h"

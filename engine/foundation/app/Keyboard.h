@@ -2,7 +2,7 @@
 // nothing.
 #pragma once
 
-#include "engine/foundation/Mouse.h"
+#include "engine/foundation/app/Mouse.h"
 
 class IKeyboard {
  public:

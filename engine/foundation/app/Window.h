@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/foundation/CriticalSection.h"
-#include "engine/foundation/DisplayChanger.h"
-#include "engine/foundation/ImeSwitch.h"
-#include "engine/foundation/WindowMessageHook.h"
+#include "engine/foundation/app/DisplayChanger.h"
+#include "engine/foundation/app/ImeSwitch.h"
+#include "engine/foundation/app/WindowMessageHook.h"
 #include "platform/window/Window.h"
 
 // The record an application may change before its window is made. The class and title strings

@@ -1,6 +1,6 @@
-#include "engine/foundation/AppManager.h"
+#include "engine/foundation/app/AppManager.h"
 
-#include "engine/foundation/AppBase.h"
+#include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/Singleton.h"
 #include "platform/kernel/Thread.h"
 

@@ -2,7 +2,7 @@
 // of each frame and tells the loop when to skip drawing to catch up.
 #pragma once
 
-#include "engine/foundation/Stopwatch.h"
+#include "engine/foundation/app/Stopwatch.h"
 
 class IFrameTimer {
  public:

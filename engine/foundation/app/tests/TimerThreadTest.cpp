@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/foundation/TimerThread.h"
+#include "engine/foundation/app/TimerThread.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 

@@ -1,4 +1,4 @@
-#include "engine/foundation/WindowMessageHook.h"
+#include "engine/foundation/app/WindowMessageHook.h"
 
 #include <algorithm>
 

@@ -1,0 +1,6 @@
+#include "engine/foundation/Singleton.h"
+
+CCriticalSection& GetEngineSingletonLock() {
+  static CCriticalSection s_lock;
+  return s_lock;
+}
