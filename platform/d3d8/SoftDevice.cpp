@@ -274,19 +274,6 @@ void SoftDevice::UnregisterChild(DeviceChild* child) {
   if (it != m_children.end()) m_children.erase(it);
 }
 
-HRESULT SoftDevice::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoftDevice::AddRef() { return ++m_refs; }
-
-ULONG SoftDevice::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HWND SoftDevice::Window() const { return m_params.hDeviceWindow != nullptr ? m_params.hDeviceWindow : m_focusWindow; }
 
 // ---------------------------------------------------------------------------------------

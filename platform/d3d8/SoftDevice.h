@@ -21,7 +21,7 @@ class SoftSurface;
 class SoftTexture;
 class SoftVertexBuffer;
 
-class SoftDevice final : public IDirect3DDevice8 {
+class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
  public:
   // The client area the engine sees: a windowed back buffer of size 0 x 0 takes it.
   static constexpr UINT kClientWidth = 800;
@@ -34,7 +34,7 @@ class SoftDevice final : public IDirect3DDevice8 {
 
   SoftDevice(SoftDirect3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
              const D3DPRESENT_PARAMETERS& params);
-  virtual ~SoftDevice();
+  ~SoftDevice() override;
   SoftDevice(const SoftDevice&) = delete;
   SoftDevice& operator=(const SoftDevice&) = delete;
 
@@ -45,11 +45,6 @@ class SoftDevice final : public IDirect3DDevice8 {
 
   void RegisterChild(DeviceChild* child);
   void UnregisterChild(DeviceChild* child);
-
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // IDirect3DDevice8
   HRESULT TestCooperativeLevel() override;
@@ -132,7 +127,6 @@ class SoftDevice final : public IDirect3DDevice8 {
   void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   RasterVertex Project(const ClipVertex& v) const;
 
-  std::atomic<ULONG> m_refs{1};
   SoftDirect3D* m_direct3d;
   D3DDEVTYPE m_type;
   HWND m_focusWindow;

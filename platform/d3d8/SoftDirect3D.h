@@ -2,7 +2,6 @@
 // formats and capabilities come from the test seam's settings (a typical card by default).
 #pragma once
 
-#include <atomic>
 
 #include "platform/d3d8/d3d8.h"
 
