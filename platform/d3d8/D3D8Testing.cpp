@@ -33,10 +33,6 @@ Settings& State() {
 
 }  // namespace
 
-void NotifyWindowMinimized(HWND window, bool minimized) {
-  SoftDevice::SetLossCause(window, SoftDevice::LossCause::Minimized, minimized);
-}
-
 void SetDesktopMode(const D3DDISPLAYMODE& mode) { testing::SetDisplayMode(mode); }
 
 namespace testing {

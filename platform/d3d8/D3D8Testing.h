@@ -1,6 +1,5 @@
-// Hooks of the software Direct3D device: the one the window layer calls when a full-screen
-// window is minimised or restored, and the test seam that the product never uses (capabilities,
-// refused device types and formats, forced device loss, the display modes).
+// Test seam of the software Direct3D device that the product never uses: capabilities, refused
+// device types and formats, forced device loss, the display modes.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +8,6 @@
 #include "platform/d3d8/d3d8.h"
 
 namespace platform::d3d8 {
-
-// A full-screen window that is minimised loses its devices; restoring it ends the cause, and
-// the devices then answer D3DERR_DEVICENOTRESET until they are reset.
-void NotifyWindowMinimized(HWND window, bool minimized);
 
 // The desktop mode the adapter reports (1024 x 768, X8R8G8B8 until told); the window layer sets
 // it from the desktop it shows, a 16-bit desktop giving D3DFMT_R5G6B5.

@@ -15,6 +15,7 @@
 #include "platform/d3d8/SoftVertexBuffer.h"
 #include "platform/d3d8/VertexFormat.h"
 #include "platform/window/Present.h"
+#include "platform/window/WindowEvents.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -77,11 +78,13 @@ SoftDevice::SoftDevice(SoftDirect3D* direct3d, D3DDEVTYPE type, HWND focusWindow
   m_direct3d->AddRef();
   CreateSwapChain();
   ResetStates();
+  m_windowEvents = SubscribeWindowEvents([this](const WindowEvent& event) { OnWindowEvent(event); });
   std::lock_guard<std::mutex> guard(g_devicesLock);
   Devices().push_back(this);
 }
 
 SoftDevice::~SoftDevice() {
+  UnsubscribeWindowEvents(m_windowEvents);
   {
     std::lock_guard<std::mutex> guard(g_devicesLock);
     auto& list = Devices();
@@ -228,6 +231,17 @@ void SoftDevice::SetLossCause(HWND window, LossCause cause, bool on) {
     if (window != nullptr && device->Window() != window && device->m_focusWindow != window) continue;
     (cause == LossCause::Forced ? device->m_forcedLoss : device->m_minimized) = on;
     if (on) device->m_lost = true;
+  }
+}
+
+void SoftDevice::OnWindowEvent(const WindowEvent& event) {
+  if (event.window == nullptr || (Window() != event.window && m_focusWindow != event.window)) return;
+  if (event.kind == WindowEvent::kMinimized && event.fullScreen) {
+    m_minimized = true;
+    m_lost = true;
+  } else if (event.kind == WindowEvent::kRestored) {
+    // The device then answers D3DERR_DEVICENOTRESET until it is reset.
+    m_minimized = false;
   }
 }
 

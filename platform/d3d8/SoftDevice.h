@@ -13,6 +13,10 @@
 #include "platform/d3d8/Rasterizer.h"
 #include "platform/d3d8/d3d8.h"
 
+namespace platform {
+struct WindowEvent;
+}
+
 namespace platform::d3d8 {
 
 class DeviceChild;
@@ -116,6 +120,8 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   };
 
   bool IsLost() const { return m_lost.load(); }
+  // A full-screen window that is minimised loses its devices until the user brings it back.
+  void OnWindowEvent(const WindowEvent& event);
   void CreateSwapChain();
   void ResetStates();
   void UnbindAll();
@@ -138,6 +144,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   std::atomic<bool> m_forcedLoss{false};
   std::atomic<bool> m_minimized{false};
   std::atomic<bool> m_lost{false};
+  int m_windowEvents = 0;
 
   SoftSurface* m_backBuffer = nullptr;
   SoftSurface* m_autoDepth = nullptr;

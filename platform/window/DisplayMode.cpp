@@ -7,7 +7,26 @@
 #include <vector>
 
 #include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
+
+namespace platform::windowing {
+
+SIZE DesktopSize() {
+  State& s = S();
+  SDL_DisplayMode mode;
+  if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) return SIZE{mode.w, mode.h};
+  return SIZE{1024, 768};
+}
+
+void PublishIfDisplayChanged(const DisplayMode& before) {
+  DisplayMode now = GetCurrentDisplayMode();
+  if (now.width != before.width || now.height != before.height || now.bitsPerPixel != before.bitsPerPixel ||
+      now.refreshRate != before.refreshRate)
+    PublishWindowEvent(WindowEvent{WindowEvent::kDesktopModeChanged, nullptr});
+}
+
+}  // namespace platform::windowing
 
 namespace platform {
 using namespace windowing;
@@ -25,6 +44,23 @@ int GetDesktopRefreshRate() {
   return 60;
 }
 
+DisplayMode GetCurrentDisplayMode() {
+  State& s = S();
+  Lock guard(s.lock);
+  DisplayMode mode;
+  if (s.displayChanged) {
+    mode.width = s.modeWidth;
+    mode.height = s.modeHeight;
+  } else {
+    SIZE desktop = DesktopSize();
+    mode.width = desktop.cx;
+    mode.height = desktop.cy;
+  }
+  mode.bitsPerPixel = GetDesktopBitsPerPixel();
+  mode.refreshRate = GetDesktopRefreshRate();
+  return mode;
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -37,10 +73,8 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
       if (s.displayChanged) return index == SM_CXSCREEN ? s.modeWidth : s.modeHeight;
-      SDL_DisplayMode mode;
-      if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
-        return index == SM_CXSCREEN ? mode.w : mode.h;
-      return index == SM_CXSCREEN ? 1024 : 768;
+      SIZE desktop = DesktopSize();
+      return index == SM_CXSCREEN ? desktop.cx : desktop.cy;
     }
     case SM_CXVSCROLL: return 17;
     case SM_CYCAPTION: return 22;
@@ -70,9 +104,7 @@ std::shared_ptr<Wnd> FullScreenCandidate() {
   return best;
 }
 
-}  // namespace
-
-LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
+LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
   State& s = S();
   Lock guard(s.lock);
   if (mode == nullptr) {
@@ -125,20 +157,23 @@ LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
   return DISP_CHANGE_SUCCESSFUL;
 }
 
+}  // namespace
+
+LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
+  DisplayMode before = GetCurrentDisplayMode();
+  LONG result = ChangeDisplay(mode, flags);
+  PublishIfDisplayChanged(before);
+  return result;
+}
+
 BOOL EnumDisplaySettingsA(LPCSTR, DWORD index, LPDEVMODEA mode) {
   if (mode == nullptr) return FALSE;
   State& s = S();
   Lock guard(s.lock);
   int width = 0, height = 0, bits = 0;
   int refresh = GetDesktopRefreshRate();
-  int desktopW = 1024, desktopH = 768;
-  {
-    SDL_DisplayMode dm;
-    if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.w > 0) {
-      desktopW = dm.w;
-      desktopH = dm.h;
-    }
-  }
+  SIZE desktop = DesktopSize();
+  int desktopW = desktop.cx, desktopH = desktop.cy;
   if (index == ENUM_CURRENT_SETTINGS || index == ENUM_REGISTRY_SETTINGS) {
     bool current = index == ENUM_CURRENT_SETTINGS && s.displayChanged;
     width = current ? s.modeWidth : desktopW;

@@ -51,8 +51,12 @@ void SetRealWindowSize(HWND window, int width, int height) {
 }
 
 void SetDesktopBitsPerPixel(int bits) {
-  Lock guard(S().lock);
-  S().desktopBits = bits;
+  DisplayMode before = GetCurrentDisplayMode();
+  {
+    Lock guard(S().lock);
+    S().desktopBits = bits;
+  }
+  PublishIfDisplayChanged(before);
 }
 
 void SetSwapMouseButtons(bool swapped) {

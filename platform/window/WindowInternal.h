@@ -81,7 +81,6 @@ struct Wnd {
   bool minimized = false;
   bool maximized = false;
   bool fullScreen = false;
-  bool devicesLost = false;  // minimised from full screen: its Direct3D devices are lost
   bool paintPending = false;
   bool erasePending = false;
   SDL_Window* sdl = nullptr;
@@ -152,6 +151,11 @@ void TranslateRaw(const RawEvent& e);
 void PumpSdl();
 // The play-test hook: closes the thread's window after the set number of idle pumps.
 void CheckQuitHook(DWORD thread);
+
+// The desktop's own size (not a full-screen mode's).
+SIZE DesktopSize();
+// Tells the subscribers when the current display mode is no longer the one before.
+void PublishIfDisplayChanged(const DisplayMode& before);
 
 // Destroys a window after its owned windows, telling each one.
 void DestroyOne(HWND window);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/d3d8/D3D8Testing.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -188,7 +188,7 @@ BOOL ShowWindow(HWND window, int command) {
   State& s = S();
   bool wasVisible;
   bool activate = false, deactivate = false;
-  bool loseDevices = false, regainDevices = false;
+  bool minimized = false, fullScreen = false;
   {
     Lock guard(s.lock);
     wasVisible = w->visible;
@@ -203,8 +203,8 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
       case SW_SHOWMINNOACTIVE:
-        loseDevices = w->fullScreen && !w->devicesLost;
-        if (loseDevices) w->devicesLost = true;
+        minimized = true;
+        fullScreen = w->fullScreen;
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
@@ -248,16 +248,11 @@ BOOL ShowWindow(HWND window, int command) {
       w->paintPending = true;
       w->erasePending = true;
     }
-    // Only the user's way back (restore or maximise) ends the loss; leaving full screen shows
-    // the window normally for a moment on its way back to the task bar.
-    if (w->devicesLost && (command == SW_RESTORE || command == SW_MAXIMIZE)) {
-      w->devicesLost = false;
-      regainDevices = true;
-    }
   }
-  // A full-screen window that is minimised loses its Direct3D devices until it comes back.
-  if (loseDevices) platform::d3d8::NotifyWindowMinimized(window, true);
-  if (regainDevices) platform::d3d8::NotifyWindowMinimized(window, false);
+  if (minimized) PublishWindowEvent(WindowEvent{WindowEvent::kMinimized, window, fullScreen});
+  // Only the user's way back is a restore; leaving full screen shows the window normally for a
+  // moment on its way back to the task bar.
+  if (command == SW_RESTORE || command == SW_MAXIMIZE) PublishWindowEvent(WindowEvent{WindowEvent::kRestored, window});
   if (activate) Activate(window);
   if (deactivate) Deactivate(window);
   return wasVisible ? TRUE : FALSE;
