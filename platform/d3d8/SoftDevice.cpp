@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d8/D3D8Testing.h"
 #include "platform/d3d8/DeviceChild.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftDirect3D.h"
@@ -54,11 +53,11 @@ bool HasStencil(D3DFORMAT format) {
 // ---------------------------------------------------------------------------------------
 // Creation and lifetime.
 
-HRESULT SoftDevice::CompletePresentParameters(D3DPRESENT_PARAMETERS& p) {
+HRESULT SoftDevice::CompletePresentParameters(D3DPRESENT_PARAMETERS& p, const AdapterSettings& settings) {
   if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
   if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-  if (!IsBackBufferFormat(p.BackBufferFormat) || !testing::IsFormatSupported(p.BackBufferFormat))
+  if (!IsBackBufferFormat(p.BackBufferFormat) || !settings.IsFormatSupported(p.BackBufferFormat))
     return D3DERR_INVALIDCALL;
   if (p.Windowed) {
     if (p.BackBufferWidth == 0) p.BackBufferWidth = kClientWidth;
@@ -268,7 +267,7 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     }
   }
   D3DPRESENT_PARAMETERS p = *params;
-  HRESULT hr = CompletePresentParameters(p);
+  HRESULT hr = CompletePresentParameters(p, m_direct3d->Settings());
   if (FAILED(hr)) {
     m_lost = true;
     return hr;
@@ -299,7 +298,7 @@ HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* caps) { return m_direct3d->GetDevice
 HRESULT SoftDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
   if (mode == nullptr) return D3DERR_INVALIDCALL;
   if (m_params.Windowed) {
-    *mode = testing::GetDisplayMode();
+    *mode = m_direct3d->DesktopMode();
   } else {
     *mode = D3DDISPLAYMODE{m_params.BackBufferWidth, m_params.BackBufferHeight, m_params.FullScreen_RefreshRateInHz,
                            m_params.BackBufferFormat};
@@ -343,14 +342,15 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) return D3DERR_INVALIDCALL;  // no depth textures
   if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
-  if (!SoftDirect3D::FormatUsable(format, usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-  D3DCAPS8 caps = testing::GetCaps();
+  const AdapterSettings& settings = m_direct3d->Settings();
+  if (!settings.FormatUsable(format, usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  const D3DCAPS8& caps = settings.caps;
   if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
   if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
     return D3DERR_INVALIDCALL;
   if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0 && width != height) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DYNAMIC) != 0 && (caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES) == 0) return D3DERR_INVALIDCALL;
-  if (testing::IsPoolRefused(pool)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (settings.IsPoolRefused(pool)) return D3DERR_OUTOFVIDEOMEMORY;
   *texture = new SoftTexture(this, width, height, levels, usage, format, pool);
   return D3D_OK;
 }
@@ -380,7 +380,7 @@ HRESULT SoftDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
-  if (!SoftDirect3D::FormatUsable(format, 0)) return D3DERR_INVALIDCALL;
+  if (!m_direct3d->Settings().FormatUsable(format, 0)) return D3DERR_INVALIDCALL;
   *surface = new SoftSurface(this, SoftSurface::Kind::Image, width, height, format, D3DPOOL_SYSTEMMEM, 0, nullptr);
   return D3D_OK;
 }
@@ -745,8 +745,7 @@ HRESULT SoftDevice::CreatePixelShader(const DWORD* function, DWORD* handle) {
   if (function == nullptr || handle == nullptr) return D3DERR_INVALIDCALL;
   *handle = 0;
   auto program = std::make_unique<PsProgram>();
-  D3DCAPS8 caps = testing::GetCaps();
-  if (!DecodePixelShader(function, caps.PixelShaderVersion, *program)) return D3DERR_INVALIDCALL;
+  if (!DecodePixelShader(function, m_direct3d->Settings().caps.PixelShaderVersion, *program)) return D3DERR_INVALIDCALL;
   DWORD id = m_nextShader++;
   m_shaders.emplace(id, std::move(program));
   *handle = id;

@@ -19,6 +19,7 @@ struct WindowEvent;
 
 namespace platform::d3d8 {
 
+struct AdapterSettings;
 class DeviceChild;
 class SoftDirect3D;
 class SoftSurface;
@@ -43,7 +44,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   SoftDevice& operator=(const SoftDevice&) = delete;
 
   // Checks and completes presentation parameters (a windowed size of 0 takes the client size).
-  static HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS& params);
+  static HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS& params, const AdapterSettings& settings);
   // Starts (on) or ends a cause of loss for the devices of a window (null: every device).
   static void SetLossCause(HWND window, LossCause cause, bool on);
 
