@@ -9,7 +9,6 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
-#include "platform/window/Present.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -451,15 +450,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      // Show the last picture again (or black before the first one).
-      PresentedFrame frame = GetLastPresentedFrame();
-      if (frame.window == window && !frame.pixels.empty())
-        ShowPicture(window, frame.pixels.data(), frame.width, frame.height, frame.width * 4);
-      else
-        ShowPicture(window, nullptr, 0, 0, 0);
+    case WM_PAINT:
+      // The window's own last picture again (black before the first one).
+      ShowPicture(window, nullptr, 0, 0, 0);
       return 0;
-    }
     case WM_SETTEXT:
       SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
       return TRUE;

@@ -343,6 +343,7 @@ TEST_F(D3D8Test, RenderStatesAndStageStatesAreKept) {
 }
 
 TEST_F(D3D8Test, PresentShowsTheBackBufferInTheWindow) {
+  platform::testing::CaptureFrames(true);
   Clear(0xFF123456);
   uint64_t before = platform::GetLastPresentedFrame().serial;
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -351,16 +352,21 @@ TEST_F(D3D8Test, PresentShowsTheBackBufferInTheWindow) {
   EXPECT_EQ(frame.window, FakeWindow());
   ASSERT_EQ(frame.width, 800);
   ASSERT_EQ(frame.height, 600);
+  ASSERT_FALSE(frame.pixels.empty());
   EXPECT_EQ(frame.pixels[0] & 0xFFFFFFu, 0x123456u);
+  platform::testing::CaptureFrames(false);
 }
 
 TEST_F(D3D8Test, PresentConvertsA16BitBackBuffer) {
+  platform::testing::CaptureFrames(true);
   ASSERT_EQ(CreateDevice(D3DFMT_R5G6B5), D3D_OK);
   Clear(0xFFFFFFFF);
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   ASSERT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.pixels.size(), 800u * 600u);
   EXPECT_EQ(frame.pixels[799 + 599 * 800], 0xFFFFFFFFu);
+  platform::testing::CaptureFrames(false);
 }
 
 TEST_F(D3D8Test, SceneBracketsPair) {

@@ -339,13 +339,41 @@ TEST(WindowEvents, DesktopModeChangesArePublishedAndUnsubscribingEndsThem) {
 }
 
 TEST(Present, KeepsTheLastFrameAndRefusesBadSizes) {
+  platform::testing::CaptureFrames(true);
   std::vector<uint32_t> pixels(800 * 600, 0xFF112233u);
   EXPECT_FALSE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3196)) << "pitch shorter than a row";
   EXPECT_FALSE(platform::PresentFrame(nullptr, nullptr, 800, 600, 3200));
   ASSERT_TRUE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3200));
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   EXPECT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.pixels.size(), 800u * 600u);
   EXPECT_EQ(frame.pixels[1234], 0xFF112233u);
+  platform::testing::CaptureFrames(false);
+}
+
+TEST(Present, FramesAreCopiedOnlyOnceATestCapturesThem) {
+  platform::testing::CaptureFrames(false);
+  std::vector<uint32_t> first(64 * 32, 0xFF010203u);
+  uint64_t before = platform::GetLastPresentedFrame().serial;
+  ASSERT_TRUE(platform::PresentFrame(nullptr, first.data(), 64, 32, 64 * 4));
+  platform::PresentedFrame frame = platform::GetLastPresentedFrame();
+  EXPECT_EQ(frame.serial, before + 1) << "the present is still counted";
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_TRUE(frame.pixels.empty()) << "no copy without a capture";
+
+  platform::testing::CaptureFrames(true);
+  // Rows 40 pixels apart in memory, 32 wide: the copy is tightly packed.
+  std::vector<uint32_t> second(40 * 2);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<uint32_t>(i);
+  ASSERT_TRUE(platform::PresentFrame(nullptr, second.data(), 32, 2, 40 * 4));
+  frame = platform::GetLastPresentedFrame();
+  ASSERT_EQ(frame.pixels.size(), 64u);
+  EXPECT_EQ(frame.pixels[31], 31u);
+  EXPECT_EQ(frame.pixels[32], 40u);
+
+  platform::testing::CaptureFrames(false);
+  ASSERT_TRUE(platform::PresentFrame(nullptr, first.data(), 64, 32, 64 * 4));
+  EXPECT_TRUE(platform::GetLastPresentedFrame().pixels.empty()) << "no stale frame after the capture ends";
 }
 
 }  // namespace
