@@ -35,16 +35,10 @@ class Device;
 
 // The primary buffer: the device's output format and its running state. It holds no samples
 // of its own; the device mixes its sources straight into SDL's buffer.
-class PrimaryBuffer final : public IDirectSoundBuffer {
+class PrimaryBuffer final : public platform::ComObject<IDirectSoundBuffer> {
  public:
   explicit PrimaryBuffer(Device* device) : m_device(device) {}
-  virtual ~PrimaryBuffer() = default;
-  HRESULT QueryInterface(REFIID, void** object) override {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override;
+  ~PrimaryBuffer() override = default;
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
     if (play) *play = 0;
     if (write) *write = 0;
@@ -80,8 +74,11 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
 
   void Detach() { m_device = nullptr; }
 
+ protected:
+  // The device forgets its primary buffer before the buffer goes.
+  void FinalRelease() override;
+
  private:
-  std::atomic<ULONG> m_refs{1};
   Device* m_device;
   LONG m_volume = 0;
 };
@@ -257,13 +254,9 @@ Device::~Device() {
   --g_liveDevices;
 }
 
-ULONG PrimaryBuffer::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) {
-    if (m_device != nullptr) m_device->PrimaryGone();
-    delete this;
-  }
-  return left;
+void PrimaryBuffer::FinalRelease() {
+  if (m_device != nullptr) m_device->PrimaryGone();
+  delete this;
 }
 
 HRESULT PrimaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) {
