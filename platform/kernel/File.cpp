@@ -16,6 +16,7 @@
 
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/text/Cp932.h"
 
 namespace platform {
 namespace {
@@ -151,8 +152,6 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
   return object;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string WindowsCurrentFolder() {
   std::vector<char> buffer(4096);
   if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
@@ -165,7 +164,7 @@ std::string FullWindowsPath(const std::string& input) {
   std::string path;
   for (size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
-    if (IsLeadByte(c) && i + 1 < input.size()) {
+    if (IsShiftJisLeadByte(c) && i + 1 < input.size()) {
       path += input[i];
       path += input[++i];
       continue;
@@ -201,7 +200,7 @@ std::string FullWindowsPath(const std::string& input) {
   size_t i = 0;
   while (i <= rest.size()) {
     size_t j = i;
-    while (j < rest.size() && rest[j] != '\\') j += IsLeadByte(static_cast<unsigned char>(rest[j])) ? 2 : 1;
+    while (j < rest.size() && rest[j] != '\\') j += IsShiftJisLeadByte(static_cast<unsigned char>(rest[j])) ? 2 : 1;
     if (j > rest.size()) j = rest.size();
     std::string part = rest.substr(i, j - i);
     if (part == "..") {
@@ -510,7 +509,7 @@ DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR*
   DWORD result = CopyOut(full, bufferLength, buffer);
   if (result == full.size() && filePart != nullptr && !full.empty() && full.back() != '\\') {
     size_t last = 0;
-    for (size_t i = 0; i < full.size(); i += IsLeadByte(static_cast<unsigned char>(full[i])) ? 2 : 1)
+    for (size_t i = 0; i < full.size(); i += IsShiftJisLeadByte(static_cast<unsigned char>(full[i])) ? 2 : 1)
       if (full[i] == '\\') last = i + 1;
     *filePart = buffer + last;
   }

@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string ToCp932(const std::string& utf8) {
   for (char c : utf8)
     if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToCp932(utf8);
@@ -26,7 +24,7 @@ std::string ToCp932(const std::string& utf8) {
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 size_t CharLength(const char* s) {
-  return IsLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0' ? 2 : 1;
+  return IsShiftJisLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0' ? 2 : 1;
 }
 
 bool Match(const char* p, const char* n) {

@@ -15,8 +15,6 @@ namespace {
 
 std::atomic<int> g_forcedWritable{-1};
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Most names are plain ASCII, which both encodings spell alike: no converter is opened for them.
 bool IsAscii(std::string_view s) {
   for (char c : s)
@@ -126,7 +124,7 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   size_t start = 0;
   for (size_t i = 0; i < cp932.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(cp932[i]);
-    if (IsLeadByte(c)) {
+    if (IsShiftJisLeadByte(c)) {
       ++i;  // skip the trail byte
       continue;
     }
