@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/text/Cp932.h"
@@ -73,8 +74,8 @@ bool MakeEntry(const std::string& hostPath, const std::string& windowsName, WIN3
   if (stat(hostPath.c_str(), &st) != 0) return false;
   if (windowsName.size() >= MAX_PATH) return false;  // a name Windows could not hold
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = S_ISDIR(st.st_mode) ? 0x10u : 0x20u;
-  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= 0x1u;
+  data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
   data->ftCreationTime = ToFileTime(st.st_ctim);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
   data->ftLastWriteTime = ToFileTime(st.st_mtim);
