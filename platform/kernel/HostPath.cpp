@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/kernel/PathComponents.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
@@ -49,21 +50,8 @@ std::string CurrentFolder() {
 
 // Lexical clean-up of an absolute host path: no ".", "..", or doubled slashes.
 std::string Normalize(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
   std::string result;
-  for (const std::string& part : parts) result += "/" + part;
+  for (std::string_view part : FoldPathComponents(path, PathSyntax::kHost)) (result += '/') += part;
   return result.empty() ? "/" : result;
 }
 
