@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
 
 #include "platform/d3d8/PixelFormat.h"
@@ -15,6 +16,7 @@ namespace {
 
 std::atomic<int> g_fastPaths{-1};   // -1: as the environment says
 std::atomic<int> g_wideVectors{-1};  // -1: as the processor says
+thread_local uint64_t t_fastSpans = 0;
 
 constexpr bool Is32(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
 
@@ -244,7 +246,10 @@ bool WideVectorsEnabled() {
 #endif
 }
 
+void CountFastSpan() { ++t_fastSpans; }
+
 namespace testing {
+uint64_t RasterFastSpanCount() { return t_fastSpans; }
 void SetRasterFastPaths(bool enabled) { g_fastPaths = enabled ? 1 : 0; }
 void SetRasterWideVectors(bool enabled) { g_wideVectors = enabled ? 1 : 0; }
 }  // namespace testing

@@ -99,9 +99,14 @@ class FastPathTable {
 bool FastPathsEnabled();
 bool WideVectorsEnabled();
 
+// Notes a span drawn by the table, for the test seam's count.
+void CountFastSpan();
+
 namespace testing {
 void SetRasterFastPaths(bool enabled);
 void SetRasterWideVectors(bool enabled);
+// Spans the table drew on this thread so far.
+uint64_t RasterFastSpanCount();
 }  // namespace testing
 
 }  // namespace platform::d3d8

@@ -179,7 +179,10 @@ void Rasterizer::Impl::Triangle() {
 }
 
 void Rasterizer::Impl::Span(int y, int x, int n) {
-  if (fastSpan != nullptr && fastSpan(fast, y, x, n)) return;
+  if (fastSpan != nullptr && fastSpan(fast, y, x, n)) {
+    CountFastSpan();
+    return;
+  }
   General(y, x, n, nullptr);
 }
 
