@@ -24,47 +24,141 @@ constexpr int kRowBlendSlack = 16;
 // ---------------------------------------------------------------------------------------
 // The general samplers.
 
-template <Addr A>
+// The general samplers work in passes over the span, each simple enough for the vectoriser:
+// texel columns and rows through the address modes, then the texels, then the filter.
+struct SampleScratch {
+  alignas(64) int32_t xa[kMaxSpan];
+  alignas(64) int32_t xb[kMaxSpan];
+  alignas(64) int32_t ya[kMaxSpan];
+  alignas(64) int32_t yb[kMaxSpan];
+  alignas(64) uint32_t fx[kMaxSpan];
+  alignas(64) uint32_t fy[kMaxSpan];
+  alignas(64) uint32_t c[4][kMaxSpan];
+};
+thread_local SampleScratch t_scratch;
+
+inline bool PowerOfTwo(int size) { return (size & (size - 1)) == 0; }
+
+// Texel index i within [0, size) by the address mode; pow2: size is a power of two.
+template <Addr A, bool Pow2>
 inline int AddressT(int i, int size) {
   if constexpr (A == Addr::Clamp) {
-    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    i = i < 0 ? 0 : i;
+    return i > size - 1 ? size - 1 : i;
   } else if constexpr (A == Addr::Wrap) {
-    if (static_cast<unsigned>(i) < static_cast<unsigned>(size)) return i;
+    if constexpr (Pow2) return i & (size - 1);
     int r = i % size;
     return r < 0 ? r + size : r;
   } else {
-    int period = 2 * size;
-    int r = i % period;
-    if (r < 0) r += period;
+    int period = 2 * size, r;
+    if constexpr (Pow2) {
+      r = i & (period - 1);
+    } else {
+      r = i % period;
+      if (r < 0) r += period;
+    }
     return r < size ? r : period - 1 - r;
   }
 }
 
+// Point sampling: the texel containing each coordinate (16.16).
+template <Addr A, bool Pow2>
+VELMORA_SPAN_LOOP void AddressPoints(const int32_t* c, int n, int size, int32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = AddressT<A, Pow2>(c[i] >> 16, size);
+}
+
+// Bilinear: the two texels about each coordinate, half a texel back, and the weight of the second.
+template <Addr A, bool Pow2>
+VELMORA_SPAN_LOOP void AddressPairs(const int32_t* c, int n, int size, int32_t* first, int32_t* second,
+                                    uint32_t* weight) {
+  for (int i = 0; i < n; ++i) {
+    int32_t v = c[i] - 32768;
+    first[i] = AddressT<A, Pow2>(v >> 16, size);
+    second[i] = AddressT<A, Pow2>((v >> 16) + 1, size);
+    weight[i] = static_cast<uint32_t>(v >> 8) & 255u;
+  }
+}
+
+template <Addr A>
+void Address(bool linear, const int32_t* c, int n, int size, int32_t* first, int32_t* second, uint32_t* weight) {
+  bool pow2 = PowerOfTwo(size);
+  if (linear) {
+    if (pow2) AddressPairs<A, true>(c, n, size, first, second, weight);
+    else AddressPairs<A, false>(c, n, size, first, second, weight);
+  } else {
+    if (pow2) AddressPoints<A, true>(c, n, size, first);
+    else AddressPoints<A, false>(c, n, size, first);
+  }
+}
+
+void AddressAxis(Addr mode, bool linear, const int32_t* c, int n, int size, int32_t* first, int32_t* second,
+                 uint32_t* weight) {
+  switch (mode) {
+    case Addr::Clamp: return Address<Addr::Clamp>(linear, c, n, size, first, second, weight);
+    case Addr::Wrap: return Address<Addr::Wrap>(linear, c, n, size, first, second, weight);
+    case Addr::Mirror: return Address<Addr::Mirror>(linear, c, n, size, first, second, weight);
+  }
+}
+
+// A texel of a 32-bit texture by its index in words (which the vectoriser gathers), any other
+// by its address.
+template <D3DFORMAT F>
+inline uint32_t LoadTexel(const uint8_t* bits, int pitch, int x, int y) {
+  if constexpr (Layout<F>::kBytes == 4) {
+    uint32_t v = reinterpret_cast<const uint32_t*>(bits)[y * (pitch >> 2) + x];
+    return F == D3DFMT_X8R8G8B8 ? v | 0xFF000000u : v;
+  } else {
+    return Layout<F>::Load(bits + static_cast<ptrdiff_t>(y) * pitch + x * Layout<F>::kBytes);
+  }
+}
+
+void Gather32(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t orMask,
+              uint32_t* out);
+
+template <D3DFORMAT F>
+void Gather(const uint8_t* bits, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t* out) {
+  if constexpr (Layout<F>::kBytes == 4) {
+    Gather32(reinterpret_cast<const uint32_t*>(bits), pitch >> 2, xs, ys, n,
+             F == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u, out);
+  } else {
+    for (int i = 0; i < n; ++i) out[i] = LoadTexel<F>(bits, pitch, xs[i], ys[i]);
+  }
+}
+
+VELMORA_SPAN_LOOP void FilterBilinear(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                                      const uint32_t* c11, const uint32_t* fx, const uint32_t* fy, int n,
+                                      uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Bilinear(c00[i], c10[i], c01[i], c11[i], fx[i], fy[i]);
+}
+
+template <D3DFORMAT F>
+struct GeneralSampler {
+  static void Point(const TexInfo& t, Addr au, Addr av, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+    SampleScratch& s = t_scratch;
+    AddressAxis(au, false, us, n, t.width, s.xa, nullptr, nullptr);
+    AddressAxis(av, false, vs, n, t.height, s.ya, nullptr, nullptr);
+    Gather<F>(t.bits, t.pitch, s.xa, s.ya, n, out);
+  }
+  static void Linear(const TexInfo& t, Addr au, Addr av, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+    SampleScratch& s = t_scratch;
+    AddressAxis(au, true, us, n, t.width, s.xa, s.xb, s.fx);
+    AddressAxis(av, true, vs, n, t.height, s.ya, s.yb, s.fy);
+    Gather<F>(t.bits, t.pitch, s.xa, s.ya, n, s.c[0]);
+    Gather<F>(t.bits, t.pitch, s.xb, s.ya, n, s.c[1]);
+    Gather<F>(t.bits, t.pitch, s.xa, s.yb, n, s.c[2]);
+    Gather<F>(t.bits, t.pitch, s.xb, s.yb, n, s.c[3]);
+    FilterBilinear(s.c[0], s.c[1], s.c[2], s.c[3], s.fx, s.fy, n, out);
+  }
+};
+
 template <D3DFORMAT F, Addr AU, Addr AV>
 void SamplePoint(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
-  for (int i = 0; i < n; ++i) {
-    int x = AddressT<AU>(us[i] >> 16, t.width);
-    int y = AddressT<AV>(vs[i] >> 16, t.height);
-    out[i] = Layout<F>::Load(t.bits + static_cast<ptrdiff_t>(y) * t.pitch + x * Layout<F>::kBytes);
-  }
+  GeneralSampler<F>::Point(t, AU, AV, us, vs, n, out);
 }
 
 template <D3DFORMAT F, Addr AU, Addr AV>
 void SampleLinear(const TexInfo& t, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
-  constexpr int B = Layout<F>::kBytes;
-  for (int i = 0; i < n; ++i) {
-    int32_t u = us[i] - 32768;
-    int32_t v = vs[i] - 32768;
-    int x0 = u >> 16, y0 = v >> 16;
-    uint32_t fx = static_cast<uint32_t>(u >> 8) & 255u;
-    uint32_t fy = static_cast<uint32_t>(v >> 8) & 255u;
-    int xa = AddressT<AU>(x0, t.width), xb = AddressT<AU>(x0 + 1, t.width);
-    int ya = AddressT<AV>(y0, t.height), yb = AddressT<AV>(y0 + 1, t.height);
-    const uint8_t* ra = t.bits + static_cast<ptrdiff_t>(ya) * t.pitch;
-    const uint8_t* rb = t.bits + static_cast<ptrdiff_t>(yb) * t.pitch;
-    out[i] = Bilinear(Layout<F>::Load(ra + xa * B), Layout<F>::Load(ra + xb * B), Layout<F>::Load(rb + xa * B),
-                      Layout<F>::Load(rb + xb * B), fx, fy);
-  }
+  GeneralSampler<F>::Linear(t, AU, AV, us, vs, n, out);
 }
 
 template <D3DFORMAT F, Addr AU>
@@ -337,6 +431,33 @@ VELMORA_AVX2 void PointGatherAvx2(const uint32_t* texels, int pitch, int32_t u, 
 }
 #endif
 
+#if VELMORA_X86
+VELMORA_AVX2 void Gather32Avx2(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n,
+                               uint32_t orMask, uint32_t* out) {
+  const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask)), pitchv = _mm256_set1_epi32(pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
+    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
+    __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, pitchv), x);
+    __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), idx, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(c, orv));
+  }
+  for (; i < n; ++i) out[i] = texels[ys[i] * pitch + xs[i]] | orMask;
+}
+#endif
+
+// The texels at (xs, ys) of a 32-bit texture: a plain indexed load the vectoriser will not
+// gather by itself.
+void Gather32(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t orMask,
+              uint32_t* out) {
+#if VELMORA_X86
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return Gather32Avx2(texels, pitch, xs, ys, n, orMask, out);
+#endif
+  for (int i = 0; i < n; ++i) out[i] = texels[ys[i] * pitch + xs[i]] | orMask;
+}
+
 void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t fy, int count, uint32_t* out, bool wide) {
 #if VELMORA_X86
   if (wide) return BlendRowsAvx2(top, bottom, fy, count, out);
@@ -379,7 +500,7 @@ SampleFn PickSampler(D3DFORMAT format, bool linear, Addr au, Addr av) {
   return fn;
 }
 
-void StepCoordinates(const TexStep& s, int n, int32_t* us, int32_t* vs) {
+VELMORA_SPAN_LOOP void StepCoordinates(const TexStep& s, int n, int32_t* us, int32_t* vs) {
   if (s.Fits(n)) {
     int32_t u0 = static_cast<int32_t>(s.u0), du = static_cast<int32_t>(s.du);
     int32_t v0 = static_cast<int32_t>(s.v0), dv = static_cast<int32_t>(s.dv);
