@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/FastPathTable.h"
 #include "platform/d3d8/SoftSurface.h"
 
 #if defined(__x86_64__)
@@ -80,17 +81,14 @@ void CombineFactors(const uint32_t* s, const uint32_t* d, const uint32_t* fs, co
   }
 }
 
-VELMORA_SPAN_LOOP void OverLoop(const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
-  for (int i = 0; i < n; ++i) out[i] = BlendOver(s[i], d[i]);
-}
-
 VELMORA_SPAN_LOOP void OrCopy(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = s[i] | orMask;
 }
 
 // ---------------------------------------------------------------------------------------
-// The fused source-over blends. The scalar loop is the reference; the vector loops test a
-// block's alphas first: all 0 leaves the destination, all 255 stores the source.
+// The source-over blends. The scalar loop is the reference. With Blocks (in place only), the
+// vector loops test a block's alphas first: all 0 leaves the destination, all 255 stores the
+// source.
 
 using OverAlpha = RasterBlend::OverAlpha;
 
@@ -104,19 +102,20 @@ inline uint32_t OverSourceAlpha(uint32_t s, uint32_t alpha, const ColorStep& g, 
 }
 
 template <OverAlpha M>
-void OverScalar(const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d, int from, int n) {
+void OverScalar(const uint32_t* s, uint32_t alpha, const ColorStep& g, const uint32_t* d, uint32_t* out, int from,
+                int n) {
   for (int i = from; i < n; ++i) {
     uint32_t a = OverSourceAlpha<M>(s[i], alpha, g, i);
-    d[i] = BlendOver((s[i] & 0x00FFFFFFu) | (a << 24), d[i]);
+    out[i] = BlendOver((s[i] & 0x00FFFFFFu) | (a << 24), d[i]);
   }
 }
 
 #if VELMORA_X86
-// a s + (255 - a) d, rounded once, in 16-bit lanes: every intermediate fits 16 bits unsigned.
+// a s + (255 - a) d, rounded once, in 16-bit lanes: t = a s + (255 - a) d + 128 fits 16 bits
+// unsigned, and (t + (t >> 8)) >> 8 is the high half of t 257.
 inline __m128i Over16(__m128i s, __m128i d, __m128i a) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
-  t = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // a b / 255 rounded, for bytes in 32-bit lanes.
@@ -125,8 +124,8 @@ inline __m128i Mul255x4(__m128i a, __m128i b) {
   return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
 }
 
-template <OverAlpha M>
-void OverSse2(const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d, int n) {
+template <OverAlpha M, bool Blocks>
+void OverSse2(const uint32_t* s, uint32_t alpha, const ColorStep& g, const uint32_t* d, uint32_t* out, int n) {
   const __m128i zero = _mm_setzero_si128(), m255 = _mm_set1_epi32(255), rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i constant = _mm_set1_epi32(static_cast<int>(alpha));
   __m128i ramp = _mm_setr_epi32(g.start, g.start + g.step, g.start + 2 * g.step, g.start + 3 * g.step);
@@ -149,26 +148,25 @@ void OverSse2(const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d
       ramp = _mm_add_epi32(ramp, rampStep);
       A = M == OverAlpha::Varying ? v : Mul255x4(_mm_srli_epi32(S, 24), v);
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(A, zero)) == 0xFFFF) continue;
+    if (Blocks && _mm_movemask_epi8(_mm_cmpeq_epi32(A, zero)) == 0xFFFF) continue;
     __m128i src = M == OverAlpha::Texel ? S : _mm_or_si128(_mm_and_si128(S, rgb), _mm_slli_epi32(A, 24));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(A, m255)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+    if (Blocks && _mm_movemask_epi8(_mm_cmpeq_epi32(A, m255)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), src);
       continue;
     }
     __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i a2 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
     __m128i lo = Over16(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(D, zero), _mm_unpacklo_epi32(a2, a2));
     __m128i hi = Over16(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(D, zero), _mm_unpackhi_epi32(a2, a2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
-  OverScalar<M>(s, alpha, g, d, i, n);
+  OverScalar<M>(s, alpha, g, d, out, i, n);
 }
 
 VELMORA_AVX2 inline __m256i Over16x8(__m256i s, __m256i d, __m256i a) {
   __m256i t =
       _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
-  t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 VELMORA_AVX2 inline __m256i Mul255x8(__m256i a, __m256i b) {
@@ -176,8 +174,9 @@ VELMORA_AVX2 inline __m256i Mul255x8(__m256i a, __m256i b) {
   return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
 }
 
-template <OverAlpha M>
-VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d, int n) {
+template <OverAlpha M, bool Blocks>
+VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g, const uint32_t* d, uint32_t* out,
+                           int n) {
   const __m256i zero = _mm256_setzero_si256(), m255 = _mm256_set1_epi32(255);
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), constant = _mm256_set1_epi32(static_cast<int>(alpha));
   __m256i ramp = _mm256_add_epi32(_mm256_set1_epi32(g.start), _mm256_mullo_epi32(_mm256_set1_epi32(g.step),
@@ -198,10 +197,10 @@ VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g
       ramp = _mm256_add_epi32(ramp, rampStep);
       A = M == OverAlpha::Varying ? v : Mul255x8(_mm256_srli_epi32(S, 24), v);
     }
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(A, zero)) == -1) continue;
+    if (Blocks && _mm256_movemask_epi8(_mm256_cmpeq_epi32(A, zero)) == -1) continue;
     __m256i src = M == OverAlpha::Texel ? S : _mm256_or_si256(_mm256_and_si256(S, rgb), _mm256_slli_epi32(A, 24));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(A, m255)) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+    if (Blocks && _mm256_movemask_epi8(_mm256_cmpeq_epi32(A, m255)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), src);
       continue;
     }
     __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
@@ -210,20 +209,21 @@ VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g
         Over16x8(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(D, zero), _mm256_unpacklo_epi32(a2, a2));
     __m256i hi =
         Over16x8(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(D, zero), _mm256_unpackhi_epi32(a2, a2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
-  OverScalar<M>(s, alpha, g, d, i, n);
+  OverScalar<M>(s, alpha, g, d, out, i, n);
 }
 #endif
 
-template <OverAlpha M>
-void OverT(const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d, int n, bool wide) {
+template <OverAlpha M, bool Blocks>
+void OverT(const uint32_t* s, uint32_t alpha, const ColorStep& g, const uint32_t* d, uint32_t* out, int n,
+           bool wide) {
 #if VELMORA_X86
-  if (wide) return OverAvx2<M>(s, alpha, g, d, n);
-  OverSse2<M>(s, alpha, g, d, n);
+  if (wide) return OverAvx2<M, Blocks>(s, alpha, g, d, out, n);
+  OverSse2<M, Blocks>(s, alpha, g, d, out, n);
 #else
   (void)wide;
-  OverScalar<M>(s, alpha, g, d, 0, n);
+  OverScalar<M>(s, alpha, g, d, out, 0, n);
 #endif
 }
 
@@ -259,11 +259,12 @@ bool RasterBlend::Begin(const DrawSetup& setup) {
   m_alphaTest = setup.alphaTest && setup.alphaFunc != D3DCMP_ALWAYS;
   m_alphaFunc = setup.alphaFunc;
   m_alphaRef = setup.alphaRef & 255u;
+  m_wide = WideVectorsEnabled();
   return !(setup.alphaTest && setup.alphaFunc == D3DCMP_NEVER);
 }
 
-void RasterBlend::BlendOverGeneral(RasterBlend&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
-  OverLoop(s, d, out, n);
+void RasterBlend::BlendOverGeneral(RasterBlend& b, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
+  OverT<OverAlpha::Texel, false>(s, 0, ColorStep(), d, out, n, b.m_wide);
 }
 
 void RasterBlend::BlendFactors(RasterBlend& b, const uint32_t* s, const uint32_t* d, uint32_t* out, int n) {
@@ -322,11 +323,11 @@ void RasterBlend::Output(int y, int x, int n, const SpanRef& result) {
 void RasterBlend::OverSpan(OverAlpha mode, const uint32_t* s, uint32_t alpha, const ColorStep& g, uint32_t* d, int n,
                            bool wide) {
   switch (mode) {
-    case OverAlpha::Texel: return OverT<OverAlpha::Texel>(s, alpha, g, d, n, wide);
-    case OverAlpha::Const: return OverT<OverAlpha::Const>(s, alpha, g, d, n, wide);
-    case OverAlpha::ConstMask: return OverT<OverAlpha::ConstMask>(s, alpha, g, d, n, wide);
-    case OverAlpha::Varying: return OverT<OverAlpha::Varying>(s, alpha, g, d, n, wide);
-    case OverAlpha::VaryingMask: return OverT<OverAlpha::VaryingMask>(s, alpha, g, d, n, wide);
+    case OverAlpha::Texel: return OverT<OverAlpha::Texel, true>(s, alpha, g, d, d, n, wide);
+    case OverAlpha::Const: return OverT<OverAlpha::Const, true>(s, alpha, g, d, d, n, wide);
+    case OverAlpha::ConstMask: return OverT<OverAlpha::ConstMask, true>(s, alpha, g, d, d, n, wide);
+    case OverAlpha::Varying: return OverT<OverAlpha::Varying, true>(s, alpha, g, d, d, n, wide);
+    case OverAlpha::VaryingMask: return OverT<OverAlpha::VaryingMask, true>(s, alpha, g, d, d, n, wide);
   }
 }
 

@@ -62,6 +62,7 @@ class RasterBlend {
   bool m_alphaTest = false;
   DWORD m_alphaFunc = D3DCMP_ALWAYS;
   uint32_t m_alphaRef = 0;
+  bool m_wide = false;
 
   alignas(64) uint32_t m_dstBuf[kMaxSpan];
   alignas(64) uint32_t m_outBuf[kMaxSpan];

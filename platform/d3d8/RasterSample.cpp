@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/d3d8/FastPathTable.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/RasterSpan.h"
 
@@ -452,8 +453,7 @@ VELMORA_AVX2 void Gather32Avx2(const uint32_t* texels, int pitch, const int32_t*
 void Gather32(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t orMask,
               uint32_t* out) {
 #if VELMORA_X86
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return Gather32Avx2(texels, pitch, xs, ys, n, orMask, out);
+  if (WideVectorsEnabled()) return Gather32Avx2(texels, pitch, xs, ys, n, orMask, out);
 #endif
   for (int i = 0; i < n; ++i) out[i] = texels[ys[i] * pitch + xs[i]] | orMask;
 }
