@@ -35,12 +35,13 @@ void SampleEdge(FastSpanContext& c, const TexStep& s, int from, int to, uint32_t
 // Stage 0's texels along the span, each ORed with orMask: a pointer into the texture (a one to
 // one row needing nothing done to it) or out. Null, with nothing written, when the span needs
 // the general path. F: the texture format, or kFastAnyFormat for the one to one rows of any.
-template <D3DFORMAT F, bool Linear>
+// Without Alpha the texels' alpha is not used, and an X8R8G8B8 row is taken as it lies.
+template <D3DFORMAT F, bool Linear, bool Alpha = true>
 const uint32_t* FetchTexels(FastSpanContext& c, int y, int x, int n, uint32_t orMask, uint32_t* out) {
   const TexInfo& t = *c.tex;
   TexStep s = c.setup->Step(c.coordIndex, t.width, t.height, x, y);
   if (!s.Fits(n)) return nullptr;
-  if constexpr (F == D3DFMT_X8R8G8B8) orMask |= 0xFF000000u;  // as a stored texel reads
+  if constexpr (F == D3DFMT_X8R8G8B8 && Alpha) orMask |= 0xFF000000u;  // as a stored texel reads
   if (const uint8_t* row = IdentityRow(t, s, n)) {
     if constexpr (Is32(F)) {
       const uint32_t* words = reinterpret_cast<const uint32_t*>(row);
@@ -101,7 +102,9 @@ bool DrawSpan(FastSpanContext& c, int y, int x, int n) {
       alpha = c.setup->Color(0, x, y, n);
       if (!alpha.narrow) return false;
     }
-    const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, 0, c.texels);
+    // The diffuse alpha alone replaces the texels'.
+    constexpr bool kTexelAlpha = Op != FastOp::OverConst && Op != FastOp::OverVarying;
+    const uint32_t* s = FetchTexels<F, Linear, kTexelAlpha>(c, y, x, n, 0, c.texels);
     if (s == nullptr) return false;
     RasterBlend::OverSpan(OverMode(Op), s, c.diffuseAlpha, alpha, c.blend->Row32(y, x), n, c.wide);
     return true;
