@@ -113,8 +113,8 @@ Case MakeCase(uint32_t seed) {
   auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   Case c;
   c.seed = seed;
-  c.target = Pick(random, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,
-                           D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4});
+  c.target = Pick(random, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8,
+                           D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4});
   c.width = 1 + static_cast<int>(random() % 90);
   c.height = 1 + static_cast<int>(random() % 40);
 
@@ -145,7 +145,7 @@ Case MakeCase(uint32_t seed) {
       st[3] = Pick(random, {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_SELECTARG2, D3DTOP_DISABLE});
       st[4] = Pick(random, {D3DTA_TEXTURE, D3DTA_DIFFUSE});
       st[5] = st[4] == D3DTA_TEXTURE ? Pick(random, {D3DTA_DIFFUSE, D3DTA_CURRENT}) : D3DTA_TEXTURE;
-    } else if (s == 1 && chance(70)) {
+    } else if (s == 1 && chance(80)) {
       st[0] = D3DTOP_DISABLE;
       st[1] = D3DTA_TEXTURE;
       st[2] = D3DTA_CURRENT;
