@@ -115,6 +115,8 @@ inline uint32_t LoadTexel(const uint8_t* bits, int pitch, int x, int y) {
 
 void Gather32(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t orMask,
               uint32_t* out);
+void GatherClamped32(const uint32_t* texels, int pitch, int width, int height, const int32_t* us, const int32_t* vs,
+                     int n, uint32_t orMask, uint32_t* out);
 
 template <D3DFORMAT F>
 void Gather(const uint8_t* bits, int pitch, const int32_t* xs, const int32_t* ys, int n, uint32_t* out) {
@@ -135,6 +137,12 @@ VELMORA_SPAN_LOOP void FilterBilinear(const uint32_t* c00, const uint32_t* c10, 
 template <D3DFORMAT F>
 struct GeneralSampler {
   static void Point(const TexInfo& t, Addr au, Addr av, const int32_t* us, const int32_t* vs, int n, uint32_t* out) {
+    if constexpr (Layout<F>::kBytes == 4) {
+      // The engine's pictures are clamped: addressed and gathered in one pass.
+      if (au == Addr::Clamp && av == Addr::Clamp)
+        return GatherClamped32(reinterpret_cast<const uint32_t*>(t.bits), t.pitch >> 2, t.width, t.height, us, vs, n,
+                               F == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u, out);
+    }
     SampleScratch& s = t_scratch;
     AddressAxis(au, false, us, n, t.width, s.xa, nullptr, nullptr);
     AddressAxis(av, false, vs, n, t.height, s.ya, nullptr, nullptr);
@@ -447,6 +455,40 @@ VELMORA_AVX2 void Gather32Avx2(const uint32_t* texels, int pitch, const int32_t*
   for (; i < n; ++i) out[i] = texels[ys[i] * pitch + xs[i]] | orMask;
 }
 #endif
+
+#if VELMORA_X86
+VELMORA_AVX2 void GatherClamped32Avx2(const uint32_t* texels, int pitch, int width, int height, const int32_t* us,
+                                      const int32_t* vs, int n, uint32_t orMask, uint32_t* out) {
+  const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask)), pitchv = _mm256_set1_epi32(pitch);
+  const __m256i zero = _mm256_setzero_si256(), right = _mm256_set1_epi32(width - 1),
+                bottom = _mm256_set1_epi32(height - 1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i u = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(us + i)), 16);
+    __m256i v = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vs + i)), 16);
+    __m256i x = _mm256_min_epi32(_mm256_max_epi32(u, zero), right);
+    __m256i y = _mm256_min_epi32(_mm256_max_epi32(v, zero), bottom);
+    __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
+                                       _mm256_add_epi32(_mm256_mullo_epi32(y, pitchv), x), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(c, orv));
+  }
+  for (; i < n; ++i)
+    out[i] = texels[AddressT<Addr::Clamp, false>(vs[i] >> 16, height) * pitch +
+                    AddressT<Addr::Clamp, false>(us[i] >> 16, width)] |
+             orMask;
+}
+#endif
+
+void GatherClamped32(const uint32_t* texels, int pitch, int width, int height, const int32_t* us, const int32_t* vs,
+                     int n, uint32_t orMask, uint32_t* out) {
+#if VELMORA_X86
+  if (WideVectorsEnabled()) return GatherClamped32Avx2(texels, pitch, width, height, us, vs, n, orMask, out);
+#endif
+  for (int i = 0; i < n; ++i)
+    out[i] = texels[AddressT<Addr::Clamp, false>(vs[i] >> 16, height) * pitch +
+                    AddressT<Addr::Clamp, false>(us[i] >> 16, width)] |
+             orMask;
+}
 
 // The texels at (xs, ys) of a 32-bit texture: a plain indexed load the vectoriser will not
 // gather by itself.
