@@ -89,7 +89,7 @@ bool DrawSpan(FastSpanContext& c, int y, int x, int n) {
     uint32_t* row = c.blend->Row32(y, x);
     const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, c.srcOrMask, row);
     if (s == nullptr) return false;
-    if (s != row) std::memcpy(row, s, sizeof(uint32_t) * n);
+    if (s != row) RasterBlend::CopySpan(s, 0, row, n);
     return true;
   } else if constexpr (Op == FastOp::Any) {
     const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, 0, c.texels);

@@ -81,8 +81,32 @@ void CombineFactors(const uint32_t* s, const uint32_t* d, const uint32_t* fs, co
   }
 }
 
-VELMORA_SPAN_LOOP void OrCopy(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+VELMORA_SPAN_LOOP void OrCopyLoop(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = s[i] | orMask;
+}
+
+#if VELMORA_X86
+// At memory speed only with whole-line stores: the destination is brought to 32 bytes first.
+VELMORA_AVX2 void OrCopyAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+  int i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 31u) != 0; ++i) d[i] = s[i] | orMask;
+  const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+  for (; i + 16 <= n; i += 16) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(a, orv));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_or_si256(b, orv));
+  }
+  for (; i < n; ++i) d[i] = s[i] | orMask;
+}
+#endif
+
+void OrCopy(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+#if VELMORA_X86
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return OrCopyAvx2(s, orMask, d, n);
+#endif
+  OrCopyLoop(s, orMask, d, n);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,10 +356,7 @@ void RasterBlend::OverSpan(OverAlpha mode, const uint32_t* s, uint32_t alpha, co
 }
 
 void RasterBlend::CopySpan(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
-  if (orMask == 0) {
-    if (s != d) std::memmove(d, s, sizeof(uint32_t) * n);
-    return;
-  }
+  if (s == d && orMask == 0) return;
   OrCopy(s, orMask, d, n);
 }
 
