@@ -3,8 +3,9 @@
 // plain copy of the frame. Every round times the device's draw, the same draw through the
 // general path alone (the fast-path table off), pixman's and the copy, one after another in a
 // rotating order, so that all four see the same machine; the counters are medians over the
-// rounds: milliseconds, the device's time over pixman's (vs_pixman) and over the copy's
-// (vs_memcpy), and the general path's over the device's (general_vs_fast).
+// rounds: milliseconds, and the ratios of each round's times: the device's over pixman's
+// (vs_pixman) and over the copy's (vs_memcpy), and the general path's over the device's
+// (general_vs_fast).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -245,16 +246,20 @@ void Compare(benchmark::State& state, const std::function<void()>& draw, const s
     state.SetIterationTime(seconds[0]);
     ++round;
   }
-  double device = Median(samples[0]), pixman = Median(samples[1]), generalTime = Median(samples[2]),
-         memcpyTime = Median(samples[3]);
-  state.counters["ms"] = device * 1e3;
-  state.counters["pixman_ms"] = pixman * 1e3;
-  state.counters["memcpy_ms"] = memcpyTime * 1e3;
-  state.counters["vs_pixman"] = device / pixman;
-  state.counters["vs_memcpy"] = device / memcpyTime;
+  // Ratios round by round, so that each compares times taken under the same load.
+  auto ratio = [&](int a, int b) {
+    std::vector<double> r;
+    for (size_t k = 0; k < samples[a].size(); ++k) r.push_back(samples[a][k] / samples[b][k]);
+    return Median(r);
+  };
+  state.counters["ms"] = Median(samples[0]) * 1e3;
+  state.counters["pixman_ms"] = Median(samples[1]) * 1e3;
+  state.counters["memcpy_ms"] = Median(samples[3]) * 1e3;
+  state.counters["vs_pixman"] = ratio(0, 1);
+  state.counters["vs_memcpy"] = ratio(0, 3);
   if (hasGeneral) {
-    state.counters["general_ms"] = generalTime * 1e3;
-    state.counters["general_vs_fast"] = generalTime / device;
+    state.counters["general_ms"] = Median(samples[2]) * 1e3;
+    state.counters["general_vs_fast"] = ratio(2, 0);
   }
 }
 
