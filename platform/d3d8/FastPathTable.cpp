@@ -1,10 +1,9 @@
 #include "platform/d3d8/FastPathTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <iterator>
 
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/RasterBlend.h"
