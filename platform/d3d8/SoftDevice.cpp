@@ -511,6 +511,13 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
       LONG fx1 = std::min<LONG>(x1, static_cast<LONG>(surface->Width()));
       LONG fy1 = std::min<LONG>(y1, static_cast<LONG>(surface->Height()));
       int bytes = surface->BytesPerPixel();
+      // A whole-width clear of packed rows is one run: no per-row restart.
+      if (bytes == 4 && keepMask == 0 && x0 == 0 && fx1 == static_cast<LONG>(surface->Width()) &&
+          surface->Pitch() == 4 * fx1 && y0 < fy1) {
+        uint32_t* words = reinterpret_cast<uint32_t*>(surface->Row(static_cast<UINT>(y0)));
+        std::fill(words, words + static_cast<size_t>(fy1 - y0) * static_cast<size_t>(fx1), raw);
+        return;
+      }
       for (LONG y = y0; y < fy1; ++y) {
         uint8_t* row = surface->Row(static_cast<UINT>(y));
         if (bytes == 4 && keepMask == 0) {
