@@ -18,6 +18,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/DisplayDevice.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/WindowInternal.h"
@@ -168,6 +169,7 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
+    PublishDisplayModes();
     return false;
   }
   s.sdlOk = true;
@@ -175,6 +177,7 @@ bool InitSdlVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   s.dummyDriver = driver != nullptr && std::strcmp(driver, "dummy") == 0;
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  PublishDisplayModes();
   return true;
 }
 
@@ -1722,8 +1725,11 @@ void SetRealWindowSize(HWND window, int width, int height) {
 }
 
 void SetDesktopBitsPerPixel(int bits) {
-  Lock guard(S().lock);
-  S().desktopBits = bits;
+  {
+    Lock guard(S().lock);
+    S().desktopBits = bits;
+  }
+  PublishDisplayModes();
 }
 
 void SetSwapMouseButtons(bool swapped) {
