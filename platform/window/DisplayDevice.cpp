@@ -54,6 +54,7 @@ D3DFORMAT FormatOfDepth(int bits) {
 }  // namespace
 
 void PublishDisplayModes() {
+  d3d8::ApplyTestEnvironment();
   DEVMODEA mode{};
   mode.dmSize = sizeof(DEVMODEA);
   if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &mode)) {
