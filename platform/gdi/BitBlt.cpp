@@ -56,10 +56,14 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
   const int64_t stride = (sourceWidth * header.biBitCount + 31) / 32 * 4;
   const uint8_t* scans = static_cast<const uint8_t*>(bits);
 
+  // Only the part of the rectangle inside the destination is walked, however large it is.
+  const int64_t firstRow = std::max<int64_t>(0, -static_cast<int64_t>(y));
+  const int64_t endRow = std::min<int64_t>(height, static_cast<int64_t>(to->height) - y);
+  const int64_t firstColumn = std::max<int64_t>(0, -static_cast<int64_t>(x));
+  const int64_t endColumn = std::min<int64_t>(width, static_cast<int64_t>(to->width) - x);
   int drawn = 0;
-  for (int64_t j = 0; j < static_cast<int64_t>(height); ++j) {
+  for (int64_t j = firstRow; j < endRow; ++j) {
     int64_t dy = static_cast<int64_t>(y) + j;
-    if (dy < 0 || dy >= to->height) continue;
     // Scan line of the DIB that row j of the rectangle shows: for a bottom-up DIB the rectangle's
     // top row is its highest scan line.
     int64_t scan = bottomUp ? static_cast<int64_t>(sourceY) + static_cast<int64_t>(height) - 1 - j
@@ -70,9 +74,9 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
     const uint8_t* sourceRow = scans + (scan - startScan) * stride;
     uint8_t* row = to->Row(static_cast<int>(dy));
     bool any = false;
-    for (int64_t i = 0; i < static_cast<int64_t>(width); ++i) {
+    for (int64_t i = firstColumn; i < endColumn; ++i) {
       int64_t dx = static_cast<int64_t>(x) + i, sx = static_cast<int64_t>(sourceX) + i;
-      if (dx < 0 || dx >= to->width || sx < 0 || sx >= sourceWidth) continue;
+      if (sx < 0 || sx >= sourceWidth) continue;
       const uint8_t* p = sourceRow + sx * sourceBytes;
       unsigned b = p[0], g = p[1], r = p[2];
       uint8_t* q = row + dx * to->BytesPerPixel();
