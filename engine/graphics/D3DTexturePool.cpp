@@ -1,8 +1,17 @@
 #include "engine/graphics/D3DTexturePool.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/graphics/D3DDevice.h"
+
+namespace {
+
+std::atomic<uint64_t> g_Generation{1};
+
+}  // namespace
+
+uint64_t CD3DTexturePool::GetGeneration() { return g_Generation.load(); }
 
 CD3DTexturePool::CD3DTexturePool() { RegisterD3DResource(this); }
 
@@ -85,6 +94,7 @@ void CD3DTexturePool::ReleaseTexture(IDirect3DTexture8* texture) {
 }
 
 void CD3DTexturePool::ReleaseInUseList() {
+  if (!m_InUse.empty()) ++g_Generation;
   for (auto& record : m_InUse) record->texture->Release();
   m_InUse.clear();
   m_InUseBytes = 0;

@@ -54,6 +54,11 @@ class CD3DTexturePool : public CD3DResource, public ID3DDeviceResource {
   // Bytes per pixel of a format; 0 for compressed, video and unknown formats.
   static uint32_t BytesPerPixel(D3DFORMAT format);
 
+  // Counts the times a pool gave back every texture it had handed out (a device made anew,
+  // released or destroyed). A holder that made its texture in an earlier generation holds a
+  // texture that is gone.
+  static uint64_t GetGeneration();
+
  private:
   std::vector<std::unique_ptr<Record>> m_InUse;
   uint32_t m_InUseBytes = 0;

@@ -13,6 +13,8 @@ constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kPaletteBytes = 1024;
 constexpr int64_t kLargestBlock = 0x7FFFFFFF;
+// No picture of the game comes near it; a larger one is a damaged header.
+constexpr int64_t kLargestSide = 16384;
 
 uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -83,7 +85,7 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   // Sizes come from the file: a picture whose blocks cannot be addressed is refused rather than
   // allocated short. Top-down and empty pictures are not read.
   const int64_t width = m_InfoHeader.biWidth, height = m_InfoHeader.biHeight;
-  if (width <= 0 || height <= 0 || width > kLargestBlock / 4) return false;
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return false;
   const int64_t rows = static_cast<int64_t>(RowBytes(bitCount == 8 ? 24 : bitCount, static_cast<int>(width))) * height;
   if (rows + width * height > kLargestBlock) return false;
   const int64_t dataOffset = kFileHeaderBytes + static_cast<int64_t>(m_InfoHeader.biSize);
@@ -92,13 +94,12 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
     if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return false;
     m_Bits = Allocate(rows);
     if (!m_Bits) return false;
-    // A block shorter than announced leaves the missing rows cleared.
-    file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows));
-    return true;
+    // A block shorter than announced is a damaged file, not a picture.
+    return file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows)) == static_cast<unsigned>(rows);
   }
 
   uint8_t palette[kPaletteBytes] = {};
-  file.Read(palette, 1, kPaletteBytes);
+  if (file.Read(palette, 1, kPaletteBytes) != kPaletteBytes) return false;
   if (dataOffset + kPaletteBytes > kLargestBlock || !file.Seek(static_cast<int>(dataOffset + kPaletteBytes), 0)) {
     return false;
   }
@@ -108,7 +109,8 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   m_Bits = Allocate(rows);
   std::unique_ptr<uint8_t[]> indices = Allocate(static_cast<int64_t>(indexPitch) * height);
   if (!m_Bits || !indices) return false;
-  file.Read(indices.get(), 1, static_cast<unsigned>(indexPitch * height));
+  const unsigned indexBytes = static_cast<unsigned>(static_cast<int64_t>(indexPitch) * height);
+  if (file.Read(indices.get(), 1, indexBytes) != indexBytes) return false;
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* in = indices.get() + y * indexPitch;
     uint8_t* out = m_Bits.get() + y * pixelPitch;

@@ -148,13 +148,17 @@ TEST_F(ImageFileTest, RefusedFilesLeaveTheReaderClosed) {
   EXPECT_FALSE(missing.Open("missing.bmp"));
 }
 
-TEST_F(ImageFileTest, AnyNameIsReadAsBmpAndShortPixelDataReadsAsZero) {
-  testsupport::WriteFileBytes(dir_.File("picture.png"), MakeBmp(3, 2, 24, Rows3x2().substr(0, 5)));
+TEST_F(ImageFileTest, AnyNameIsReadAsBmpAndShortPixelDataIsRefused) {
+  testsupport::WriteFileBytes(dir_.File("picture.png"), MakeBmp(3, 2, 24, Rows3x2()));
   CImageFile image;
   ASSERT_TRUE(image.Open("picture.png"));
-  EXPECT_EQ(image.GetBits()[4], 5);
-  EXPECT_EQ(image.GetBits()[5], 0);
-  EXPECT_EQ(image.GetBits()[23], 0);
+  testsupport::WriteFileBytes(dir_.File("short.bmp"), MakeBmp(3, 2, 24, Rows3x2().substr(0, 23)));
+  EXPECT_FALSE(image.Open("short.bmp"));
+  std::string palette(1024, '\0');
+  testsupport::WriteFileBytes(dir_.File("short8.bmp"), MakeBmp(5, 2, 8, std::string(15, '\0'), palette));
+  EXPECT_FALSE(image.Open("short8.bmp"));
+  testsupport::WriteFileBytes(dir_.File("wide.bmp"), MakeBmp(16385, 1, 24, std::string(49156, '\0')));
+  EXPECT_FALSE(image.Open("wide.bmp")) << "sides above 16384 are refused";
 
   std::string rows32(8 * 2, '\x11');
   testsupport::WriteFileBytes(dir_.File("deep.bmp"), MakeBmp(2, 2, 32, rows32));
