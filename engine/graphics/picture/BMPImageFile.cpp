@@ -90,7 +90,10 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   if (rows + width * height > kLargestBlock) return false;
   const int64_t dataOffset = kFileHeaderBytes + static_cast<int64_t>(m_InfoHeader.biSize);
 
+  // A file too short for what its header announces is refused before anything is allocated.
+  const int64_t fileSize = file.GetSize();
   if (bitCount != 8) {
+    if (fileSize < dataOffset + rows) return false;
     if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return false;
     m_Bits = Allocate(rows);
     if (!m_Bits) return false;
@@ -103,8 +106,9 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   if (dataOffset + kPaletteBytes > kLargestBlock || !file.Seek(static_cast<int>(dataOffset + kPaletteBytes), 0)) {
     return false;
   }
-  m_InfoHeader.biBitCount = 24;
   const int indexPitch = RowBytes(8, static_cast<int>(width));
+  if (fileSize < dataOffset + kPaletteBytes + static_cast<int64_t>(indexPitch) * height) return false;
+  m_InfoHeader.biBitCount = 24;
   const int pixelPitch = RowBytes(24, static_cast<int>(width));
   m_Bits = Allocate(rows);
   std::unique_ptr<uint8_t[]> indices = Allocate(static_cast<int64_t>(indexPitch) * height);
