@@ -3,12 +3,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/d3d8/D3D8Testing.h"
+#include "platform/window/Window.h"
 
 namespace platform::d3d8 {
+namespace {
 
-void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes) { testing::SetDisplayModes(modes); }
+D3DFORMAT FormatOfDepth(DWORD bits) {
+  switch (bits) {
+    case 15: return D3DFMT_X1R5G5B5;
+    case 16: return D3DFMT_R5G6B5;
+    case 24: return D3DFMT_R8G8B8;
+    default: return D3DFMT_X8R8G8B8;
+  }
+}
+
+}  // namespace
+
+void SyncAdapterWithDesktop() {
+  ApplyTestEnvironment();
+  DEVMODEA mode{};
+  mode.dmSize = sizeof(DEVMODEA);
+  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &mode)) {
+    SetDesktopMode(D3DDISPLAYMODE{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency,
+                                  FormatOfDepth(mode.dmBitsPerPel)});
+  }
+  std::vector<D3DDISPLAYMODE> modes;
+  for (DWORD index = 0; EnumDisplaySettingsA(nullptr, index, &mode); ++index) {
+    modes.push_back(D3DDISPLAYMODE{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency,
+                                   FormatOfDepth(mode.dmBitsPerPel)});
+  }
+  testing::SetDisplayModes(modes);
+}
 
 void ApplyTestEnvironment() {
   static std::once_flag once;

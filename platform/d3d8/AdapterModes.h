@@ -1,15 +1,13 @@
-// What the window layer tells the adapter when the display comes up: the mode list it offers
-// (the desktop mode itself goes through SetDesktopMode of D3D8Testing.h), and the play tests'
-// environment hook.
+// What the adapter learns from the window layer when the display comes up or its depth changes:
+// the desktop mode and the modes the window layer offers, so that both layers agree; and the play
+// tests' environment hook.
 #pragma once
-
-#include <vector>
-
-#include "platform/d3d8/d3d8.h"
 
 namespace platform::d3d8 {
 
-void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);
+// Reads the desktop mode and the mode list through EnumDisplaySettingsA (16-bit modes as
+// D3DFMT_R5G6B5, 32-bit ones as D3DFMT_X8R8G8B8) into the adapter.
+void SyncAdapterWithDesktop();
 
 // VELMORA_TEST_REFUSE_DEVICES ("HAL,SW,REF", any of them) refuses those device types, so a play
 // test can run the real program without Direct3D. Read once; nothing when it is not set.

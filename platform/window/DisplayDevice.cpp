@@ -5,12 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
-#include "platform/d3d8/AdapterModes.h"
-#include "platform/d3d8/D3D8Testing.h"
 #include "platform/text/Cp932.h"
-#include "platform/window/Window.h"
 
 namespace platform {
 namespace {
@@ -42,33 +38,7 @@ std::string DisplayDescription() {
   return Utf8ToCp932(description);
 }
 
-D3DFORMAT FormatOfDepth(int bits) {
-  switch (bits) {
-    case 15: return D3DFMT_X1R5G5B5;
-    case 16: return D3DFMT_R5G6B5;
-    case 24: return D3DFMT_R8G8B8;
-    default: return D3DFMT_X8R8G8B8;
-  }
-}
-
 }  // namespace
-
-void PublishDisplayModes() {
-  d3d8::ApplyTestEnvironment();
-  DEVMODEA mode{};
-  mode.dmSize = sizeof(DEVMODEA);
-  if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &mode)) {
-    d3d8::SetDesktopMode(D3DDISPLAYMODE{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency,
-                                        FormatOfDepth(static_cast<int>(mode.dmBitsPerPel))});
-  }
-  std::vector<D3DDISPLAYMODE> modes;
-  for (DWORD index = 0; EnumDisplaySettingsA(nullptr, index, &mode); ++index) {
-    modes.push_back(D3DDISPLAYMODE{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency,
-                                   FormatOfDepth(static_cast<int>(mode.dmBitsPerPel))});
-  }
-  d3d8::SetAdapterModes(modes);
-}
-
 }  // namespace platform
 
 BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD) {

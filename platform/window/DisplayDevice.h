@@ -1,5 +1,4 @@
-// The display adapter as the system describes it: its device name and description, and the
-// desktop mode and mode list handed to the Direct3D device so that both layers agree.
+// The display adapter as the system describes it: its device name and description.
 #pragma once
 
 #include <string>
@@ -22,13 +21,6 @@ typedef DISPLAY_DEVICEA* PDISPLAY_DEVICEA;
 // One adapter (index 0) with a null device name; the description is the display's name in
 // CP932. FALSE for any other index or a record whose cb is too small.
 BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD flags);
-
-namespace platform {
-
-// Hands the desktop mode and the modes EnumDisplaySettingsA offers to the Direct3D adapter.
-void PublishDisplayModes();
-
-}  // namespace platform
 
 namespace platform::testing {
 

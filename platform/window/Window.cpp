@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/AdapterModes.h"
 #include "platform/d3d8/D3D8Testing.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
-#include "platform/window/DisplayDevice.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/WindowInternal.h"
@@ -169,7 +169,7 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
-    PublishDisplayModes();
+    d3d8::SyncAdapterWithDesktop();
     return false;
   }
   s.sdlOk = true;
@@ -177,7 +177,7 @@ bool InitSdlVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   s.dummyDriver = driver != nullptr && std::strcmp(driver, "dummy") == 0;
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
-  PublishDisplayModes();
+  d3d8::SyncAdapterWithDesktop();
   return true;
 }
 
@@ -1729,7 +1729,7 @@ void SetDesktopBitsPerPixel(int bits) {
     Lock guard(S().lock);
     S().desktopBits = bits;
   }
-  PublishDisplayModes();
+  d3d8::SyncAdapterWithDesktop();
 }
 
 void SetSwapMouseButtons(bool swapped) {
