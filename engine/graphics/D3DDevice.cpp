@@ -43,6 +43,9 @@ void CD3DDevice::_ReleaseDeviceObjects() {
   m_Width = m_Height = m_Bits = 0;
   m_InScene = false;
   _ForgetDeviceStates();
+  // Nothing is bound to a device that is gone; the stages must not name objects that may go too.
+  for (DWORD stage = 0; stage < kStageCount; ++stage) _ForgetStageTexture(stage);
+  m_VertexBuffer = nullptr;
 }
 
 void CD3DDevice::ReleaseDevice() { _ReleaseDeviceObjects(); }

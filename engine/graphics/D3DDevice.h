@@ -205,6 +205,11 @@ class CD3DDevice {
   bool _SetTransform(D3DTRANSFORMSTATETYPE state, const Matrix4& matrix, const char* message);
   bool _SetRenderTargetRaw(IDirect3DSurface8* target, IDirect3DSurface8* depth, const char* message);
   void _ForgetDeviceStates();
+  void _ForgetStageTexture(DWORD stage) {
+    m_Stages[stage].texture = nullptr;
+    m_Stages[stage].bound = nullptr;
+    m_Stages[stage].textureKnown = false;
+  }
   void _FillPresentParameters(D3DPRESENT_PARAMETERS& params, int& width, int& height, int bits);
   void _KeepDefaultTargets();
   void _ReleaseKeptTargets();
