@@ -89,3 +89,9 @@ Vector3& Vec3Normalize(Vector3& out, const Vector3& v) {
   out = length == 0.0f ? Vector3{0.0f, 0.0f, 0.0f} : Vector3{v.x / length, v.y / length, v.z / length};
   return out;
 }
+
+bool IsSameMatrix(const Matrix4& matrix, const Matrix4& other) {
+  for (int i = 0; i < 16; ++i)
+    if (!(matrix.m[i] == other.m[i])) return false;
+  return true;
+}

@@ -35,3 +35,7 @@ float Vec2Cross(const Vector2& a, const Vector2& b);
 Vector3& Vec3Cross(Vector3& out, const Vector3& a, const Vector3& b);
 Vector2& Vec2Normalize(Vector2& out, const Vector2& v);
 Vector3& Vec3Normalize(Vector3& out, const Vector3& v);
+
+// The sixteen floats compared one by one in storage order; any unequal or unordered (NaN) pair
+// makes the answer false.
+bool IsSameMatrix(const Matrix4& matrix, const Matrix4& other);

@@ -1,36 +1,7 @@
 #include "game/shell/GameApp.h"
 
-#include "engine/foundation/app/FrameTimer.h"
-#include "engine/foundation/app/GameHost.h"
-#include "engine/foundation/app/Keyboard.h"
-#include "engine/foundation/app/Mouse.h"
 #include "engine/foundation/Startup.h"
-#include "engine/sound/SoundDevice.h"
-
-namespace {
-
-// Stands in for the game object until it exists: the services it makes first and the frame
-// loop with nothing to update or draw.
-class CEngineLoop : public CGameHost {
- public:
-  void Main() override {
-    do {
-      m_Keyboard.Update();
-      m_Mouse.Update();
-      m_FrameTimer.StartUpdate();
-      m_FrameTimer.CheckUpdateTime();
-      m_FrameTimer.Wait();
-    } while (IsRunning());
-  }
-
- private:
-  CSoundDevice m_SoundDevice;
-  CKeyboard m_Keyboard;
-  CMouse m_Mouse;
-  CFrameSkipTimer m_FrameTimer;
-};
-
-}  // namespace
+#include "game/shell/GameMain.h"
 
 CGameApp::~CGameApp() {
   RequestStop();
@@ -47,6 +18,6 @@ void CGameApp::SetupWindow(CWindowCreateParams& params) {
 }
 
 void CGameApp::Main() {
-  CEngineLoop game;
+  CGameMain game;
   game.Run();
 }

@@ -19,9 +19,6 @@ AdapterSettings& Defaults() {
 AdapterSettings::AdapterSettings() : caps(TypicalCaps()) {
   for (int f = static_cast<int>(D3DFMT_R8G8B8); f <= static_cast<int>(D3DFMT_X4R4G4B4); ++f)
     m_supportedFormats[f] = true;
-  const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-  for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
-    for (const auto& size : sizes) modes.push_back(D3DDISPLAYMODE{size[0], size[1], 60, format});
 }
 
 D3DCAPS8 AdapterSettings::TypicalCaps() {

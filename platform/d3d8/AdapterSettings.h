@@ -12,8 +12,8 @@ namespace platform::d3d8 {
 
 struct AdapterSettings {
   // Textures up to 2048 without the power-of-two or square rules, two blend stages, pixel
-  // shader 1.1, no hardware T&L; formats 20 to 30; 16- and 32-bit modes from 640 x 480 to
-  // 1280 x 1024.
+  // shader 1.1, no hardware T&L; formats 20 to 30. No mode list: an empty one means the modes
+  // of the window layer.
   AdapterSettings();
   static D3DCAPS8 TypicalCaps();
 

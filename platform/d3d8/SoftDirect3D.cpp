@@ -1,5 +1,6 @@
 #include "platform/d3d8/SoftDirect3D.h"
 
+#include "platform/d3d8/AdapterModes.h"
 #include "platform/d3d8/DeviceChild.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftDevice.h"
@@ -87,7 +88,10 @@ HRESULT SoftDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  platform::d3d8::ApplyTestEnvironment();
   platform::d3d8::AdapterSettings settings = platform::d3d8::DefaultAdapterSettings();
   if (!settings.direct3dAvailable) return nullptr;
+  // Unless a test fixed the list, the adapter offers the modes the window layer can switch to.
+  if (settings.modes.empty()) settings.modes = platform::d3d8::DesktopModeList();
   return new platform::d3d8::SoftDirect3D(settings);
 }

@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +22,29 @@ WindowsVersion CurrentVersion() {
 
 SIZE_T Clamp(unsigned long long value) { return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<SIZE_T>(value); }
 
+bool g_memoryFixed = false;
+MEMORYSTATUS g_memory{};
+
+// MemTotal and MemAvailable of /proc/meminfo, in bytes.
+bool ReadMemInfo(unsigned long long* total, unsigned long long* available) {
+  std::FILE* file = std::fopen("/proc/meminfo", "r");
+  if (file == nullptr) return false;
+  char line[256];
+  bool haveTotal = false, haveAvailable = false;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    unsigned long long kib = 0;
+    if (std::sscanf(line, "MemTotal: %llu kB", &kib) == 1) {
+      *total = kib * 1024;
+      haveTotal = true;
+    } else if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+      *available = kib * 1024;
+      haveAvailable = true;
+    }
+  }
+  std::fclose(file);
+  return haveTotal && haveAvailable;
+}
+
 }  // namespace
 
 void GetVideoMemoryFigure(DWORD* total, DWORD* free) {
@@ -34,6 +58,11 @@ void SetWindowsVersion(const WindowsVersion& version) {
   g_version = version;
 }
 void ResetWindowsVersion() { SetWindowsVersion(WindowsVersion()); }
+void SetMemoryStatus(const MEMORYSTATUS* status) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_memoryFixed = status != nullptr;
+  if (status != nullptr) g_memory = *status;
+}
 void SetVideoMemoryFigure(DWORD total, DWORD free) {
   g_videoTotal = total;
   g_videoFree = free;
@@ -81,11 +110,25 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
   if (status == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(platform::g_lock);
+    if (platform::g_memoryFixed) {
+      *status = platform::g_memory;
+      status->dwLength = sizeof(MEMORYSTATUS);
+      return;
+    }
+  }
   struct sysinfo info{};
   sysinfo(&info);
   unsigned long long unit = info.mem_unit != 0 ? info.mem_unit : 1;
   unsigned long long total = info.totalram * unit;
   unsigned long long available = (info.freeram + info.bufferram) * unit;
+  // The kernel's own estimate of what can be had without swapping, when it gives one.
+  unsigned long long meminfoTotal = 0, meminfoAvailable = 0;
+  if (platform::ReadMemInfo(&meminfoTotal, &meminfoAvailable)) {
+    total = meminfoTotal;
+    available = meminfoAvailable;
+  }
   status->dwLength = sizeof(MEMORYSTATUS);
   status->dwMemoryLoad = total == 0 ? 0 : static_cast<DWORD>(100 - available * 100 / total);
   status->dwTotalPhys = platform::Clamp(total);

@@ -75,4 +75,6 @@ namespace platform::testing {
 void SetWindowsVersion(const WindowsVersion& version);
 void ResetWindowsVersion();
 void SetVideoMemoryFigure(DWORD total, DWORD free);
+// Fixed answers of GlobalMemoryStatus; null gives the machine's own figures back.
+void SetMemoryStatus(const MEMORYSTATUS* status);
 }  // namespace platform::testing

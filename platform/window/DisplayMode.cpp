@@ -14,6 +14,7 @@ namespace platform::windowing {
 
 SIZE DesktopSize() {
   State& s = S();
+  if (s.testDesktopWidth > 0) return SIZE{s.testDesktopWidth, s.testDesktopHeight};
   SDL_DisplayMode mode;
   if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) return SIZE{mode.w, mode.h};
   return SIZE{1024, 768};
@@ -39,6 +40,7 @@ int GetDesktopBitsPerPixel() {
 
 int GetDesktopRefreshRate() {
   State& s = S();
+  if (s.testDesktopRefresh > 0) return s.testDesktopRefresh;
   SDL_DisplayMode mode;
   if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
   return 60;

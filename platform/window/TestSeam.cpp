@@ -59,6 +59,17 @@ void SetDesktopBitsPerPixel(int bits) {
   PublishIfDisplayChanged(before);
 }
 
+void SetDesktopSize(int width, int height, int refreshRate) {
+  DisplayMode before = GetCurrentDisplayMode();
+  {
+    Lock guard(S().lock);
+    S().testDesktopWidth = width > 0 && height > 0 ? width : 0;
+    S().testDesktopHeight = width > 0 && height > 0 ? height : 0;
+    S().testDesktopRefresh = refreshRate > 0 ? refreshRate : 0;
+  }
+  PublishIfDisplayChanged(before);
+}
+
 void SetSwapMouseButtons(bool swapped) {
   Lock guard(S().lock);
   S().swapButtons = swapped;

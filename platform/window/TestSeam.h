@@ -29,6 +29,8 @@ void InjectFocus(HWND window, bool gained);
 void SetRealWindowSize(HWND window, int width, int height);
 // Desktop colour depth answered to the program (32 by default).
 void SetDesktopBitsPerPixel(int bits);
+// Desktop size and refresh rate answered to the program; 0 returns to the display's own.
+void SetDesktopSize(int width, int height, int refreshRate);
 void SetSwapMouseButtons(bool swapped);
 // Clears keyboard and mouse state.
 void ResetInputState();

@@ -106,6 +106,8 @@ struct State {
   POINT cursor{-32768, -32768};
   bool swapButtons = false;
   int desktopBits = 32;
+  // A desktop size and refresh rate a test fixed (0: the display's own).
+  int testDesktopWidth = 0, testDesktopHeight = 0, testDesktopRefresh = 0;
   bool displayChanged = false;
   int modeWidth = 0;
   int modeHeight = 0;

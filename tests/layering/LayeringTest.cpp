@@ -42,7 +42,7 @@ const std::vector<Area> kAreas = {
     {"engine/graphics/picture", {"engine/foundation", "platform/gdi"}},
     {"engine/software",
      {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},
-    {"engine/graphics", {"engine/software", "platform/d3d8"}},
+    {"engine/graphics", {"engine/software", "platform/d3d8"}, {"tools/sample-data"}},
     {"engine/effects", {"engine/graphics"}},
     {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}},
     {"engine/software_effects", {"engine/software"}},
@@ -52,7 +52,7 @@ const std::vector<Area> kAreas = {
     {"game/screens", {"game/week"}},
     {"patcher", {"platform/registry", "platform/window"}},
     {"tools/register-install", {"platform/registry"}},
-    {"tools/sample-data", {"engine/foundation"}},
+    {"tools/sample-data", {"engine/foundation"}, {"engine/graphics/picture"}},
 };
 
 // Backend headers and the only areas allowed to include them.

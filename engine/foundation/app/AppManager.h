@@ -14,6 +14,9 @@ class CGDIBackBuffer;
 class CSoundDevice;
 class CGraphicsHandle;
 class IWindowMessageListener;
+class CDirect3D8;
+class CD3DDevice;
+class CD3DDeviceCaps;
 
 class CAppManager {
  public:
@@ -40,6 +43,12 @@ class CAppManager {
   // The window of the calling thread's application, or null.
   static HWND GetHWnd();
   static HWND GetHWndOfThread(DWORD threadId);
+
+  // The Direct3D object, device and capabilities of a window (null: the calling thread's). They
+  // are defined with the Direct3D layer, which sits above this one; only it and its users call them.
+  static CDirect3D8* GetDirect3D(HWND window);
+  static CD3DDevice* GetD3DDevice(HWND window);
+  static CD3DDeviceCaps* GetD3DDeviceCaps(HWND window);
 
   static void AddWindowListener(IWindowMessageListener* listener, Key key);
   static void RemoveWindowListener(IWindowMessageListener* listener, Key key);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -82,6 +83,24 @@ TEST(Matrix, ProductsTransformsAndVectors) {
   Vec3Cross(c, Vector3{1, 0, 0}, Vector3{0, 1, 0});
   EXPECT_FLOAT_EQ(c.z, 1);
   EXPECT_FLOAT_EQ(Vec3Dot(Vector3{1, 2, 3}, Vector3{4, 5, 6}), 32);
+}
+
+TEST(Matrix, SameMatrixComparesAllSixteenFloatsExactly) {
+  Matrix4 a, b;
+  MatrixIdentity(a);
+  MatrixIdentity(b);
+  EXPECT_TRUE(IsSameMatrix(a, b));
+  for (int i = 0; i < 16; ++i) {
+    Matrix4 c = b;
+    c.m[i] += 1e-6f;
+    EXPECT_FALSE(IsSameMatrix(a, c)) << i;
+  }
+  Matrix4 nan = a;
+  nan.m[5] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(IsSameMatrix(nan, nan)) << "an unordered pair is not equal";
+  Matrix4 negativeZero = a;
+  negativeZero.m[1] = -0.0f;
+  EXPECT_TRUE(IsSameMatrix(a, negativeZero)) << "the floats compare, not their bits";
 }
 
 }  // namespace

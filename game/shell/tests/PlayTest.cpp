@@ -119,6 +119,25 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
   EXPECT_EQ(game.Wait(60), 0) << "the close after its frames ends the program with every thread joined";
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   EXPECT_TRUE(IsHeaderOnly(log)) << log;
+  std::string report = testsupport::ReadFileBytes(first_ + "/info.txt");
+  EXPECT_EQ(report.find("■■■■■システム情報■■■■■\r\n"), 0u) << "the Direct3D start-up wrote the report";
+  EXPECT_NE(report.find("Format : X8R8G8B8\r\n"), std::string::npos);
+  EXPECT_NE(report.find("  800×  600 : "), std::string::npos) << "the modes the window layer offers";
+}
+
+TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsAndSaysWhyNothingShows) {
+  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=30", "VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"}));
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(60), 0);
+  std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
+  const std::string api = "CDirect3D8::CreateDevice() CreateDevice()に失敗[APIReturnValue:D3DERR_NOTAVAILABLE]\r\n";
+  std::string expected = api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
+                         "CD3DDevice::CreateDevice() D3D_SW/SoftwareVertex での作成に失敗\r\n" + api +
+                         "CD3DDevice::CreateDevice() D3D_REF/SoftwareVertex での作成に失敗\r\n"
+                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n"
+                         "CGameMain::Main() Direct3Dが使用できないため画面を表示しません\r\n";
+  ASSERT_GE(log.size(), 53u);
+  EXPECT_EQ(log.substr(53), expected) << "the header, the fall-backs, and one line for the frames";
 }
 
 TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {

@@ -7,6 +7,7 @@
 #include "engine/foundation/PathUtil.h"
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SamplePictures.h"
 
 namespace sampledata {
 
@@ -66,6 +67,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   }
   SampleDataWriter writer(hostFolder);
   AddFoundationSamples(writer);
+  AddPictureSamples(writer);
   return writer.Write();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/File.h"
+#include "engine/graphics/picture/ImageFile.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -48,6 +49,36 @@ TEST(SampleData, TheToolWritesArchivesTheFileObjectReads) {
   ASSERT_TRUE(reader.ReadFields(3, fields));
   EXPECT_EQ(fields[1], "一");
   EXPECT_EQ(fields[2], "100");
+}
+
+TEST(SampleData, PicturesOpenLooseAndFromArchivesWithTheirPlanes) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  struct Case {
+    const char* name;
+    int width, height;
+    bool alpha;
+  } cases[] = {
+      {"bg\\sample_bg01.bmp", 800, 600, false},  {"bg\\sample_bg02.bmp", 800, 600, false},
+      {"obj\\sample_chara.bmp", 300, 500, true}, {"obj\\sample_chara2.bmp", 240, 400, true},
+      {"sys/title.bmp", 800, 600, true},          {"obj\\sample_palette.bmp", 320, 240, false},
+      {"obj\\sample_300x200.bmp", 300, 200, false}, {"obj\\sample_1x1.bmp", 1, 1, false},
+      {"obj\\sample_wide.bmp", 2000, 64, false},  {"obj\\sample_300x200a.bmp", 300, 200, true},
+  };
+  for (const Case& c : cases) {
+    CImageFile image;
+    ASSERT_TRUE(image.Open(c.name)) << c.name;
+    int w = 0, h = 0;
+    image.GetSize(&w, &h);
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+    EXPECT_EQ(image.GetBitCount(), 24) << c.name;
+    EXPECT_EQ(image.GetAlpha() != nullptr, c.alpha) << c.name;
+  }
+  CImageFile one;
+  ASSERT_TRUE(one.Open("obj\\sample_1x1.bmp"));
+  EXPECT_EQ(one.GetBits()[0], 0x40);
+  EXPECT_EQ(one.GetBits()[2], 0xC0);
 }
 
 TEST(SampleData, AnUnwritableFolderFails) {

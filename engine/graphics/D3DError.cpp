@@ -1,0 +1,9 @@
+#include "engine/graphics/D3DError.h"
+
+#include "platform/d3d8/d3dx8.h"
+
+std::string GetD3DErrorString(HRESULT result) {
+  char buffer[2048] = {};
+  D3DXGetErrorStringA(result, buffer, 2047);
+  return buffer;
+}

@@ -1,0 +1,9 @@
+// The symbolic name of a Direct3D result code, as every Direct3D failure line of the engine
+// quotes it ("D3DERR_DEVICELOST", "E_OUTOFMEMORY", ...).
+#pragma once
+
+#include <string>
+
+#include "platform/d3d8/d3d8.h"
+
+std::string GetD3DErrorString(HRESULT result);

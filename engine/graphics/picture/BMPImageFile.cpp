@@ -1,0 +1,184 @@
+#include "engine/graphics/picture/BMPImageFile.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/File.h"
+#include "engine/foundation/PathUtil.h"
+#include "platform/gdi/BitBlt.h"
+
+namespace {
+
+constexpr int kFileHeaderBytes = 14;
+constexpr int kInfoHeaderBytes = 40;
+constexpr int kPaletteBytes = 1024;
+constexpr int64_t kLargestBlock = 0x7FFFFFFF;
+// No picture of the game comes near it; a larger one is a damaged header.
+constexpr int64_t kLargestSide = 16384;
+
+uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+BITMAPINFOHEADER ParseInfoHeader(const uint8_t* p) {
+  BITMAPINFOHEADER h{};
+  h.biSize = Read32(p);
+  h.biWidth = static_cast<LONG>(Read32(p + 4));
+  h.biHeight = static_cast<LONG>(Read32(p + 8));
+  h.biPlanes = Read16(p + 12);
+  h.biBitCount = Read16(p + 14);
+  h.biCompression = Read32(p + 16);
+  h.biSizeImage = Read32(p + 20);
+  h.biXPelsPerMeter = static_cast<LONG>(Read32(p + 24));
+  h.biYPelsPerMeter = static_cast<LONG>(Read32(p + 28));
+  h.biClrUsed = Read32(p + 32);
+  h.biClrImportant = Read32(p + 36);
+  return h;
+}
+
+// A cleared block one byte longer than asked; null when it cannot be had.
+std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes) + 1]());
+}
+
+}  // namespace
+
+CBMPImageFile::CBMPImageFile() : m_FileHeader{}, m_InfoHeader{} {}
+
+CBMPImageFile::~CBMPImageFile() { Close(); }
+
+void CBMPImageFile::Close() {
+  m_Bits.reset();
+  m_Alpha.reset();
+  std::memset(m_FileHeader, 0, sizeof m_FileHeader);
+  m_InfoHeader = BITMAPINFOHEADER{};
+  m_FileName.clear();
+}
+
+bool CBMPImageFile::Open(const std::string& name) {
+  Close();
+  CFile file;
+  if (!file.Open(name.c_str())) {
+    Close();
+    return false;
+  }
+  uint8_t info[kInfoHeaderBytes];
+  if (file.Read(m_FileHeader, 1, kFileHeaderBytes) != kFileHeaderBytes ||
+      file.Read(info, 1, kInfoHeaderBytes) != kInfoHeaderBytes || m_FileHeader[0] != 'B' ||
+      m_FileHeader[1] != 'M') {
+    Close();
+    return false;
+  }
+  m_InfoHeader = ParseInfoHeader(info);
+  if (!_ReadPixels(file)) {
+    Close();
+    return false;
+  }
+  file.Close();
+  _ReadAlpha(name);
+  m_FileName = name;
+  return true;
+}
+
+bool CBMPImageFile::_ReadPixels(CFile& file) {
+  const int bitCount = m_InfoHeader.biBitCount;
+  if (bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
+  // Sizes come from the file: a picture whose blocks cannot be addressed is refused rather than
+  // allocated short. Top-down and empty pictures are not read.
+  const int64_t width = m_InfoHeader.biWidth, height = m_InfoHeader.biHeight;
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return false;
+  const int64_t rows = static_cast<int64_t>(RowBytes(bitCount == 8 ? 24 : bitCount, static_cast<int>(width))) * height;
+  if (rows + width * height > kLargestBlock) return false;
+  const int64_t dataOffset = kFileHeaderBytes + static_cast<int64_t>(m_InfoHeader.biSize);
+
+  // A file too short for what its header announces is refused before anything is allocated.
+  const int64_t fileSize = file.GetSize();
+  if (bitCount != 8) {
+    if (fileSize < dataOffset + rows) return false;
+    if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return false;
+    m_Bits = Allocate(rows);
+    if (!m_Bits) return false;
+    // A block shorter than announced is a damaged file, not a picture.
+    return file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows)) == static_cast<unsigned>(rows);
+  }
+
+  uint8_t palette[kPaletteBytes] = {};
+  if (file.Read(palette, 1, kPaletteBytes) != kPaletteBytes) return false;
+  if (dataOffset + kPaletteBytes > kLargestBlock || !file.Seek(static_cast<int>(dataOffset + kPaletteBytes), 0)) {
+    return false;
+  }
+  const int indexPitch = RowBytes(8, static_cast<int>(width));
+  if (fileSize < dataOffset + kPaletteBytes + static_cast<int64_t>(indexPitch) * height) return false;
+  m_InfoHeader.biBitCount = 24;
+  const int pixelPitch = RowBytes(24, static_cast<int>(width));
+  m_Bits = Allocate(rows);
+  std::unique_ptr<uint8_t[]> indices = Allocate(static_cast<int64_t>(indexPitch) * height);
+  if (!m_Bits || !indices) return false;
+  const unsigned indexBytes = static_cast<unsigned>(static_cast<int64_t>(indexPitch) * height);
+  if (file.Read(indices.get(), 1, indexBytes) != indexBytes) return false;
+  for (int64_t y = 0; y < height; ++y) {
+    const uint8_t* in = indices.get() + y * indexPitch;
+    uint8_t* out = m_Bits.get() + y * pixelPitch;
+    for (int64_t x = 0; x < width; ++x, out += 3) std::memcpy(out, palette + in[x] * 4, 3);
+  }
+  return true;
+}
+
+void CBMPImageFile::_ReadAlpha(const std::string& name) {
+  std::string folder, fileName, base, extension;
+  SplitPath(name, folder, fileName);
+  if (!folder.empty()) folder += "\\";
+  SplitFileName(fileName, base, extension);
+  std::string alphaName = CollapseBackslashes(ToBackslashes(folder + base + ".alp"));
+
+  CFile file;
+  if (!file.Open(alphaName.c_str())) return;
+  const unsigned bytes = static_cast<unsigned>(AlphaRowBytes(m_InfoHeader.biWidth) * m_InfoHeader.biHeight);
+  m_Alpha = Allocate(bytes);
+  // A side file shorter than the picture is not used at all.
+  if (m_Alpha && file.Read(m_Alpha.get(), 1, bytes) != bytes) m_Alpha.reset();
+}
+
+void CBMPImageFile::GetSize(int* width, int* height) {
+  if (width != nullptr) *width = m_InfoHeader.biWidth;
+  if (height != nullptr) *height = m_InfoHeader.biHeight;
+}
+
+int CBMPImageFile::GetDataSize() { return GetAlphaPitch() * m_InfoHeader.biHeight + GetPitch() * m_InfoHeader.biHeight; }
+
+int CBMPImageFile::RowBytes(int bitsPerPixel, int width) {
+  int bytes;
+  switch (bitsPerPixel) {
+    case 8:
+      bytes = width;
+      break;
+    case 24:
+      bytes = 3 * width;
+      break;
+    case 32:
+      bytes = 4 * width;
+      break;
+    default:
+      return 0;
+  }
+  return (bytes & 3) ? bytes + 4 - (bytes & 3) : bytes;
+}
+
+int CBMPImageFile::AlphaRowBytes(int width) { return width; }
+
+bool CBMPImageFile::DrawToDC(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height) {
+  if (!IsOpen()) return false;
+  if (width == 0 && height == 0) {
+    width = m_InfoHeader.biWidth;
+    height = m_InfoHeader.biHeight;
+  }
+  if (width <= 0 || height <= 0) return false;
+  // The rows are always stored uncompressed, whatever the file's header said.
+  BITMAPINFO info{};
+  info.bmiHeader = m_InfoHeader;
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biCompression = BI_RGB;
+  const int pictureHeight = m_InfoHeader.biHeight;
+  return SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), sourceX,
+                           pictureHeight - sourceY - height, 0, static_cast<UINT>(pictureHeight), m_Bits.get(),
+                           &info, DIB_RGB_COLORS) > 0;
+}

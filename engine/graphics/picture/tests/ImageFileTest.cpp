@@ -1,0 +1,242 @@
+#include "engine/graphics/picture/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/picture/BMPHeader.h"
+#include "engine/graphics/picture/BMPImageFile.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "engine/foundation/PathUtil.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void Put(std::string& s, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A BMP file: headers, the palette for 8 bits, then the rows as given (bottom row first).
+std::string MakeBmp(int width, int height, int bitCount, const std::string& rows, const std::string& palette = "") {
+  std::string file(54, '\0');
+  file[0] = 'B', file[1] = 'M';
+  Put(file, 2, static_cast<uint32_t>(54 + palette.size() + rows.size()), 4);
+  Put(file, 10, static_cast<uint32_t>(54 + palette.size()), 4);
+  Put(file, 14, 40, 4);
+  Put(file, 18, static_cast<uint32_t>(width), 4);
+  Put(file, 22, static_cast<uint32_t>(height), 4);
+  Put(file, 26, 1, 2);
+  Put(file, 28, static_cast<uint32_t>(bitCount), 2);
+  return file + palette + rows;
+}
+
+// Rows of a 3 x 2 24-bit picture: each pixel's bytes count up from the row's first byte.
+std::string Rows3x2() {
+  std::string rows(24, '\0');
+  for (int i = 0; i < 24; ++i) rows[i] = static_cast<char>(i + 1);
+  return rows;
+}
+
+class ImageFileTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+};
+
+TEST_F(ImageFileTest, Reads24BitRowsBottomUpWithoutAnAlphaPlane) {
+  testsupport::WriteFileBytes(dir_.File("pic.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  CImageFile image;
+  ASSERT_TRUE(image.Open("pic.bmp"));
+  EXPECT_TRUE(image.IsOpen());
+  EXPECT_EQ(image.GetBitCount(), 24);
+  EXPECT_EQ(image.GetPitch(), 12);
+  SIZE size = image.GetSize();
+  EXPECT_EQ(size.cx, 3);
+  EXPECT_EQ(size.cy, 2);
+  EXPECT_EQ(std::memcmp(image.GetBits(), Rows3x2().data(), 24), 0) << "rows stay in the file's order";
+  EXPECT_EQ(image.GetAlpha(), nullptr);
+  EXPECT_EQ(image.GetAlphaPitch(), 0);
+  EXPECT_EQ(image.GetDataSize(), 24);
+  EXPECT_EQ(image.GetFileName(), "pic.bmp");
+}
+
+TEST_F(ImageFileTest, TheSideFileIsUsedOnlyWhenItCoversThePicture) {
+  testsupport::WriteFileBytes(dir_.File("pic.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  struct Case {
+    std::string alpha;
+    bool used;
+  } cases[] = {{"\x01\x02\x03\x04\x05\x06", true}, {"\x01\x02\x03\x04\x05", false}, {"\x01\x02\x03\x04\x05\x06\x07", true}};
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(dir_.File("pic.alp"), c.alpha);
+    CImageFile image;
+    ASSERT_TRUE(image.Open("pic.bmp"));
+    if (!c.used) {
+      EXPECT_EQ(image.GetAlpha(), nullptr) << c.alpha.size();
+      EXPECT_EQ(image.GetDataSize(), 24);
+      continue;
+    }
+    ASSERT_NE(image.GetAlpha(), nullptr) << c.alpha.size();
+    EXPECT_EQ(std::memcmp(image.GetAlpha(), "\x01\x02\x03\x04\x05\x06", 6), 0);
+    EXPECT_EQ(image.GetAlphaPitch(), 3);
+    EXPECT_EQ(image.GetDataSize(), 30);
+  }
+}
+
+TEST_F(ImageFileTest, TheSideFileIsFoundBesideThePictureWhateverTheSeparator) {
+  ASSERT_TRUE(CreateDirectories("sys"));
+  testsupport::WriteFileBytes(dir_.File("sys/title.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  testsupport::WriteFileBytes(dir_.File("sys/title.alp"), "abcdef");
+  testsupport::WriteFileBytes(dir_.File("title.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  testsupport::WriteFileBytes(dir_.File("title.alp"), "ghijkl");
+  for (const char* name : {"sys/title.bmp", "sys\\\\title.bmp", "title.bmp"}) {
+    CImageFile image;
+    ASSERT_TRUE(image.Open(name)) << name;
+    ASSERT_NE(image.GetAlpha(), nullptr) << name;
+    EXPECT_EQ(image.GetAlpha()[0], std::string(name) == "title.bmp" ? 'g' : 'a') << name;
+  }
+}
+
+TEST_F(ImageFileTest, EightBitPicturesAreExpandedThroughThePalette) {
+  std::string palette(1024, '\0');
+  palette[7 * 4 + 0] = 10, palette[7 * 4 + 1] = 20, palette[7 * 4 + 2] = 30, palette[7 * 4 + 3] = 99;
+  std::string rows(8, '\0');  // width 5 padded to 8
+  rows[4] = 7;
+  testsupport::WriteFileBytes(dir_.File("indexed.bmp"), MakeBmp(5, 1, 8, rows, palette));
+  CImageFile image;
+  ASSERT_TRUE(image.Open("indexed.bmp"));
+  EXPECT_EQ(image.GetBitCount(), 24);
+  EXPECT_EQ(image.GetPitch(), 16);
+  const uint8_t* bits = image.GetBits();
+  EXPECT_EQ(bits[12], 10);
+  EXPECT_EQ(bits[13], 20);
+  EXPECT_EQ(bits[14], 30);
+  EXPECT_EQ(bits[0], 0);
+}
+
+TEST_F(ImageFileTest, RefusedFilesLeaveTheReaderClosed) {
+  std::string swapped = MakeBmp(3, 2, 24, Rows3x2());
+  std::swap(swapped[0], swapped[1]);
+  std::string hugeHeader = MakeBmp(3, 2, 24, Rows3x2());
+  Put(hugeHeader, 14, 0xFFFFFFF0u, 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"16 bits", MakeBmp(3, 2, 16, std::string(16, '\0'))},
+      {"1 bit", MakeBmp(3, 2, 1, std::string(8, '\0'))},
+      {"signature swapped", swapped},
+      {"header cut short", MakeBmp(3, 2, 24, "").substr(0, 30)},
+      {"width 0", MakeBmp(0, 2, 24, "")},
+      {"negative width", MakeBmp(-3, 2, 24, Rows3x2())},
+      {"top-down", MakeBmp(3, -2, 24, Rows3x2())},
+      {"too large to address", MakeBmp(60000, 60000, 32, "")},
+      {"pixel data past 2 GiB", hugeHeader},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(dir_.File("bad.bmp"), c.bytes);
+    CImageFile image;
+    EXPECT_FALSE(image.Open("bad.bmp")) << c.what;
+    EXPECT_FALSE(image.IsOpen()) << c.what;
+    EXPECT_EQ(image.GetBits(), nullptr) << c.what;
+    EXPECT_EQ(image.GetBitCount(), 0) << c.what;
+    EXPECT_EQ(image.GetFileName(), "") << c.what;
+  }
+  CImageFile missing;
+  EXPECT_FALSE(missing.Open("missing.bmp"));
+}
+
+TEST_F(ImageFileTest, AnyNameIsReadAsBmpAndShortPixelDataIsRefused) {
+  testsupport::WriteFileBytes(dir_.File("picture.png"), MakeBmp(3, 2, 24, Rows3x2()));
+  CImageFile image;
+  ASSERT_TRUE(image.Open("picture.png"));
+  testsupport::WriteFileBytes(dir_.File("short.bmp"), MakeBmp(3, 2, 24, Rows3x2().substr(0, 23)));
+  EXPECT_FALSE(image.Open("short.bmp"));
+  std::string palette(1024, '\0');
+  testsupport::WriteFileBytes(dir_.File("short8.bmp"), MakeBmp(5, 2, 8, std::string(15, '\0'), palette));
+  EXPECT_FALSE(image.Open("short8.bmp"));
+  testsupport::WriteFileBytes(dir_.File("wide.bmp"), MakeBmp(16385, 1, 24, std::string(49156, '\0')));
+  EXPECT_FALSE(image.Open("wide.bmp")) << "sides above 16384 are refused";
+
+  std::string rows32(8 * 2, '\x11');
+  testsupport::WriteFileBytes(dir_.File("deep.bmp"), MakeBmp(2, 2, 32, rows32));
+  ASSERT_TRUE(image.Open("deep.bmp"));
+  EXPECT_EQ(image.GetBitCount(), 32);
+  EXPECT_EQ(image.GetPitch(), 8);
+  image.Close();
+  EXPECT_FALSE(image.IsOpen());
+}
+
+TEST_F(ImageFileTest, ANeverOpenedFacadeAnswersEmpty) {
+  CImageFile image;
+  int w = 7, h = 7;
+  image.GetSize(&w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(image.GetSize().cx, 0);
+  EXPECT_EQ(image.GetBits(), nullptr);
+  EXPECT_EQ(image.GetAlpha(), nullptr);
+  EXPECT_EQ(image.GetBitCount(), 0);
+  EXPECT_EQ(image.GetPitch(), 0);
+  EXPECT_EQ(image.GetAlphaPitch(), 0);
+  EXPECT_EQ(image.GetDataSize(), 0);
+  EXPECT_FALSE(image.IsOpen());
+  EXPECT_FALSE(image.DrawToDC(nullptr, 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(image.GetFileName(), "");
+}
+
+TEST_F(ImageFileTest, DrawToDCPlacesTheWholePictureOrItsTopLeftPart) {
+  testsupport::WriteFileBytes(dir_.File("pic.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  CImageFile image;
+  ASSERT_TRUE(image.Open("pic.bmp"));
+  struct {
+    BITMAPINFOHEADER header;
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = 16;
+  info.header.biHeight = -16;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  auto pixel = [&](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<uint8_t*>(bits) + y * 64 + x * 4, 4);
+    return v;
+  };
+  EXPECT_TRUE(image.DrawToDC(dc, 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(pixel(0, 0), 0x000F0E0Du) << "the picture's top row is the file's second row";
+  EXPECT_EQ(pixel(2, 1), 0x00090807u);
+  EXPECT_TRUE(image.DrawToDC(dc, 10, 10, 0, 0, 2, 1));
+  EXPECT_EQ(pixel(10, 10), 0x000F0E0Du);
+  EXPECT_EQ(pixel(11, 10), 0x00121110u);
+  EXPECT_EQ(pixel(12, 10), 0u);
+  EXPECT_EQ(pixel(10, 11), 0u);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+TEST(BMPHeaderTest, TheWrittenHeaderDescribesPaddedBottomUpRows) {
+  uint8_t header[kBMPHeaderBytes];
+  EXPECT_EQ(MakeBMP24Header(header, 5, 2), 16);
+  EXPECT_EQ(header[0], 'B');
+  EXPECT_EQ(header[1], 'M');
+  EXPECT_EQ(header[2], 86);
+  EXPECT_EQ(header[10], 54);
+  EXPECT_EQ(header[14], 40);
+  EXPECT_EQ(header[18], 5);
+  EXPECT_EQ(header[22], 2);
+  EXPECT_EQ(header[26], 1);
+  EXPECT_EQ(header[28], 24);
+  EXPECT_EQ(header[34], 32);
+  for (int width : {1, 2, 3, 4}) EXPECT_EQ(MakeBMP24Header(header, width, 1), width == 1 ? 4 : width == 2 ? 8 : 12);
+  EXPECT_EQ(MakeBMP24Header(header, 40000, 40000), -1);
+}
+
+}  // namespace
