@@ -261,11 +261,11 @@ void CopyKeyedRow24(uint8_t* d, const uint8_t* s, int width, uint32_t key) {
   // Sixteen pixels are three registers. A byte matches when it equals the key's byte at its place
   // in the pixel; a pixel is keyed when its three bytes match; the keyed pixels keep the
   // destination.
-  alignas(16) uint8_t pattern[48], starts[48];
-  for (int i = 0; i < 48; ++i) {
-    pattern[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
-    starts[i] = i % 3 == 0 ? 0xFF : 0;
-  }
+  static const uint8_t starts[48] = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF,
+                                     0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0,
+                                     0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+  uint8_t pattern[48];
+  for (int i = 0; i < 48; i += 3) std::memcpy(pattern + i, &key, 3);
   auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
   const __m128i pa = load(pattern), pb = load(pattern + 16), pc = load(pattern + 32);
   const __m128i sa = load(starts), sb = load(starts + 16), sc = load(starts + 32);
@@ -274,6 +274,14 @@ void CopyKeyedRow24(uint8_t* d, const uint8_t* s, int width, uint32_t key) {
     uint8_t* dp = d + 3 * x;
     const __m128i a = load(sp), b = load(sp + 16), c = load(sp + 32);
     const __m128i ea = _mm_cmpeq_epi8(a, pa), eb = _mm_cmpeq_epi8(b, pb), ec = _mm_cmpeq_epi8(c, pc);
+    // Most blocks are all key or hold no byte of it at its place: those need no pixel masks.
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(ea, eb), ec)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ea, eb), ec)) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), c);
+      continue;
+    }
     // Byte i of the stream and the two after it, at every pixel's first byte.
     const __m128i e1a = _mm_or_si128(_mm_srli_si128(ea, 1), _mm_slli_si128(eb, 15));
     const __m128i e1b = _mm_or_si128(_mm_srli_si128(eb, 1), _mm_slli_si128(ec, 15));

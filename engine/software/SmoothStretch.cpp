@@ -143,14 +143,16 @@ void SmoothWalk(const SmoothPlanes& p, const RECT* dr, const RECT* sr, const REC
 constexpr auto kNotKeyed = [](const uint8_t*) { return false; };
 
 #if defined(__SSE2__)
-// Bilinear 32-bit samples of the interior columns of one row, two pixels a step. Every lane
-// gives exactly the integer rule: mulhi forms (b - a) x f / 65536 rounded down, and a weight
+// Bilinear 32-bit samples of the interior columns, two pixels a step, for one destination row or
+// for two that sample the same pair of source rows (then the horizontal blends serve both). Every
+// lane gives exactly the integer rule: mulhi forms (b - a) x f / 65536 rounded down, and a weight
 // of 32768 or more, negative as a signed lane, is made up by adding b - a back.
-void SmoothRow32(uint8_t* d, const uint8_t* row0, const uint8_t* row1, int left, int64_t acc, int64_t step,
-                 int count, int fy) {
+template <bool Two>
+void SmoothRows32(uint8_t* d, uint8_t* d2, const uint8_t* row0, const uint8_t* row1, int left, int64_t acc,
+                  int64_t step, int count, int fy, int fy2) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
-  const __m128i fyHigh = _mm_srai_epi16(fyv, 15);
+  const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy)), fyHigh = _mm_srai_epi16(fyv, 15);
+  const __m128i fyv2 = _mm_set1_epi16(static_cast<short>(fy2)), fyHigh2 = _mm_srai_epi16(fyv2, 15);
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   auto mix = [](__m128i a, __m128i b, __m128i f, __m128i high) {
     const __m128i diff = _mm_sub_epi16(b, a);
@@ -160,36 +162,42 @@ void SmoothRow32(uint8_t* d, const uint8_t* row0, const uint8_t* row1, int left,
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
   };
+  // The two pixels' fractions, four lanes each; they advance modulo 65536 like the accumulator's
+  // low half.
+  __m128i fx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(acc & 0xFFFF)),
+                                  _mm_set1_epi16(static_cast<short>((acc + step) & 0xFFFF)));
+  const __m128i advance = _mm_set1_epi16(static_cast<short>((2 * step) & 0xFFFF));
   int c = 0;
-  for (; c + 2 <= count; c += 2, acc += 2 * step) {
-    const int64_t acc1 = acc + step;
+  for (; c + 2 <= count; c += 2, acc += 2 * step, fx = _mm_add_epi16(fx, advance)) {
     const ptrdiff_t x0 = 4 * (left + static_cast<ptrdiff_t>(acc >> 16));
-    const ptrdiff_t x1 = 4 * (left + static_cast<ptrdiff_t>(acc1 >> 16));
+    const ptrdiff_t x1 = 4 * (left + static_cast<ptrdiff_t>((acc + step) >> 16));
     // Each 8-byte load takes a pixel and its right neighbour.
     const __m128i top = pair(row0 + x0, row0 + x1);
     const __m128i bottom = pair(row1 + x0, row1 + x1);
-    // Lanes: pixel 0's left and right neighbours, then pixel 1's.
-    const __m128i tLeft = _mm_unpacklo_epi8(_mm_shuffle_epi32(top, 0x88), zero);
-    const __m128i tRight = _mm_unpacklo_epi8(_mm_shuffle_epi32(top, 0xDD), zero);
-    const __m128i bLeft = _mm_unpacklo_epi8(_mm_shuffle_epi32(bottom, 0x88), zero);
-    const __m128i bRight = _mm_unpacklo_epi8(_mm_shuffle_epi32(bottom, 0xDD), zero);
-    const __m128i fxLanes = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(acc & 0xFFFF)),
-                                               _mm_set1_epi16(static_cast<short>(acc1 & 0xFFFF)));
-    const __m128i fxLanesHigh = _mm_srai_epi16(fxLanes, 15);
-    const __m128i upper = mix(tLeft, tRight, fxLanes, fxLanesHigh);
-    const __m128i lower = mix(bLeft, bRight, fxLanes, fxLanesHigh);
-    const __m128i value = mix(upper, lower, fyv, fyHigh);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 4 * c), _mm_and_si128(_mm_packus_epi16(value, zero), colour));
+    const __m128i topLo = _mm_unpacklo_epi8(top, zero), topHi = _mm_unpackhi_epi8(top, zero);
+    const __m128i bottomLo = _mm_unpacklo_epi8(bottom, zero), bottomHi = _mm_unpackhi_epi8(bottom, zero);
+    // Lanes: pixel 0's channels, then pixel 1's; left neighbours, then right ones.
+    const __m128i fxHigh = _mm_srai_epi16(fx, 15);
+    const __m128i upper = mix(_mm_unpacklo_epi64(topLo, topHi), _mm_unpackhi_epi64(topLo, topHi), fx, fxHigh);
+    const __m128i lower =
+        mix(_mm_unpacklo_epi64(bottomLo, bottomHi), _mm_unpackhi_epi64(bottomLo, bottomHi), fx, fxHigh);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 4 * c),
+                     _mm_and_si128(_mm_packus_epi16(mix(upper, lower, fyv, fyHigh), zero), colour));
+    if (Two) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d2 + 4 * c),
+                       _mm_and_si128(_mm_packus_epi16(mix(upper, lower, fyv2, fyHigh2), zero), colour));
+    }
   }
   for (; c < count; ++c, acc += step) {
     const ptrdiff_t x0 = 4 * (left + static_cast<ptrdiff_t>(acc >> 16));
-    const int fx = static_cast<int>(acc & 0xFFFF);
-    uint8_t* to = d + 4 * c;
+    const int f = static_cast<int>(acc & 0xFFFF);
     for (int i = 0; i < 3; ++i) {
-      to[i] = static_cast<uint8_t>(
-          Mix(Mix(row0[x0 + i], row0[x0 + 4 + i], fx), Mix(row1[x0 + i], row1[x0 + 4 + i], fx), fy));
+      const int upper = Mix(row0[x0 + i], row0[x0 + 4 + i], f), lower = Mix(row1[x0 + i], row1[x0 + 4 + i], f);
+      d[4 * c + i] = static_cast<uint8_t>(Mix(upper, lower, fy));
+      if (Two) d2[4 * c + i] = static_cast<uint8_t>(Mix(upper, lower, fy2));
     }
-    to[3] = 0;
+    d[4 * c + 3] = 0;
+    if (Two) d2[4 * c + 3] = 0;
   }
 }
 #endif
@@ -236,8 +244,12 @@ void SmoothCopy32(PLAIN_ARGS) {
   if (!MapSmooth(dr, sr, clip, ds, ss, &m)) return;
   int interior = m.ax.last - m.ax.first + 1;
   while (interior > 0 && (m.ax.At(interior - 1) >> 16) + 1 >= m.lastW) --interior;
-  int64_t accY = m.ay.start;
-  for (int y = m.ay.first; y <= m.ay.last; ++y, accY += m.ay.step) {
+  auto edges = [&](uint8_t* row, const uint8_t* row0) {
+    const uint8_t* edgePixel = row0 + 4 * (static_cast<ptrdiff_t>(sr->left) + m.lastW - 1);
+    for (int x = m.ax.first + interior; x <= m.ax.last; ++x) std::memcpy(row + 4 * static_cast<ptrdiff_t>(x), edgePixel, 4);
+  };
+  for (int y = m.ay.first; y <= m.ay.last; ++y) {
+    const int64_t accY = m.ay.At(y - m.ay.first);
     const int sy = static_cast<int>(accY >> 16);
     uint8_t* row = d + static_cast<ptrdiff_t>(y) * dp;
     if (sy + 1 >= m.lastH) {
@@ -249,10 +261,21 @@ void SmoothCopy32(PLAIN_ARGS) {
       continue;
     }
     const uint8_t* row0 = s + static_cast<ptrdiff_t>(sr->top + sy) * sp;
-    SmoothRow32(row + 4 * static_cast<ptrdiff_t>(m.ax.first), row0, row0 + sp, sr->left, m.ax.start, m.ax.step,
-                interior, static_cast<int>(accY & 0xFFFF));
-    const uint8_t* edgePixel = row0 + 4 * (static_cast<ptrdiff_t>(sr->left) + m.lastW - 1);
-    for (int x = m.ax.first + interior; x <= m.ax.last; ++x) std::memcpy(row + 4 * static_cast<ptrdiff_t>(x), edgePixel, 4);
+    uint8_t* first = row + 4 * static_cast<ptrdiff_t>(m.ax.first);
+    const int64_t nextY = m.ay.At(y + 1 - m.ay.first);
+    if (y < m.ay.last && (nextY >> 16) == sy) {
+      // The next row samples the same source rows: both come from one set of horizontal blends.
+      uint8_t* row2 = row + dp;
+      SmoothRows32<true>(first, row2 + 4 * static_cast<ptrdiff_t>(m.ax.first), row0, row0 + sp, sr->left, m.ax.start,
+                         m.ax.step, interior, static_cast<int>(accY & 0xFFFF), static_cast<int>(nextY & 0xFFFF));
+      edges(row, row0);
+      edges(row2, row0);
+      ++y;
+      continue;
+    }
+    SmoothRows32<false>(first, nullptr, row0, row0 + sp, sr->left, m.ax.start, m.ax.step, interior,
+                        static_cast<int>(accY & 0xFFFF), 0);
+    edges(row, row0);
   }
 #else
   SmoothWalk<S32>(PLAIN_PLANES, dr, sr, clip, kNotKeyed,
