@@ -1,7 +1,7 @@
 #include "engine/graphics/picture/BMPImageFile.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "engine/foundation/File.h"
 #include "engine/foundation/PathUtil.h"
@@ -33,12 +33,14 @@ BITMAPINFOHEADER ParseInfoHeader(const uint8_t* p) {
   return h;
 }
 
-// A cleared block one byte longer than asked; null when it cannot be had.
-std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes) + 1]());
-}
-
 }  // namespace
+
+void CBMPImageFile::FreeBlock::operator()(uint8_t* block) const { std::free(block); }
+
+// A cleared block one byte longer than asked; null when it cannot be had.
+CBMPImageFile::Block CBMPImageFile::Allocate(int64_t bytes) {
+  return Block(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes) + 1, 1)));
+}
 
 CBMPImageFile::CBMPImageFile() : m_FileHeader{}, m_InfoHeader{} {}
 
@@ -106,10 +108,12 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   const int indexPitch = RowBytes(8, static_cast<int>(width));
   const int pixelPitch = RowBytes(24, static_cast<int>(width));
   m_Bits = Allocate(rows);
-  std::unique_ptr<uint8_t[]> indices = Allocate(static_cast<int64_t>(indexPitch) * height);
+  Block indices = Allocate(static_cast<int64_t>(indexPitch) * height);
   if (!m_Bits || !indices) return false;
-  file.Read(indices.get(), 1, static_cast<unsigned>(indexPitch * height));
-  for (int64_t y = 0; y < height; ++y) {
+  // Only the rows the file holds are expanded; the rest stay cleared.
+  const int64_t read = file.Read(indices.get(), 1, static_cast<unsigned>(indexPitch * height));
+  const int64_t rowsRead = (read + indexPitch - 1) / indexPitch;
+  for (int64_t y = 0; y < rowsRead; ++y) {
     const uint8_t* in = indices.get() + y * indexPitch;
     uint8_t* out = m_Bits.get() + y * pixelPitch;
     for (int64_t x = 0; x < width; ++x, out += 3) std::memcpy(out, palette + in[x] * 4, 3);
