@@ -1,7 +1,7 @@
 #include "engine/graphics/picture/BMPImageFile.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "engine/foundation/File.h"
 #include "engine/foundation/PathUtil.h"
@@ -35,12 +35,14 @@ BITMAPINFOHEADER ParseInfoHeader(const uint8_t* p) {
   return h;
 }
 
-// A cleared block one byte longer than asked; null when it cannot be had.
-std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes) + 1]());
-}
-
 }  // namespace
+
+void CBMPImageFile::FreeBlock::operator()(uint8_t* block) const { std::free(block); }
+
+// A cleared block one byte longer than asked; null when it cannot be had.
+CBMPImageFile::Block CBMPImageFile::Allocate(int64_t bytes) {
+  return Block(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes) + 1, 1)));
+}
 
 CBMPImageFile::CBMPImageFile() : m_FileHeader{}, m_InfoHeader{} {}
 
@@ -111,7 +113,7 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   m_InfoHeader.biBitCount = 24;
   const int pixelPitch = RowBytes(24, static_cast<int>(width));
   m_Bits = Allocate(rows);
-  std::unique_ptr<uint8_t[]> indices = Allocate(static_cast<int64_t>(indexPitch) * height);
+  Block indices = Allocate(static_cast<int64_t>(indexPitch) * height);
   if (!m_Bits || !indices) return false;
   const unsigned indexBytes = static_cast<unsigned>(static_cast<int64_t>(indexPitch) * height);
   if (file.Read(indices.get(), 1, indexBytes) != indexBytes) return false;

@@ -38,12 +38,20 @@ class CBMPImageFile : public IImageFile {
   virtual int AlphaRowBytes(int width);
 
  private:
+  // Blocks come cleared from the system, so the part of an announced size a short file never
+  // fills costs no memory until something reads it.
+  struct FreeBlock {
+    void operator()(uint8_t* block) const;
+  };
+  typedef std::unique_ptr<uint8_t[], FreeBlock> Block;
+  static Block Allocate(int64_t bytes);
+
   bool _ReadPixels(CFile& file);
   void _ReadAlpha(const std::string& name);
 
   uint8_t m_FileHeader[14];
   BITMAPINFOHEADER m_InfoHeader;
-  std::unique_ptr<uint8_t[]> m_Bits;
-  std::unique_ptr<uint8_t[]> m_Alpha;
+  Block m_Bits;
+  Block m_Alpha;
   std::string m_FileName;
 };

@@ -1,0 +1,164 @@
+#include "engine/software/PixelConversion.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "engine/foundation/File.h"
+#include "engine/graphics/picture/BMPHeader.h"
+#include "engine/software/Surface.h"
+
+namespace {
+
+uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+void Store16(uint8_t* p, unsigned v) {
+  uint16_t w = static_cast<uint16_t>(v);
+  std::memcpy(p, &w, 2);
+}
+
+// Bytes blue, green, red of a 16-bit pixel, the stored bits at the top of each byte.
+void Widen555(uint8_t* out, unsigned v) {
+  out[0] = static_cast<uint8_t>((v << 3) & 0xF8), out[1] = static_cast<uint8_t>((v >> 2) & 0xF8),
+  out[2] = static_cast<uint8_t>((v >> 7) & 0xF8);
+}
+void Widen565(uint8_t* out, unsigned v) {
+  out[0] = static_cast<uint8_t>((v << 3) & 0xF8), out[1] = static_cast<uint8_t>((v >> 3) & 0xFC),
+  out[2] = static_cast<uint8_t>((v >> 8) & 0xF8);
+}
+
+unsigned Pack555(const uint8_t* bgr) { return ((bgr[2] >> 3) << 10) | ((bgr[1] >> 3) << 5) | (bgr[0] >> 3); }
+unsigned Pack565(const uint8_t* bgr) { return ((bgr[2] >> 3) << 11) | ((bgr[1] >> 2) << 5) | (bgr[0] >> 3); }
+
+// One member: walks the rows bottom-up in the source and top-down in the destination. Whole
+// groups of eight pixels go first, so a width that is a multiple of 8 runs without the tail.
+template <int DestinationBytes, int SourceBytes, class Rule>
+void ConvertMember(uint8_t* destination, const uint8_t* source, int destinationPitch, int sourcePitch, int width,
+                   int height, Rule rule) {
+  const uint8_t* sourceRow = source + static_cast<ptrdiff_t>(sourcePitch) * (height - 1);
+  const int groups = width - (width & 7);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = destination;
+    const uint8_t* s = sourceRow;
+    for (int x = 0; x < groups; x += 8) {
+      for (int i = 0; i < 8; ++i) rule(d + i * DestinationBytes, s + i * SourceBytes);
+      d += 8 * DestinationBytes;
+      s += 8 * SourceBytes;
+    }
+    for (int x = groups; x < width; ++x, d += DestinationBytes, s += SourceBytes) rule(d, s);
+    destination += destinationPitch;
+    sourceRow -= sourcePitch;
+  }
+}
+
+}  // namespace
+
+void ConvertPixelRows(uint8_t* destination, const uint8_t* source, int destinationDepth, int sourceDepth,
+                      int destinationPitch, int sourcePitch, int width, int height) {
+  if (destination == nullptr || source == nullptr || width <= 0 || height <= 0) return;
+  auto run = [&](auto destinationBytes, auto sourceBytes, auto rule) {
+    ConvertMember<decltype(destinationBytes)::value, decltype(sourceBytes)::value>(
+        destination, source, destinationPitch, sourcePitch, width, height, rule);
+  };
+  using B2 = std::integral_constant<int, 2>;
+  using B3 = std::integral_constant<int, 3>;
+  using B4 = std::integral_constant<int, 4>;
+  const int key = destinationDepth * 100 + sourceDepth;
+  switch (key) {
+    case 1515:
+    case 1616:
+      run(B2{}, B2{}, [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 2); });
+      break;
+    case 1516:
+      run(B2{}, B2{}, [](uint8_t* d, const uint8_t* s) {
+        unsigned v = Load16(s);
+        Store16(d, ((v >> 1) & 0x7FE0) | (v & 0x1F));
+      });
+      break;
+    case 1524:
+      run(B2{}, B3{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack555(s)); });
+      break;
+    case 1532:
+      run(B2{}, B4{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack555(s)); });
+      break;
+    case 1615:
+      run(B2{}, B2{}, [](uint8_t* d, const uint8_t* s) {
+        unsigned v = Load16(s);
+        Store16(d, ((v << 1) & 0xFFC0) | (v & 0x1F));
+      });
+      break;
+    case 1624:
+      run(B2{}, B3{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack565(s)); });
+      break;
+    case 1632:
+      run(B2{}, B4{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack565(s)); });
+      break;
+    case 2415:
+      run(B3{}, B2{}, [](uint8_t* d, const uint8_t* s) { Widen555(d, Load16(s)); });
+      break;
+    case 2416:
+      run(B3{}, B2{}, [](uint8_t* d, const uint8_t* s) { Widen565(d, Load16(s)); });
+      break;
+    case 2424:
+    case 2432:
+      if (sourceDepth == 24) {
+        run(B3{}, B3{}, [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); });
+      } else {
+        run(B3{}, B4{}, [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); });
+      }
+      break;
+    case 3215:
+      run(B4{}, B2{}, [](uint8_t* d, const uint8_t* s) {
+        Widen555(d, Load16(s));
+        d[3] = 0;
+      });
+      break;
+    case 3216:
+      run(B4{}, B2{}, [](uint8_t* d, const uint8_t* s) {
+        Widen565(d, Load16(s));
+        d[3] = 0;
+      });
+      break;
+    case 3224:
+      run(B4{}, B3{}, [](uint8_t* d, const uint8_t* s) {
+        std::memcpy(d, s, 3);
+        d[3] = 0;
+      });
+      break;
+    case 3232:
+      run(B4{}, B4{}, [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 4); });
+      break;
+    default:
+      break;
+  }
+}
+
+bool SaveSurfaceBMP(CSurface* image, const std::string& fileName) {
+  CFile file;
+  if (!file.Create(fileName.c_str(), true)) return false;
+  int width = 0, height = 0;
+  image->GetSize(&width, &height);
+  uint8_t header[kBMPHeaderBytes];
+  const int stride = MakeBMP24Header(header, width, height);
+  if (stride < 0 || file.Write(header, 1, kBMPHeaderBytes) != kBMPHeaderBytes) return false;
+
+  const size_t bytes = static_cast<size_t>(stride) * height;
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[bytes + 1]());
+  if (!rows) return false;
+  if (bytes > 0) {
+    CImageLock lock(image);
+    const uint8_t* bits = image->GetBits();
+    if (!lock.IsLocked() || bits == nullptr) return false;
+    const int pitch = image->GetPitch();
+    const int depth = image->GetBpp();
+    // The file holds the image's bottom row first: read the image as rows stored bottom-up.
+    if (SurfaceDepthIndex(depth) >= 0) ConvertPixelRows(rows.get(), bits, 24, depth, stride, pitch, width, height);
+  }
+  if (bytes > 0 && file.Write(rows.get(), 1, static_cast<unsigned>(bytes)) != bytes) return false;
+  return true;
+}
