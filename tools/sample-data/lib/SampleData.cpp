@@ -6,6 +6,7 @@
 #include "engine/foundation/PakArchive.h"
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
 
@@ -65,6 +66,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   }
   SampleDataWriter writer(hostFolder);
   AddFoundationSamples(writer);
+  AddSoundSamples(writer);
   return writer.Write();
 }
 
