@@ -43,8 +43,9 @@ class CSoundObject : public ISound {
   virtual bool Restore();
 
   CDirectSound* GetDevice() const { return m_Device; }
-  // Whether the file streams (tests).
+  // Whether the file streams, and the sound itself (tests).
   bool IsStream() const { return m_IsStream; }
+  IDSSound* GetSound() const { return m_Sound.get(); }
 
   // Files of this length and more stream; shorter ones are decoded whole.
   static constexpr int kStreamFromMs = 4000;

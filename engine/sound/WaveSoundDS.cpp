@@ -55,6 +55,7 @@ bool CWaveSoundDS::OpenFile(const char* name, CSoundFile* file) {
   m_Name = name != nullptr ? name : "";
   m_Length = file->GetLengthMs();
   m_Rate = format->nAvgBytesPerSec;
+  m_BufferBytes = static_cast<DWORD>(size);
   m_Loop = false;
   m_Paused = false;
   SetPosition(0);

@@ -40,6 +40,10 @@ class CWaveSoundDS : public IDSSound {
   bool Restore() override;
   bool OpenFile(const char* name, CSoundFile* file) override;
 
+  // The decoded sound's buffer (tests).
+  DWORD GetBufferBytes() const { return m_Buffer != nullptr ? m_BufferBytes : 0; }
+  CDSBuffer* GetBuffer() const { return m_Buffer.get(); }
+
  private:
   bool _IsCreated() const { return m_Device != nullptr && m_Buffer != nullptr; }
   // Plays the buffer; a lost one is rebuilt and played once more.
@@ -50,6 +54,7 @@ class CWaveSoundDS : public IDSSound {
   std::string m_Name;
   int m_Length = 0;
   DWORD m_Rate = 0;
+  DWORD m_BufferBytes = 0;
   bool m_Loop = false;
   bool m_Paused = false;
   bool m_Restoring = false;

@@ -263,6 +263,17 @@ int CWaveSoundDSStream::GetLength() {
   return _IsCreated() ? m_File.GetLengthMs() : 0;
 }
 
+DWORD CWaveSoundDSStream::GetBufferBytes() {
+  CCriticalLock lock(&m_Lock);
+  const WAVEFORMATEX* format = m_File.GetFormat();
+  return _IsCreated() && format != nullptr ? 3 * format->nAvgBytesPerSec : 0;
+}
+
+DWORD CWaveSoundDSStream::GetDataEnd() {
+  CCriticalLock lock(&m_Lock);
+  return m_DataEnd;
+}
+
 std::string CWaveSoundDSStream::GetName() {
   CCriticalLock lock(&m_Lock);
   return m_Name;
@@ -440,15 +451,18 @@ void CWaveSoundDSStream::ThreadProc() {
     lock.Leave();
     if (!m_Thread.IsRunning()) return;
     m_StartEvent.Set();
+    // A sound whose end is already written is watched from now on: after a second's wait a
+    // rest shorter than that would already have played, and would pass for a wrapped one.
+    if (endReached) {
+      _EndPhase(fill, delivered == 0);
+      return;
+    }
     m_Thread.Wait(kRefillPeriod);
     if (!m_Thread.IsRunning()) return;
-
-    if (!endReached) {
-      bool restart = false;
-      if (!_RefillLoop(fill, restart)) return;
-      if (restart) continue;
-    }
-    _EndPhase(fill);
+    bool restart = false;
+    if (!_RefillLoop(fill, restart)) return;
+    if (restart) continue;
+    _EndPhase(fill, false);
     return;
   }
   CCriticalLock lock(&m_Lock);
@@ -491,7 +505,7 @@ bool CWaveSoundDSStream::_RefillLoop(DWORD& fill, bool& restart) {
 
 // The end of an unlooped sound plays out: poll every 10 ms until the play cursor has passed the
 // data end, keeping silence ahead so the looping buffer never replays old sound, then stop.
-void CWaveSoundDSStream::_EndPhase(DWORD fill) {
+void CWaveSoundDSStream::_EndPhase(DWORD fill, bool nothingQueued) {
   CCriticalLock lock(&m_Lock);
   if (!m_Thread.IsRunning()) return;
   const WAVEFORMATEX* format = m_File.GetFormat();
@@ -500,11 +514,12 @@ void CWaveSoundDSStream::_EndPhase(DWORD fill) {
   const DWORD size = 3 * rate, lead = 2 * rate, threshold = rate;
   DWORD play = 0, write = 0;
   m_Buffer->GetCurrentPosition(&play, &write);
-  bool wrapped = m_DataEnd <= play;
+  // Nothing queued at all: the data end is the cursor itself, not a full turn ahead.
+  bool wrapped = m_DataEnd <= play && !nothingQueued;
   lock.Leave();
   lock.Enter();
   if (!m_Thread.IsRunning()) return;
-  for (;;) {
+  for (bool first = true;; first = false) {
     DWORD previous = play;
     m_Buffer->GetCurrentPosition(&play, &write);
     DWORD distance = write <= fill ? fill - write : fill + size - write;
@@ -517,7 +532,7 @@ void CWaveSoundDSStream::_EndPhase(DWORD fill) {
         wrapped = false;
         continue;
       }
-    } else if (m_DataEnd < play || previous > play) {
+    } else if (m_DataEnd < play || previous > play || (first && nothingQueued)) {
       m_Buffer->Stop();
       m_Loop = m_Paused = m_Starting = false;
       m_DataEnd = 0;

@@ -51,6 +51,11 @@ class CWaveSoundDSStream : public IDSSound {
   // The refill thread's body.
   void ThreadProc();
 
+  // The ring buffer's size and where the sound written so far ends in it (tests).
+  DWORD GetBufferBytes();
+  DWORD GetDataEnd();
+  bool IsRefillThreadRunning() { return m_Thread.IsRunning(); }
+
  private:
   // The thread is a member rather than a second base: its Stop (join) and the sound's Stop
   // (ramp and stop) cannot share one name in one class.
@@ -76,7 +81,7 @@ class CWaveSoundDSStream : public IDSSound {
   void _RampDownAndStopBuffer(bool* stopped);
   // The refill thread's phases; each answers false when the thread is to end.
   bool _RefillLoop(DWORD& fill, bool& restart);
-  void _EndPhase(DWORD fill);
+  void _EndPhase(DWORD fill, bool nothingQueued);
 
   CDirectSound* m_Device;
   std::unique_ptr<CDSBuffer> m_Buffer;

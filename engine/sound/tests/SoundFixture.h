@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/TimerThread.h"
@@ -19,6 +20,7 @@
 #include "engine/sound/SoundRegistry.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -76,7 +78,7 @@ class ManualTimer : public ITimer {
         DWORD id = m_Entries[i].id;
         callback->invoke();
         for (Entry& e : m_Entries)
-          if (e.id == id && e.count != 0 && e.fired >= e.count) e.alive = false;
+          if (e.id == id && e.count != 0 && static_cast<DWORD>(e.fired) >= e.count) e.alive = false;
       }
     }
   }
@@ -114,6 +116,17 @@ class ManualTimer : public ITimer {
   DWORD m_Now = 0;
   DWORD m_LastId = 0;
   int m_Added = 0;
+};
+
+// Every log line written while it lives.
+class LogCapture : public IDebugLogSink {
+ public:
+  LogCapture() { GetDebugLog().SetSink(this); }
+  ~LogCapture() { GetDebugLog().SetSink(nullptr); }
+  void Print(const char* line) override { text += std::string(line) + "\n"; }
+  void Clear() override {}
+  bool Has(const std::string& part) const { return text.find(part) != std::string::npos; }
+  std::string text;
 };
 
 // An application whose timer the test can swap for a manual one.
