@@ -35,6 +35,7 @@ bool CKeyedBlob::GetString(int32_t key, std::string& value) const {
   value.clear();
   const KeyedBlobRecord* record = _Find(key);
   if (record == nullptr) return false;
+  if (record->bytes.empty()) return true;
   const auto* begin = reinterpret_cast<const char*>(record->bytes.data());
   value.assign(begin, strnlen(begin, record->bytes.size()));
   return true;
@@ -49,7 +50,7 @@ void CKeyedBlob::Serialize(CSerialStream& stream) {
       unsigned int length = static_cast<unsigned int>(record.bytes.size());
       stream.Serialize(key);
       stream.Serialize(length);
-      stream.Transfer(record.bytes.data(), length);
+      if (length > 0) stream.Transfer(record.bytes.data(), length);
     }
     return;
   }
@@ -65,7 +66,7 @@ void CKeyedBlob::Serialize(CSerialStream& stream) {
     stream.SerializeCount(length, 1);
     record.key = key;
     record.bytes.resize(static_cast<size_t>(length));
-    stream.Transfer(record.bytes.data(), static_cast<uint32_t>(length));
+    if (length > 0) stream.Transfer(record.bytes.data(), static_cast<uint32_t>(length));
     m_Records.push_back(std::move(record));
   }
 }

@@ -176,7 +176,7 @@ class SoundFixture : public ::testing::Test {
   // A quiet tone of ms at 22050 Hz mono (44100 bytes a second: lengths come out exact).
   static void WriteToneWave(const std::string& name, int ms) {
     sampledata::Pcm pcm = sampledata::MakeTone(22050, 1, ms / 1000.0, 440.0, 0.3);
-    pcm.samples.resize(static_cast<size_t>(22050) * ms / 1000);
+    pcm.samples.resize((static_cast<size_t>(22050) * ms + 999) / 1000);
     WriteWave(name, pcm);
   }
 
