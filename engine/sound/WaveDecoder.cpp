@@ -116,7 +116,8 @@ unsigned int CWaveDecoder::Read(void* buffer, unsigned int bytes, bool loop, int
     unsigned int got = want > 0 ? m_File.Read(out + delivered, 1, want) : 0;
     delivered += got;
     if (got == remaining) return delivered;
-    if (!_FindDataChunk()) break;
+    // Back to the data start: the chunk was found at open, and the file does not change.
+    if (!m_File.Seek(static_cast<int>(m_DataStart), 0)) break;
     if (!loop || (freshStart && got == 0)) {
       if (ended != nullptr) *ended = 1;
       return delivered;
