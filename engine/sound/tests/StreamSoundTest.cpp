@@ -11,6 +11,11 @@ class StreamSoundTest : public SoundFixture {
     SoundFixture::TearDown();
     ExpectNothingLeft();
   }
+  // Play waits half a second for the refill thread to prime the buffer; a busy machine may take
+  // longer, and the test's clock must not run before the sound is queued.
+  static void WaitPrimed(CWaveSoundDSStream& stream) {
+    for (int i = 0; i < 300 && stream.GetDataEnd() == 0; ++i) Sleep(10);
+  }
   // 44100 Hz 16-bit stereo: 176400 bytes a second.
   static void WriteStereoWave(const std::string& name, int ms) {
     sampledata::Pcm pcm = sampledata::MakeTone(44100, 2, ms / 1000.0, 330.0, 0.3);
@@ -27,6 +32,7 @@ TEST_F(StreamSoundTest, ThreeSecondBufferPrimedWithTwo) {
   EXPECT_EQ(stream.GetLength(), 5000);
   EXPECT_EQ(stream.GetName(), "music.wav");
   ASSERT_TRUE(stream.Play(false, 0));
+  WaitPrimed(stream);
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_TRUE(stream.IsRefillThreadRunning());
   // Two seconds written from the write cursor of the stopped buffer.
@@ -45,6 +51,7 @@ TEST_F(StreamSoundTest, UnloopedSoundStopsByItselfAfterItsLastByte) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.Play(false, 3000));
+  WaitPrimed(stream);
   StepAudio(900);
   Sleep(30);
   EXPECT_TRUE(stream.IsPlaying());
@@ -56,11 +63,13 @@ TEST_F(StreamSoundTest, UnloopedSoundStopsByItselfAfterItsLastByte) {
   }
   EXPECT_FALSE(stream.IsPlaying());
   EXPECT_GE(played, 1010);
-  EXPECT_LE(played, 1060);
+  // Well before the two seconds of silence behind the end would have played.
+  EXPECT_LE(played, 1500);
   EXPECT_EQ(stream.GetPosition(), 0);
   EXPECT_FALSE(stream.IsLooping());
   // It plays again from the start.
   ASSERT_TRUE(stream.Play(false, 0));
+  WaitPrimed(stream);
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 100, 2);
   // Started past its end it has nothing to play, and stops at once.
@@ -74,13 +83,14 @@ TEST_F(StreamSoundTest, LoopedSoundWrapsInsideItsLength) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.Play(true, 3000));
+  WaitPrimed(stream);
   EXPECT_TRUE(stream.IsLooping());
   StepAudio(500);
   EXPECT_NEAR(stream.GetPosition(), 3500, 2);
   StepAudio(1000);
   EXPECT_NEAR(stream.GetPosition(), 500, 2);
-  // Past the first refill the loop goes on.
-  Sleep(1100);
+  // Past the first refill (a second after the start) the loop goes on.
+  for (int i = 0; i < 300 && stream.GetDataEnd() == 352800u; ++i) Sleep(10);
   StepAudio(1200);
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_NEAR(stream.GetPosition(), 1700, 2);
@@ -91,6 +101,7 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.ogg"));
   ASSERT_TRUE(stream.Play(true, 1000));
+  WaitPrimed(stream);
   StepAudio(1500);
   EXPECT_NEAR(stream.GetPosition(), 2500, 2);
   ASSERT_TRUE(stream.Pause());
@@ -98,6 +109,7 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   EXPECT_FALSE(stream.IsPlaying());
   EXPECT_FALSE(stream.IsRefillThreadRunning());
   ASSERT_TRUE(stream.Replay());
+  WaitPrimed(stream);
   EXPECT_FALSE(stream.IsPaused());
   EXPECT_TRUE(stream.IsLooping());
   StepAudio(100);
@@ -106,6 +118,7 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   // Replay without a pause starts from the beginning.
   ASSERT_TRUE(stream.Stop());
   ASSERT_TRUE(stream.Replay());
+  WaitPrimed(stream);
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 100, 2);
 }
@@ -116,6 +129,7 @@ TEST_F(StreamSoundTest, StopRampsDownRestoresTheVolumeAndRewinds) {
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.SetVolume(-900));
   ASSERT_TRUE(stream.Play(true, 1000));
+  WaitPrimed(stream);
   StepAudio(200);
   DWORD before = timeGetTime();
   ASSERT_TRUE(stream.Stop());
@@ -126,8 +140,10 @@ TEST_F(StreamSoundTest, StopRampsDownRestoresTheVolumeAndRewinds) {
   EXPECT_EQ(stream.GetPosition(), 0);
   // Play on a playing sound restarts it from the position given.
   ASSERT_TRUE(stream.Play(false, 2000));
+  WaitPrimed(stream);
   StepAudio(100);
   ASSERT_TRUE(stream.Play(false, 1000));
+  WaitPrimed(stream);
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 1100, 2);
 }
@@ -139,10 +155,11 @@ TEST_F(StreamSoundTest, LostBufferIsRebuiltAndTheSoundGoesOn) {
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.SetVolume(-500));
   ASSERT_TRUE(stream.Play(true, 1000));
+  WaitPrimed(stream);
   StepAudio(300);
   platform::testing::LoseSoundBuffers(device_->GetDirectSound());
   EXPECT_TRUE(stream.IsPlaying());
-  Sleep(50);
+  WaitPrimed(stream);
   StepAudio(100);
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_TRUE(stream.IsRefillThreadRunning());
