@@ -7,6 +7,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/Singleton.h"
 #include "engine/sound/SoundBufferOptions.h"
+#include "engine/sound/SoundRegistry.h"
 
 CDirectSound::CDirectSound(HWND window, const WAVEFORMATEX* primaryFormat) : m_hWnd(window) {
   if (!_Initialize(primaryFormat)) DebugPrintf("CDirectSound::CDirectSound() DirectSound作成に失敗しました");
@@ -131,7 +132,7 @@ void CDirectSoundManager::Finalize(HWND window) {
   CCriticalLock lock(&m_Lock);
   auto it = std::find_if(m_Devices.begin(), m_Devices.end(), [window](CDirectSound* d) { return d->GetHWnd() == window; });
   if (it == m_Devices.end()) return;
-  // The sounds still open on the device are closed here once the sound registry exists.
+  GetSoundRegistry().CloseAll(*it);
   delete *it;
   m_Devices.erase(it);
 }

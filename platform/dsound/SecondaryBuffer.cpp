@@ -328,7 +328,7 @@ void SecondaryBuffer::_Notify(uint64_t fromFrame, uint64_t frames, bool stopped)
 
 void SecondaryBuffer::MixInto(float* out, int frames, int rate) {
   std::lock_guard<std::mutex> guard(m_Lock);
-  if (!m_Playing || m_Lost || rate <= 0) return;
+  if (!m_Playing || m_Lost || rate <= 0 || frames <= 0) return;
   const uint64_t step = (static_cast<uint64_t>(m_Frequency) << 32) / static_cast<uint64_t>(rate);
   const uint64_t startFrame = m_Position >> 32;
   const int channels = m_Format.nChannels;

@@ -40,6 +40,13 @@ TEST_F(DirectSoundTest, DefaultPrimaryIs44100HzSixteenBitStereoAndPlays) {
   EXPECT_EQ(channels, 2);
   EXPECT_EQ(bits, 16);
   EXPECT_TRUE(platform::testing::IsAudioDevicePlaying());
+  WAVEFORMATEX format{};
+  ASSERT_TRUE(device->GetPrimaryBuffer()->GetFormat(&format));
+  EXPECT_EQ(format.nSamplesPerSec, 44100u);
+  EXPECT_EQ(format.nChannels, 2);
+  EXPECT_EQ(format.wBitsPerSample, 16);
+  EXPECT_EQ(format.nAvgBytesPerSec, 176400u);
+  EXPECT_EQ(format.nBlockAlign, 4);
   DWORD status = 0;
   EXPECT_EQ(device->GetPrimaryBuffer()->GetStatus(&status), 1);
   EXPECT_TRUE(status & DSBSTATUS_LOOPING);

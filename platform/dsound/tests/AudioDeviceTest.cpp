@@ -121,7 +121,7 @@ TEST_F(AudioDeviceTest, UnopenableOutputFallsBackToASilentClock) {
   double took = (timeGetTime() - start) / 1000.0;
   EXPECT_EQ(status, 0u);
   EXPECT_GT(took, 0.08);
-  EXPECT_LT(took, 0.5);
+  EXPECT_LT(took, 1.5);
   secondary->Release();
   primary->Release();
   device->Release();

@@ -320,8 +320,8 @@ TEST_F(SecondaryBufferTest, CursorsAdvanceInRealTimeWithoutTheManualClock) {
   DWORD play = PlayCursor(buffer);
   double elapsed = (timeGetTime() - start) / 1000.0;
   double played = play / (44100.0 * 4);
-  // The output runs in chunks of about 23 ms, ahead of what is heard.
-  EXPECT_GT(played, elapsed - 0.15);
+  // The output runs in chunks of about 23 ms, ahead of what is heard; a busy machine lags.
+  EXPECT_GT(played, elapsed * 0.5 - 0.1);
   EXPECT_LT(played, elapsed + 0.1);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
 
@@ -68,6 +69,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   SampleDataWriter writer(hostFolder);
   AddFoundationSamples(writer);
   AddPictureSamples(writer);
+  AddSoundSamples(writer);
   return writer.Write();
 }
 

@@ -1,0 +1,24 @@
+// The WAVE reader: header, the "data" scan, seeks and looped and unlooped reads.
+#include <vector>
+
+#include "engine/sound/WaveDecoder.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::EnterScratchFolder();
+  fuzz::WriteScratchFile("a.wav", data, size);
+  CWaveDecoder wave;
+  if (!wave.Open("a.wav")) return 0;
+  wave.GetLengthMs();
+  wave.GetLengthSeconds();
+  wave.GetPositionMs();
+  std::vector<uint8_t> buffer(16384);
+  int ended = 0;
+  wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), false, &ended);
+  wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), true, &ended);
+  wave.SeekMs(size > 0 ? data[0] * 37 : 0);
+  wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), true, &ended);
+  wave.SeekMs(1 << 30);
+  wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), false, &ended);
+  return 0;
+}
