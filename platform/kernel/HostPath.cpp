@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/PathComponents.h"
+#include "platform/kernel/UserFolders.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
@@ -160,10 +161,8 @@ std::string MatchHostPathCase(std::string_view hostPath) {
 }
 
 std::string OverlayFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/velmora";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "/tmp") + "/.local/share/velmora";
+  std::string data = XdgFolder("XDG_DATA_HOME", "/.local/share");
+  return data.empty() ? std::string() : data + "/velmora";
 }
 
 bool IsOverlayActive() {
@@ -175,13 +174,15 @@ bool IsOverlayActive() {
 std::string OverlayHostPath(std::string_view windowsPath) {
   std::string relative;
   if (!IsOverlayActive() || !RelativeToDataFolder(WindowsToHostPath(windowsPath), &relative)) return std::string();
-  return relative.empty() ? OverlayFolder() : MatchHostPathCase(OverlayFolder() + "/" + relative);
+  std::string overlayRoot = OverlayFolder();
+  if (overlayRoot.empty()) return std::string();
+  return relative.empty() ? overlayRoot : MatchHostPathCase(overlayRoot + "/" + relative);
 }
 
 std::string ResolveHostPathForRead(std::string_view windowsPath) {
   std::string host = WindowsToHostPath(windowsPath);
   std::string relative;
-  if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty()) {
+  if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty() && !OverlayFolder().empty()) {
     std::string overlay = MatchHostPathCase(OverlayFolder() + "/" + relative);
     if (Exists(overlay)) return overlay;
   }
@@ -194,6 +195,7 @@ std::string ResolveHostPathForWrite(std::string_view windowsPath) {
   if (!IsOverlayActive() || !RelativeToDataFolder(host, &relative) || relative.empty())
     return MatchHostPathCase(host);
   std::string overlayRoot = OverlayFolder();
+  if (overlayRoot.empty()) return std::string();  // nowhere of our own to write: the write fails
   MakeFolders(overlayRoot);
   // Mirror the parent folders that exist in the data folder.
   size_t slash = relative.rfind('/');

@@ -1,7 +1,6 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <mutex>
 
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/UserFolders.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp932.h"
 
@@ -201,28 +201,10 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
   return true;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return "";
-}
-
-std::string XdgFolder(const char* variable, const std::string& home, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  return home.empty() ? "" : home + fallback;
-}
-
 // The desktop as the user's XDG_DESKTOP_DIR line names it, else ~/Desktop.
 std::string DesktopFolder(const std::string& home) {
   if (home.empty()) return "";
-  std::string config = XdgFolder("XDG_CONFIG_HOME", home, "/.config");
+  std::string config = XdgFolder("XDG_CONFIG_HOME", "/.config");
   FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
   std::string found;
   if (file) {
@@ -547,7 +529,7 @@ std::string RegistryStore::Serialize() const {
 RegistryStore RegistryStore::Seeded() {
   RegistryStore store;
   std::string home = HomeFolder();
-  std::string programs = XdgFolder("XDG_DATA_HOME", home, "/.local/share");
+  std::string programs = XdgFolder("XDG_DATA_HOME", "/.local/share");
   if (!programs.empty()) {
     store.Create("HKEY_LOCAL_MACHINE", {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"}, nullptr)
         .SetValue("ProgramFilesDir", REG_SZ, HostToWindowsPath(programs) + '\0');
