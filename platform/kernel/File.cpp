@@ -16,6 +16,7 @@
 
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
 #include "platform/kernel/PathComponents.h"
 #include "platform/text/Cp932.h"
 
@@ -269,7 +270,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 
   int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (creationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;  // never through a planted link
     case CREATE_ALWAYS:
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     default: break;
@@ -348,7 +349,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   if (!object) return FALSE;
   if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   if (buffer == nullptr && bytesToWrite > 0) return Fail(ERROR_INVALID_PARAMETER);
-  if (g_failWrites) return Fail(ERROR_DISK_FULL);
+  if (g_failWrites || IoStepFails(IoStep::kWrite)) return Fail(ERROR_DISK_FULL);
   DWORD total = 0;
   while (total < bytesToWrite) {
     ssize_t n = write(object->Fd(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
@@ -426,7 +427,7 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL FlushFileBuffers(HANDLE file) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
-  if (g_failFlushes) return Fail(ERROR_WRITE_FAULT);
+  if (g_failFlushes || IoStepFails(IoStep::kFsync)) return Fail(ERROR_WRITE_FAULT);
   if (fsync(object->Fd()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -457,16 +458,10 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (!Shares().MayDelete({target.st_dev, target.st_ino})) return Fail(ERROR_ACCESS_DENIED);
   }
+  if (IoStepFails(IoStep::kRename)) return Fail(ERROR_WRITE_FAULT);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    size_t slash = to.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      fsync(fd);  // the rename itself reaches the disc
-      close(fd);
-    }
-  }
+  // Asked to be written through, the move is only done once the rename itself is on the disc.
+  if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncParentFolder(to)) return Fail(ERROR_WRITE_FAULT);
   return TRUE;
 }
 
