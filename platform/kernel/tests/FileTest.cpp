@@ -214,6 +214,26 @@ TEST(HostPathRules, ShiftJisNamesAreUtf8OnDisk) {
   FindClose(find);
 }
 
+TEST(HostPathRules, FoldersNamedOutsideShiftJisWorkThroughTheirWindowsNames) {
+  TempDir dir;
+  const std::string name = u8"jeu-é-😀";
+  std::filesystem::create_directories(name);
+  ASSERT_TRUE(SetCurrentDirectoryA(platform::HostToWindowsPath(dir.File(name)).c_str()));
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  EXPECT_EQ(platform::WindowsToHostPath(current), dir.File(name));
+  HANDLE file = OpenWrite("save.txt");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  std::filesystem::current_path(dir.Path());
+  EXPECT_TRUE(std::filesystem::exists(dir.File(name) + "/save.txt"));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("jeu-*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  EXPECT_EQ(GetFileAttributesA((std::string(data.cFileName) + "\\save.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(HostPathRules, DriveZIsTheHostRoot) {
   TempDir dir;
   WriteFileBytes("abs.txt", "x");
