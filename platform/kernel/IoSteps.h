@@ -1,5 +1,5 @@
 // The durable steps of every file write (a write, an fsync, a rename, the fsync of the folder
-// after a rename) pass through here: the file layer, the registry store and whole-file copies.
+// after a rename, and the lock a shared file is written under) pass through here: the file layer, the registry store and whole-file copies.
 // Tests make them fail from a chosen one on, as a full disc or a dying device would, and check
 // that nothing written before is lost.
 #pragma once
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kCount };
+enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kCount };
 
 // Counts the step; true (errno EIO) when a test has made it fail.
 bool IoStepFails(IoStep step);
