@@ -1,6 +1,7 @@
 #include "platform/kernel/File.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,39 @@ void CopyIntoOverlay(const char* windowsPath, const std::string& overlayPath) {
   close(in);
 }
 
+// Files that live only in memory (memfds), by absolute host path: fuzzers and tests serve their
+// input as a file without writing one.
+struct MemoryFiles {
+  std::mutex lock;
+  std::map<std::string, int> fds;
+};
+
+MemoryFiles& Memory() {
+  static auto* files = new MemoryFiles;  // used by handles closed during static destruction
+  return *files;
+}
+
+std::string AbsoluteHostPath(const std::string& host) {
+  std::string joined = host;
+  if (host.empty() || host[0] != '/') {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+    joined = std::string(buffer.data()) + "/" + host;
+  }
+  std::string normal;
+  for (std::string_view part : FoldPathComponents(joined, PathSyntax::kHost)) (normal += '/') += part;
+  return normal.empty() ? "/" : normal;
+}
+
+// The descriptor of the memory file at the host path, or -1.
+int MemoryFileFd(const std::string& host) {
+  MemoryFiles& memory = Memory();
+  std::lock_guard<std::mutex> guard(memory.lock);
+  if (memory.fds.empty()) return -1;
+  auto it = memory.fds.find(AbsoluteHostPath(host));
+  return it == memory.fds.end() ? -1 : it->second;
+}
+
 DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
   if (buffer == nullptr || bufferLength <= text.size()) return static_cast<DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -245,7 +279,31 @@ const char* GetFileHostPath(HANDLE file) {
   return s_path.c_str();
 }
 
+int64_t MemoryFileSize(const std::string& hostPath) {
+  int fd = MemoryFileFd(hostPath);
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 namespace testing {
+void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  MemoryFiles& memory = Memory();
+  std::lock_guard<std::mutex> guard(memory.lock);
+  for (const auto& [path, fd] : memory.fds) close(fd);
+  memory.fds.clear();
+  for (const auto& [windowsPath, bytes] : files) {
+    int fd = memfd_create("velmora-memory-file", MFD_CLOEXEC);
+    if (fd < 0) continue;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    memory.fds[AbsoluteHostPath(WindowsToHostPath(windowsPath))] = fd;
+  }
+}
+
 void FailFileWrites(bool fail) { g_failWrites = fail; }
 void FailFileFlushes(bool fail) { g_failFlushes = fail; }
 void LimitFileReadChunk(DWORD bytes) { g_readChunk = bytes; }
@@ -266,6 +324,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   bool writes = (desiredAccess & GENERIC_WRITE) != 0;
   bool changes = writes || creationDisposition != OPEN_EXISTING;
   std::string host = changes ? ResolveHostPathForWrite(fileName) : ResolveHostPathForRead(fileName);
+  if (int memory = MemoryFileFd(host); memory >= 0) {
+    if (changes) {  // only ever read
+      Fail(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    host = "/proc/self/fd/" + std::to_string(memory);  // a description of its own, with its own position
+  }
   if (writes && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) CopyIntoOverlay(fileName, host);
 
   int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
