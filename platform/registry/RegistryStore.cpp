@@ -650,7 +650,7 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
       section = Section::kSkipped;
       bool deletion = line.size() >= 2 && line[1] == '-';
       std::string_view inner = line.back() == ']' && line.size() >= 3 ? line.substr(1, line.size() - 2) : "";
-      if (deletion) inner.remove_prefix(1);
+      if (deletion && !inner.empty()) inner.remove_prefix(1);
       std::vector<std::string> parts;
       bool readable = !inner.empty();
       // The file is UTF-8, where a '\' is always a separator.

@@ -62,6 +62,15 @@ TEST(RegistryStoreTree, KeysDeeperThanWindowsAllowsAreRefusedWithALine) {
   EXPECT_EQ(tooDeep->Find("HKEY_CURRENT_USER", {"k"}), nullptr);
 }
 
+TEST(RegistryStoreTree, ShortBracketLinesAreSkipped) {
+  for (const char* line : {"[-", "[-]", "[]", "[", "[-\\]"}) {
+    size_t skipped = 0;
+    auto parsed = RegistryStore::Parse(std::string("REGEDIT4\n") + line + "\n", &skipped);
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(skipped, 1u) << line;
+  }
+}
+
 TEST(RegistryStoreTree, NamesAreWrittenBackByteForByte) {
   // A hive spelled with bytes beyond ASCII, and a key named with the yen sign, which CP932 would
   // give back as the separator '\'.
