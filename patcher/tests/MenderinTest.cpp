@@ -289,6 +289,18 @@ TEST_F(MenderinTest, InstalledLinksAreReplacedAndWhatTheyPointToIsLeftAlone) {
   EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
+TEST_F(MenderinTest, InstallationsInFoldersNamedOutsideShiftJisArePatched) {
+  const std::string folder = m_Dir.File(u8"jeu-é-😀");
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "/Velmora.exe", "old program");
+  Register(HKEY_CURRENT_USER, platform::HostToWindowsPath(folder + "/Velmora.exe").c_str(),
+           platform::HostToWindowsPath(folder).c_str());
+  EXPECT_EQ(CMenderin().Run(), 0);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+  EXPECT_EQ(ReadFileBytes(folder + "/Velmora.exe"), "new program");
+  EXPECT_EQ(ReadFileBytes(folder + "/cfg.pak"), "new archive");
+}
+
 TEST_F(MenderinTest, ReadingTheRegistryNeverCreatesTheStore) {
   EXPECT_EQ(CMenderin().Run(), 0);
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kNotFound});
