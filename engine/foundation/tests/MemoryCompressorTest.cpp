@@ -65,7 +65,7 @@ TEST(MemoryCompressor, EveryScrambledByteOfEveryBlockLengthChanges) {
   std::vector<uint32_t> lengths;
   for (uint32_t t = 1; t <= 64; ++t) lengths.push_back(t);
   for (uint32_t t = 712; t <= 719; ++t) lengths.push_back(t);  // where a shifted length met the addend
-  for (uint32_t t = 64; t < 0xFFFFFF00u; t += 0x00FFF0F1u) lengths.push_back(t);
+  for (uint64_t t = 64; t <= 0xFFFFFFFFu; t += 0x00FFF0F1u) lengths.push_back(static_cast<uint32_t>(t));
   for (uint32_t bit = 6; bit < 32; ++bit) lengths.insert(lengths.end(), {(1u << bit) - 1, 1u << bit});
   lengths.push_back(0xFFFFFFFFu);
   for (uint32_t t : lengths) {
