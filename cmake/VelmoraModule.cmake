@@ -17,8 +17,18 @@ function(velmora_shift_jis target)
   endif()
 endfunction()
 
+# Under ThreadSanitizer (its own build, scripts/tsan) only the areas whose tests start threads
+# build their suites. The areas that link the software device wait for its span loops to be
+# chosen at start-up: their load-time resolver runs before ThreadSanitizer is up.
+set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound
+    velmora_foundation velmora_sound)
+
 function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)
+  string(REGEX REPLACE "_tests$" "" area ${target})
+  if(VELMORA_TSAN AND NOT area IN_LIST VELMORA_TSAN_AREAS)
+    return()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
@@ -47,7 +57,7 @@ function(velmora_module target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
-  if(VELMORA_TESTS AND test_sources)
+  if(VELMORA_TESTS AND test_sources AND (NOT VELMORA_TSAN OR target IN_LIST VELMORA_TSAN_AREAS))
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} velmora_test_support ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gmock)

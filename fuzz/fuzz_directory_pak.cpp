@@ -20,8 +20,7 @@ void ReadAll(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteScratchFile("d.pak", data, size);
+  fuzz::ServeAsFile("d.pak", data, size);
   std::vector<PakRecord> records;
   ReadPakDirectory("d.pak", &records);
   // Every listed entry, as the game would ask for it (the walk-up finds d.pak first).

@@ -6,8 +6,7 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteScratchFile("a116120116.pak", data, size);
+  fuzz::ServeAsFile("a116120116.pak", data, size);
   ReadSingleFilePakName("a116120116.pak");
   CFile file;
   if (file.Open("a.txt")) {

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/FileAttributes.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/MessageBox.h"
 
@@ -44,6 +47,37 @@ bool QueryText(HKEY key, LPCSTR name, char (&buffer)[N]) {
   return true;
 }
 
+// One patch at a time per installation: two at once could leave one patch's program beside
+// the other's archive. Held for both copies; a patch still running after the wait is a failure.
+class CInstallationLock {
+ public:
+  explicit CInstallationLock(const char* folder) {
+    std::string name = std::string("menderin ") + folder;
+    m_Mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (m_Mutex == nullptr) return;
+    DWORD result = WaitForSingleObject(m_Mutex, kWaitMs);
+    m_Held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+  }
+  ~CInstallationLock() {
+    if (m_Held) ReleaseMutex(m_Mutex);
+    if (m_Mutex != nullptr) CloseHandle(m_Mutex);
+  }
+  CInstallationLock(const CInstallationLock&) = delete;
+  CInstallationLock& operator=(const CInstallationLock&) = delete;
+  bool IsHeld() const { return m_Held; }
+
+ private:
+  static constexpr DWORD kWaitMs = 60000;
+  HANDLE m_Mutex = nullptr;
+  bool m_Held = false;
+};
+
+// Copies one file over its installed copy, first clearing out what killed runs left beside it.
+bool Replace(const char* source, const char* target) {
+  platform::RemoveStaleCopies(target);
+  return CopyFileA(source, target, FALSE) != 0;
+}
+
 }  // namespace
 
 bool CMenderin::FindInstallation() {
@@ -65,14 +99,19 @@ int CMenderin::Run() {
     ShowNotFound();
     return 0;
   }
-  // Installed files may be read-only; a target that is not there yet is no failure.
-  SetFileAttributesA(m_ExecutablePath, FILE_ATTRIBUTE_NORMAL);
-  SetFileAttributesA(m_ArchivePath, FILE_ATTRIBUTE_NORMAL);
-  if (!CopyFileA(kNewExecutable, m_ExecutablePath, FALSE) ||
-      !CopyFileA(kNewArchive, m_ArchivePath, FALSE)) {
-    ShowFailed();
-    return 0;
+  bool replaced = false;
+  {
+    CInstallationLock lock(m_FolderPath);
+    if (lock.IsHeld()) {
+      // Installed files may be read-only; a target that is not there yet is no failure.
+      SetFileAttributesA(m_ExecutablePath, FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesA(m_ArchivePath, FILE_ATTRIBUTE_NORMAL);
+      replaced = Replace(kNewExecutable, m_ExecutablePath) && Replace(kNewArchive, m_ArchivePath);
+    }
   }
-  ShowDone();
+  if (replaced)
+    ShowDone();
+  else
+    ShowFailed();
   return 0;
 }

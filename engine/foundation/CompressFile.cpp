@@ -95,6 +95,8 @@ bool CCompressFileBase::_LoadBlock(const char* archivePath, uint32_t offset, uin
     return false;
   }
   if (!m_Compressor.SetUnpackSource(block.get(), size) || !m_Compressor.Unpack()) {
+    // Most often an archive packed by other tools than this project's, with other constants.
+    DebugPrintf("%s 圧縮データを展開できません。[%s][%s]", logName, archivePath, path);
     Close();
     return false;
   }

@@ -10,10 +10,13 @@
 namespace {
 
 // The scramble's key: first byte ((T >> kKeyShift) + kKeyAddend), each next one the previous
-// shifted left by kKeyStep. Archives and saved files depend on these three values.
-constexpr uint32_t kKeyShift = 3;
-constexpr uint8_t kKeyAddend = 0xA7;
-constexpr uint32_t kKeyStep = 1;
+// shifted left by kKeyStep. Archives and saved files depend on these three values, and these
+// change every one of the scrambled bytes of every block: the key never shifts to zero, and
+// for any 32-bit T the first key is 0x5A to 0xD9, never zero either.
+constexpr uint32_t kKeyShift = 25;
+constexpr uint8_t kKeyAddend = 0x5A;
+constexpr uint32_t kKeyStep = 0;
+static_assert((0xFFFFFFFFu >> kKeyShift) + kKeyAddend <= 0xFF && kKeyAddend != 0 && kKeyStep == 0);
 constexpr uint32_t kScrambledBytes = 32;
 
 // Deflate cannot expand data by more than about 1032 to 1; a recorded length beyond that (or

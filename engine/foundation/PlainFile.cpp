@@ -6,6 +6,8 @@
 
 bool CPlainFile::Create(const char* path, bool truncate) { return m_File.OpenWrite(path, truncate); }
 
+bool CPlainFile::CreateNew(const char* path) { return m_File.OpenNew(path); }
+
 int CPlainFile::Open(const char* path) { return m_File.OpenRead(path) ? 1 : 0; }
 
 void CPlainFile::Close() { m_File.Close(); }

@@ -7,6 +7,8 @@
 class CPlainFile : public IFileImpl {
  public:
   bool Create(const char* path, bool truncate) override;
+  // Creates a file where nothing exists yet; never opens an existing file or a link.
+  bool CreateNew(const char* path);
   int Open(const char* path) override;
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;

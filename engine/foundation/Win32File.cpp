@@ -31,6 +31,16 @@ bool CWin32File::OpenWrite(const char* path, bool truncate) {
   return true;
 }
 
+bool CWin32File::OpenNew(const char* path) {
+  Close();
+  m_Writing = false;
+  HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  m_Handle = handle;
+  m_Writing = true;
+  return true;
+}
+
 void CWin32File::Close() {
   if (IsOpen()) CloseHandle(m_Handle);
   m_Handle = nullptr;

@@ -14,6 +14,8 @@ class CWin32File {
 
   bool OpenRead(const char* path);
   bool OpenWrite(const char* path, bool truncate);
+  // A file that must not exist yet (nor a link in its place), open for writing.
+  bool OpenNew(const char* path);
   void Close();
   bool IsOpen() const;
   bool Read(void* buffer, uint32_t n);

@@ -8,11 +8,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
+#include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/RegistryTestEnv.h"
 #include "platform/window/MessageBox.h"
@@ -50,6 +58,25 @@ void ExpectNotices(const std::vector<platform::RecordedMessageBox>& shown,
     EXPECT_EQ(shown[i].type, expected[i].style);
   }
 }
+
+// A run of the patch installer on a thread of its own (<chrono> is out of reach of Shift-JIS
+// sources, so waits are counted in milliseconds by hand).
+class BackgroundRun {
+ public:
+  BackgroundRun() : m_Thread([this] {
+    CMenderin().Run();
+    m_Done = true;
+  }) {}
+  ~BackgroundRun() { m_Thread.join(); }
+  bool WaitMs(int ms) {
+    for (int waited = 0; waited < ms && !m_Done; waited += 10) usleep(10000);
+    return m_Done;
+  }
+
+ private:
+  std::atomic<bool> m_Done{false};
+  std::thread m_Thread;
+};
 
 // The working folder holds the patch ("data") and an installed game ("install").
 class MenderinTest : public ::testing::Test {
@@ -162,6 +189,13 @@ const Case kCases[] = {
        t.Register(HKEY_LOCAL_MACHINE, "Z:\\nonexistent-velmora\\Velmora.exe", t.InstalledFolder().c_str());
      },
      "old program", "old archive", {kStart, kFailed}},
+    {"PatchFolderInAnotherLetterCase",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::rename("data", "DATA");
+       std::filesystem::rename("DATA/Velmora.exe", "DATA/VELMORA.EXE");
+     },
+     "new program", "new archive", {kStart, kDone}},
     {"ExecutableValueWithoutTerminatorFillingTheBuffer",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
@@ -221,6 +255,122 @@ TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
     EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), installed ? "new program" : "old program");
   }
   EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());  // all of it happened in the child
+}
+
+TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  std::filesystem::remove("data/cfg.pak");
+  ASSERT_EQ(mkfifo("data/cfg.pak", 0600), 0);
+  BackgroundRun run;
+  if (!run.WaitMs(10000)) {
+    int writer = open("data/cfg.pak", O_WRONLY);  // lets the blocked open go on
+    if (writer >= 0) close(writer);
+    run.WaitMs(10000);
+    FAIL() << "the copy waited for a writer on the pipe";
+  }
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "old archive");
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+}
+
+TEST_F(MenderinTest, InstalledLinksAreReplacedAndWhatTheyPointToIsLeftAlone) {
+  std::filesystem::create_directories("elsewhere");
+  WriteFileBytes("elsewhere/Velmora.exe", "someone else's program");
+  chmod("elsewhere/Velmora.exe", 0444);
+  std::filesystem::remove("install/Velmora.exe");
+  std::filesystem::create_symlink(m_Dir.File("elsewhere/Velmora.exe"), "install/Velmora.exe");
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(CMenderin().Run(), 0);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+  EXPECT_FALSE(std::filesystem::is_symlink("install/Velmora.exe"));
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+  EXPECT_EQ(ReadFileBytes("elsewhere/Velmora.exe"), "someone else's program");
+  struct stat info {};
+  ASSERT_EQ(stat("elsewhere/Velmora.exe", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST_F(MenderinTest, InstallationsInFoldersNamedOutsideShiftJisArePatched) {
+  const std::string folder = m_Dir.File(u8"jeu-é-😀");
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "/Velmora.exe", "old program");
+  Register(HKEY_CURRENT_USER, platform::HostToWindowsPath(folder + "/Velmora.exe").c_str(),
+           platform::HostToWindowsPath(folder).c_str());
+  EXPECT_EQ(CMenderin().Run(), 0);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+  EXPECT_EQ(ReadFileBytes(folder + "/Velmora.exe"), "new program");
+  EXPECT_EQ(ReadFileBytes(folder + "/cfg.pak"), "new archive");
+}
+
+TEST_F(MenderinTest, ReadingTheRegistryNeverCreatesTheStore) {
+  EXPECT_EQ(CMenderin().Run(), 0);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kNotFound});
+  EXPECT_FALSE(std::filesystem::exists(m_Env.StorePath()));
+}
+
+TEST_F(MenderinTest, CopiesLeftByAKilledRunAreRemoved) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  WriteFileBytes("install/.Velmora.exe.copy-AbCdEf", "half a program");
+  WriteFileBytes("install/.cfg.pak.copy-123456", "half an archive");
+  EXPECT_EQ(CMenderin().Run(), 0);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
+}
+
+TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  std::string name = "menderin " + InstalledFolder();
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+    held = true;
+    while (!release) usleep(1000);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  while (!held) usleep(1000);
+  {
+    BackgroundRun run;
+    EXPECT_FALSE(run.WaitMs(300));
+    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");  // waiting for the other run
+    release = true;
+    holder.join();
+    EXPECT_TRUE(run.WaitMs(10000));
+  }
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
+}
+
+// Every write, fsync, rename and folder fsync of the two copies fails in turn, and all after it:
+// the run says it failed, and each installed file is its old or its new self, whole.
+TEST_F(MenderinTest, EveryFailingStepOfACopyLeavesWholeFiles) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  using platform::IoStep;
+  for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kRename, IoStep::kFolderFsync}) {
+    WriteFileBytes("install/Velmora.exe", "old program");
+    WriteFileBytes("install/cfg.pak", "old archive");
+    platform::testing::ResetIoSteps();
+    CMenderin().Run();
+    int steps = platform::testing::CountIoSteps(step);
+    ASSERT_GT(steps, 0);
+    for (int nth = 1; nth <= steps; ++nth) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(step)) + " " + std::to_string(nth));
+      WriteFileBytes("install/Velmora.exe", "old program");
+      WriteFileBytes("install/cfg.pak", "old archive");
+      platform::ClearRecordedMessageBoxes();
+      platform::testing::FailIoStepsFrom(step, nth);
+      CMenderin().Run();
+      platform::testing::ResetIoSteps();
+      ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+      std::string program = ReadFileBytes("install/Velmora.exe");
+      std::string archive = ReadFileBytes("install/cfg.pak");
+      EXPECT_TRUE(program == "old program" || program == "new program") << program;
+      EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
+      EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
+    }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
   uint32_t compression = Read32(data + 30);
   if (width <= 0 || height == 0 || height == INT32_MIN || width > 16384) return false;
   if (compression != 0 && !(compression == 3 && bits == 32)) return false;
+  // Bit fields are read only in the usual layout (masks right after the 40-byte header).
+  if (compression == 3 && (size < 66 || Read32(data + 54) != 0xFF0000u || Read32(data + 58) != 0xFF00u || Read32(data + 62) != 0xFFu))
+    return false;
   if (bits != 8 && bits != 24 && bits != 32) return false;
   bool topDown = height < 0;
   int rows = topDown ? -height : height;

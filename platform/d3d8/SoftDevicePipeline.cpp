@@ -108,15 +108,26 @@ HRESULT SoftDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
   if (m_transformed && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 &&
       m_raster.DrawQuad(Project(vertexAt(0)), Project(vertexAt(1)), Project(vertexAt(2)), Project(vertexAt(3))))
     return D3D_OK;
+  // Flat shading colours triangle i by one vertex: the first of a list's triangle, vertex i of a
+  // strip, vertex i + 1 of a fan; given to all three, it survives the winding swap and clipping.
+  bool flat = setup.shadeMode == D3DSHADE_FLAT;
+  auto emit = [&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& provoking) {
+    if (!flat) return EmitTriangle(a, b, c);
+    ClipVertex fa = a, fb = b, fc = c;
+    fa.diffuse = fb.diffuse = fc.diffuse = provoking.diffuse;
+    EmitTriangle(fa, fb, fc);
+  };
   for (UINT p = 0; p < primitiveCount; ++p) {
     switch (type) {
-      case D3DPT_TRIANGLELIST: EmitTriangle(vertexAt(3 * p), vertexAt(3 * p + 1), vertexAt(3 * p + 2)); break;
+      case D3DPT_TRIANGLELIST:
+        emit(vertexAt(3 * p), vertexAt(3 * p + 1), vertexAt(3 * p + 2), vertexAt(3 * p));
+        break;
       case D3DPT_TRIANGLESTRIP:
         // Odd triangles of a strip swap their first two vertices to keep the winding.
-        if (p % 2 == 0) EmitTriangle(vertexAt(p), vertexAt(p + 1), vertexAt(p + 2));
-        else EmitTriangle(vertexAt(p + 1), vertexAt(p), vertexAt(p + 2));
+        if (p % 2 == 0) emit(vertexAt(p), vertexAt(p + 1), vertexAt(p + 2), vertexAt(p));
+        else emit(vertexAt(p + 1), vertexAt(p), vertexAt(p + 2), vertexAt(p));
         break;
-      case D3DPT_TRIANGLEFAN: EmitTriangle(vertexAt(0), vertexAt(p + 1), vertexAt(p + 2)); break;
+      case D3DPT_TRIANGLEFAN: emit(vertexAt(0), vertexAt(p + 1), vertexAt(p + 2), vertexAt(p + 1)); break;
       default: break;
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/kernel/File.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
 #include "platform/kernel/PathComponents.h"
 #include "platform/text/Cp932.h"
 
@@ -229,6 +231,39 @@ void CopyIntoOverlay(const char* windowsPath, const std::string& overlayPath) {
   close(in);
 }
 
+// Files that live only in memory (memfds), by absolute host path: fuzzers and tests serve their
+// input as a file without writing one.
+struct MemoryFiles {
+  std::mutex lock;
+  std::map<std::string, int> fds;
+};
+
+MemoryFiles& Memory() {
+  static auto* files = new MemoryFiles;  // used by handles closed during static destruction
+  return *files;
+}
+
+std::string AbsoluteHostPath(const std::string& host) {
+  std::string joined = host;
+  if (host.empty() || host[0] != '/') {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+    joined = std::string(buffer.data()) + "/" + host;
+  }
+  std::string normal;
+  for (std::string_view part : FoldPathComponents(joined, PathSyntax::kHost)) (normal += '/') += part;
+  return normal.empty() ? "/" : normal;
+}
+
+// The descriptor of the memory file at the host path, or -1.
+int MemoryFileFd(const std::string& host) {
+  MemoryFiles& memory = Memory();
+  std::lock_guard<std::mutex> guard(memory.lock);
+  if (memory.fds.empty()) return -1;
+  auto it = memory.fds.find(AbsoluteHostPath(host));
+  return it == memory.fds.end() ? -1 : it->second;
+}
+
 DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
   if (buffer == nullptr || bufferLength <= text.size()) return static_cast<DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -244,7 +279,31 @@ const char* GetFileHostPath(HANDLE file) {
   return s_path.c_str();
 }
 
+int64_t MemoryFileSize(const std::string& hostPath) {
+  int fd = MemoryFileFd(hostPath);
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 namespace testing {
+void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  MemoryFiles& memory = Memory();
+  std::lock_guard<std::mutex> guard(memory.lock);
+  for (const auto& [path, fd] : memory.fds) close(fd);
+  memory.fds.clear();
+  for (const auto& [windowsPath, bytes] : files) {
+    int fd = memfd_create("velmora-memory-file", MFD_CLOEXEC);
+    if (fd < 0) continue;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    memory.fds[AbsoluteHostPath(WindowsToHostPath(windowsPath))] = fd;
+  }
+}
+
 void FailFileWrites(bool fail) { g_failWrites = fail; }
 void FailFileFlushes(bool fail) { g_failFlushes = fail; }
 void LimitFileReadChunk(DWORD bytes) { g_readChunk = bytes; }
@@ -265,11 +324,18 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   bool writes = (desiredAccess & GENERIC_WRITE) != 0;
   bool changes = writes || creationDisposition != OPEN_EXISTING;
   std::string host = changes ? ResolveHostPathForWrite(fileName) : ResolveHostPathForRead(fileName);
+  if (int memory = MemoryFileFd(host); memory >= 0) {
+    if (changes) {  // only ever read
+      Fail(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    host = "/proc/self/fd/" + std::to_string(memory);  // a description of its own, with its own position
+  }
   if (writes && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) CopyIntoOverlay(fileName, host);
 
   int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (creationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;  // never through a planted link
     case CREATE_ALWAYS:
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     default: break;
@@ -348,7 +414,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   if (!object) return FALSE;
   if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   if (buffer == nullptr && bytesToWrite > 0) return Fail(ERROR_INVALID_PARAMETER);
-  if (g_failWrites) return Fail(ERROR_DISK_FULL);
+  if (g_failWrites || IoStepFails(IoStep::kWrite)) return Fail(ERROR_DISK_FULL);
   DWORD total = 0;
   while (total < bytesToWrite) {
     ssize_t n = write(object->Fd(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
@@ -426,7 +492,7 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL FlushFileBuffers(HANDLE file) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
-  if (g_failFlushes) return Fail(ERROR_WRITE_FAULT);
+  if (g_failFlushes || IoStepFails(IoStep::kFsync)) return Fail(ERROR_WRITE_FAULT);
   if (fsync(object->Fd()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -457,16 +523,10 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (!Shares().MayDelete({target.st_dev, target.st_ino})) return Fail(ERROR_ACCESS_DENIED);
   }
+  if (IoStepFails(IoStep::kRename)) return Fail(ERROR_WRITE_FAULT);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    size_t slash = to.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      fsync(fd);  // the rename itself reaches the disc
-      close(fd);
-    }
-  }
+  // Asked to be written through, the move is only done once the rename itself is on the disc.
+  if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncParentFolder(to)) return Fail(ERROR_WRITE_FAULT);
   return TRUE;
 }
 

@@ -3,6 +3,11 @@
 // of this process: a file open for writing without sharing cannot be opened again.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/kernel/FileAttributes.h"  // the FILE_ATTRIBUTE_* flags CreateFileA takes
 #include "platform/kernel/Types.h"
 
@@ -70,9 +75,15 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 namespace platform {
 // Host path of an open file handle ("" for another handle); tests and diagnostics use it.
 const char* GetFileHostPath(HANDLE file);
+// The size of the memory file at the host path, or -1 when there is none.
+int64_t MemoryFileSize(const std::string& hostPath);
 }  // namespace platform
 
 namespace platform::testing {
+// Files that live only in memory under the given Windows paths, readable (never writable) by
+// CreateFileA and found by FindFirstFileA without wildcards; replaces the earlier set. A fuzzer
+// serves its input so, and no run leaves anything for the next.
+void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // Every WriteFile fails with ERROR_DISK_FULL while set.
 void FailFileWrites(bool fail);
 // Every FlushFileBuffers fails while set.

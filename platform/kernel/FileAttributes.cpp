@@ -1,5 +1,6 @@
 #include "platform/kernel/FileAttributes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
 
 namespace {
 
@@ -33,10 +36,12 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-std::string HostPath(LPCSTR path) { return path ? platform::WindowsToHostPath(path) : std::string(); }
+// Names match without regard to letter case, as every other file's do.
+std::string HostPath(LPCSTR path) { return path && path[0] ? platform::ResolveHostPathForRead(path) : std::string(); }
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
+    if (platform::IoStepFails(platform::IoStep::kWrite)) return false;
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -61,6 +66,12 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A copy is written to ".<name>.copy-XXXXXX" beside its target and renamed over it.
+std::string CopyPrefix(const std::string& target) {
+  size_t slash = target.rfind('/');
+  return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".copy-";
 }
 
 // Read without changing it: setting and restoring the mask would race with other threads.
@@ -100,7 +111,9 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
   std::string host = HostPath(path);
   struct stat info;
   if (host.empty()) return Fail(ERROR_FILE_NOT_FOUND);
-  if (stat(host.c_str(), &info) != 0) return Fail(ErrorOf(errno));
+  if (lstat(host.c_str(), &info) != 0) return Fail(ErrorOf(errno));
+  // A link has no attributes of its own; what it points to, perhaps outside the folder, stays.
+  if (S_ISLNK(info.st_mode)) return TRUE;
   mode_t mode = info.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
                                                 : (mode | S_IWUSR);
@@ -110,20 +123,30 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
 
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
   std::string from = HostPath(existingPath);
-  std::string to = HostPath(newPath);
+  std::string to = newPath && newPath[0] ? platform::ResolveHostPathForWrite(newPath) : std::string();
   if (from.empty() || to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
 
-  int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a pipe or device in the source's place never blocks the copy;
+  // only a regular file is copied.
+  int source = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (source < 0) return Fail(ErrorOf(errno));
   struct stat sourceInfo;
-  if (fstat(source, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+  if (fstat(source, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode) ||
+      fcntl(source, F_SETFL, fcntl(source, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(source);
     return Fail(ERROR_ACCESS_DENIED);
   }
 
   mode_t mode;
   struct stat targetInfo;
-  if (stat(to.c_str(), &targetInfo) == 0) {
+  // A link in the target's place is replaced itself: what it points to is left alone.
+  if (lstat(to.c_str(), &targetInfo) == 0 && S_ISLNK(targetInfo.st_mode)) {
+    if (failIfExists) {
+      close(source);
+      return Fail(ERROR_FILE_EXISTS);
+    }
+    mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
+  } else if (lstat(to.c_str(), &targetInfo) == 0) {
     if (failIfExists) {
       close(source);
       return Fail(ERROR_FILE_EXISTS);
@@ -138,19 +161,46 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
     mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
   }
 
-  std::string temp = FolderOf(to) + "/.copy-XXXXXX";
+  std::string temp = FolderOf(to) + "/" + CopyPrefix(to) + "XXXXXX";
   int target = mkostemp(temp.data(), O_CLOEXEC);
   if (target < 0) {
     DWORD error = ErrorOf(errno);
     close(source);
     return Fail(error);
   }
-  bool ok = CopyContents(source, target) && fchmod(target, mode) == 0 && fsync(target) == 0;
+  bool ok = CopyContents(source, target) && fchmod(target, mode) == 0 &&
+            !platform::IoStepFails(platform::IoStep::kFsync) && fsync(target) == 0;
   int savedErrno = errno;
   ok = close(target) == 0 && ok;
   close(source);
-  if (ok && rename(temp.c_str(), to.c_str()) == 0) return TRUE;
+  if (ok && !platform::IoStepFails(platform::IoStep::kRename) && rename(temp.c_str(), to.c_str()) == 0) {
+    // The copy is done once the rename itself is on the disc.
+    return platform::SyncParentFolder(to) ? TRUE : Fail(ERROR_WRITE_FAULT);
+  }
   savedErrno = ok ? errno : savedErrno;
   unlink(temp.c_str());
   return Fail(ErrorOf(savedErrno));
 }
+
+namespace platform {
+
+BOOL RemoveStaleCopies(LPCSTR newPath) {
+  std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
+  if (to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string folder = FolderOf(to);
+  std::string prefix = CopyPrefix(to);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return Fail(ErrorOf(errno));
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    struct stat info;
+    std::string full = folder + "/" + name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+      unlink(full.c_str());
+  }
+  closedir(dir);
+  return TRUE;
+}
+
+}  // namespace platform

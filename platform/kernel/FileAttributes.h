@@ -18,12 +18,21 @@
 DWORD GetFileAttributesA(LPCSTR path);
 
 // Only the read-only attribute has a meaning here: with it the write permissions are taken
-// away, without it the owner's write permission is given back. FALSE when nothing is there or
+// away, without it the owner's write permission is given back. A link is left as it is (and
+// what it points to). FALSE when nothing is there or
 // the permissions cannot be changed.
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 
-// Copies a file whole. The copy is written beside the target and renamed over it, so a failed
-// copy leaves an existing target as it was. A target that stays read-only, or that exists when
-// failIfExists is set, is refused. A replaced target keeps its permissions (an installed program
-// stays executable); a new one takes the source's.
+// Copies a file whole. The copy is written beside the target and renamed over it (and the
+// folder synced), so a failed copy leaves an existing target as it was. Only a regular file is
+// copied, and a pipe in its place never blocks. A target that stays read-only, or that exists
+// when failIfExists is set, is refused. A replaced target keeps its permissions (an installed
+// program stays executable); a new one takes the source's. A link in the target's place is
+// replaced itself, never written through.
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists);
+
+namespace platform {
+// Removes what copies to newPath that were killed midway left beside it. Only while no other
+// copy to that target can be running (under the caller's lock).
+BOOL RemoveStaleCopies(LPCSTR newPath);
+}  // namespace platform

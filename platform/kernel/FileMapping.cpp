@@ -22,10 +22,10 @@ namespace {
 // lock exclusively knows no one else uses the block, so its old contents are gone for good.
 class MappingObject : public KernelObject {
  public:
-  MappingObject(int fd, uint64_t size, std::string shmName) : m_Fd(fd), m_Size(size), m_ShmName(std::move(shmName)) {}
+  MappingObject(int fd, uint64_t size, std::string path) : m_Fd(fd), m_Size(size), m_Path(std::move(path)) {}
   ~MappingObject() override {
     // The last user removes the name, as Windows drops a block with its last handle.
-    if (!m_ShmName.empty() && flock(m_Fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(m_ShmName.c_str());
+    if (!m_Path.empty() && flock(m_Fd, LOCK_EX | LOCK_NB) == 0) unlink(m_Path.c_str());
     close(m_Fd);
   }
   int Fd() const { return m_Fd; }
@@ -34,7 +34,7 @@ class MappingObject : public KernelObject {
  private:
   int m_Fd;
   uint64_t m_Size;
-  std::string m_ShmName;
+  std::string m_Path;
 };
 
 struct View {
@@ -52,13 +52,16 @@ std::map<uintptr_t, View>& Views() {
   return *views;
 }
 
-std::string ShmName(const char* name) {
-  return "/velmora-" + std::to_string(getuid()) + "-" + EscapeObjectName(name);
+// Named blocks are files in the user's private runtime folder, like the mutexes' locks: a
+// shared folder such as /dev/shm would let another user take a name first. "" without one.
+std::string MappingPath(const char* name) {
+  std::string folder = PrivateRuntimeFolder();
+  return folder.empty() ? std::string() : folder + "/" + EscapeObjectName(name) + ".mapping";
 }
 
 bool OwnedByUs(int fd) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
 HANDLE Fail(DWORD error) {
@@ -88,13 +91,10 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     return RegisterHandle(std::make_shared<MappingObject>(fd, size, std::string()));
   }
 
-  std::string shmName = ShmName(name);
-  int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT, 0600);
-  if (fd < 0) return Fail(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-  if (!OwnedByUs(fd)) {
-    close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
-  }
+  std::string path = MappingPath(name);
+  if (path.empty()) return Fail(ERROR_ACCESS_DENIED);
+  int fd = OpenPrivateFile(path);  // never through a link, only a plain file of ours
+  if (fd < 0) return Fail(ERROR_ACCESS_DENIED);
   bool existed = true;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     // No one else has it open: whatever is left over is not this block's.
@@ -109,22 +109,22 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   fstat(fd, &st);
   uint64_t actual = static_cast<uint64_t>(st.st_size);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  HANDLE handle = RegisterHandle(std::make_shared<MappingObject>(fd, actual, shmName));
+  HANDLE handle = RegisterHandle(std::make_shared<MappingObject>(fd, actual, path));
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
 HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
   if (name == nullptr || name[0] == '\0') return Fail(ERROR_INVALID_PARAMETER);
-  std::string shmName = ShmName(name);
-  int fd = shm_open(shmName.c_str(), O_RDWR, 0600);
+  std::string path = MappingPath(name);
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (!OwnedByUs(fd)) {
     close(fd);
     return Fail(ERROR_ACCESS_DENIED);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    shm_unlink(shmName.c_str());  // left behind by processes that are gone
+    unlink(path.c_str());  // left behind by processes that are gone
     close(fd);
     return Fail(ERROR_FILE_NOT_FOUND);
   }
@@ -132,7 +132,7 @@ HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
   struct stat st;
   fstat(fd, &st);
   SetLastError(ERROR_SUCCESS);
-  return RegisterHandle(std::make_shared<MappingObject>(fd, static_cast<uint64_t>(st.st_size), shmName));
+  return RegisterHandle(std::make_shared<MappingObject>(fd, static_cast<uint64_t>(st.st_size), path));
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
@@ -71,7 +72,13 @@ FILETIME ToFileTime(const struct timespec& t) {
 
 bool MakeEntry(const std::string& hostPath, const std::string& windowsName, WIN32_FIND_DATAA* data) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (int64_t memory = MemoryFileSize(hostPath); memory >= 0) {
+    std::memset(&st, 0, sizeof st);
+    st.st_mode = S_IFREG | 0400;
+    st.st_size = memory;
+  } else if (stat(hostPath.c_str(), &st) != 0) {
+    return false;
+  }
   if (windowsName.size() >= MAX_PATH) return false;  // a name Windows could not hold
   std::memset(data, 0, sizeof *data);
   data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "platform/kernel/PathComponents.h"
+#include "platform/kernel/UserFolders.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
 namespace {
 
 std::atomic<int> g_forcedWritable{-1};
-
-// Most names are plain ASCII, which both encodings spell alike: no converter is opened for them.
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-std::string ToUtf8(std::string_view cp932) { return IsAscii(cp932) ? std::string(cp932) : Cp932ToUtf8(cp932); }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -91,7 +83,8 @@ void MakeFolders(const std::string& path) {
 }  // namespace
 
 std::string HostToWindowsPath(std::string_view hostPath) {
-  std::string path = IsAscii(hostPath) ? std::string(hostPath) : Utf8ToCp932(hostPath);
+  std::string path;
+  if (!Utf8ToCp932(hostPath, &path)) return std::string();
   for (char& c : path)
     if (c == '/') c = '\\';
   if (!path.empty() && path[0] == '\\') path.insert(0, "Z:");
@@ -105,25 +98,14 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
     rest.remove_prefix(2);
     absolute = true;
   }
-  // Separators are turned after conversion: 0x5C can be a Shift-JIS trail byte.
+  // Each name is converted on its own: 0x5C can be a Shift-JIS trail byte, never a separator.
   std::string path;
-  std::string cp932(rest);
-  std::string converted;
-  size_t start = 0;
-  for (size_t i = 0; i < cp932.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(cp932[i]);
-    if (IsShiftJisLeadByte(c)) {
-      ++i;  // skip the trail byte
-      continue;
-    }
-    if (c == '\\' || c == '/') {
-      converted += ToUtf8(std::string_view(cp932).substr(start, i - start));
-      converted += '/';
-      start = i + 1;
-    }
+  for (const PathComponent& part : SplitPathComponents(rest, PathSyntax::kWindows)) {
+    std::string name;
+    if (!Cp932ToUtf8(part.name, &name)) return std::string();  // no host path for it: every use fails
+    path += name;
+    if (part.separated) path += '/';
   }
-  if (start < cp932.size()) converted += ToUtf8(std::string_view(cp932).substr(start));
-  path = std::move(converted);
   if (absolute && (path.empty() || path[0] != '/')) path = "/" + path;
   return path;
 }
@@ -160,10 +142,8 @@ std::string MatchHostPathCase(std::string_view hostPath) {
 }
 
 std::string OverlayFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/velmora";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "/tmp") + "/.local/share/velmora";
+  std::string data = XdgFolder("XDG_DATA_HOME", "/.local/share");
+  return data.empty() ? std::string() : data + "/velmora";
 }
 
 bool IsOverlayActive() {
@@ -175,13 +155,15 @@ bool IsOverlayActive() {
 std::string OverlayHostPath(std::string_view windowsPath) {
   std::string relative;
   if (!IsOverlayActive() || !RelativeToDataFolder(WindowsToHostPath(windowsPath), &relative)) return std::string();
-  return relative.empty() ? OverlayFolder() : MatchHostPathCase(OverlayFolder() + "/" + relative);
+  std::string overlayRoot = OverlayFolder();
+  if (overlayRoot.empty()) return std::string();
+  return relative.empty() ? overlayRoot : MatchHostPathCase(overlayRoot + "/" + relative);
 }
 
 std::string ResolveHostPathForRead(std::string_view windowsPath) {
   std::string host = WindowsToHostPath(windowsPath);
   std::string relative;
-  if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty()) {
+  if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty() && !OverlayFolder().empty()) {
     std::string overlay = MatchHostPathCase(OverlayFolder() + "/" + relative);
     if (Exists(overlay)) return overlay;
   }
@@ -194,6 +176,7 @@ std::string ResolveHostPathForWrite(std::string_view windowsPath) {
   if (!IsOverlayActive() || !RelativeToDataFolder(host, &relative) || relative.empty())
     return MatchHostPathCase(host);
   std::string overlayRoot = OverlayFolder();
+  if (overlayRoot.empty()) return std::string();  // nowhere of our own to write: the write fails
   MakeFolders(overlayRoot);
   // Mirror the parent folders that exist in the data folder.
   size_t slash = relative.rfind('/');

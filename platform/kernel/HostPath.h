@@ -28,8 +28,8 @@ std::string ResolveHostPathForRead(std::string_view windowsPath);
 // in the data folder are made in the overlay so that writing below them works as it would there.
 std::string ResolveHostPathForWrite(std::string_view windowsPath);
 
-// $XDG_DATA_HOME/velmora (or ~/.local/share/velmora): what the game writes when its folder
-// is read-only.
+// $XDG_DATA_HOME/velmora (or ~/.local/share/velmora, the home folder from the password database
+// when HOME is unset): what the game writes when its folder is read-only. "" without a home.
 std::string OverlayFolder();
 
 // Where a path lies in the overlay (case-matched), "" while the overlay is not in use or the

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/kernel/UserFolders.h"
+
 namespace platform {
 namespace {
 
@@ -42,11 +44,7 @@ std::string PrivateRuntimeFolder() {
   std::string folder = SharedTempRoot() + "/velmora-" + std::to_string(static_cast<unsigned long>(getuid()));
   if (EnsurePrivateFolder(folder)) return folder;
   // Another user can take that name in /tmp first; the home folder is ours alone.
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base = cache != nullptr && cache[0] == '/' ? cache
-                     : home != nullptr && home[0] == '/' ? std::string(home) + "/.cache"
-                                                          : std::string();
+  std::string base = XdgFolder("XDG_CACHE_HOME", "/.cache");
   if (base.empty()) return std::string();
   mkdir(base.c_str(), 0700);
   folder = base + "/velmora-run";

@@ -13,8 +13,8 @@ namespace {
 using platform::RegistryNode;
 using platform::RegistryStore;
 
-// An open key remembers only where it points; every call reads the file again, so edits made
-// by people or other processes are seen at once.
+// An open key remembers only where it points; every call looks at the file again (reading it
+// only when it changed), so edits made by people or other processes are seen at once.
 struct RegistryKeyObject : platform::KernelObject {
   std::string hive;
   std::vector<std::string> path;
@@ -82,8 +82,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM access, PH
   if (!Resolve(key, ref)) return ERROR_INVALID_HANDLE;
   std::vector<std::string> path = Below(ref.path, subKey);
   platform::LoadedRegistryStore loaded = platform::LoadRegistryStore();
-  if (!Exists(loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
-  if (!Exists(loaded.store, ref, path)) return ERROR_FILE_NOT_FOUND;
+  if (!Exists(*loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
+  if (!Exists(*loaded.store, ref, path)) return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(ref, std::move(path), access);
   return ERROR_SUCCESS;
 }
@@ -98,11 +98,12 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*keyCla
   std::vector<std::string> path = Below(ref.path, subKey);
   for (size_t i = ref.path.size(); i < path.size(); ++i)
     if (!platform::IsStorableRegistryName(path[i], true)) return ERROR_INVALID_PARAMETER;
+  if (path.size() > platform::kMaxRegistryKeyDepth) return ERROR_INVALID_PARAMETER;  // as Windows
 
   // Opening an existing key needs no write, so it works on a store that cannot be written.
   DWORD how = REG_OPENED_EXISTING_KEY;
   platform::LoadedRegistryStore loaded = platform::LoadRegistryStore();
-  if (!Exists(loaded.store, ref, path)) {
+  if (!Exists(*loaded.store, ref, path)) {
     LONG status = platform::ModifyRegistryStore([&](RegistryStore& store, bool& changed) {
       if (!Exists(store, ref, ref.path)) return ERROR_KEY_DELETED;
       if (Exists(store, ref, path)) return ERROR_SUCCESS;
@@ -133,8 +134,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD /*reserved*/, LPDWORD 
   if (!Resolve(key, ref)) return ERROR_INVALID_HANDLE;
   if (!(ref.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   platform::LoadedRegistryStore loaded = platform::LoadRegistryStore();
-  if (!Exists(loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
-  const RegistryNode* node = loaded.store.Find(ref.hive, ref.path);
+  if (!Exists(*loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
+  const RegistryNode* node = loaded.store->Find(ref.hive, ref.path);
   const platform::RegistryValue* value = node ? node->FindValue(valueName ? valueName : "") : nullptr;
   if (!value) return ERROR_FILE_NOT_FOUND;
 
@@ -212,8 +213,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
   if (!Resolve(key, ref)) return ERROR_INVALID_HANDLE;
   if (!(ref.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   platform::LoadedRegistryStore loaded = platform::LoadRegistryStore();
-  if (!Exists(loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
-  const RegistryNode* node = loaded.store.Find(ref.hive, ref.path);
+  if (!Exists(*loaded.store, ref, ref.path)) return ERROR_KEY_DELETED;
+  const RegistryNode* node = loaded.store->Find(ref.hive, ref.path);
   if (!node || index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
   auto it = node->children.begin();
   std::advance(it, index);

@@ -1,7 +1,6 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+
 #include <mutex>
 
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
+#include "platform/kernel/UserFolders.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp932.h"
 
@@ -63,6 +66,21 @@ bool ParseQuoted(std::string_view s, size_t& pos, std::string& out) {
     }
   }
   return false;
+}
+
+// A quoted text as people type a Windows path: single backslashes, one of them right before
+// the closing quote ("Z:\game\"). Taken as it stands between the first and the last quote,
+// with only a doubled backslash read as one.
+bool ParseTypedText(std::string_view s, std::string& out) {
+  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
+  std::string_view inner = s.substr(1, s.size() - 2);
+  out.clear();
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"' && (i == 0 || inner[i - 1] != '\\')) return false;
+    if (inner[i] == '\\' && i + 1 < inner.size() && inner[i + 1] == '\\') ++i;
+    out += inner[i];
+  }
+  return true;
 }
 
 std::string Quote(std::string_view utf8) {
@@ -125,19 +143,39 @@ std::string FormatData(const RegistryValue& value, size_t column) {
   return out;
 }
 
-void WriteNode(std::string& out, const std::string& pathText, const RegistryNode& node, bool root) {
-  if (!root || !node.values.empty()) {
-    out += "\n[" + pathText + "]\n";
-    for (const RegistryValue& value : node.values) {
-      std::string line = value.name.empty() ? "@" : Quote(Cp932ToUtf8(value.name));
-      line += '=';
-      line += FormatData(value, line.size());
-      out += line + "\n";
+// Depth first in the order Windows enumerates, without recursion: the depth of the tree
+// never reaches the stack.
+void WriteHive(std::string& out, const RegistryNode& hive) {
+  struct Pending {
+    std::string path;  // UTF-8, as the file spells it
+    const RegistryNode* node;
+  };
+  std::vector<Pending> pending{{Cp932ToUtf8(hive.name), &hive}};
+  while (!pending.empty()) {
+    Pending item = std::move(pending.back());
+    pending.pop_back();
+    const RegistryNode& node = *item.node;
+    if (item.node != &hive || !node.Values().empty()) {
+      out += "\n[" + item.path + "]\n";
+      for (const RegistryValue& value : node.Values()) {
+        std::string line = value.name.empty() ? "@" : Quote(Cp932ToUtf8(value.name));
+        line += '=';
+        line += FormatData(value, line.size());
+        out += line + "\n";
+      }
     }
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
+      pending.push_back({item.path + "\\" + Cp932ToUtf8(it->second.name), &it->second});
   }
-  for (const auto& [folded, child] : node.children)
-    WriteNode(out, pathText + "\\" + Cp932ToUtf8(child.name), child, false);
 }
+
+void SkipLine(size_t lineNumber, const char* why, size_t* skipped) {
+  std::fprintf(stderr, "velmora: registry store line %zu skipped (%s); the file is kept as it is\n", lineNumber, why);
+  ++*skipped;
+}
+
+// Names in the file are UTF-8; a name that does not convert exactly is no name of ours.
+bool NameFromFile(std::string_view utf8, std::string* cp932) { return Utf8ToCp932(utf8, cp932); }
 
 bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& lines,
                     size_t& next, RegistryNode& node) {
@@ -151,14 +189,22 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
   std::string_view rest = Trim(line.substr(pos));
   if (rest.empty() || rest[0] != '=') return false;
   rest = Trim(rest.substr(1));
+  std::string valueName;
+  if (!NameFromFile(name, &valueName)) return false;
+  if (rest == "-") {  // a deletion, as a merge file carries it
+    node.RemoveValue(valueName);
+    return true;
+  }
 
   RegistryValue value;
   if (!rest.empty() && rest[0] == '"') {
     size_t p = 0;
     std::string text;
-    if (!ParseQuoted(rest, p, text) || !Trim(rest.substr(p)).empty()) return false;
+    if ((!ParseQuoted(rest, p, text) || !Trim(rest.substr(p)).empty()) && !ParseTypedText(rest, text)) return false;
+    std::string cp932;
+    if (!Utf8ToCp932(text, &cp932)) return false;
     value.type = REG_SZ;
-    value.data = Utf8ToCp932(text) + '\0';
+    value.data = cp932 + '\0';
   } else if (rest.substr(0, 6) == "dword:") {
     uint32_t v = 0;
     if (!ParseHex(rest.substr(6), 8, v)) return false;
@@ -197,32 +243,14 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
   } else {
     return false;
   }
-  node.SetValue(Utf8ToCp932(name), value.type, std::move(value.data));
+  node.SetValue(valueName, value.type, std::move(value.data));
   return true;
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return "";
-}
-
-std::string XdgFolder(const char* variable, const std::string& home, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  return home.empty() ? "" : home + fallback;
 }
 
 // The desktop as the user's XDG_DESKTOP_DIR line names it, else ~/Desktop.
 std::string DesktopFolder(const std::string& home) {
   if (home.empty()) return "";
-  std::string config = XdgFolder("XDG_CONFIG_HOME", home, "/.config");
+  std::string config = XdgFolder("XDG_CONFIG_HOME", "/.config");
   FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
   std::string found;
   if (file) {
@@ -248,15 +276,38 @@ std::string DesktopFolder(const std::string& home) {
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
-ReadResult ReadWholeFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const struct stat& info) { return {info.st_dev, info.st_ino, info.st_size, info.st_mtim}; }
+
+// The whole file, unless it is the one already read (same stamp): then only the stamp.
+ReadResult ReadWholeFile(const std::string& path, const FileStamp* known, FileStamp& stamp, bool& unchanged,
+                         std::string& text) {
+  unchanged = false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > (64 << 20)) {
     close(fd);
     return ReadResult::kFailed;
   }
+  stamp = StampOf(info);
+  if (known != nullptr && *known == stamp) {
+    close(fd);
+    unchanged = true;
+    return ReadResult::kRead;
+  }
   text.clear();
+  text.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -278,6 +329,11 @@ std::string ParentFolder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Creates the missing folders of a path; only the ones made here get the private mode.
 void MakeFolders(const std::string& folder) {
   for (size_t i = 1; i <= folder.size(); ++i) {
@@ -288,6 +344,7 @@ void MakeFolders(const std::string& folder) {
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
+    if (IoStepFails(IoStep::kWrite)) return false;
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -296,56 +353,97 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// A finished temporary file renamed over the store: a reader sees the old or the new file whole.
-bool ReplaceFile(const std::string& path, const std::string& text) {
+// A writer's temporary is the store's name and six characters ("registry.reg.Ab12Cd"). Called
+// under the store's lock, so every one found belongs to a writer that was killed.
+void RemoveStaleTemporaries(const std::string& path) {
   std::string folder = ParentFolder(path);
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) {
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-    return true;
+  std::string prefix = BaseName(path) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view suffix = name.substr(prefix.size());
+    bool temporary = std::all_of(suffix.begin(), suffix.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    std::string full = folder + "/" + std::string(name);
+    struct stat info;
+    if (temporary && lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(full.c_str());
   }
-  unlink(temp.c_str());
-  return false;
+  closedir(dir);
 }
 
-LoadedRegistryStore LoadFrom(const std::string& path) {
-  LoadedRegistryStore loaded;
-  if (path.empty()) {
-    loaded.store = RegistryStore::Seeded();
-    loaded.state = RegistryStoreState::kMissing;
-    return loaded;
-  }
-  std::string text;
-  switch (ReadWholeFile(path, text)) {
-    case ReadResult::kMissing:
-      loaded.store = RegistryStore::Seeded();
-      loaded.state = RegistryStoreState::kMissing;
-      break;
-    case ReadResult::kFailed:
-      loaded.state = RegistryStoreState::kBroken;
-      break;
-    case ReadResult::kRead:
-      if (auto parsed = RegistryStore::Parse(text)) {
-        loaded.store = std::move(*parsed);
-      } else {
-        loaded.state = RegistryStoreState::kBroken;
-      }
-      break;
-  }
-  return loaded;
+// A finished temporary file renamed over the store: a reader sees the old or the new file whole.
+// False when any step fails, also the folder's sync after the rename.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600, never an existing file
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && !IoStepFails(IoStep::kFsync) && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok && !IoStepFails(IoStep::kRename) && rename(temp.c_str(), path.c_str()) == 0) return SyncParentFolder(path);
+  unlink(temp.c_str());
+  return false;
 }
 
 std::mutex& StoreLock() {
   static std::mutex lock;
   return lock;
+}
+
+// The last store read, by path and file stamp. Guarded by StoreLock.
+struct Cache {
+  std::string path;
+  FileStamp stamp;
+  LoadedRegistryStore loaded;
+  bool valid = false;
+};
+
+Cache& StoreCache() {
+  static Cache* cache = new Cache;  // read by calls made while static objects are destroyed
+  return *cache;
+}
+
+LoadedRegistryStore LoadFrom(const std::string& path) {
+  LoadedRegistryStore loaded;
+  if (path.empty()) {
+    loaded.store = std::make_shared<RegistryStore>(RegistryStore::Seeded());
+    loaded.state = RegistryStoreState::kMissing;
+    return loaded;
+  }
+  Cache& cache = StoreCache();
+  bool cached = cache.valid && cache.path == path;
+  FileStamp stamp;
+  bool unchanged = false;
+  std::string text;
+  switch (ReadWholeFile(path, cached ? &cache.stamp : nullptr, stamp, unchanged, text)) {
+    case ReadResult::kMissing:
+      loaded.store = std::make_shared<RegistryStore>(RegistryStore::Seeded());
+      loaded.state = RegistryStoreState::kMissing;
+      return loaded;
+    case ReadResult::kFailed:
+      loaded.store = std::make_shared<RegistryStore>();
+      loaded.state = RegistryStoreState::kBroken;
+      return loaded;
+    case ReadResult::kRead:
+      break;
+  }
+  if (unchanged) return cache.loaded;
+  size_t skipped = 0;
+  if (auto parsed = RegistryStore::Parse(text, &skipped)) {
+    loaded.store = std::make_shared<RegistryStore>(std::move(*parsed));
+    loaded.skippedLines = skipped;
+  } else {
+    std::fprintf(stderr, "velmora: %s is no registry store file; it reads as empty and is kept\n", path.c_str());
+    loaded.store = std::make_shared<RegistryStore>();
+    loaded.state = RegistryStoreState::kBroken;
+  }
+  cache.path = path;
+  cache.stamp = stamp;
+  cache.loaded = loaded;
+  cache.valid = true;
+  return loaded;
 }
 
 LONG Modify(const std::function<LONG(RegistryStore&, RegistryStoreState, bool&)>& change) {
@@ -354,18 +452,29 @@ LONG Modify(const std::function<LONG(RegistryStore&, RegistryStoreState, bool&)>
   std::lock_guard<std::mutex> guard(StoreLock());
   MakeFolders(ParentFolder(path));
   // A lock file beside the store: the store itself is replaced on every write, so it cannot
-  // carry the lock.
+  // carry the lock. Without the lock, another writer's values could be lost: nothing is written.
   int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) return ERROR_ACCESS_DENIED;
-  while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  int locked = -1;
+  do {
+    locked = IoStepFails(IoStep::kLock) ? -1 : flock(lockFd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    std::fprintf(stderr, "velmora: the registry store cannot be locked; nothing is written\n");
+    close(lockFd);
+    return ERROR_ACCESS_DENIED;
   }
   LoadedRegistryStore loaded = LoadFrom(path);
   LONG result = ERROR_BADDB;
-  if (loaded.state != RegistryStoreState::kBroken) {
+  if (loaded.state != RegistryStoreState::kBroken && loaded.skippedLines == 0) {
+    RegistryStore store = *loaded.store;
     bool changed = false;
-    result = change(loaded.store, loaded.state, changed);
-    if (result == ERROR_SUCCESS && changed && !ReplaceFile(path, loaded.store.Serialize()))
-      result = ERROR_ACCESS_DENIED;
+    result = change(store, loaded.state, changed);
+    if (result == ERROR_SUCCESS && changed) {
+      RemoveStaleTemporaries(path);
+      if (!ReplaceFile(path, store.Serialize())) result = ERROR_ACCESS_DENIED;
+      StoreCache().valid = false;
+    }
   }
   flock(lockFd, LOCK_UN);
   close(lockFd);
@@ -412,11 +521,20 @@ std::vector<std::string> SplitRegistryPath(std::string_view path) {
 
 // ---- the tree ----
 
+RegistryNode::~RegistryNode() {
+  std::vector<std::map<std::string, RegistryNode>> pending;
+  pending.push_back(std::move(children));
+  while (!pending.empty()) {
+    std::map<std::string, RegistryNode> level = std::move(pending.back());
+    pending.pop_back();
+    for (auto& [folded, child] : level)
+      if (!child.children.empty()) pending.push_back(std::move(child.children));
+  }  // each level goes with its children already taken out
+}
+
 RegistryValue* RegistryNode::FindValue(std::string_view valueName) {
-  std::string folded = FoldRegistryName(valueName);
-  for (RegistryValue& value : values)
-    if (FoldRegistryName(value.name) == folded) return &value;
-  return nullptr;
+  auto it = valueIndex.find(FoldRegistryName(valueName));
+  return it == valueIndex.end() ? nullptr : &values[it->second];
 }
 
 const RegistryValue* RegistryNode::FindValue(std::string_view valueName) const {
@@ -439,24 +557,22 @@ RegistryNode& RegistryNode::AddChild(std::string_view childName) {
 }
 
 void RegistryNode::SetValue(std::string_view valueName, DWORD type, std::string data) {
-  RegistryValue* value = FindValue(valueName);
-  if (!value) {
-    values.push_back({std::string(valueName), type, {}});
-    value = &values.back();
-  }
-  value->type = type;
-  value->data = std::move(data);
+  auto [it, inserted] = valueIndex.try_emplace(FoldRegistryName(valueName), values.size());
+  if (inserted) values.push_back({std::string(valueName), type, {}});
+  RegistryValue& value = values[it->second];
+  value.type = type;
+  value.data = std::move(data);
 }
 
 bool RegistryNode::RemoveValue(std::string_view valueName) {
-  std::string folded = FoldRegistryName(valueName);
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (FoldRegistryName(it->name) == folded) {
-      values.erase(it);
-      return true;
-    }
-  }
-  return false;
+  auto it = valueIndex.find(FoldRegistryName(valueName));
+  if (it == valueIndex.end()) return false;
+  size_t position = it->second;
+  valueIndex.erase(it);
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
+  for (auto& [folded, index] : valueIndex)
+    if (index > position) --index;
+  return true;
 }
 
 RegistryNode* RegistryStore::Find(std::string_view hive, const std::vector<std::string>& path) {
@@ -477,9 +593,9 @@ const RegistryNode* RegistryStore::Find(std::string_view hive,
 
 RegistryNode& RegistryStore::Create(std::string_view hive, const std::vector<std::string>& path,
                                     bool* created) {
-  std::string folded = FoldRegistryName(hive);
-  RegistryNode* node = &m_Hives[folded];
-  node->name = folded;
+  auto [it, inserted] = m_Hives.try_emplace(FoldRegistryName(hive));
+  RegistryNode* node = &it->second;
+  if (inserted) node->name = std::string(hive);  // spelled as first given, written back so
   bool isNew = false;
   for (const std::string& part : path) {
     RegistryNode* child = node->FindChild(part);
@@ -490,13 +606,25 @@ RegistryNode& RegistryStore::Create(std::string_view hive, const std::vector<std
   return *node;
 }
 
+void RegistryStore::Delete(std::string_view hive, const std::vector<std::string>& path) {
+  if (path.empty()) {
+    m_Hives.erase(FoldRegistryName(hive));
+    return;
+  }
+  std::vector<std::string> parentPath(path.begin(), path.end() - 1);
+  if (RegistryNode* parent = Find(hive, parentPath)) parent->children.erase(FoldRegistryName(path.back()));
+}
+
 bool RegistryStore::operator==(const RegistryStore& other) const {
   return Serialize() == other.Serialize();
 }
 
 // ---- the text ----
 
-std::optional<RegistryStore> RegistryStore::Parse(std::string_view text) {
+std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t* skippedLines) {
+  size_t skippedHere = 0;
+  size_t& skipped = skippedLines != nullptr ? *skippedLines : skippedHere;
+  skipped = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
   for (size_t start = 0; start <= text.size();) {
@@ -511,43 +639,72 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text) {
   ++next;
 
   RegistryStore store;
-  RegistryNode* current = nullptr;
+  RegistryNode* current = nullptr;  // none before the first key, under a deletion or a skipped key
+  enum class Section { kNone, kKey, kDeleted, kSkipped } section = Section::kNone;
   while (next < lines.size()) {
+    size_t lineNumber = next + 1;
     std::string_view line = Trim(lines[next++]);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
-      // Deletion sections belong to files meant for merging, not to a store.
-      if (line.back() != ']' || line.size() < 3 || line[1] == '-') return std::nullopt;
+      current = nullptr;
+      section = Section::kSkipped;
+      bool deletion = line.size() >= 2 && line[1] == '-';
+      std::string_view inner = line.back() == ']' && line.size() >= 3 ? line.substr(1, line.size() - 2) : "";
+      if (deletion && !inner.empty()) inner.remove_prefix(1);
       std::vector<std::string> parts;
-      std::string_view inner = line.substr(1, line.size() - 2);
-      size_t start = 0;
-      for (size_t i = 0; i <= inner.size(); ++i) {
+      bool readable = !inner.empty();
+      // The file is UTF-8, where a '\' is always a separator.
+      for (size_t start = 0, i = 0; readable && i <= inner.size(); ++i) {
         if (i == inner.size() || inner[i] == '\\') {
-          if (i > start) parts.push_back(Utf8ToCp932(inner.substr(start, i - start)));
+          std::string part;
+          if (i > start && !NameFromFile(inner.substr(start, i - start), &part)) readable = false;
+          if (i > start) parts.push_back(std::move(part));
           start = i + 1;
         }
       }
-      if (parts.empty()) return std::nullopt;
+      if (!readable || parts.empty()) {
+        SkipLine(lineNumber, "not a key", &skipped);
+        continue;
+      }
+      if (parts.size() - 1 > kMaxRegistryKeyDepth) {
+        SkipLine(lineNumber, "a key nested deeper than 512 levels", &skipped);
+        continue;
+      }
       std::string hive = parts.front();
       parts.erase(parts.begin());
-      current = &store.Create(hive, parts, nullptr);
+      if (deletion) {
+        store.Delete(hive, parts);
+        section = Section::kDeleted;
+      } else {
+        current = &store.Create(hive, parts, nullptr);
+        section = Section::kKey;
+      }
       continue;
     }
-    if (!current || !ParseValueLine(line, lines, next, *current)) return std::nullopt;
+    if (section == Section::kDeleted) continue;  // as an import ignores them
+    if (section == Section::kSkipped) {
+      ++skipped;  // under a key already reported
+      continue;
+    }
+    if (current == nullptr) {
+      SkipLine(lineNumber, "a value outside a key", &skipped);
+      continue;
+    }
+    if (!ParseValueLine(line, lines, next, *current)) SkipLine(lineNumber, "not a value", &skipped);
   }
   return store;
 }
 
 std::string RegistryStore::Serialize() const {
   std::string out = "REGEDIT4\n";
-  for (const auto& [folded, hive] : m_Hives) WriteNode(out, hive.name, hive, true);
+  for (const auto& [folded, hive] : m_Hives) WriteHive(out, hive);
   return out;
 }
 
 RegistryStore RegistryStore::Seeded() {
   RegistryStore store;
   std::string home = HomeFolder();
-  std::string programs = XdgFolder("XDG_DATA_HOME", home, "/.local/share");
+  std::string programs = XdgFolder("XDG_DATA_HOME", "/.local/share");
   if (!programs.empty()) {
     store.Create("HKEY_LOCAL_MACHINE", {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"}, nullptr)
         .SetValue("ProgramFilesDir", REG_SZ, HostToWindowsPath(programs) + '\0');
@@ -575,15 +732,9 @@ std::string RegistryStorePath() {
 }
 
 LoadedRegistryStore LoadRegistryStore() {
-  LoadedRegistryStore loaded = LoadFrom(RegistryStorePath());
-  if (loaded.state == RegistryStoreState::kMissing) {
-    // Best effort: a folder we may not write to still reads as the seeded store.
-    Modify([](RegistryStore&, RegistryStoreState state, bool& changed) {
-      changed = state == RegistryStoreState::kMissing;
-      return ERROR_SUCCESS;
-    });
-  }
-  return loaded;
+  std::string path = RegistryStorePath();
+  std::lock_guard<std::mutex> guard(StoreLock());
+  return LoadFrom(path);
 }
 
 LONG ModifyRegistryStore(const std::function<LONG(RegistryStore&, bool& changed)>& change) {

@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kernel/Types.h"
@@ -21,10 +23,22 @@ struct RegistryValue {
   std::string data;  // the exact bytes
 };
 
+// Windows refuses keys nested deeper than this below their hive.
+constexpr size_t kMaxRegistryKeyDepth = 512;
+
 struct RegistryNode {
   std::string name;  // Shift-JIS, in the case it was created with
-  std::vector<RegistryValue> values;
   std::map<std::string, RegistryNode> children;  // by folded name, the order Windows enumerates in
+
+  RegistryNode() = default;
+  RegistryNode(const RegistryNode&) = default;
+  RegistryNode(RegistryNode&&) = default;
+  RegistryNode& operator=(const RegistryNode&) = default;
+  RegistryNode& operator=(RegistryNode&&) = default;
+  // Takes the subtree apart level by level: a deep tree never runs the stack out.
+  ~RegistryNode();
+
+  const std::vector<RegistryValue>& Values() const { return values; }
 
   RegistryValue* FindValue(std::string_view valueName);
   const RegistryValue* FindValue(std::string_view valueName) const;
@@ -33,6 +47,10 @@ struct RegistryNode {
   RegistryNode& AddChild(std::string_view childName);  // the existing child when there is one
   void SetValue(std::string_view valueName, DWORD type, std::string data);
   bool RemoveValue(std::string_view valueName);
+
+ private:
+  std::vector<RegistryValue> values;                  // in the order they were set
+  std::unordered_map<std::string, size_t> valueIndex;  // by folded name
 };
 
 class RegistryStore {
@@ -42,9 +60,13 @@ class RegistryStore {
   const RegistryNode* Find(std::string_view hive, const std::vector<std::string>& path) const;
   // Creates every missing key on the way; created tells whether the last one was new.
   RegistryNode& Create(std::string_view hive, const std::vector<std::string>& path, bool* created);
+  // Removes the key with everything below it, as a deletion section of an import does.
+  void Delete(std::string_view hive, const std::vector<std::string>& path);
 
-  // The file's text. Parse answers nothing for text that is not a store file.
-  static std::optional<RegistryStore> Parse(std::string_view text);
+  // The file's text. Parse answers nothing for text that is not a store file at all; lines it
+  // does not understand are skipped with a line on stderr and counted in skippedLines, as are
+  // keys nested deeper than Windows allows. Deletion sections and values apply as on import.
+  static std::optional<RegistryStore> Parse(std::string_view text, size_t* skippedLines = nullptr);
   std::string Serialize() const;
 
   // What a fresh system holds: the Program Files folder (per-user data folder) and the
@@ -75,17 +97,21 @@ std::string RegistryStorePath();
 enum class RegistryStoreState { kLoaded, kMissing, kBroken };
 
 struct LoadedRegistryStore {
-  RegistryStore store;
+  std::shared_ptr<const RegistryStore> store;  // never null
   RegistryStoreState state = RegistryStoreState::kLoaded;
+  size_t skippedLines = 0;
 };
 
-// Reads the store. A missing file is the seeded store (and is written, so people find it);
-// a file that cannot be read or parsed reads as empty and is left alone.
+// Reads the store; the file is read again only when it changed. A missing file reads as the
+// seeded store and is not created; a file that cannot be read, or is no store file, reads as
+// empty.
 LoadedRegistryStore LoadRegistryStore();
 
 // Load, change, save under a lock shared by every process of the user, so concurrent writers
-// never lose each other's values. The file is replaced by a finished temporary file, never
-// rewritten in place. A broken store is never overwritten: changes answer ERROR_BADDB.
+// never lose each other's values; without the lock nothing is written. The file is replaced by
+// a finished temporary file, never rewritten in place, and temporaries of killed writers are
+// removed. A broken store, or one with lines that were skipped, is never overwritten (nothing
+// a person typed is lost): changes answer ERROR_BADDB.
 // change answers an error code and sets changed when something must be saved.
 LONG ModifyRegistryStore(const std::function<LONG(RegistryStore&, bool& changed)>& change);
 

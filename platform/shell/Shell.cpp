@@ -16,6 +16,7 @@
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/PathComponents.h"
 #include "platform/kernel/Sync.h"
+#include "platform/kernel/UserFolders.h"
 
 extern char** environ;
 
@@ -27,8 +28,8 @@ std::string g_dialogAnswer;
 std::function<void(const std::vector<std::string>&)> g_openRecorder;
 
 std::string Home() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr && home[0] == '/' ? home : "/";
+  std::string home = HomeFolder();
+  return home.empty() ? "/" : home;
 }
 
 std::string XdgBase(const char* variable, const char* fallback) {

@@ -20,12 +20,16 @@ LONG RecordInstallation(const std::string& programPath) {
   if (programPath.empty() || programPath[0] != '/') return ERROR_INVALID_PARAMETER;
   size_t slash = programPath.rfind('/');
   std::string folder = slash == 0 ? "/" : programPath.substr(0, slash);
+  // Only a path that converts exactly is recorded, never a look-alike of it.
+  std::string program = platform::HostToWindowsPath(programPath);
+  std::string programFolder = platform::HostToWindowsPath(folder);
+  if (program.empty() || programFolder.empty()) return ERROR_INVALID_PARAMETER;
   HKEY key = nullptr;
   LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, kAppPathsKey, 0, nullptr,
                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   if (result != ERROR_SUCCESS) return result;
-  result = SetText(key, "", platform::HostToWindowsPath(programPath));
-  if (result == ERROR_SUCCESS) result = SetText(key, "Path", platform::HostToWindowsPath(folder));
+  result = SetText(key, "", program);
+  if (result == ERROR_SUCCESS) result = SetText(key, "Path", programFolder);
   RegCloseKey(key);
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ TEST(MemoryCompressor, ShortBlocksScrambleTheirLengthFieldToo) {
   std::vector<uint8_t> again = plain;
   CMemoryCompressor::Scramble(again.data(), static_cast<uint32_t>(again.size()));
   EXPECT_EQ(again, block);  // self-inverse
+}
+
+TEST(MemoryCompressor, EveryScrambledByteOfEveryBlockLengthChanges) {
+  std::vector<uint32_t> lengths;
+  for (uint32_t t = 1; t <= 64; ++t) lengths.push_back(t);
+  for (uint32_t t = 712; t <= 719; ++t) lengths.push_back(t);  // where a shifted length met the addend
+  for (uint64_t t = 64; t <= 0xFFFFFFFFu; t += 0x00FFF0F1u) lengths.push_back(static_cast<uint32_t>(t));
+  for (uint32_t bit = 6; bit < 32; ++bit) lengths.insert(lengths.end(), {(1u << bit) - 1, 1u << bit});
+  lengths.push_back(0xFFFFFFFFu);
+  for (uint32_t t : lengths) {
+    uint8_t start[32] = {};  // only the first min(32, T) bytes are ever touched
+    CMemoryCompressor::Scramble(start, t);
+    for (uint32_t i = 0; i < std::min<uint32_t>(32, t); ++i) ASSERT_NE(start[i], 0) << "T=" << t << " byte " << i;
+  }
 }
 
 TEST(MemoryCompressor, LongBlocksKeepTheirLengthFieldPlain) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
 #include "engine/foundation/PathUtil.h"
 #include "platform/kernel/HostPath.h"
@@ -170,6 +171,26 @@ TEST(PakArchive, DamagedFieldsAreRefusedWithoutOverrun) {
   EXPECT_EQ(ReadAll("s.txt"), "<closed>");
   WriteFileBytes("s116120116.pak", single);
   EXPECT_EQ(ReadAll("s.txt"), "single");
+}
+
+// Lines the log hands to its sink while the test runs.
+class RecordedLog : public IDebugLogSink {
+ public:
+  RecordedLog() { GetDebugLog().SetSink(this); }
+  ~RecordedLog() { GetDebugLog().SetSink(nullptr); }
+  void Print(const char* line) override { lines += line; }
+  void Clear() override {}
+  std::string lines;
+};
+
+TEST(PakArchive, BlocksThatDoNotUnpackAreRefusedWithALineNamingTheArchive) {
+  TempDir dir;
+  std::string archive = BuildDirectoryPak({{"a.txt", "packed by someone else"}});
+  archive[archive.size() - 10] ^= 0x40;  // the deflate data no longer checks
+  WriteFileBytes("cfg.pak", archive);
+  RecordedLog log;
+  EXPECT_EQ(ReadAll("cfg\\a.txt"), "<closed>");
+  EXPECT_NE(log.lines.find("cfg.pak"), std::string::npos) << log.lines;
 }
 
 }  // namespace

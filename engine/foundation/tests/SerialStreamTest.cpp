@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/IoSteps.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -229,6 +231,12 @@ TEST(SerialStream, NestedStreamsAndCopies) {
   EXPECT_EQ(copy.GetBuffer(), in.GetBuffer());
 }
 
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
   TempDir dir;
   CSerialStream out;
@@ -237,7 +245,7 @@ TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
   out.Serialize(text).Serialize(value);
   ASSERT_TRUE(out.SaveToFile("save\\cfg.sav"));
   EXPECT_TRUE(std::filesystem::is_directory("save"));
-  EXPECT_FALSE(std::filesystem::exists("save/cfg.sav.tmp"));
+  EXPECT_EQ(Entries("save"), std::set<std::string>{"cfg.sav"});  // no temporary left
   CSerialStream in(false);
   ASSERT_TRUE(in.LoadFromFile("save\\cfg.sav"));
   EXPECT_TRUE(in.IsLoading());
@@ -273,11 +281,65 @@ TEST(SerialStream, AFailedSaveKeepsTheOldFileWhole) {
   EXPECT_FALSE(newer.SaveToFile("save\\slot.sav"));
   platform::testing::FailFileFlushes(false);
   EXPECT_EQ(ReadFileBytes("save/slot.sav"), before);
-  EXPECT_FALSE(std::filesystem::exists("save/slot.sav.tmp"));
+  EXPECT_EQ(Entries("save"), std::set<std::string>{"slot.sav"});
   // A folder where the file should be: the rename fails, nothing is lost.
   std::filesystem::create_directories("save/dir.sav/inner");
   EXPECT_FALSE(newer.SaveToFile("save\\dir.sav"));
   EXPECT_TRUE(std::filesystem::is_directory("save/dir.sav/inner"));
+}
+
+TEST(SerialStream, ASaveNeverWritesThroughWhatOthersPlacedBesideIt) {
+  TempDir dir;
+  std::filesystem::create_directories("save");
+  WriteFileBytes("victim.txt", "precious");
+  // A link where a temporary once was, and temporaries of saves killed midway.
+  std::filesystem::create_symlink(dir.File("victim.txt"), "save/slot.sav.tmp");
+  WriteFileBytes("save/slot.sav.0badf00d.tmp", "half a save");
+  CSerialStream out;
+  int value = 7;
+  out.Serialize(value);
+  ASSERT_TRUE(out.SaveToFile("save\\slot.sav"));
+  EXPECT_EQ(ReadFileBytes("victim.txt"), "precious");
+  EXPECT_EQ(Entries("save"), (std::set<std::string>{"slot.sav", "slot.sav.tmp"}));
+  CSerialStream in(false);
+  ASSERT_TRUE(in.LoadFromFile("save\\slot.sav"));
+  EXPECT_EQ(in.GetBuffer(), out.GetBuffer());
+}
+
+// Every write, fsync, rename and folder fsync of a real save fails in turn, and all after it
+// (a disc that filled up or died): the save answers false and the old file stays whole. Only a
+// failure after the rename can leave the new file, whole as well.
+TEST(SerialStream, EveryFailingStepOfASaveKeepsAWholeFile) {
+  TempDir dir;
+  CSerialStream old;
+  std::string oldText = "old";
+  old.Serialize(oldText);
+  ASSERT_TRUE(old.SaveToFile("save\\slot.sav"));
+  std::string before = ReadFileBytes("save/slot.sav");
+  CSerialStream newer;
+  std::string newText(70000, 'n');
+  newer.Serialize(newText);
+
+  using platform::IoStep;
+  for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kRename, IoStep::kFolderFsync}) {
+    platform::testing::ResetIoSteps();
+    ASSERT_TRUE(newer.SaveToFile("save\\slot.sav"));
+    std::string after = ReadFileBytes("save/slot.sav");
+    int steps = platform::testing::CountIoSteps(step);
+    ASSERT_GT(steps, 0) << static_cast<int>(step);
+    for (int nth = 1; nth <= steps; ++nth) {
+      ASSERT_TRUE(old.SaveToFile("save\\slot.sav"));
+      platform::testing::FailIoStepsFrom(step, nth);
+      EXPECT_FALSE(newer.SaveToFile("save\\slot.sav")) << static_cast<int>(step) << " " << nth;
+      platform::testing::ResetIoSteps();
+      std::string now = ReadFileBytes("save/slot.sav");
+      if (step == IoStep::kFolderFsync)
+        EXPECT_TRUE(now == before || now == after) << nth;
+      else
+        EXPECT_EQ(now, before) << static_cast<int>(step) << " " << nth;
+      EXPECT_EQ(Entries("save"), std::set<std::string>{"slot.sav"}) << static_cast<int>(step) << " " << nth;
+    }
+  }
 }
 
 }  // namespace

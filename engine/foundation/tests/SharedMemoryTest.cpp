@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/RuntimeFolder.h"
 #include "platform/kernel/Sync.h"
 #include "tests/support/TempDir.h"
 
@@ -68,10 +69,10 @@ TEST_F(SharedMemoryTest, TwoObjectsOfOneNameShareOneBlockOfZeros) {
 TEST_F(SharedMemoryTest, BlocksArePerUserAndPrivate) {
   CSharedMemory memory;
   ASSERT_TRUE(memory.Create("../odd name/", 4096, 0));
-  std::string path = "/dev/shm/velmora-" + std::to_string(getuid()) + "-%2E%2E%2Fodd%20name%2F";
+  std::string path = platform::PrivateRuntimeFolder() + "/%2E%2E%2Fodd%20name%2F.mapping";
   struct stat st;
-  if (stat("/dev/shm", &st) != 0) GTEST_SKIP() << "no /dev/shm here";
-  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+  EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 

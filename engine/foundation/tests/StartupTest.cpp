@@ -62,6 +62,7 @@ class Sleeper : public CThreadBase {
 };
 Sleeper* g_sleeper = nullptr;
 void ShutdownHook() {
+  if (g_sleeper == nullptr) return;  // a start-up object of a later test in the same process
   g_order.push_back(g_sleeper->IsRunning() ? "threads still running" : "threads stopped");
   g_order.push_back("arguments " + std::to_string(CStartup::GetArgumentCount()));
 }
@@ -93,6 +94,7 @@ TEST(CStartup, PublishesArgumentsRunsHooksAndStopsThreadsAtTheEnd) {
   // A hook added after its list has run is never invoked.
   AddShutdownCallback(MakeFunctionCallback(ShutdownHook));
   EXPECT_EQ(g_order.size(), 3u);
+  g_sleeper = nullptr;  // the sleeper ends here; the hook stays registered for the process
 }
 
 TEST(CStartup, EmptyCommandLineHasNoArguments) {

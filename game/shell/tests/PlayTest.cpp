@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,18 @@ namespace {
 
 class Program {
  public:
-  // Runs the game in folder with the extra environment entries.
+  // Runs the game in folder with the extra environment entries, which replace inherited ones
+  // of the same name (the program would take the first of two).
   Program(const std::string& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    env.emplace_back("SDL_VIDEODRIVER=dummy");
-    env.emplace_back("SDL_AUDIODRIVER=dummy");
-    for (const std::string& e : extra) env.push_back(e);
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    auto overridden = [&env](const char* entry) {
+      for (const std::string& e : env)
+        if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+      return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!overridden(*e)) env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -138,6 +144,24 @@ TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsAndSaysWhyNothingShows) {
                          "CGameMain::Main() Direct3Dが使用できないため画面を表示しません\r\n";
   ASSERT_GE(log.size(), 53u);
   EXPECT_EQ(log.substr(53), expected) << "the header, the fall-backs, and one line for the frames";
+}
+
+TEST_F(PlayTest, ThePerUserFoldersAreTheTestsOwnNotTheInheritedOnes) {
+  testsupport::TempDir inherited(false);
+  ASSERT_EQ(chmod(inherited.Path().c_str(), 0700), 0);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", inherited.Path().c_str(), 1);  // as a desktop session would have it
+  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=1"}));
+  if (saved != nullptr)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(30), 0);
+  struct stat st {};
+  EXPECT_EQ(stat((runtime_ + "/velmora").c_str(), &st), 0) << "the single-instance locks live in the test's folder";
+  EXPECT_NE(stat((inherited.Path() + "/velmora").c_str(), &st), 0);
 }
 
 TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {

@@ -145,6 +145,41 @@ TEST_F(D3D8Test, CorruptBmpFilesAreRefused) {
   EXPECT_EQ(texture, nullptr);
 }
 
+// A 32-bit file with bit fields: the three masks after the header, the pixels after them.
+std::vector<uint8_t> WithBitFields(std::vector<uint8_t> bmp, uint32_t red, uint32_t green, uint32_t blue) {
+  std::vector<uint8_t> masks;
+  for (uint32_t mask : {red, green, blue})
+    for (int i = 0; i < 4; ++i) masks.push_back(static_cast<uint8_t>(mask >> (8 * i)));
+  bmp.insert(bmp.begin() + 54, masks.begin(), masks.end());
+  auto put32 = [&bmp](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(10, 66);
+  put32(30, 3);  // BI_BITFIELDS
+  return bmp;
+}
+
+TEST_F(D3D8Test, BitFieldsAreReadOnlyInTheUsualLayout) {
+  std::vector<uint8_t> plain = MakeBmp(5, 3, 32, GreenCorner);
+  auto load = [this](const std::vector<uint8_t>& bmp, IDirect3DTexture8** texture) {
+    return D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), static_cast<UINT>(bmp.size()), D3DX_DEFAULT,
+                                               D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                               D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+  };
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(load(WithBitFields(plain, 0xFF0000u, 0xFF00u, 0xFFu), &texture), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  EXPECT_EQ(ReadPixel(level, 4, 0), 0xFF0000A0u);
+  level->Release();
+  texture->Release();
+  texture = nullptr;
+  // Red and blue swapped would come out with the wrong colours: refused.
+  EXPECT_EQ(load(WithBitFields(plain, 0xFFu, 0xFF00u, 0xFF0000u), &texture), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture, nullptr);
+}
+
 TEST_F(D3D8Test, SurfacesFilledFromARectangleWithTheTriangleFilter) {
   // Pairs of columns and rows of equal colour: halving averages blocks of four.
   std::vector<uint8_t> bmp = MakeBmp(8, 4, 24, [](int x, int y) {

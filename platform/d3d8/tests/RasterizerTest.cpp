@@ -108,6 +108,34 @@ TEST_F(D3D8Test, FillRuleTakesTopAndLeftEdges) {
   EXPECT_EQ(Pixel(9, 15), 0u);
 }
 
+TEST_F(D3D8Test, FlatShadingTakesEachTrianglesOwnVertex) {
+  Clear(0xFF000000);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  device->SetVertexShader(kColorFvf);
+  const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF, yellow = 0xFFFFFF00;
+  // A strip: triangle i takes vertex i.
+  ColorVertex strip[5] = {{0, 0, 0, 1, red}, {0, 40, 0, 1, green}, {40, 0, 0, 1, blue}, {40, 40, 0, 1, white},
+                          {80, 0, 0, 1, yellow}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 3, strip, sizeof(ColorVertex)), D3D_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(Pixel(30, 30), 0x00FF00u);
+  EXPECT_EQ(Pixel(50, 10), 0x0000FFu);
+  // A fan: triangle i takes vertex i + 1.
+  Clear(0xFF000000);
+  ColorVertex fan[4] = {{40, 40, 0, 1, red}, {0, 0, 0, 1, green}, {80, 0, 0, 1, blue}, {80, 80, 0, 1, white}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ColorVertex)), D3D_OK);
+  EXPECT_EQ(Pixel(40, 10), 0x00FF00u);
+  EXPECT_EQ(Pixel(70, 40), 0x0000FFu);
+  // A list: each triangle its first vertex.
+  Clear(0xFF000000);
+  ColorVertex list[3] = {{0, 0, 0, 1, yellow}, {40, 0, 0, 1, red}, {0, 40, 0, 1, blue}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, list, sizeof(ColorVertex)), D3D_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF00u);
+  EXPECT_EQ(Pixel(30, 5), 0xFFFF00u);
+}
+
 TEST_F(D3D8Test, CullingFollowsTheWinding) {
   struct Case {
     DWORD cull;
@@ -235,7 +263,7 @@ TEST_F(D3D8Test, TextureCoordinatesArePerspectiveCorrect) {
   }
 }
 
-TEST_F(D3D8Test, GouraudColoursInterpolateAndFlatUsesTheFirstVertex) {
+TEST_F(D3D8Test, GouraudColoursInterpolateAndFlatUsesEachTrianglesVertex) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device->SetVertexShader(kColorFvf);
   ColorVertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFF000000}, {255.5f, -0.5f, 0, 1, 0xFFFF0000},
@@ -245,7 +273,8 @@ TEST_F(D3D8Test, GouraudColoursInterpolateAndFlatUsesTheFirstVertex) {
   for (int x : {0, 100, 255}) EXPECT_NEAR(static_cast<int>(Pixel(x, 0) >> 16), (x + 0.5) * 255 / 256, 1.0) << x;
   device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex)), D3D_OK);
-  EXPECT_EQ(Pixel(200, 0), 0u);  // first triangle: its first vertex is black
+  EXPECT_EQ(Pixel(100, 0), 0u);         // first triangle: vertex 0 is black
+  EXPECT_EQ(Pixel(200, 0), 0xFF0000u);  // second triangle: vertex 1 is red
 }
 
 TEST_F(D3D8Test, UntransformedVerticesGoThroughTheTransforms) {

@@ -183,6 +183,32 @@ TEST(File, FullPathNames) {
   EXPECT_STREQ(part, "表");
 }
 
+TEST(File, MemoryFilesAreReadLikeFilesAndNeverWritten) {
+  TempDir dir;
+  platform::testing::SetMemoryFiles({{"mem\\a.pak", "in memory"}});
+  HANDLE file = OpenRead("mem/a.pak");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[16] = {};
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(std::string(buffer, n), "in memory");
+  EXPECT_EQ(GetFileSize(file, nullptr), 9u);
+  HANDLE second = OpenRead("mem\\a.pak");  // a position of its own
+  ASSERT_TRUE(ReadFile(second, buffer, 2, &n, nullptr));
+  EXPECT_EQ(std::string(buffer, n), "in");
+  CloseHandle(second);
+  CloseHandle(file);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("mem\\a.pak", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.nFileSizeLow, 9u);
+  FindClose(find);
+  EXPECT_EQ(OpenWrite("mem\\a.pak", OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(std::filesystem::exists("mem"));
+  platform::testing::SetMemoryFiles({});
+  EXPECT_EQ(OpenRead("mem\\a.pak"), INVALID_HANDLE_VALUE);
+}
+
 TEST(HostPathRules, LetterCaseFallsBackPerComponent) {
   TempDir dir;
   std::filesystem::create_directories("Data/BG");
@@ -212,6 +238,26 @@ TEST(HostPathRules, ShiftJisNamesAreUtf8OnDisk) {
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   EXPECT_STREQ(data.cFileName, "セーブ.txt");
   FindClose(find);
+}
+
+TEST(HostPathRules, FoldersNamedOutsideShiftJisWorkThroughTheirWindowsNames) {
+  TempDir dir;
+  const std::string name = u8"jeu-é-😀";
+  std::filesystem::create_directories(name);
+  ASSERT_TRUE(SetCurrentDirectoryA(platform::HostToWindowsPath(dir.File(name)).c_str()));
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  EXPECT_EQ(platform::WindowsToHostPath(current), dir.File(name));
+  HANDLE file = OpenWrite("save.txt");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  std::filesystem::current_path(dir.Path());
+  EXPECT_TRUE(std::filesystem::exists(dir.File(name) + "/save.txt"));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("jeu-*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  EXPECT_EQ(GetFileAttributesA((std::string(data.cFileName) + "\\save.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(HostPathRules, DriveZIsTheHostRoot) {

@@ -235,7 +235,10 @@ TEST_F(RegistryTest, AFreshStoreHoldsTheSystemFoldersAndIsPrivate) {
   EXPECT_EQ(GetString(key, "Desktop").substr(0, 3), "Z:\\");
   RegCloseKey(key);
 
-  // The first look wrote the seeded file for people to find; nobody else may read it.
+  // Reading never makes the file; the first write does, with the seeded values for people to
+  // find, and nobody else may read it.
+  EXPECT_FALSE(std::filesystem::exists(m_Env.StorePath()));
+  ASSERT_EQ(SetString(HKEY_CURRENT_USER, "First", "x"), ERROR_SUCCESS);
   struct stat info;
   ASSERT_EQ(stat(m_Env.StorePath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -246,15 +249,8 @@ TEST_F(RegistryTest, AFreshStoreHoldsTheSystemFoldersAndIsPrivate) {
 
 TEST_F(RegistryTest, ABrokenStoreReadsEmptyAndIsNeverOverwritten) {
   const std::string broken[] = {
-      "",                                                      // no header
-      "REGEDIT5\n[HKEY_CURRENT_USER\\A]\n",                    // wrong header
-      "REGEDIT4\n\"Name\"=\"before any key\"\n",               // value outside a key
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Name\"=\"open\n",   // unterminated text
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=hex:0g\n",      // bad hex
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=hex:01,\\\n",   // continuation at the end
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=dword:123456789\n",
-      "REGEDIT4\n[-HKEY_CURRENT_USER\\A]\n",                   // a merge file's deletion
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=\"x\" trailing\n",
+      "",                                    // no header
+      "REGEDIT5\n[HKEY_CURRENT_USER\\A]\n",  // wrong header
       std::string("\x00\xFF\x13REGEDIT4", 11),
   };
   for (const std::string& text : broken) {
@@ -276,6 +272,50 @@ TEST_F(RegistryTest, ABrokenStoreReadsEmptyAndIsNeverOverwritten) {
   std::filesystem::remove(m_Env.StorePath());
   std::filesystem::create_directory(m_Env.StorePath());
   EXPECT_EQ(SetString(HKEY_CURRENT_USER, "Name", "x"), ERROR_BADDB);
+}
+
+// One line the parser does not take costs only that line; while the file holds it, the file is
+// never written over, so nothing a person typed is lost.
+TEST_F(RegistryTest, UnreadableLinesAreSkippedAndKeepTheFileFromBeingOverwritten) {
+  const std::string skipping[] = {
+      "REGEDIT4\n\"Name\"=\"before any key\"\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Name\"=\"open\n\"Kept\"=\"yes\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=hex:0g\n\"Kept\"=\"yes\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n\"N\"=hex:01,\\\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=dword:123456789\n\"Kept\"=\"yes\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=\"x\" trailing\n\"Kept\"=\"yes\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n[broken\n\"V\"=\"under it\"\n",
+  };
+  for (const std::string& text : skipping) {
+    SCOPED_TRACE(text);
+    std::filesystem::create_directories(m_Dir.Path() + "/config/velmora");
+    WriteFileBytes(m_Env.StorePath(), text);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, "Kept"), "yes");
+    RegCloseKey(key);
+    EXPECT_EQ(SetString(HKEY_CURRENT_USER, "Name", "x"), ERROR_BADDB);
+    EXPECT_EQ(ReadFileBytes(m_Env.StorePath()), text);
+  }
+}
+
+TEST_F(RegistryTest, DeletionsApplyAsAnImportWouldAndTypedPathsAreRead) {
+  std::filesystem::create_directories(m_Dir.Path() + "/config/velmora");
+  WriteFileBytes(m_Env.StorePath(),
+                 "REGEDIT4\n"
+                 "[HKEY_CURRENT_USER\\Gone\\Below]\n\"V\"=\"1\"\n"
+                 "[HKEY_CURRENT_USER\\Game]\n\"Old\"=\"1\"\n\"Path\"=\"Z:\\home\\me\\game\\\"\n"
+                 "[-HKEY_CURRENT_USER\\Gone]\n\"Ignored\"=\"with its key\"\n"
+                 "[HKEY_CURRENT_USER\\Game]\n\"Old\"=-\n");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Gone", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Game", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetString(key, "Old"), "<missing>");
+  EXPECT_EQ(GetString(key, "Path"), "Z:\\home\\me\\game\\");  // typed with single backslashes
+  // Nothing was skipped, so the store takes writes, and writes it back in its own form.
+  EXPECT_EQ(SetString(key, "New", "x"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(ReadFileBytes(m_Env.StorePath()).find("\"Path\"=\"Z:\\\\home\\\\me\\\\game\\\\\""), std::string::npos);
 }
 
 TEST_F(RegistryTest, HandWrittenFilesAreRead) {

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "velmora-register-install: could not record %s in %s (error %ld)%s\n",
                  program.c_str(), store.c_str(), static_cast<long>(result),
-                 result == ERROR_BADDB ? ": the registry file does not parse; it was left as it is"
+                 result == ERROR_BADDB ? ": the registry file holds lines that are not understood; it was left as it is"
                                        : "");
     return 1;
   }

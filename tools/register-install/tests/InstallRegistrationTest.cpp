@@ -57,6 +57,18 @@ TEST_F(InstallRegistrationTest, RecordsTheProgramAndItsFolderForTheCurrentUser) 
   EXPECT_EQ(RecordInstallation("relative/velmora"), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(InstallRegistrationTest, FoldersWithNamesOutsideShiftJisAreRecordedExactly) {
+  // (Kept out of the macros, which would spell them again in Shift-JIS.)
+  const std::string folder = u8"/home/rené/jeu-é-😀";
+  const std::string program = folder + "/velmora";
+  const std::string inTheFile = u8"rené\\\\jeu-é-😀";
+  ASSERT_EQ(RecordInstallation(program), ERROR_SUCCESS);
+  EXPECT_EQ(platform::WindowsToHostPath(Value(HKEY_CURRENT_USER, "")), program);
+  EXPECT_EQ(platform::WindowsToHostPath(Value(HKEY_CURRENT_USER, "Path")), folder);
+  // People reading the registry file see the real name.
+  EXPECT_NE(testsupport::ReadFileBytes(m_Env.StorePath()).find(inTheFile), std::string::npos);
+}
+
 TEST_F(InstallRegistrationTest, TheInstallStepRecordsTheInstalledGame) {
   std::string prefix = m_Dir.File("prefix");
   ASSERT_EQ(RunProgram({VELMORA_CMAKE_COMMAND, "--install", VELMORA_BUILD_DIR, "--prefix", prefix}), 0);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PakArchive.h"
 
@@ -23,6 +25,16 @@ std::string Header(char version) {
 }  // namespace
 
 std::string PackBlock(const std::string& bytes) {
+  if (bytes.empty()) {
+    // The engine never packs nothing, but an archive holds an empty file as a real block: a
+    // zlib stream of no bytes and its zero length field, scrambled as every block is.
+    uLongf size = compressBound(0);
+    std::string block(size + 4, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(block.data()), &size, nullptr, 0, 9) != Z_OK) return std::string();
+    block.resize(size + 4);  // the length field: four zero bytes
+    CMemoryCompressor::Scramble(reinterpret_cast<uint8_t*>(block.data()), static_cast<uint32_t>(block.size()));
+    return block;
+  }
   CMemoryCompressor compressor;
   compressor.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
   if (!compressor.Pack(9)) return std::string();

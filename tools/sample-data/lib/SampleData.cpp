@@ -55,7 +55,9 @@ void AddFoundationSamples(SampleDataWriter& writer) {
   writer.AddToDirectoryPak("sample", "readme.txt", "Velmora sample data.\r\n");
   writer.AddToDirectoryPak("sample", "table\\numbers.csv", "// id, name, value\r\n1,一,100\r\n2,二,200\r\n");
   writer.AddToDirectoryPak("sample", "表\\memo.txt", "メモ\r\n");
+  writer.AddToDirectoryPak("sample", "empty.txt", "");
   writer.AddSingleFilePak("sample\\single.txt", "stored alone\r\n");
+  writer.AddSingleFilePak("sample\\nothing.txt", "");
   writer.AddPlain("sample\\loose.txt", "a loose file\r\n");
 }
 

@@ -42,6 +42,8 @@ TEST(SampleData, TheToolWritesArchivesTheFileObjectReads) {
   EXPECT_EQ(ReadThroughFile("sample\\表\\memo.txt"), "メモ\r\n");
   EXPECT_EQ(ReadThroughFile("SAMPLE\\Single.txt"), "stored alone\r\n");
   EXPECT_EQ(ReadThroughFile("sample\\loose.txt"), "a loose file\r\n");
+  EXPECT_EQ(ReadThroughFile("sample\\empty.txt"), "");    // empty files are real blocks of nothing
+  EXPECT_EQ(ReadThroughFile("sample\\nothing.txt"), "");
 
   CCsvReader reader;
   ASSERT_TRUE(reader.LoadFile("sample\\table\\numbers.csv"));

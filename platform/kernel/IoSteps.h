@@ -1,0 +1,29 @@
+// The durable steps of every file write (a write, an fsync, a rename, the fsync of the folder
+// after a rename, and the lock a shared file is written under) pass through here: the file layer, the registry store and whole-file copies.
+// Tests make them fail from a chosen one on, as a full disc or a dying device would, and check
+// that nothing written before is lost.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kCount };
+
+// Counts the step; true (errno EIO) when a test has made it fail.
+bool IoStepFails(IoStep step);
+
+// fsync of the folder holding hostPath, so that a rename into it survives a crash; false
+// (errno set) when that fails.
+bool SyncParentFolder(const std::string& hostPath);
+
+namespace testing {
+// From the nth step of the kind on (1 = the next), every one fails; 0 lets them pass again.
+// Counting starts afresh for every kind.
+void FailIoStepsFrom(IoStep step, int nth);
+// The steps of the kind taken since the last FailIoStepsFrom or ResetIoSteps.
+int CountIoSteps(IoStep step);
+void ResetIoSteps();
+}  // namespace testing
+
+}  // namespace platform

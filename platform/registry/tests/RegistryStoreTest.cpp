@@ -1,0 +1,144 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/kernel/IoSteps.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/tests/RegistryTestEnv.h"
+#include "platform/text/Cp932.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using platform::IoStep;
+using platform::RegistryNode;
+using platform::RegistryStore;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir m_Dir;
+  registrytest::RegistryEnv m_Env{m_Dir.Path()};
+  void TearDown() override { platform::testing::ResetIoSteps(); }
+
+  static LONG SetString(const char* name, const std::string& text) {
+    return RegSetValueExA(HKEY_CURRENT_USER, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1));
+  }
+  std::set<std::string> StoreFolder() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path() + "/config/velmora"))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+};
+
+TEST(RegistryStoreTree, AMillionLevelsDeepAreTakenApartWithoutRecursion) {
+  auto root = std::make_unique<RegistryNode>();
+  RegistryNode* node = root.get();
+  for (int i = 0; i < 1000000; ++i) node = &node->AddChild("a");
+  root.reset();  // a recursive destruction runs the stack out long before the bottom
+}
+
+TEST(RegistryStoreTree, KeysDeeperThanWindowsAllowsAreRefusedWithALine) {
+  auto text = [](size_t depth) {
+    std::string line = "REGEDIT4\n[HKEY_CURRENT_USER";
+    for (size_t i = 0; i < depth; ++i) line += "\\k";
+    return line + "]\n\"V\"=\"1\"\n";
+  };
+  size_t skipped = 0;
+  auto deepest = RegistryStore::Parse(text(platform::kMaxRegistryKeyDepth), &skipped);
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(skipped, 0u);
+  EXPECT_EQ(RegistryStore::Parse(deepest->Serialize()), deepest);
+  auto tooDeep = RegistryStore::Parse(text(1000000), &skipped);
+  ASSERT_TRUE(tooDeep);
+  EXPECT_EQ(skipped, 2u);  // the key and its value
+  EXPECT_EQ(tooDeep->Find("HKEY_CURRENT_USER", {"k"}), nullptr);
+}
+
+TEST(RegistryStoreTree, ShortBracketLinesAreSkipped) {
+  for (const char* line : {"[-", "[-]", "[]", "[", "[-\\]"}) {
+    size_t skipped = 0;
+    auto parsed = RegistryStore::Parse(std::string("REGEDIT4\n") + line + "\n", &skipped);
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(skipped, 1u) << line;
+  }
+}
+
+TEST(RegistryStoreTree, NamesAreWrittenBackByteForByte) {
+  // A hive spelled with bytes beyond ASCII, and a key named with the yen sign, which CP932 would
+  // give back as the separator '\'.
+  const std::string text = u8"REGEDIT4\n\n[HKEY_CURRENT_USER\\¥円]\n\"¥\"=\"¥\"\n\n[HKEY_ÜBER\\x]\n@=\"1\"\n";
+  auto parsed = RegistryStore::Parse(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Serialize(), text);
+  std::string yen;
+  ASSERT_TRUE(platform::Utf8ToCp932(u8"¥円", &yen));
+  const RegistryNode* key = parsed->Find("HKEY_CURRENT_USER", {yen});
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->children.empty());  // one key, not two
+}
+
+TEST_F(RegistryStoreTest, ReadingNeverMakesTheFileAndSeesEveryEdit) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Edited", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(m_Env.StorePath()));
+  std::filesystem::create_directories(m_Dir.Path() + "/config/velmora");
+  WriteFileBytes(m_Env.StorePath(), "REGEDIT4\n[HKEY_CURRENT_USER\\Edited]\n");
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Edited", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  WriteFileBytes(m_Env.StorePath(), "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n");  // edited again
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Edited", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryStoreTest, AWriteWithoutTheLockIsRefused) {
+  ASSERT_EQ(SetString("Before", "1"), ERROR_SUCCESS);
+  std::string before = ReadFileBytes(m_Env.StorePath());
+  platform::testing::FailIoStepsFrom(IoStep::kLock, 1);
+  EXPECT_NE(SetString("After", "2"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadFileBytes(m_Env.StorePath()), before);
+}
+
+TEST_F(RegistryStoreTest, TemporariesOfKilledWritersGoOnTheNextWrite) {
+  ASSERT_EQ(SetString("Before", "1"), ERROR_SUCCESS);
+  WriteFileBytes(m_Env.StorePath() + ".Ab12Cd", "half a store");
+  WriteFileBytes(m_Env.StorePath() + ".zzzzzz", "another");
+  ASSERT_EQ(SetString("After", "2"), ERROR_SUCCESS);
+  EXPECT_EQ(StoreFolder(), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// Every write, fsync, rename and folder fsync of a real store write fails in turn, and all
+// after it: the write is refused and the old file stays whole (the new one, once renamed).
+TEST_F(RegistryStoreTest, EveryFailingStepOfAWriteKeepsAWholeFile) {
+  ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
+  std::string big(100000, 'n');
+  for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kRename, IoStep::kFolderFsync}) {
+    ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
+    std::string before = ReadFileBytes(m_Env.StorePath());
+    platform::testing::ResetIoSteps();
+    ASSERT_EQ(SetString("Value", big), ERROR_SUCCESS);
+    std::string after = ReadFileBytes(m_Env.StorePath());
+    int steps = platform::testing::CountIoSteps(step);
+    ASSERT_GT(steps, 0);
+    for (int nth = 1; nth <= steps; ++nth) {
+      ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
+      platform::testing::FailIoStepsFrom(step, nth);
+      EXPECT_NE(SetString("Value", big), ERROR_SUCCESS) << static_cast<int>(step) << " " << nth;
+      platform::testing::ResetIoSteps();
+      std::string now = ReadFileBytes(m_Env.StorePath());
+      if (step == IoStep::kFolderFsync)
+        EXPECT_TRUE(now == before || now == after);
+      else
+        EXPECT_EQ(now, before) << static_cast<int>(step) << " " << nth;
+      EXPECT_EQ(StoreFolder(), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    }
+  }
+}
+
+}  // namespace
