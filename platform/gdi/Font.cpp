@@ -192,6 +192,12 @@ std::string FontFamilyOf(HFONT handle) {
   return font != nullptr ? font->instance->FamilyName() : std::string();
 }
 
+std::string FontFileOf(HFONT handle) {
+  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  FontObject* font = FindFont(handle);
+  return font != nullptr ? font->instance->FileName() : std::string();
+}
+
 int FontFacesOpened() {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
   return GlyphCache::Get().FacesOpened();

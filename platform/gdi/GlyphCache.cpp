@@ -95,6 +95,7 @@ void CopyBitmap(const FT_Bitmap& source, int left, int top, GlyphBitmap* out) {
 struct Face {
   FT_Face face = nullptr;
   std::string family;
+  std::string file;
 };
 
 }  // namespace
@@ -147,6 +148,7 @@ class FontInstance::Impl {
 
   const FontMetrics& Metrics() const { return m_Metrics; }
   std::string FamilyName() const { return m_Faces[0]->family; }
+  std::string FileName() const { return m_Faces[0]->file; }
 
   CharGlyph& Char(unsigned code) {
     auto it = m_Glyphs.find(code);
@@ -307,6 +309,7 @@ FontInstance::FontInstance(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
 FontInstance::~FontInstance() = default;
 const FontMetrics& FontInstance::Metrics() const { return m_Impl->Metrics(); }
 std::string FontInstance::FamilyName() const { return m_Impl->FamilyName(); }
+std::string FontInstance::FileName() const { return m_Impl->FileName(); }
 CharGlyph& FontInstance::Char(unsigned code) { return m_Impl->Char(code); }
 CharGlyph& FontInstance::GlyphIndex(uint32_t index) { return m_Impl->GlyphIndex(index); }
 const GlyphBitmap& FontInstance::Bitmap(CharGlyph& glyph, bool mono) { return m_Impl->Bitmap(glyph, mono); }
@@ -404,6 +407,7 @@ class GlyphCache::Impl {
     auto face = std::make_unique<Face>();
     face->face = ft;
     face->family = ft->family_name != nullptr ? ft->family_name : "";
+    face->file = file;
     Face* made = face.get();
     m_Faces.emplace(key, std::move(face));
     return made;

@@ -63,6 +63,7 @@ class FontInstance {
 
   const FontMetrics& Metrics() const;
   std::string FamilyName() const;
+  std::string FileName() const;
   // A character by its code page 932 code: a single byte, or (lead << 8) | trail.
   CharGlyph& Char(unsigned code);
   // A glyph of the instance's own face by index.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/DcStandIn.h"
@@ -630,6 +631,38 @@ TEST_F(GdiTextTest, TextPastTheEdgesIsClipped) {
   SelectObject(cut.dc, cut.previousFont);
   whole.previousFont = cut.previousFont = nullptr;
   DeleteObject(font);
+}
+
+TEST_F(GdiTextTest, ThreadsDrawingAtOnceGetTheSamePixels) {
+  // Each thread makes its own fonts of sizes the others make too, so they share faces and glyphs.
+  auto draw = [](int height, std::vector<uint8_t>* out) {
+    FontSpec spec;
+    spec.height = height;
+    HFONT font = MakeFont(spec);
+    Canvas canvas(400, 60);
+    DrawWhiteOnBlack(canvas, font, 0, 0, "同時に描く文字列、その" + std::to_string(height));
+    *out = canvas.Bytes();
+    SelectObject(canvas.dc, canvas.previousFont);
+    canvas.previousFont = nullptr;
+    DeleteObject(font);
+  };
+  const int heights[] = {14, 22, 30, -18};
+  std::vector<std::vector<uint8_t>> alone(std::size(heights));
+  for (size_t i = 0; i < std::size(heights); ++i) draw(heights[i], &alone[i]);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        size_t i = static_cast<size_t>(t + round) % std::size(heights);
+        std::vector<uint8_t> pixels;
+        draw(heights[i], &pixels);
+        if (pixels != alone[i]) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 }  // namespace
