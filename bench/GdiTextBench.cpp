@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/DcStandIn.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi/GdiTextTesting.h"
 

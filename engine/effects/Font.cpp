@@ -5,7 +5,8 @@
 #include "engine/effects/FontSmoothing.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/SystemUtil.h"
-#include "platform/gdi/DcStandIn.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
 
 namespace {
 

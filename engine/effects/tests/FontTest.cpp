@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/effects/FontSmoothing.h"
-#include "platform/gdi/DcStandIn.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiTextTesting.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdi/DcStandIn.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi/GdiTextTesting.h"
 
@@ -494,9 +496,13 @@ TEST_F(GdiTextTest, FontsAreSelectedAndDeletedLikeOtherObjects) {
   EXPECT_TRUE(DeleteObject(stock)) << "stock fonts are never freed";
   EXPECT_GT(Metrics(dc).tmHeight, 0);
 
-  // A context that goes away lets go of its font.
+  // A context that goes away lets go of its font, whether it was made or lent.
   SelectObject(dc, a);
   EXPECT_TRUE(DeleteDC(dc));
+  HDC screen = GetDC(nullptr);
+  SelectObject(screen, a);
+  EXPECT_FALSE(DeleteObject(a));
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
   EXPECT_TRUE(DeleteObject(a));
 
   EXPECT_EQ(SetTextColor(nullptr, 0), CLR_INVALID);
@@ -504,6 +510,24 @@ TEST_F(GdiTextTest, FontsAreSelectedAndDeletedLikeOtherObjects) {
   TEXTMETRICA tm{};
   EXPECT_FALSE(GetTextMetricsA(nullptr, &tm));
   EXPECT_FALSE(TextOutA(nullptr, 0, 0, "a", 1));
+}
+
+TEST_F(GdiTextTest, FontAndBitmapSelectionsDoNotReplaceEachOther) {
+  Canvas canvas(32, 32, 32, true);
+  HFONT font = MakeFont(FontSpec{});
+  canvas.Use(font);
+  HGDIOBJ stockBitmap = SelectObject(canvas.dc, canvas.previousBitmap);
+  EXPECT_EQ(stockBitmap, static_cast<HGDIOBJ>(canvas.bitmap)) << "the font left the bitmap selected";
+  SelectObject(canvas.dc, canvas.bitmap);
+  EXPECT_FALSE(DeleteObject(canvas.bitmap));
+  SetTextColor(canvas.dc, RGB(255, 255, 255));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutA(canvas.dc, 2, 2, "W", 1));
+  std::vector<uint8_t> bytes = canvas.Bytes();
+  EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << "the DIB got the text";
+  SelectObject(canvas.dc, canvas.previousFont);
+  canvas.previousFont = nullptr;
+  EXPECT_TRUE(DeleteObject(font));
 }
 
 TEST_F(GdiTextTest, AttributeSettersAnswerThePreviousValue) {
