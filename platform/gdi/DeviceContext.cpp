@@ -18,6 +18,7 @@ void Deselect(DeviceContext* context) {
     if (object != nullptr && object->selections > 0) --object->selections;
   }
   context->selected.clear();
+  ReleaseTextState(&context->text);
 }
 
 HDC NewContext(DeviceContext::Type type, HWND window) {
@@ -43,6 +44,7 @@ int ReleaseDC(HWND, HDC dc) {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
   DeviceContext* context = FindContext(ToKey(dc));
   if (context == nullptr || context->type == DeviceContext::Type::kMemory) return 0;
+  Deselect(context);
   RemoveContext(ToKey(dc));
   return 1;
 }
@@ -78,8 +80,10 @@ BOOL DeleteDC(HDC dc) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
   DeviceContext* context = FindContext(ToKey(dc));
+  if (context == nullptr) return nullptr;
+  if (IsFontHandle(object)) return SelectFont(&context->text, object);
   GdiObject* found = FindObject(ToKey(object));
-  if (context == nullptr || found == nullptr) return nullptr;
+  if (found == nullptr) return nullptr;
   ObjectKind kind = found->Kind();
   auto current = context->selected.find(kind);
   uint64_t previous = current != context->selected.end() ? current->second : StockObject(kind);
@@ -94,6 +98,41 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   ++found->selections;
   return ToObjectHandle(previous);
 }
+
+namespace platform::gdi {
+
+DcTextState* TextStateOf(HDC dc) {
+  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  DeviceContext* context = FindContext(ToKey(dc));
+  return context != nullptr ? &context->text : nullptr;
+}
+
+bool SelectedTarget(HDC dc, TextTarget* target) {
+  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  Bitmap* bitmap = SelectedDib(FindContext(ToKey(dc)));
+  if (bitmap == nullptr) return false;
+  target->top = bitmap->Row(0);
+  target->pitch = bitmap->topDown ? bitmap->stride : -static_cast<ptrdiff_t>(bitmap->stride);
+  target->width = bitmap->width;
+  target->height = bitmap->height;
+  switch (bitmap->format) {
+    case DibFormat::k555:
+      target->format = TextTarget::Format::k555;
+      break;
+    case DibFormat::k565:
+      target->format = TextTarget::Format::k565;
+      break;
+    case DibFormat::k24:
+      target->format = TextTarget::Format::k24;
+      break;
+    case DibFormat::k32:
+      target->format = TextTarget::Format::k32;
+      break;
+  }
+  return true;
+}
+
+}  // namespace platform::gdi
 
 BOOL GdiFlush() {
   g_flushCount.fetch_add(1);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DcText.h"
 #include "platform/kernel/Types.h"
 
 namespace platform::gdi {
@@ -57,10 +58,8 @@ struct DeviceContext {
   Type type = Type::kScreen;
   HWND window = nullptr;
   std::map<ObjectKind, uint64_t> selected;  // handles of the objects selected, by kind
+  DcTextState text;                          // the font lives here, not in selected
 };
-
-// One lock for the whole area: every call holds it for its run.
-std::recursive_mutex& GdiLock();
 
 uint64_t AddObject(std::unique_ptr<GdiObject> object);
 GdiObject* FindObject(uint64_t handle);

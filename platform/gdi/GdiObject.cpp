@@ -113,6 +113,7 @@ using namespace platform::gdi;
 
 BOOL DeleteObject(HGDIOBJ object) {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  if (IsFontHandle(object)) return DeleteFont(object);
   GdiObject* found = FindObject(ToKey(object));
   if (found == nullptr) return FALSE;
   if (found->stock) return TRUE;

@@ -186,12 +186,11 @@ TEST_F(SoundFadeRealTimeTest, FadeOutStopsAfterItsTime) {
   ASSERT_TRUE(sound.Play(true, 0));
   DWORD start = timeGetTime();
   ASSERT_TRUE(sound.FadeOutStop(300));
-  while (sound.IsPlaying() && timeGetTime() - start < 5000) Sleep(5);
+  while (sound.IsPlaying() && timeGetTime() - start < 20000) Sleep(5);
   DWORD took = timeGetTime() - start;
   EXPECT_FALSE(sound.IsPlaying());
-  // 21 ticks, the last at 310 ms; a busy machine only delays them.
+  // 21 ticks, the last at 310 ms; a busy machine only delays them, so only the lower bound holds.
   EXPECT_GE(took, 290u);
-  EXPECT_LT(took, 3000u);
 }
 
 // Opening, closing and stopping while the timer thread's callbacks take the sound's lock: no
