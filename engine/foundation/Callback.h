@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 class callback_base {
@@ -94,11 +95,9 @@ class callback_holder {
 
   // Deletes the callback held so far and keeps the new one.
   void Set(callback_base* callback) {
-    if (callback == m_Callback) return;
-    delete m_Callback;
-    m_Callback = callback;
+    if (callback != m_Callback.get()) m_Callback.reset(callback);
   }
-  callback_base* Get() const { return m_Callback; }
+  callback_base* Get() const { return m_Callback.get(); }
   bool IsEmpty() const { return m_Callback == nullptr; }
   // Invokes the callback when there is one; answers whether there was.
   bool invoke() {
@@ -108,9 +107,9 @@ class callback_holder {
   }
 
  private:
-  ~callback_holder() { delete m_Callback; }
+  ~callback_holder() = default;
 
-  callback_base* m_Callback;
+  std::unique_ptr<callback_base> m_Callback;
   int m_RefCount = 1;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/PathComponents.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
@@ -202,27 +203,14 @@ std::string CombinePath(const std::string& baseIn, const std::string& relativeIn
   std::string base = ToBackslashes(baseIn);
   std::string relative = ToBackslashes(relativeIn);
   if (base.empty()) base = GetCurrentFolder();
-  while (!relative.empty()) {
-    if (relative.compare(0, 3, "..\\") == 0) {
+  // Only a ".." or "." with a separator after it moves; a final one is a name like any other.
+  for (const platform::PathComponent& part : platform::SplitPathComponents(relative, platform::PathSyntax::kWindows)) {
+    if (part.separated && part.name == "..") {
       base = GetParentPath(base);
-      relative.erase(0, 3);
-    } else if (relative.compare(0, 2, ".\\") == 0) {
-      relative.erase(0, 2);
-    } else {
-      size_t end = relative.size();
-      for (size_t i = 0; i < relative.size(); ++i) {
-        if (Lead(relative, i)) {
-          ++i;
-          continue;
-        }
-        if (relative[i] == '\\') {
-          end = i + 1;
-          break;
-        }
-      }
+    } else if (!(part.separated && part.name == ".")) {
       base += '\\';
-      base.append(relative, 0, end);
-      relative.erase(0, end);
+      base += part.name;
+      if (part.separated) base += '\\';
       base = CollapseBackslashes(base);
     }
   }

@@ -1,14 +1,42 @@
 #include "engine/foundation/SerialStream.h"
 
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
+
+template <class Disk, class T>
+CSerialStream& CSerialStream::_TransferAs(T& value) {
+  static_assert(std::is_integral_v<Disk> && sizeof(Disk) <= sizeof(uint64_t));
+  uint8_t bytes[sizeof(Disk)];
+  uint64_t bits = 0;
+  if (m_Storing) {
+    if constexpr (std::is_floating_point_v<T>) {
+      static_assert(sizeof(T) == sizeof(Disk) && std::numeric_limits<T>::is_iec559);
+      bits = std::bit_cast<Disk>(value);
+    } else {
+      bits = static_cast<std::make_unsigned_t<Disk>>(static_cast<Disk>(value));
+    }
+    for (size_t i = 0; i < sizeof(Disk); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
+  Transfer(bytes, sizeof(Disk));
+  if (m_Storing) return *this;
+  for (size_t i = 0; i < sizeof(Disk); ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  if constexpr (std::is_floating_point_v<T>) {
+    value = std::bit_cast<T>(static_cast<Disk>(bits));
+  } else {
+    value = static_cast<T>(static_cast<Disk>(static_cast<std::make_unsigned_t<Disk>>(bits)));
+  }
+  return *this;
+}
 
 void CSerialStream::Reset() {
   std::vector<uint8_t>().swap(m_Bytes);
@@ -38,12 +66,12 @@ void CSerialStream::Transfer(void* bytes, uint32_t count) {
 CSerialStream& CSerialStream::Serialize(std::string& value) {
   if (m_Storing) {
     int32_t length = static_cast<int32_t>(value.size());
-    Transfer(&length, 4);
+    _TransferAs<int32_t>(length);
     Transfer(value.data(), static_cast<uint32_t>(value.size()));
     return *this;
   }
   int32_t length = 0;
-  Transfer(&length, 4);
+  _TransferAs<int32_t>(length);
   uint32_t left = m_Position <= m_Bytes.size() ? static_cast<uint32_t>(m_Bytes.size() - m_Position) : 0;
   // The length comes from the file: never allocate or read on its word alone.
   if (length < 0 || static_cast<uint32_t>(length) > left) {
@@ -57,34 +85,31 @@ CSerialStream& CSerialStream::Serialize(std::string& value) {
   return *this;
 }
 
-#define VELMORA_SERIALIZE_PLAIN(type)                    \
-  CSerialStream& CSerialStream::Serialize(type& value) { \
-    Transfer(&value, sizeof(type));                      \
-    return *this;                                        \
-  }
+CSerialStream& CSerialStream::Serialize(SerialValue16& value) {
+  Transfer(value.bytes, sizeof value.bytes);
+  return *this;
+}
 
-VELMORA_SERIALIZE_PLAIN(SerialValue16)
-VELMORA_SERIALIZE_PLAIN(double)
-VELMORA_SERIALIZE_PLAIN(long)
-VELMORA_SERIALIZE_PLAIN(unsigned long)
-VELMORA_SERIALIZE_PLAIN(long long)
-VELMORA_SERIALIZE_PLAIN(unsigned char)
-VELMORA_SERIALIZE_PLAIN(unsigned int)
-VELMORA_SERIALIZE_PLAIN(signed char)
-VELMORA_SERIALIZE_PLAIN(short)
-VELMORA_SERIALIZE_PLAIN(int)
-VELMORA_SERIALIZE_PLAIN(unsigned long long)
-VELMORA_SERIALIZE_PLAIN(float)
-VELMORA_SERIALIZE_PLAIN(char32_t)
-VELMORA_SERIALIZE_PLAIN(wchar_t)
-VELMORA_SERIALIZE_PLAIN(unsigned short)
-VELMORA_SERIALIZE_PLAIN(char)
-#undef VELMORA_SERIALIZE_PLAIN
+CSerialStream& CSerialStream::Serialize(double& value) { return _TransferAs<uint64_t>(value); }
+CSerialStream& CSerialStream::Serialize(long& value) { return _TransferAs<int64_t>(value); }
+CSerialStream& CSerialStream::Serialize(unsigned long& value) { return _TransferAs<uint64_t>(value); }
+CSerialStream& CSerialStream::Serialize(long long& value) { return _TransferAs<int64_t>(value); }
+CSerialStream& CSerialStream::Serialize(unsigned char& value) { return _TransferAs<uint8_t>(value); }
+CSerialStream& CSerialStream::Serialize(unsigned int& value) { return _TransferAs<uint32_t>(value); }
+CSerialStream& CSerialStream::Serialize(signed char& value) { return _TransferAs<int8_t>(value); }
+CSerialStream& CSerialStream::Serialize(short& value) { return _TransferAs<int16_t>(value); }
+CSerialStream& CSerialStream::Serialize(int& value) { return _TransferAs<int32_t>(value); }
+CSerialStream& CSerialStream::Serialize(unsigned long long& value) { return _TransferAs<uint64_t>(value); }
+CSerialStream& CSerialStream::Serialize(float& value) { return _TransferAs<uint32_t>(value); }
+CSerialStream& CSerialStream::Serialize(char32_t& value) { return _TransferAs<uint32_t>(value); }
+CSerialStream& CSerialStream::Serialize(wchar_t& value) { return _TransferAs<uint32_t>(value); }
+CSerialStream& CSerialStream::Serialize(unsigned short& value) { return _TransferAs<uint16_t>(value); }
+CSerialStream& CSerialStream::Serialize(char& value) { return _TransferAs<uint8_t>(value); }
 
 CSerialStream& CSerialStream::Serialize(bool& value) {
   // A damaged file may hold any byte here; a bool is only ever given 0 or 1.
-  unsigned char byte = value ? 1 : 0;
-  Transfer(&byte, 1);
+  uint8_t byte = value ? 1 : 0;
+  _TransferAs<uint8_t>(byte);
   if (!m_Storing) value = byte != 0;
   return *this;
 }

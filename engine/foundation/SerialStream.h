@@ -19,6 +19,7 @@ class CSerializable {
 struct SerialValue16 {
   uint8_t bytes[16];
 };
+static_assert(sizeof(SerialValue16) == 16);
 
 class CSerialStream {
  public:
@@ -37,6 +38,11 @@ class CSerialStream {
   virtual bool IsStoring() const { return m_Storing; }
   virtual bool IsLoading() const { return !m_Storing; }
 
+  // Every value crosses as a fixed number of little-endian bytes, whatever this build's widths
+  // and byte order, so a save written by one build loads in another: strings as an int32
+  // length and their bytes; 16 bytes as they lie; double, long, unsigned long, long long and
+  // unsigned long long as 8 bytes; int, unsigned int, float, char32_t and wchar_t as 4; short
+  // and unsigned short as 2; char, signed char, unsigned char and bool as 1.
   virtual CSerialStream& Serialize(std::string& value);
   virtual CSerialStream& Serialize(SerialValue16& value);
   virtual CSerialStream& Serialize(double& value);
@@ -70,6 +76,10 @@ class CSerialStream {
   CSerialStream& SerializeCount(int& count, uint32_t elementBytes);
 
  private:
+  // Moves the value through a Disk-wide little-endian field.
+  template <class Disk, class T>
+  CSerialStream& _TransferAs(T& value);
+
   bool m_Storing = true;
   std::vector<uint8_t> m_Bytes;
   uint32_t m_Position = 0;

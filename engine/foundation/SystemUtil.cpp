@@ -8,9 +8,10 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Cp932.h"
 #include "platform/window/Window.h"
 
-bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsSjisLeadByte(unsigned char byte) { return platform::IsShiftJisLeadByte(byte); }
 
 int StringToInt(const char* s) {
   int value = 0;

@@ -1,6 +1,7 @@
-// Hooks of the software Direct3D device: the one the window layer calls when a full-screen
-// window is minimised or restored, and the test seam that the product never uses (capabilities,
-// refused device types and formats, forced device loss, the display modes).
+// Test seam of the software Direct3D device that the product never uses. The adapter's settings
+// here change the defaults that Direct3D objects made afterwards start from; forced loss reaches
+// the devices that exist. The desktop mode the adapter reports is the window layer's (its test
+// seam sets the depth).
 #pragma once
 
 #include <cstddef>
@@ -8,49 +9,30 @@
 
 #include "platform/d3d8/d3d8.h"
 
-namespace platform::d3d8 {
-
-// A full-screen window that is minimised loses its devices; restoring it ends the cause, and
-// the devices then answer D3DERR_DEVICENOTRESET until they are reset.
-void NotifyWindowMinimized(HWND window, bool minimized);
-
-// The desktop mode the adapter reports (1024 x 768, X8R8G8B8 until told); the window layer sets
-// it from the desktop it shows, a 16-bit desktop giving D3DFMT_R5G6B5.
-void SetDesktopMode(const D3DDISPLAYMODE& mode);
-
-namespace testing {
+namespace platform::d3d8::testing {
 
 // The capability record of a typical card of its time: textures up to 2048 without the
 // power-of-two or square rules, two blend stages, pixel shader 1.1, no hardware T&L.
 D3DCAPS8 DefaultCaps();
 void SetCaps(const D3DCAPS8& caps);
-D3DCAPS8 GetCaps();
-
+// Direct3DCreate8 answers null while Direct3D is unavailable.
 void SetDirect3DAvailable(bool available);
-bool IsDirect3DAvailable();
 void SetDeviceTypeRefused(D3DDEVTYPE type, bool refused);
-bool IsDeviceTypeRefused(D3DDEVTYPE type);
 // Texture, surface and render-target formats the device accepts (formats 20 to 30 by default).
 void SetFormatSupported(D3DFORMAT format, bool supported);
-bool IsFormatSupported(D3DFORMAT format);
 // Texture creation in a refused pool fails with D3DERR_OUTOFVIDEOMEMORY.
 void SetPoolRefused(D3DPOOL pool, bool refused);
-bool IsPoolRefused(D3DPOOL pool);
-
-void SetDisplayMode(const D3DDISPLAYMODE& mode);
-D3DDISPLAYMODE GetDisplayMode();
+// The modes the adapter lists.
 void SetDisplayModes(const std::vector<D3DDISPLAYMODE>& modes);
-std::vector<D3DDISPLAYMODE> GetDisplayModes();
 
 // Loses (lost true) every device of the window (null: of every window) until called again
 // with false; the devices then need a Reset.
 void ForceDeviceLost(HWND window, bool lost);
 
-// Every setting back to its default.
+// Every setting back to its default, and no device lost.
 void ResetAll();
 
 // Objects of the device family alive now (interfaces, surfaces, textures, buffers, devices).
 size_t LiveObjectCount();
 
-}  // namespace testing
-}  // namespace platform::d3d8
+}  // namespace platform::d3d8::testing

@@ -1,26 +1,22 @@
-// The triangle rasteriser and pixel pipeline of the software device. Triangles are set up in
-// 24.8 fixed point with Direct3D's pixel centres (integer coordinates) and top-left fill rule;
-// each row of a triangle is shaded as spans: texture fetch per stage, the stage combiner or the
-// pixel shader, alpha test, then blending into the target. The span functions of a draw are
-// chosen once, and the buffers live with the rasteriser, so drawing allocates nothing.
+// The triangle rasteriser and pixel pipeline of the software device, in stages: set-up
+// (RasterSetup: 24.8 fixed point, Direct3D's pixel centres and top-left fill rule, rows cut into
+// spans), sampling (RasterSample), stage combine or pixel shader (RasterCombine), alpha test and
+// blend into the target (RasterBlend). That is the general path; the fast paths of
+// FastPathTable draw the spans of the draws they know in fewer passes, with the same results.
+// The functions of a draw are chosen once, and the buffers live with the rasteriser, so drawing
+// allocates nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/d3d8/PixelShader.h"
+#include "platform/d3d8/RasterSetup.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace platform::d3d8 {
 
 class SoftSurface;
-
-// A vertex in screen space after vertex processing.
-struct RasterVertex {
-  float x, y, z, rhw;
-  uint32_t diffuse;
-  float u[2], v[2];
-};
 
 struct StageSetup {
   const SoftSurface* texture = nullptr;  // level 0; null samples white

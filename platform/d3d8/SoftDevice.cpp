@@ -1,17 +1,20 @@
+// The software device's state and resources: creation, loss and Reset, render and stage
+// states, textures and targets, Clear, CopyRects and Present. Drawing is SoftDevicePipeline.cpp.
 #include "platform/d3d8/SoftDevice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d8/D3D8Testing.h"
 #include "platform/d3d8/DeviceChild.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftDirect3D.h"
 #include "platform/d3d8/SoftSurface.h"
 #include "platform/d3d8/SoftTexture.h"
 #include "platform/d3d8/SoftVertexBuffer.h"
+#include "platform/d3d8/VertexFormat.h"
 #include "platform/window/Present.h"
+#include "platform/window/WindowEvents.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -26,17 +29,6 @@ D3DMATRIX Identity() {
   D3DMATRIX m = {};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
   return m;
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r = {};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  return r;
 }
 
 DWORD FloatBits(float f) {
@@ -56,65 +48,16 @@ bool HasStencil(D3DFORMAT format) {
   return format == D3DFMT_D15S1 || format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4;
 }
 
-int VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
-  switch (type) {
-    case D3DPT_TRIANGLELIST: return static_cast<int>(primitives * 3);
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return static_cast<int>(primitives + 2);
-    default: return -1;
-  }
-}
-
-// Byte layout of a flexible vertex format; false for formats the device does not take.
-struct FvfLayout {
-  UINT size = 0;
-  bool transformed = false;
-  int diffuse = -1;
-  int texture = -1;
-  int textureSets = 0;
-};
-
-bool DecodeFvf(DWORD fvf, FvfLayout& layout) {
-  layout = FvfLayout();
-  DWORD position = fvf & D3DFVF_POSITION_MASK;
-  if (position == D3DFVF_XYZRHW) {
-    layout.transformed = true;
-    layout.size = 16;
-  } else if (position == D3DFVF_XYZ) {
-    layout.size = 12;
-  } else {
-    return false;
-  }
-  if (fvf & D3DFVF_NORMAL) layout.size += 12;
-  if (fvf & D3DFVF_PSIZE) layout.size += 4;
-  if (fvf & D3DFVF_DIFFUSE) {
-    layout.diffuse = static_cast<int>(layout.size);
-    layout.size += 4;
-  }
-  if (fvf & D3DFVF_SPECULAR) layout.size += 4;
-  layout.textureSets = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-  if (layout.textureSets > 8) return false;
-  layout.texture = static_cast<int>(layout.size);
-  layout.size += 8 * static_cast<UINT>(layout.textureSets);
-  return true;
-}
-
-float ReadFloat(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Creation and lifetime.
 
-HRESULT SoftDevice::CompletePresentParameters(D3DPRESENT_PARAMETERS& p) {
+HRESULT SoftDevice::CompletePresentParameters(D3DPRESENT_PARAMETERS& p, const AdapterSettings& settings) {
   if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
   if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-  if (!IsBackBufferFormat(p.BackBufferFormat) || !testing::IsFormatSupported(p.BackBufferFormat))
+  if (!IsBackBufferFormat(p.BackBufferFormat) || !settings.IsFormatSupported(p.BackBufferFormat))
     return D3DERR_INVALIDCALL;
   if (p.Windowed) {
     if (p.BackBufferWidth == 0) p.BackBufferWidth = kClientWidth;
@@ -134,11 +77,13 @@ SoftDevice::SoftDevice(SoftDirect3D* direct3d, D3DDEVTYPE type, HWND focusWindow
   m_direct3d->AddRef();
   CreateSwapChain();
   ResetStates();
+  m_windowEvents = SubscribeWindowEvents([this](const WindowEvent& event) { OnWindowEvent(event); });
   std::lock_guard<std::mutex> guard(g_devicesLock);
   Devices().push_back(this);
 }
 
 SoftDevice::~SoftDevice() {
+  UnsubscribeWindowEvents(m_windowEvents);
   {
     std::lock_guard<std::mutex> guard(g_devicesLock);
     auto& list = Devices();
@@ -274,19 +219,6 @@ void SoftDevice::UnregisterChild(DeviceChild* child) {
   if (it != m_children.end()) m_children.erase(it);
 }
 
-HRESULT SoftDevice::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoftDevice::AddRef() { return ++m_refs; }
-
-ULONG SoftDevice::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HWND SoftDevice::Window() const { return m_params.hDeviceWindow != nullptr ? m_params.hDeviceWindow : m_focusWindow; }
 
 // ---------------------------------------------------------------------------------------
@@ -298,6 +230,17 @@ void SoftDevice::SetLossCause(HWND window, LossCause cause, bool on) {
     if (window != nullptr && device->Window() != window && device->m_focusWindow != window) continue;
     (cause == LossCause::Forced ? device->m_forcedLoss : device->m_minimized) = on;
     if (on) device->m_lost = true;
+  }
+}
+
+void SoftDevice::OnWindowEvent(const WindowEvent& event) {
+  if (event.window == nullptr || (Window() != event.window && m_focusWindow != event.window)) return;
+  if (event.kind == WindowEvent::kMinimized && event.fullScreen) {
+    m_minimized = true;
+    m_lost = true;
+  } else if (event.kind == WindowEvent::kRestored) {
+    // The device then answers D3DERR_DEVICENOTRESET until it is reset.
+    m_minimized = false;
   }
 }
 
@@ -324,7 +267,7 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     }
   }
   D3DPRESENT_PARAMETERS p = *params;
-  HRESULT hr = CompletePresentParameters(p);
+  HRESULT hr = CompletePresentParameters(p, m_direct3d->Settings());
   if (FAILED(hr)) {
     m_lost = true;
     return hr;
@@ -355,7 +298,7 @@ HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* caps) { return m_direct3d->GetDevice
 HRESULT SoftDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
   if (mode == nullptr) return D3DERR_INVALIDCALL;
   if (m_params.Windowed) {
-    *mode = testing::GetDisplayMode();
+    *mode = m_direct3d->DesktopMode();
   } else {
     *mode = D3DDISPLAYMODE{m_params.BackBufferWidth, m_params.BackBufferHeight, m_params.FullScreen_RefreshRateInHz,
                            m_params.BackBufferFormat};
@@ -399,14 +342,15 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) return D3DERR_INVALIDCALL;  // no depth textures
   if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
-  if (!SoftDirect3D::FormatUsable(format, usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-  D3DCAPS8 caps = testing::GetCaps();
+  const AdapterSettings& settings = m_direct3d->Settings();
+  if (!settings.FormatUsable(format, usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  const D3DCAPS8& caps = settings.caps;
   if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
   if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
     return D3DERR_INVALIDCALL;
   if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0 && width != height) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DYNAMIC) != 0 && (caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES) == 0) return D3DERR_INVALIDCALL;
-  if (testing::IsPoolRefused(pool)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (settings.IsPoolRefused(pool)) return D3DERR_OUTOFVIDEOMEMORY;
   *texture = new SoftTexture(this, width, height, levels, usage, format, pool);
   return D3D_OK;
 }
@@ -436,7 +380,7 @@ HRESULT SoftDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
-  if (!SoftDirect3D::FormatUsable(format, 0)) return D3DERR_INVALIDCALL;
+  if (!m_direct3d->Settings().FormatUsable(format, 0)) return D3DERR_INVALIDCALL;
   *surface = new SoftSurface(this, SoftSurface::Kind::Image, width, height, format, D3DPOOL_SYSTEMMEM, 0, nullptr);
   return D3D_OK;
 }
@@ -801,8 +745,7 @@ HRESULT SoftDevice::CreatePixelShader(const DWORD* function, DWORD* handle) {
   if (function == nullptr || handle == nullptr) return D3DERR_INVALIDCALL;
   *handle = 0;
   auto program = std::make_unique<PsProgram>();
-  D3DCAPS8 caps = testing::GetCaps();
-  if (!DecodePixelShader(function, caps.PixelShaderVersion, *program)) return D3DERR_INVALIDCALL;
+  if (!DecodePixelShader(function, m_direct3d->Settings().caps.PixelShaderVersion, *program)) return D3DERR_INVALIDCALL;
   DWORD id = m_nextShader++;
   m_shaders.emplace(id, std::move(program));
   *handle = id;
@@ -830,228 +773,6 @@ HRESULT SoftDevice::DeletePixelShader(DWORD handle) {
   if (m_pixelShader == handle) m_pixelShader = 0;
   m_shaders.erase(it);
   return D3D_OK;
-}
-
-// ---------------------------------------------------------------------------------------
-// Drawing.
-
-HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) {
-  std::lock_guard<std::recursive_mutex> lock(m_callLock);
-  int count = VertexCount(type, primitiveCount);
-  if (vertexData == nullptr || primitiveCount == 0 || count < 0) return D3DERR_INVALIDCALL;
-  // Drawing from user memory unbinds the stream, as Direct3D does.
-  if (m_stream != nullptr) m_stream->Release();
-  m_stream = nullptr;
-  m_streamStride = 0;
-  return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertexData), stride, static_cast<UINT>(count),
-              nullptr, 0, 0);
-}
-
-HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
-                                           UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
-                                           const void* vertexData, UINT stride) {
-  std::lock_guard<std::recursive_mutex> lock(m_callLock);
-  int count = VertexCount(type, primitiveCount);
-  if (vertexData == nullptr || indexData == nullptr || primitiveCount == 0 || vertexCount == 0 || count < 0)
-    return D3DERR_INVALIDCALL;
-  int indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : (indexFormat == D3DFMT_INDEX32 ? 4 : 0);
-  if (indexSize == 0) return D3DERR_INVALIDCALL;
-  // Every index must name one of the vertices given.
-  for (int i = 0; i < count; ++i) {
-    uint32_t index = indexSize == 2 ? static_cast<const uint16_t*>(indexData)[i]
-                                    : static_cast<const uint32_t*>(indexData)[i];
-    if (index < minIndex || index - minIndex >= vertexCount) return D3DERR_INVALIDCALL;
-  }
-  if (m_stream != nullptr) m_stream->Release();
-  m_stream = nullptr;
-  m_streamStride = 0;
-  return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertexData) + static_cast<size_t>(minIndex) * stride,
-              stride, vertexCount, indexData, indexSize, minIndex);
-}
-
-HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-  std::lock_guard<std::recursive_mutex> lock(m_callLock);
-  int count = VertexCount(type, primitiveCount);
-  if (m_stream == nullptr || primitiveCount == 0 || count < 0 || m_stream->IsLocked()) return D3DERR_INVALIDCALL;
-  uint64_t end = (static_cast<uint64_t>(startVertex) + static_cast<uint64_t>(count)) * m_streamStride;
-  if (end > m_stream->Length()) return D3DERR_INVALIDCALL;
-  return Draw(type, primitiveCount, m_stream->Data() + static_cast<size_t>(startVertex) * m_streamStride,
-              m_streamStride, static_cast<UINT>(count), nullptr, 0, 0);
-}
-
-HRESULT SoftDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT stride,
-                         UINT vertexCount, const void* indices, int indexSize, UINT indexBase) {
-  FvfLayout layout;
-  if (m_fvf == 0 || !DecodeFvf(m_fvf, layout) || stride < layout.size) return D3DERR_INVALIDCALL;
-  if (m_lost) return D3D_OK;  // a lost device draws nothing, silently
-  DrawSetup setup;
-  if (!BuildSetup(setup)) return D3D_OK;
-  if (!m_raster.Begin(setup)) return D3D_OK;
-  m_transformed = layout.transformed;
-  if (!m_transformed) {
-    m_combined = Multiply(Multiply(m_world[0], m_view), m_projection);
-  }
-  ProcessVertices(vertices, stride, vertexCount);
-
-  auto vertexAt = [&](UINT i) -> const ClipVertex& {
-    if (indices == nullptr) return m_vertices[i];
-    uint32_t index = indexSize == 2 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-    return m_vertices[index - indexBase];
-  };
-  // A screen-aligned quad is shaded in whole rows.
-  if (m_transformed && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 &&
-      m_raster.DrawQuad(Project(vertexAt(0)), Project(vertexAt(1)), Project(vertexAt(2)), Project(vertexAt(3))))
-    return D3D_OK;
-  for (UINT p = 0; p < primitiveCount; ++p) {
-    switch (type) {
-      case D3DPT_TRIANGLELIST: EmitTriangle(vertexAt(3 * p), vertexAt(3 * p + 1), vertexAt(3 * p + 2)); break;
-      case D3DPT_TRIANGLESTRIP:
-        // Odd triangles of a strip swap their first two vertices to keep the winding.
-        if (p % 2 == 0) EmitTriangle(vertexAt(p), vertexAt(p + 1), vertexAt(p + 2));
-        else EmitTriangle(vertexAt(p + 1), vertexAt(p), vertexAt(p + 2));
-        break;
-      case D3DPT_TRIANGLEFAN: EmitTriangle(vertexAt(0), vertexAt(p + 1), vertexAt(p + 2)); break;
-      default: break;
-    }
-  }
-  return D3D_OK;
-}
-
-bool SoftDevice::BuildSetup(DrawSetup& setup) {
-  setup.target = m_renderTarget;
-  setup.clip = RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-                    static_cast<LONG>(m_viewport.X + m_viewport.Width),
-                    static_cast<LONG>(m_viewport.Y + m_viewport.Height)};
-  const DWORD* rs = m_renderStates;
-  setup.cullMode = rs[D3DRS_CULLMODE];
-  setup.shadeMode = rs[D3DRS_SHADEMODE];
-  for (int s = 0; s < kRasterStages; ++s) {
-    const DWORD* ts = m_stageStates[s];
-    StageSetup& st = setup.stages[s];
-    st.texture = m_textures[s] != nullptr ? m_textures[s]->Level(0) : nullptr;
-    st.colorOp = ts[D3DTSS_COLOROP];
-    st.colorArg1 = ts[D3DTSS_COLORARG1];
-    st.colorArg2 = ts[D3DTSS_COLORARG2];
-    st.alphaOp = ts[D3DTSS_ALPHAOP];
-    st.alphaArg1 = ts[D3DTSS_ALPHAARG1];
-    st.alphaArg2 = ts[D3DTSS_ALPHAARG2];
-    st.minFilter = ts[D3DTSS_MINFILTER];
-    st.magFilter = ts[D3DTSS_MAGFILTER];
-    st.addressU = ts[D3DTSS_ADDRESSU];
-    st.addressV = ts[D3DTSS_ADDRESSV];
-    st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFFu);
-  }
-  setup.textureFactor = rs[D3DRS_TEXTUREFACTOR];
-  if (m_pixelShader != 0) {
-    auto it = m_shaders.find(m_pixelShader);
-    setup.shader = it != m_shaders.end() ? it->second.get() : nullptr;
-  }
-  setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
-  setup.alphaFunc = rs[D3DRS_ALPHAFUNC];
-  setup.alphaRef = rs[D3DRS_ALPHAREF] & 0xFFu;
-  setup.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
-  setup.srcBlend = rs[D3DRS_SRCBLEND];
-  setup.destBlend = rs[D3DRS_DESTBLEND];
-  setup.blendOp = rs[D3DRS_BLENDOP];
-  return m_renderTarget != nullptr;
-}
-
-void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
-  FvfLayout layout;
-  DecodeFvf(m_fvf, layout);
-  if (m_vertices.size() < count) m_vertices.resize(count);
-  const D3DMATRIX& m = m_combined;
-  for (UINT i = 0; i < count; ++i) {
-    const uint8_t* p = data + static_cast<size_t>(i) * stride;
-    ClipVertex& v = m_vertices[i];
-    float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
-    if (layout.transformed) {
-      v.x = x;
-      v.y = y;
-      v.z = z;
-      v.w = ReadFloat(p + 12);  // rhw
-    } else {
-      v.x = x * m._11 + y * m._21 + z * m._31 + m._41;
-      v.y = x * m._12 + y * m._22 + z * m._32 + m._42;
-      v.z = x * m._13 + y * m._23 + z * m._33 + m._43;
-      v.w = x * m._14 + y * m._24 + z * m._34 + m._44;
-    }
-    if (layout.diffuse >= 0) std::memcpy(&v.diffuse, p + layout.diffuse, 4);
-    else v.diffuse = 0xFFFFFFFFu;
-    for (int k = 0; k < 2; ++k) {
-      if (k < layout.textureSets) {
-        v.u[k] = ReadFloat(p + layout.texture + 8 * k);
-        v.v[k] = ReadFloat(p + layout.texture + 8 * k + 4);
-      } else {
-        v.u[k] = v.v[k] = 0.0f;
-      }
-    }
-  }
-}
-
-RasterVertex SoftDevice::Project(const ClipVertex& v) const {
-  RasterVertex r;
-  if (m_transformed) {
-    r.x = v.x;
-    r.y = v.y;
-    r.z = v.z;
-    r.rhw = v.w;
-  } else {
-    float rw = 1.0f / v.w;
-    r.x = static_cast<float>(m_viewport.X) + (1.0f + v.x * rw) * 0.5f * static_cast<float>(m_viewport.Width);
-    r.y = static_cast<float>(m_viewport.Y) + (1.0f - v.y * rw) * 0.5f * static_cast<float>(m_viewport.Height);
-    r.z = m_viewport.MinZ + v.z * rw * (m_viewport.MaxZ - m_viewport.MinZ);
-    r.rhw = rw;
-  }
-  r.diffuse = v.diffuse;
-  for (int k = 0; k < 2; ++k) {
-    r.u[k] = v.u[k];
-    r.v[k] = v.v[k];
-  }
-  return r;
-}
-
-void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
-  if (m_transformed) {
-    m_raster.DrawTriangle(Project(a), Project(b), Project(c));
-    return;
-  }
-  // Clip against the near plane (z >= 0) and w > 0; the rest is clipped by the rasteriser.
-  constexpr float kMinW = 1e-6f;
-  auto inside = [](const ClipVertex& v) { return v.z >= 0.0f && v.w > kMinW; };
-  if (inside(a) && inside(b) && inside(c)) {
-    m_raster.DrawTriangle(Project(a), Project(b), Project(c));
-    return;
-  }
-  auto distance = [](const ClipVertex& v) { return std::min(v.z, v.w - kMinW); };
-  auto lerp = [](const ClipVertex& p, const ClipVertex& q, float t) {
-    ClipVertex r;
-    r.x = p.x + (q.x - p.x) * t;
-    r.y = p.y + (q.y - p.y) * t;
-    r.z = p.z + (q.z - p.z) * t;
-    r.w = p.w + (q.w - p.w) * t;
-    r.diffuse = 0;
-    for (int ch = 0; ch < 32; ch += 8) {
-      float cp = static_cast<float>((p.diffuse >> ch) & 255u), cq = static_cast<float>((q.diffuse >> ch) & 255u);
-      r.diffuse |= static_cast<uint32_t>(std::clamp(std::lround(cp + (cq - cp) * t), 0L, 255L)) << ch;
-    }
-    for (int k = 0; k < 2; ++k) {
-      r.u[k] = p.u[k] + (q.u[k] - p.u[k]) * t;
-      r.v[k] = p.v[k] + (q.v[k] - p.v[k]) * t;
-    }
-    return r;
-  };
-  ClipVertex in[3] = {a, b, c};
-  ClipVertex out[4];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) {
-    const ClipVertex& p = in[i];
-    const ClipVertex& q = in[(i + 1) % 3];
-    float dp = distance(p), dq = distance(q);
-    if (dp >= 0) out[n++] = p;
-    if ((dp >= 0) != (dq >= 0)) out[n++] = lerp(p, q, dp / (dp - dq));
-  }
-  for (int i = 1; i + 1 < n; ++i) m_raster.DrawTriangle(Project(out[0]), Project(out[i]), Project(out[i + 1]));
 }
 
 }  // namespace platform::d3d8

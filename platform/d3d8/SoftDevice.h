@@ -13,15 +13,20 @@
 #include "platform/d3d8/Rasterizer.h"
 #include "platform/d3d8/d3d8.h"
 
+namespace platform {
+struct WindowEvent;
+}
+
 namespace platform::d3d8 {
 
+struct AdapterSettings;
 class DeviceChild;
 class SoftDirect3D;
 class SoftSurface;
 class SoftTexture;
 class SoftVertexBuffer;
 
-class SoftDevice final : public IDirect3DDevice8 {
+class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
  public:
   // The client area the engine sees: a windowed back buffer of size 0 x 0 takes it.
   static constexpr UINT kClientWidth = 800;
@@ -34,22 +39,17 @@ class SoftDevice final : public IDirect3DDevice8 {
 
   SoftDevice(SoftDirect3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
              const D3DPRESENT_PARAMETERS& params);
-  virtual ~SoftDevice();
+  ~SoftDevice() override;
   SoftDevice(const SoftDevice&) = delete;
   SoftDevice& operator=(const SoftDevice&) = delete;
 
   // Checks and completes presentation parameters (a windowed size of 0 takes the client size).
-  static HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS& params);
+  static HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS& params, const AdapterSettings& settings);
   // Starts (on) or ends a cause of loss for the devices of a window (null: every device).
   static void SetLossCause(HWND window, LossCause cause, bool on);
 
   void RegisterChild(DeviceChild* child);
   void UnregisterChild(DeviceChild* child);
-
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // IDirect3DDevice8
   HRESULT TestCooperativeLevel() override;
@@ -121,6 +121,8 @@ class SoftDevice final : public IDirect3DDevice8 {
   };
 
   bool IsLost() const { return m_lost.load(); }
+  // A full-screen window that is minimised loses its devices until the user brings it back.
+  void OnWindowEvent(const WindowEvent& event);
   void CreateSwapChain();
   void ResetStates();
   void UnbindAll();
@@ -132,7 +134,6 @@ class SoftDevice final : public IDirect3DDevice8 {
   void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   RasterVertex Project(const ClipVertex& v) const;
 
-  std::atomic<ULONG> m_refs{1};
   SoftDirect3D* m_direct3d;
   D3DDEVTYPE m_type;
   HWND m_focusWindow;
@@ -144,6 +145,7 @@ class SoftDevice final : public IDirect3DDevice8 {
   std::atomic<bool> m_forcedLoss{false};
   std::atomic<bool> m_minimized{false};
   std::atomic<bool> m_lost{false};
+  int m_windowEvents = 0;
 
   SoftSurface* m_backBuffer = nullptr;
   SoftSurface* m_autoDepth = nullptr;

@@ -1,16 +1,17 @@
-// The Direct3D object of the software device: one adapter whose display mode, mode list,
-// formats and capabilities come from the test seam's settings (a typical card by default).
+// The Direct3D object of the software device: one adapter, whose settings (capabilities,
+// formats, pools, device types, mode list) it owns from its creation, and whose display mode is
+// the window layer's current one.
 #pragma once
 
-#include <atomic>
 
+#include "platform/d3d8/AdapterSettings.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace platform::d3d8 {
 
 class SoftDirect3D final : public platform::ComObject<IDirect3D8> {
  public:
-  SoftDirect3D();
+  explicit SoftDirect3D(const AdapterSettings& settings);
   ~SoftDirect3D() override;
 
   UINT GetAdapterCount() override { return 1; }
@@ -25,10 +26,12 @@ class SoftDirect3D final : public platform::ComObject<IDirect3D8> {
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
 
-  // Whether a resource of this format and usage can be made (texture, surface, render target).
-  static bool FormatUsable(D3DFORMAT format, DWORD usage);
+  const AdapterSettings& Settings() const { return m_settings; }
+  // The display's current mode, in the format of its depth.
+  D3DDISPLAYMODE DesktopMode() const;
 
  private:
+  const AdapterSettings m_settings;
 };
 
 }  // namespace platform::d3d8

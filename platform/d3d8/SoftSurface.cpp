@@ -39,21 +39,14 @@ void SoftSurface::Reallocate(UINT width, UINT height, D3DFORMAT format) {
 
 void SoftSurface::Orphan() { DeviceChild::Orphan(); }
 
-HRESULT SoftSurface::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 ULONG SoftSurface::AddRef() {
   if (m_container != nullptr) return m_container->AddRef();
-  return ++m_refs;
+  return ComObject::AddRef();
 }
 
 ULONG SoftSurface::Release() {
   if (m_container != nullptr) return m_container->Release();
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
+  return ComObject::Release();
 }
 
 HRESULT SoftSurface::GetDevice(IDirect3DDevice8** device) {

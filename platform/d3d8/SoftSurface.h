@@ -3,7 +3,6 @@
 // back buffer or a depth-stencil surface.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace platform::d3d8 {
 
 class SoftTexture;
 
-class SoftSurface final : public IDirect3DSurface8, public DeviceChild {
+class SoftSurface final : public platform::ComObject<IDirect3DSurface8>, public DeviceChild {
  public:
   enum class Kind { Image, TextureLevel, BackBuffer, DepthStencil };
 
@@ -21,7 +20,7 @@ class SoftSurface final : public IDirect3DSurface8, public DeviceChild {
               DWORD usage, SoftTexture* container, bool deviceOwned = false);
   ~SoftSurface() override;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
+  // A texture level counts its texture's references.
   ULONG AddRef() override;
   ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -52,7 +51,6 @@ class SoftSurface final : public IDirect3DSurface8, public DeviceChild {
  private:
   void Allocate();
 
-  std::atomic<ULONG> m_refs{1};
   Kind m_kind;
   UINT m_width;
   UINT m_height;

@@ -37,19 +37,6 @@ void SoftTexture::Orphan() {
   for (auto& level : m_levels) level->Orphan();
 }
 
-HRESULT SoftTexture::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoftTexture::AddRef() { return ++m_refs; }
-
-ULONG SoftTexture::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT SoftTexture::GetDevice(IDirect3DDevice8** device) { return GetOwnerInterface(device); }
 
 HRESULT SoftTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {

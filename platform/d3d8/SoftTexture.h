@@ -2,7 +2,6 @@
 // texture's own (a level surface handed out keeps the whole texture alive).
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -11,15 +10,12 @@
 
 namespace platform::d3d8 {
 
-class SoftTexture final : public IDirect3DTexture8, public DeviceChild {
+class SoftTexture final : public platform::ComObject<IDirect3DTexture8>, public DeviceChild {
  public:
   SoftTexture(SoftDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
               D3DPOOL pool);
   ~SoftTexture() override;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
@@ -38,7 +34,6 @@ class SoftTexture final : public IDirect3DTexture8, public DeviceChild {
   static UINT FullChainLength(UINT width, UINT height);
 
  private:
-  std::atomic<ULONG> m_refs{1};
   DWORD m_usage;
   D3DFORMAT m_format;
   D3DPOOL m_pool;

@@ -1,7 +1,6 @@
 // A vertex buffer of the software device: plain bytes in memory, whatever the pool.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 

@@ -1,14 +1,14 @@
 #include "platform/dsound/DirectSound.h"
 
-#include <SDL.h>
-
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <vector>
 
+#include "platform/dsound/AudioOutput.h"
+#include "platform/dsound/DeviceHooks.h"
+#include "platform/dsound/Mixer.h"
+#include "platform/dsound/SecondaryBuffer.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -19,6 +19,8 @@ testing::DirectSoundFaults g_faults;
 std::atomic<int> g_liveDevices{0};
 std::atomic<bool> g_playing{false};
 std::atomic<int> g_lastRate{0}, g_lastChannels{0}, g_lastBits{0};
+std::atomic<int> g_openCount{0};
+std::atomic<int> g_liveBuffers{0};
 
 testing::DirectSoundFaults Faults() {
   std::lock_guard<std::mutex> guard(g_faultLock);
@@ -35,16 +37,10 @@ class Device;
 
 // The primary buffer: the device's output format and its running state. It holds no samples
 // of its own; the device mixes its sources straight into SDL's buffer.
-class PrimaryBuffer final : public IDirectSoundBuffer {
+class PrimaryBuffer final : public platform::ComObject<IDirectSoundBuffer> {
  public:
   explicit PrimaryBuffer(Device* device) : m_device(device) {}
-  virtual ~PrimaryBuffer() = default;
-  HRESULT QueryInterface(REFIID, void** object) override {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override;
+  ~PrimaryBuffer() override = default;
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
     if (play) *play = 0;
     if (write) *write = 0;
@@ -80,8 +76,11 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
 
   void Detach() { m_device = nullptr; }
 
+ protected:
+  // The device forgets its primary buffer before the buffer goes.
+  void FinalRelease() override;
+
  private:
-  std::atomic<ULONG> m_refs{1};
   Device* m_device;
   LONG m_volume = 0;
 };
@@ -92,16 +91,19 @@ class Device final : public platform::ComObject<IDirectSound> {
   ~Device() override;
 
   HRESULT Initialize(LPCGUID) override {
-    if (m_audio != 0) return DSERR_ALREADYINITIALIZED;
+    if (m_initialized) return DSERR_ALREADYINITIALIZED;
     if (Faults().failInitialize) return DSERR_NODRIVER;
-    if (!InitAudio()) return DSERR_NODRIVER;
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};  // the system's default primary format
-    return Open(format) ? DS_OK : DSERR_NODRIVER;
+    // Nothing is opened yet: the output opens once, at the format the primary buffer sets, or
+    // at the default format when a secondary buffer comes first. Without an audio system (or
+    // without a usable output device) the output is a silent clock, so this cannot fail.
+    AudioOutput::InitSystem();
+    m_initialized = true;
+    return DS_OK;
   }
 
   HRESULT GetCaps(LPDSCAPS caps) override {
     if (caps == nullptr || caps->dwSize != sizeof(DSCAPS)) return DSERR_INVALIDPARAM;
-    if (m_audio == 0) return DSERR_UNINITIALIZED;
+    if (!m_initialized) return DSERR_UNINITIALIZED;
     testing::DirectSoundFaults faults = Faults();
     std::memset(caps, 0, sizeof(DSCAPS));
     caps->dwSize = sizeof(DSCAPS);
@@ -109,8 +111,8 @@ class Device final : public platform::ComObject<IDirectSound> {
     caps->dwFlags = DSCAPS_PRIMARYMONO | DSCAPS_PRIMARYSTEREO | DSCAPS_PRIMARY8BIT | DSCAPS_PRIMARY16BIT |
                     DSCAPS_CONTINUOUSRATE | DSCAPS_SECONDARYMONO | DSCAPS_SECONDARYSTEREO |
                     DSCAPS_SECONDARY8BIT | DSCAPS_SECONDARY16BIT | faults.extraCapsFlags;
-    caps->dwMinSecondarySampleRate = 4000;
-    caps->dwMaxSecondarySampleRate = 192000;
+    caps->dwMinSecondarySampleRate = DSBFREQUENCY_MIN;
+    caps->dwMaxSecondarySampleRate = DSBFREQUENCY_MAX;
     caps->dwPrimaryBuffers = 1;
     caps->dwMaxHwMixingAllBuffers = faults.hardwareBuffers;
     caps->dwMaxHwMixingStaticBuffers = faults.hardwareBuffers;
@@ -119,7 +121,7 @@ class Device final : public platform::ComObject<IDirectSound> {
   }
 
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override {
-    if (m_audio == 0) return DSERR_UNINITIALIZED;
+    if (!m_initialized) return DSERR_UNINITIALIZED;
     if (!IsWindow(window) || level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
     testing::DirectSoundFaults faults = Faults();
     if (level == DSSCL_PRIORITY && faults.refusePriority) return DSERR_ALLOCATED;
@@ -132,11 +134,12 @@ class Device final : public platform::ComObject<IDirectSound> {
     if (buffer == nullptr || desc == nullptr || outer != nullptr || desc->dwSize != sizeof(DSBUFFERDESC))
       return DSERR_INVALIDPARAM;
     *buffer = nullptr;
-    if (m_audio == 0) return DSERR_UNINITIALIZED;
+    if (!m_initialized) return DSERR_UNINITIALIZED;
     if (m_level == 0) return DSERR_PRIOLEVELNEEDED;
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
       if (desc->dwBufferBytes != 0 || desc->lpwfxFormat != nullptr) return DSERR_INVALIDPARAM;
       if (Faults().failPrimary) return DSERR_ALLOCATED;
+      std::lock_guard<std::mutex> guard(m_outputLock);
       if (m_primary != nullptr) {
         m_primary->AddRef();
         *buffer = m_primary;
@@ -146,124 +149,91 @@ class Device final : public platform::ComObject<IDirectSound> {
       *buffer = m_primary;
       return DS_OK;
     }
-    // Secondary buffers come with the mixer.
-    return DSERR_UNSUPPORTED;
+    HRESULT hr = SecondaryBuffer::Create(m_mixer, *desc, buffer);
+    if (hr == DS_OK) EnsureOutput();
+    return hr;
   }
 
   // Primary buffer side.
-  void PrimaryGone() { m_primary = nullptr; }
+  void PrimaryGone() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    m_primary = nullptr;
+  }
   DWORD Level() const { return m_level; }
-  const WAVEFORMATEX& Format() const { return m_format; }
-  bool Running() const { return m_running; }
+  WAVEFORMATEX Format() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_format;
+  }
+  bool Running() const { return m_primaryPlaying; }
 
+  // Opens the output at the format; an output already open at that format stays as it is.
   bool Open(const WAVEFORMATEX& format) {
-    Close();
-    SDL_AudioSpec want{}, have{};
-    want.freq = static_cast<int>(format.nSamplesPerSec);
-    want.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = static_cast<Uint8>(format.nChannels);
-    want.samples = 1024;
-    want.callback = &Device::Callback;
-    want.userdata = this;
-    m_audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (m_audio == 0) {
-      std::fprintf(stderr, "velmora: cannot open the audio device (%s)\n", SDL_GetError());
-      return false;
-    }
-    m_format = format;
-    m_spec = have;
-    g_lastRate = have.freq;
-    g_lastChannels = have.channels;
-    g_lastBits = SDL_AUDIO_BITSIZE(have.format);
-    if (m_running) SDL_PauseAudioDevice(m_audio, 0);
-    return true;
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return _Open(format);
   }
 
+  void EnsureOutput() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    if (m_output == nullptr) _Open(m_format);
+  }
+
+  // The primary buffer plays or stops the whole output.
   void SetRunning(bool running) {
-    m_running = running;
-    if (m_audio != 0) SDL_PauseAudioDevice(m_audio, running ? 0 : 1);
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    if (running && m_output == nullptr) _Open(m_format);
+    m_paused = !running;
+    m_primaryPlaying = running;
+    if (m_output != nullptr) m_output->SetRunning(running);
     g_playing = running;
   }
 
-  void AddSource(AudioMixSource* source) {
-    std::lock_guard<std::mutex> guard(m_sourceLock);
-    m_sources.push_back(source);
+  bool IsSilent() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_output != nullptr && m_output->IsSilent();
   }
-  void RemoveSource(AudioMixSource* source) {
-    std::lock_guard<std::mutex> guard(m_sourceLock);
-    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
-  }
+  platform::Mixer& GetMixer() { return *m_mixer; }
 
  private:
-
-  static bool InitAudio() {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-    // A machine without sound still runs every sound's logic, silently.
-    std::fprintf(stderr, "velmora: no audio device (%s); sound is silent\n", SDL_GetError());
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  bool _Open(const WAVEFORMATEX& format) {
+    if (m_output != nullptr && format.nSamplesPerSec == m_format.nSamplesPerSec &&
+        format.nChannels == m_format.nChannels && format.wBitsPerSample == m_format.wBitsPerSample) {
+      m_format = format;
+      return true;
+    }
+    m_output.reset();
+    m_output = AudioOutput::Open(static_cast<int>(format.nSamplesPerSec), format.nChannels, format.wBitsPerSample,
+                                 m_mixer);
+    m_format = format;
+    g_lastRate = static_cast<int>(format.nSamplesPerSec);
+    g_lastChannels = format.nChannels;
+    g_lastBits = format.wBitsPerSample;
+    m_output->SetRunning(!m_paused);
+    return true;
   }
 
-  void Close() {
-    if (m_audio != 0) {
-      SDL_CloseAudioDevice(m_audio);
-      m_audio = 0;
-    }
-  }
-
-  static void Callback(void* user, Uint8* stream, int length) {
-    auto* self = static_cast<Device*>(user);
-    int channels = self->m_spec.channels;
-    bool eightBit = SDL_AUDIO_BITSIZE(self->m_spec.format) == 8;
-    int bytesPerSample = eightBit ? 1 : 2;
-    int frames = length / (bytesPerSample * channels);
-    std::lock_guard<std::mutex> guard(self->m_sourceLock);
-    if (self->m_sources.empty()) {
-      std::memset(stream, eightBit ? 0x80 : 0, static_cast<size_t>(length));
-      return;
-    }
-    self->m_mix.assign(static_cast<size_t>(frames) * 2, 0);
-    for (AudioMixSource* source : self->m_sources) source->MixInto(self->m_mix.data(), frames, self->m_spec.freq);
-    for (int i = 0; i < frames; ++i) {
-      for (int c = 0; c < channels; ++c) {
-        int32_t v = channels == 2 ? self->m_mix[i * 2 + c] : (self->m_mix[i * 2] + self->m_mix[i * 2 + 1]) / 2;
-        v = std::clamp(v, -32768, 32767);
-        if (eightBit)
-          stream[i * channels + c] = static_cast<Uint8>((v >> 8) + 128);
-        else
-          reinterpret_cast<int16_t*>(stream)[i * channels + c] = static_cast<int16_t>(v);
-      }
-    }
-  }
-
-  SDL_AudioDeviceID m_audio = 0;
-  SDL_AudioSpec m_spec{};
-  WAVEFORMATEX m_format{};
+  bool m_initialized = false;
   DWORD m_level = 0;
-  bool m_running = false;
+  std::atomic<bool> m_primaryPlaying{false};
   PrimaryBuffer* m_primary = nullptr;
-  std::mutex m_sourceLock;
-  std::vector<AudioMixSource*> m_sources;
-  std::vector<int32_t> m_mix;
+  std::shared_ptr<platform::Mixer> m_mixer = std::make_shared<platform::Mixer>();
+  std::mutex m_outputLock;
+  // The system's default primary format, until the primary buffer sets another.
+  WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+  bool m_paused = false;
+  std::unique_ptr<AudioOutput> m_output;
 };
 
 Device::~Device() {
   if (m_primary != nullptr) m_primary->Detach();
-  Close();
-  if (m_running) g_playing = false;
+  // Buffers still held by someone keep the mixer, but nothing plays them any more.
+  m_output.reset();
+  if (m_primaryPlaying) g_playing = false;
   --g_liveDevices;
 }
 
-ULONG PrimaryBuffer::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) {
-    if (m_device != nullptr) m_device->PrimaryGone();
-    delete this;
-  }
-  return left;
+void PrimaryBuffer::FinalRelease() {
+  if (m_device != nullptr) m_device->PrimaryGone();
+  delete this;
 }
 
 HRESULT PrimaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) {
@@ -308,13 +278,10 @@ HRESULT PrimaryBuffer::Stop() {
 
 }  // namespace
 
-void AddAudioMixSource(IDirectSound* device, AudioMixSource* source) {
-  if (device != nullptr && source != nullptr) static_cast<Device*>(device)->AddSource(source);
-}
-
-void RemoveAudioMixSource(IDirectSound* device, AudioMixSource* source) {
-  if (device != nullptr && source != nullptr) static_cast<Device*>(device)->RemoveSource(source);
-}
+bool AudioOpenFails() { return Faults().failOpenDevice; }
+void CountAudioOpen() { ++g_openCount; }
+bool NotifyQueryFails() { return Faults().failNotify; }
+void CountSoundBuffer(int change) { g_liveBuffers += change; }
 
 namespace testing {
 
@@ -332,6 +299,28 @@ void GetAudioDeviceFormat(int* rate, int* channels, int* bits) {
   if (channels) *channels = g_lastChannels;
   if (bits) *bits = g_lastBits;
 }
+
+int AudioDeviceOpenCount() { return g_openCount; }
+
+bool IsAudioOutputSilent(IDirectSound* device) {
+  return device != nullptr && static_cast<Device*>(device)->IsSilent();
+}
+
+void SetManualAudioClock(bool on) { SetManualMixing(on); }
+
+void StepAudio(IDirectSound* device, DWORD frames, int16_t* out) {
+  if (device != nullptr) static_cast<Device*>(device)->GetMixer().Step(out, static_cast<int>(frames));
+}
+
+void LoseSoundBuffer(IDirectSoundBuffer* buffer) {
+  if (auto* secondary = dynamic_cast<SecondaryBuffer*>(buffer)) secondary->Lose();
+}
+
+void LoseSoundBuffers(IDirectSound* device) {
+  if (device != nullptr) static_cast<Device*>(device)->GetMixer().LoseAll();
+}
+
+int LiveSoundBuffers() { return g_liveBuffers; }
 
 }  // namespace testing
 }  // namespace platform

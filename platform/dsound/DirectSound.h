@@ -1,6 +1,7 @@
-// DirectSound-shaped audio on the SDL2 audio device. The device object opens SDL audio; its
-// primary buffer sets the device's format and starts or stops it. Secondary buffers are mixed
-// into the device's output by sources that register with the device (see AudioMixSource).
+// DirectSound-shaped audio on the SDL2 audio device. The device object opens the audio output
+// once, at the format its primary buffer sets (or at the default format when the first
+// secondary buffer needs it); secondary buffers are mixed into that output by the device's
+// mixer, resampled to the output rate.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,14 @@ struct DSBUFFERDESC {
 };
 typedef const DSBUFFERDESC* LPCDSBUFFERDESC;
 
+struct DSBPOSITIONNOTIFY {
+  DWORD dwOffset;
+  HANDLE hEventNotify;
+};
+typedef const DSBPOSITIONNOTIFY* LPCDSBPOSITIONNOTIFY;
+
 #define DS_OK 0
+#define DSERR_CONTROLUNAVAIL ((HRESULT)0x8878001EL)
 #define DSERR_ALLOCATED ((HRESULT)0x8878000AL)
 #define DSERR_BADFORMAT ((HRESULT)0x88780064L)
 #define DSERR_BUFFERLOST ((HRESULT)0x88780096L)
@@ -102,6 +110,9 @@ typedef const DSBUFFERDESC* LPCDSBUFFERDESC;
 #define DSBCAPS_GLOBALFOCUS 0x00008000u
 #define DSBCAPS_GETCURRENTPOSITION2 0x00010000u
 
+#define DSBLOCK_FROMWRITECURSOR 0x00000001u
+#define DSBLOCK_ENTIREBUFFER 0x00000002u
+
 #define DSBPLAY_LOOPING 0x00000001u
 #define DSBSTATUS_PLAYING 0x00000001u
 #define DSBSTATUS_BUFFERLOST 0x00000002u
@@ -109,6 +120,15 @@ typedef const DSBUFFERDESC* LPCDSBUFFERDESC;
 
 #define DSBVOLUME_MIN (-10000)
 #define DSBVOLUME_MAX 0
+#define DSBPAN_LEFT (-10000)
+#define DSBPAN_CENTER 0
+#define DSBPAN_RIGHT 10000
+#define DSBFREQUENCY_ORIGINAL 0
+#define DSBFREQUENCY_MIN 100
+#define DSBFREQUENCY_MAX 200000
+#define DSBSIZE_MIN 4
+#define DSBSIZE_MAX 0x0FFFFFFF
+#define DSBPN_OFFSETSTOP 0xFFFFFFFFu
 
 class IDirectSoundBuffer : public IUnknown {
  public:
@@ -135,6 +155,19 @@ class IDirectSoundBuffer : public IUnknown {
 };
 typedef IDirectSoundBuffer* LPDIRECTSOUNDBUFFER;
 
+// Events set when a playing secondary buffer's play cursor reaches an offset (or it stops, for
+// DSBPN_OFFSETSTOP). Answered by QueryInterface on a buffer made with
+// DSBCAPS_CTRLPOSITIONNOTIFY; positions can be set only while the buffer is stopped.
+class IDirectSoundNotify : public IUnknown {
+ public:
+  virtual HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) = 0;
+
+ protected:
+  ~IDirectSoundNotify() = default;
+};
+typedef IDirectSoundNotify* LPDIRECTSOUNDNOTIFY;
+extern const IID IID_IDirectSoundNotify;
+
 class IDirectSound : public IUnknown {
  public:
   virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) = 0;
@@ -154,31 +187,19 @@ HRESULT DirectSoundCreateInstance(LPDIRECTSOUND* out);
 // Makes and initialises a device object in one step.
 HRESULT DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND* out, void* outer);
 
-namespace platform {
-
-// Something the device mixes into its output, called on SDL's audio thread with 16-bit stereo
-// frames at the device's rate; it adds to what is there. Secondary buffers will be such sources.
-class AudioMixSource {
- public:
-  virtual ~AudioMixSource() = default;
-  virtual void MixInto(int32_t* stereo, int frames, int rate) = 0;
-};
-void AddAudioMixSource(IDirectSound* device, AudioMixSource* source);
-void RemoveAudioMixSource(IDirectSound* device, AudioMixSource* source);
-
-}  // namespace platform
-
 namespace platform::testing {
 
 struct DirectSoundFaults {
   bool failCreate = false;          // the class factory hands out nothing
-  bool failInitialize = false;      // the device cannot be opened
+  bool failInitialize = false;      // the device object cannot be initialised
+  bool failOpenDevice = false;      // the audio system has no usable output device
   bool refusePriority = false;      // DSSCL_PRIORITY is refused
   bool refuseNormal = false;        // DSSCL_NORMAL is refused
   bool failPrimary = false;         // the primary buffer cannot be made
   bool failPrimaryPlay = false;     // the primary buffer will not play
   DWORD hardwareBuffers = 0;        // reported hardware mixing buffers
   DWORD extraCapsFlags = 0;         // added to the reported capability flags
+  bool failNotify = false;          // buffers answer no notification interface
 };
 void SetDirectSoundFaults(const DirectSoundFaults& faults);
 // Number of device objects alive, and whether any device is playing (the primary runs).
@@ -186,5 +207,22 @@ int LiveDirectSoundDevices();
 bool IsAudioDevicePlaying();
 // Format of the device's output (rate, channels, bits) of the last device opened.
 void GetAudioDeviceFormat(int* rate, int* channels, int* bits);
+// How often an output has been opened on the audio system in this process.
+int AudioDeviceOpenCount();
+// Whether the device's output is the silent clock (no usable output device); false while the
+// device has not opened its output.
+bool IsAudioOutputSilent(IDirectSound* device);
+
+// The manual clock of every device's mixer: while on, outputs play silence and no buffer moves
+// except by StepAudio, which mixes frames at the output rate (stereo 16-bit into out when given).
+void SetManualAudioClock(bool on);
+void StepAudio(IDirectSound* device, DWORD frames, int16_t* out = nullptr);
+// Forces the "lost" state on one buffer or on every secondary buffer of a device: a lost buffer
+// stops moving, keeps its status bits with DSBSTATUS_BUFFERLOST added, and answers Play and
+// Lock with DSERR_BUFFERLOST until Restore.
+void LoseSoundBuffer(IDirectSoundBuffer* buffer);
+void LoseSoundBuffers(IDirectSound* device);
+// Secondary buffers alive in the process.
+int LiveSoundBuffers();
 
 }  // namespace platform::testing

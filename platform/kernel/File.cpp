@@ -16,6 +16,8 @@
 
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/PathComponents.h"
+#include "platform/text/Cp932.h"
 
 namespace platform {
 namespace {
@@ -151,8 +153,6 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
   return object;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string WindowsCurrentFolder() {
   std::vector<char> buffer(4096);
   if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
@@ -165,7 +165,7 @@ std::string FullWindowsPath(const std::string& input) {
   std::string path;
   for (size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
-    if (IsLeadByte(c) && i + 1 < input.size()) {
+    if (IsShiftJisLeadByte(c) && i + 1 < input.size()) {
       path += input[i];
       path += input[++i];
       continue;
@@ -196,21 +196,9 @@ std::string FullWindowsPath(const std::string& input) {
     prefix = current.substr(0, 2) + "\\";
     rest = current.substr(2) + "\\" + path;
   }
-  bool trailing = !rest.empty() && rest.back() == '\\' && !path.empty() && path.back() == '\\';
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= rest.size()) {
-    size_t j = i;
-    while (j < rest.size() && rest[j] != '\\') j += IsLeadByte(static_cast<unsigned char>(rest[j])) ? 2 : 1;
-    if (j > rest.size()) j = rest.size();
-    std::string part = rest.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
+  // Trail bytes equal to '\' are parts of names: only the splitter tells a trailing separator.
+  bool trailing = EndsWithPathSeparator(path, PathSyntax::kWindows);
+  std::vector<std::string_view> parts = FoldPathComponents(rest, PathSyntax::kWindows);
   std::string result = prefix;
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k > 0) result += '\\';
@@ -508,11 +496,10 @@ DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR*
   }
   std::string full = FullWindowsPath(fileName);
   DWORD result = CopyOut(full, bufferLength, buffer);
-  if (result == full.size() && filePart != nullptr && !full.empty() && full.back() != '\\') {
-    size_t last = 0;
-    for (size_t i = 0; i < full.size(); i += IsLeadByte(static_cast<unsigned char>(full[i])) ? 2 : 1)
-      if (full[i] == '\\') last = i + 1;
-    *filePart = buffer + last;
+  if (result == full.size() && filePart != nullptr) {
+    std::vector<PathComponent> parts = SplitPathComponents(full, PathSyntax::kWindows);
+    if (!parts.empty() && !parts.back().separated)
+      *filePart = buffer + (parts.back().name.data() - full.data());
   }
   return result;
 }

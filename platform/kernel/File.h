@@ -3,6 +3,7 @@
 // of this process: a file open for writing without sharing cannot be opened again.
 #pragma once
 
+#include "platform/kernel/FileAttributes.h"  // the FILE_ATTRIBUTE_* flags CreateFileA takes
 #include "platform/kernel/Types.h"
 
 #define GENERIC_READ 0x80000000u
@@ -18,14 +19,6 @@
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
 
-#ifndef FILE_ATTRIBUTE_READONLY
-#define FILE_ATTRIBUTE_READONLY 0x00000001u
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
-#define FILE_ATTRIBUTE_SYSTEM 0x00000004u
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
-#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
-#define FILE_ATTRIBUTE_NORMAL 0x00000080u
-#endif
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string ToCp932(const std::string& utf8) {
   for (char c : utf8)
@@ -26,7 +25,7 @@ std::string ToCp932(const std::string& utf8) {
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 size_t CharLength(const char* s) {
-  return IsLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0' ? 2 : 1;
+  return IsShiftJisLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0' ? 2 : 1;
 }
 
 bool Match(const char* p, const char* n) {
@@ -75,8 +74,8 @@ bool MakeEntry(const std::string& hostPath, const std::string& windowsName, WIN3
   if (stat(hostPath.c_str(), &st) != 0) return false;
   if (windowsName.size() >= MAX_PATH) return false;  // a name Windows could not hold
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = S_ISDIR(st.st_mode) ? 0x10u : 0x20u;
-  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= 0x1u;
+  data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
   data->ftCreationTime = ToFileTime(st.st_ctim);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
   data->ftLastWriteTime = ToFileTime(st.st_mtim);

@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/kernel/PathComponents.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
 namespace {
 
 std::atomic<int> g_forcedWritable{-1};
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Most names are plain ASCII, which both encodings spell alike: no converter is opened for them.
 bool IsAscii(std::string_view s) {
@@ -51,21 +50,8 @@ std::string CurrentFolder() {
 
 // Lexical clean-up of an absolute host path: no ".", "..", or doubled slashes.
 std::string Normalize(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
   std::string result;
-  for (const std::string& part : parts) result += "/" + part;
+  for (std::string_view part : FoldPathComponents(path, PathSyntax::kHost)) (result += '/') += part;
   return result.empty() ? "/" : result;
 }
 
@@ -126,7 +112,7 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   size_t start = 0;
   for (size_t i = 0; i < cp932.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(cp932[i]);
-    if (IsLeadByte(c)) {
+    if (IsShiftJisLeadByte(c)) {
       ++i;  // skip the trail byte
       continue;
     }

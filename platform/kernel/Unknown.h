@@ -35,8 +35,8 @@ typedef IUnknown* LPUNKNOWN;
 
 namespace platform {
 
-// The reference count the stand-ins share: one reference at creation, deleted through the
-// virtual destructor when the last one goes. None of them answers other interfaces.
+// The reference count the stand-ins share: one reference at creation; when the last one goes,
+// FinalRelease runs once. None of them answers other interfaces.
 template <class Interface>
 class ComObject : public Interface {
  public:
@@ -47,12 +47,15 @@ class ComObject : public Interface {
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
     ULONG left = --m_refs;
-    if (left == 0) delete this;
+    if (left == 0) FinalRelease();
     return left;
   }
 
  protected:
   virtual ~ComObject() = default;
+  // The last reference is gone. An object that must tell someone first does so here, then
+  // destroys itself (the default); nothing may touch it afterwards.
+  virtual void FinalRelease() { delete this; }
 
  private:
   std::atomic<ULONG> m_refs{1};

@@ -19,8 +19,6 @@
 namespace platform {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -382,7 +380,7 @@ std::string FoldRegistryName(std::string_view name) {
   std::string folded(name);
   for (size_t i = 0; i < folded.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (IsLeadByte(c)) {
+    if (IsShiftJisLeadByte(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       folded[i] = static_cast<char>(c - 'a' + 'A');
@@ -401,7 +399,7 @@ std::vector<std::string> SplitRegistryPath(std::string_view path) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(path[i]))) {
+    if (IsShiftJisLeadByte(static_cast<unsigned char>(path[i]))) {
       ++i;
     } else if (path[i] == '\\') {
       if (i > start) parts.emplace_back(path.substr(start, i - start));

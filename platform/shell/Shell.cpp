@@ -14,6 +14,7 @@
 
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/PathComponents.h"
 #include "platform/kernel/Sync.h"
 
 extern char** environ;
@@ -162,8 +163,9 @@ BOOL AnswerFileDialog(OPENFILENAMEA* dialog) {
   std::string answer = TakeDialogAnswer();
   if (answer.empty() || answer.size() >= dialog->nMaxFile) return FALSE;
   std::memcpy(dialog->lpstrFile, answer.c_str(), answer.size() + 1);
-  size_t slash = answer.find_last_of('\\');
-  dialog->nFileOffset = static_cast<WORD>(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<PathComponent> parts = SplitPathComponents(answer, PathSyntax::kWindows);
+  size_t name = parts.empty() || parts.back().separated ? answer.size() : parts.back().name.data() - answer.data();
+  dialog->nFileOffset = static_cast<WORD>(name);
   size_t dot = answer.find_last_of('.');
   dialog->nFileExtension = static_cast<WORD>(dot == std::string::npos || dot < dialog->nFileOffset ? 0 : dot + 1);
   return TRUE;

@@ -1,16 +1,19 @@
 #include "platform/window/Present.h"
 
-#include "platform/window/Window.h"
-#include "platform/window/WindowInternal.h"
-
+#include <atomic>
 #include <cstring>
 #include <mutex>
+
+#include "platform/window/TestSeam.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
 
 namespace platform {
 namespace {
 
 std::mutex g_lock;
 PresentedFrame g_last;
+std::atomic<bool> g_capture{false};
 
 }  // namespace
 
@@ -20,11 +23,15 @@ bool PresentFrame(HWND window, const void* pixels, int width, int height, int pi
   g_last.window = window;
   g_last.width = width;
   g_last.height = height;
-  g_last.pixels.resize(static_cast<size_t>(width) * height);
   const auto* src = static_cast<const uint8_t*>(pixels);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&g_last.pixels[static_cast<size_t>(y) * width], src + static_cast<size_t>(y) * pitch,
-                static_cast<size_t>(width) * 4);
+  if (g_capture) {
+    g_last.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&g_last.pixels[static_cast<size_t>(y) * width], src + static_cast<size_t>(y) * pitch,
+                  static_cast<size_t>(width) * 4);
+  } else {
+    g_last.pixels.clear();
+  }
   ++g_last.serial;
   guard.unlock();
   // A window the layer does not know (a device tested without one) only records the frame.
@@ -36,5 +43,7 @@ PresentedFrame GetLastPresentedFrame() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_last;
 }
+
+void testing::CaptureFrames(bool on) { g_capture = on; }
 
 }  // namespace platform

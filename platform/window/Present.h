@@ -17,11 +17,12 @@ struct PresentedFrame {
   HWND window = nullptr;
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // tightly packed rows
+  std::vector<uint32_t> pixels;  // tightly packed rows; empty unless frames are captured
   uint64_t serial = 0;           // counts presents since start
 };
 
-// Test seam: the last frame presented (serial 0 when none yet).
+// Test seam: the last frame presented (serial 0 when none yet). Its pixels are copied only while
+// a test captures frames (testing::CaptureFrames).
 PresentedFrame GetLastPresentedFrame();
 
 }  // namespace platform

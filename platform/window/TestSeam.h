@@ -34,6 +34,9 @@ void SetSwapMouseButtons(bool swapped);
 void ResetInputState();
 // Number of windows that exist (tests check for leaks).
 int WindowCount();
+// Presented frames are copied for GetLastPresentedFrame only while on (off by default: the
+// product pays nothing for read-back).
+void CaptureFrames(bool on);
 // Whether the display is in a changed (full screen) mode, and that mode's size and depth.
 bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = nullptr);
 

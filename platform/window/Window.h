@@ -369,6 +369,16 @@ int GetDesktopBitsPerPixel();
 // Refresh rate of the desktop in Hz.
 int GetDesktopRefreshRate();
 
+// The display's current mode: the desktop's, or the full-screen mode while one is set (the
+// size SM_CXSCREEN and SM_CYSCREEN give, with the depth above).
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  int refreshRate = 0;
+};
+DisplayMode GetCurrentDisplayMode();
+
 // Id of the calling thread as the message queues know it.
 DWORD CurrentThreadId();
 

@@ -1,10 +1,24 @@
-// Shared between the window layer's own files: raw input on its way to becoming messages, and
-// showing a picture in a window's SDL window.
+// Shared between the window layer's own files: the tables every call works on (classes,
+// windows, per-thread queues, input state, the display), raw input on its way to becoming
+// messages, and showing a picture in a window's SDL window. One recursive lock guards every
+// table; window procedures are never called under it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/kernel/Types.h"
+#include "platform/window/Window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace platform {
 
@@ -27,4 +41,126 @@ void PostRawEvent(const RawEvent& event);
 // with its aspect kept; null pixels show the last frame again. Only on the SDL thread.
 bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch);
 
+namespace windowing {
+
+struct ClassRec {
+  WNDCLASSEXA cls{};
+  std::string name;
+  std::string menuName;
+  bool system = false;
+};
+
+struct SentItem {
+  MSG msg{};
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Queue {
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentItem>> sent;
+  std::deque<RawEvent> raw;
+};
+
+struct Wnd {
+  HWND handle = nullptr;
+  std::string className;
+  bool systemClass = false;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // outer rectangle in screen coordinates
+  std::string title;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HWND parent = nullptr;
+  HMENU menu = nullptr;
+  DWORD thread = 0;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool fullScreen = false;
+  bool paintPending = false;
+  bool erasePending = false;
+  SDL_Window* sdl = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int forcedWidth = 0;
+  int forcedHeight = 0;
+  std::vector<std::string> listItems;
+  int listSelection = LB_ERR;
+};
+
+struct State {
+  std::recursive_mutex lock;
+  std::condition_variable_any changed;
+  std::map<std::string, ClassRec> classes;  // key: upper-case name
+  std::map<HWND, std::shared_ptr<Wnd>> windows;
+  std::map<uint32_t, HWND> bySdlId;
+  std::map<DWORD, Queue> queues;
+  uintptr_t nextHandle = 0x10010;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  BYTE keys[256] = {};
+  POINT cursor{-32768, -32768};
+  bool swapButtons = false;
+  int desktopBits = 32;
+  bool displayChanged = false;
+  int modeWidth = 0;
+  int modeHeight = 0;
+  int modeBits = 0;
+  HWND fullScreenWindow = nullptr;
+  // SDL video belongs to one thread.
+  bool sdlTried = false;
+  bool sdlOk = false;
+  DWORD sdlThread = 0;
+  bool dummyDriver = false;
+  int quitAfterFrames = -1;
+  int framesSeen = 0;
+};
+
+// The one instance; it outlives static destructors that still destroy windows.
+State& S();
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Class names match without regard to ASCII case.
+std::string Upper(LPCSTR text);
+std::shared_ptr<Wnd> Find(HWND window);
+// Whether the caller is the thread that owns SDL video.
+bool OnSdlThread();
+// Starts SDL video on the first call; answers whether the caller may use it.
+bool InitSdlVideo();
+void EnsureSystemClasses();
+
+// Frame widths of a window style, and the client area in screen coordinates.
+void FrameSize(DWORD style, DWORD exStyle, BOOL menu, int* left, int* top, int* right, int* bottom);
+void ClientOf(const Wnd& w, int* originX, int* originY, int* width, int* height);
+
+// Under the lock: queue a posted message for a thread, and build a message stamped now.
+void PushPosted(DWORD thread, const MSG& msg);
+MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Activation as a shown top-level window gets it and loses it.
+void Activate(HWND window);
+void Deactivate(HWND window);
+
+// Raw input to messages and key state; the SDL pump feeds it on the SDL thread.
+void TranslateRaw(const RawEvent& e);
+void PumpSdl();
+// The play-test hook: closes the thread's window after the set number of idle pumps.
+void CheckQuitHook(DWORD thread);
+
+// The desktop's own size (not a full-screen mode's).
+SIZE DesktopSize();
+// Tells the subscribers when the current display mode is no longer the one before.
+void PublishIfDisplayChanged(const DisplayMode& before);
+
+// Destroys a window after its owned windows, telling each one.
+void DestroyOne(HWND window);
+
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace windowing
 }  // namespace platform

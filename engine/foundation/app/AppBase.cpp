@@ -17,8 +17,7 @@ CAppBase::~CAppBase() {
   RequestStop();
   // Join before the window goes: the application thread may still be using it.
   Stop();
-  delete m_Window;
-  m_Window = nullptr;
+  m_Window.reset();
 }
 
 void CAppBase::Main() {
@@ -46,7 +45,7 @@ bool CAppBase::PumpAndIsRunning() {
 
 void CAppBase::RequestStop() { CThreadBase::RequestStop(); }
 
-CWindow* CAppBase::GetWindow() { return m_Window; }
+CWindow* CAppBase::GetWindow() { return m_Window.get(); }
 
 HWND CAppBase::GetHWnd() { return m_Window != nullptr ? m_Window->GetHWnd() : nullptr; }
 
@@ -67,13 +66,10 @@ void CAppBase::PumpMessages() {
 
 void CAppBase::CreateWindowObject() {
   DestroyWindowObject();
-  m_Window = new CWindow;
+  m_Window = std::make_unique<CWindow>();
 }
 
-void CAppBase::DestroyWindowObject() {
-  delete m_Window;
-  m_Window = nullptr;
-}
+void CAppBase::DestroyWindowObject() { m_Window.reset(); }
 
 bool CAppBase::SetFullScreen(int depth) { return m_Window != nullptr && m_Window->SetFullScreen(depth); }
 
@@ -145,5 +141,5 @@ CFullScreenApp::~CFullScreenApp() {
 
 void CFullScreenApp::CreateWindowObject() {
   DestroyWindowObject();
-  m_Window = new CAppMainWindow(this);
+  m_Window = std::make_unique<CAppMainWindow>(this);
 }

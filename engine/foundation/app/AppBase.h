@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "engine/foundation/CriticalSection.h"
 #include "engine/foundation/Event.h"
@@ -51,7 +52,7 @@ class CAppBase : public IWindowMessageListener, public CThreadBase {
  protected:
   void ThreadProc() override;
 
-  CWindow* m_Window = nullptr;
+  std::unique_ptr<CWindow> m_Window;
   CTimerThread m_Timer;
   CEvent m_CreateWndEvent;
   std::atomic<bool> m_Quit{false};

@@ -43,17 +43,26 @@ DWORD CFrameTimerBase::NextFrameLength() {
   return m_Fraction >> 16;
 }
 
+void CFrameTimerBase::SleepOutFrame(DWORD now, DWORD frame) {
+  Sleep(m_Schedule + frame - now);
+  m_Schedule += frame;
+  m_Skip = false;
+}
+
+void CFrameTimerBase::CatchUp(DWORD now, DWORD late, DWORD frame, DWORD skipFrames) {
+  DWORD lag = late - frame;
+  if (lag > 250) lag = 0;
+  m_Skip = lag >= skipFrames * frame;
+  m_Schedule = now - lag;
+  Sleep(0);
+}
+
 void CFrameSkipTimer::Wait() {
   DWORD now = timeGetTime();
   DWORD acc = (m_Fraction & 0xFFFFu) + m_Period;
   DWORD frame = NextFrameLength();
   // Unsigned differences keep the comparisons right across the clock's wrap.
-  if (static_cast<int32_t>(m_Schedule - now) > 0 || now - m_Schedule <= frame) {
-    Sleep(m_Schedule + frame - now);
-    m_Schedule += frame;
-    m_Skip = false;
-    return;
-  }
+  if (static_cast<int32_t>(m_Schedule - now) > 0 || now - m_Schedule <= frame) return SleepOutFrame(now, frame);
   DWORD late = now - m_Schedule;
   DWORD twoFrames = (acc + m_Period) >> 16;
   if (late <= twoFrames) {
@@ -62,26 +71,13 @@ void CFrameSkipTimer::Wait() {
     Sleep(0);
     return;
   }
-  DWORD lag = late - frame;
-  if (lag > 250) lag = 0;
-  m_Skip = lag >= 6 * frame;
-  m_Schedule = now - lag;
-  Sleep(0);
+  CatchUp(now, late, frame, 6);
 }
 
 void CFrameWaitTimer::Wait() {
   DWORD now = timeGetTime();
-  DWORD d = now - m_Schedule;
+  DWORD late = now - m_Schedule;  // a schedule ahead of now gives a huge value
   DWORD frame = NextFrameLength();
-  if (d < frame) {
-    Sleep(frame - d);
-    m_Schedule += frame;
-    m_Skip = false;
-    return;
-  }
-  DWORD lag = d - frame;
-  if (lag > 250) lag = 0;
-  m_Skip = lag >= 3 * frame;
-  m_Schedule = now - lag;
-  Sleep(0);
+  if (late < frame) return SleepOutFrame(now, frame);
+  CatchUp(now, late, frame, 3);
 }

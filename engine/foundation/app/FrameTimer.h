@@ -32,6 +32,11 @@ class CFrameTimerBase : public IFrameTimer {
   explicit CFrameTimerBase(DWORD fps);
   // Adds one period to the carried fraction; answers the whole milliseconds of this frame.
   DWORD NextFrameLength();
+  // On time: sleeps the rest of the frame and moves the schedule on by it.
+  void SleepOutFrame(DWORD now, DWORD frame);
+  // Further behind than the variant forgives: keeps the backlog (forgotten beyond 250 ms),
+  // skips drawing while it is skipFrames frames or more, and only yields.
+  void CatchUp(DWORD now, DWORD late, DWORD frame, DWORD skipFrames);
 
   DWORD m_Fps = 0;
   DWORD m_Schedule = 0;

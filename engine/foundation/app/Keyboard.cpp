@@ -67,6 +67,6 @@ void CKeyboardDevice::LockForTime(DWORD ms) { m_Lock.LockForTime(ms); }
 
 void CKeyboardDevice::LockForFrames(DWORD count) { m_Lock.LockForFrames(count); }
 
-CKeyboard::CKeyboard() : m_Device(new CKeyboardDevice) {}
+CKeyboard::CKeyboard() : m_Device(std::make_unique<CKeyboardDevice>()) {}
 
-CKeyboard::~CKeyboard() { delete m_Device; }
+CKeyboard::~CKeyboard() = default;

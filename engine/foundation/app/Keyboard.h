@@ -2,7 +2,11 @@
 // nothing.
 #pragma once
 
-#include "engine/foundation/app/Mouse.h"
+#include <memory>
+
+#include "engine/foundation/app/InputLock.h"
+
+class CWindow;
 
 class IKeyboard {
  public:
@@ -66,5 +70,5 @@ class CKeyboard : public IKeyboard {
   bool IsValid() override { return m_Device != nullptr && m_Device->IsValid(); }
 
  private:
-  CKeyboardDevice* m_Device = nullptr;
+  std::unique_ptr<CKeyboardDevice> m_Device;
 };

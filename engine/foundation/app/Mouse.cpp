@@ -5,37 +5,6 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 
-void CInputLock::CountDown() {
-  if (mode == 1) {
-    if (watch.GetElapsed() >= amount) mode = 0;
-  } else if (mode == 2) {
-    DWORD taken = amount;
-    if (amount > 0) --amount;
-    if (taken == 0) mode = 0;
-  }
-}
-
-bool CInputLock::LockForTime(DWORD ms) {
-  if (ms == 0) {
-    mode = 0;
-    return false;
-  }
-  mode = 1;
-  amount = ms;
-  watch.Start();
-  return true;
-}
-
-bool CInputLock::LockForFrames(DWORD count) {
-  if (count == 0) {
-    mode = 0;
-    return false;
-  }
-  mode = 2;
-  amount = count;
-  return true;
-}
-
 CMouseDevice::CMouseDevice() {
   m_hWnd = CAppManager::GetHWnd();
   CAppBase* app = CAppManager::GetApp(0);
@@ -126,9 +95,9 @@ void CMouseDevice::LockForFrames(DWORD count) {
   if (m_Lock.LockForFrames(count)) _Clear();
 }
 
-CMouse::CMouse() : m_Device(new CMouseDevice) {}
+CMouse::CMouse() : m_Device(std::make_unique<CMouseDevice>()) {}
 
-CMouse::~CMouse() { delete m_Device; }
+CMouse::~CMouse() = default;
 
 void CMouse::GetCursorPosition(POINT* point) {
   if (point == nullptr) return;

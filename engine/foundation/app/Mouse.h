@@ -2,7 +2,9 @@
 // from the system cursor. Locked or inactive, it reports nothing.
 #pragma once
 
-#include "engine/foundation/app/Stopwatch.h"
+#include <memory>
+
+#include "engine/foundation/app/InputLock.h"
 #include "engine/foundation/app/WindowMessageHook.h"
 
 class CWindow;
@@ -29,18 +31,6 @@ class IMouse {
   virtual bool IsLocked() = 0;
   virtual bool IsValid() = 0;
   virtual ~IMouse() = default;
-};
-
-// Input lock shared by both devices: by time (1) or by frames (2).
-struct CInputLock {
-  int mode = 0;
-  DWORD amount = 0;
-  CStopwatch watch;
-  // The first step of every update.
-  void CountDown();
-  // Both answer whether a lock was set; 0 lifts the lock.
-  bool LockForTime(DWORD ms);
-  bool LockForFrames(DWORD count);
 };
 
 class CMouseDevice : public IMouse, public IWindowMessageListener {
@@ -120,5 +110,5 @@ class CMouse : public IMouse {
   bool IsValid() override { return m_Device != nullptr && m_Device->IsValid(); }
 
  private:
-  CMouseDevice* m_Device = nullptr;
+  std::unique_ptr<CMouseDevice> m_Device;
 };

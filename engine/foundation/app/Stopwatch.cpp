@@ -57,12 +57,12 @@ DWORD CTickStopwatch::Now() { return GetTickCount(); }
 
 CStopwatch::CStopwatch() {
   if (GetTimeSource().IsPeriodSet())
-    m_Impl = new CMultimediaStopwatch;
+    m_Impl = std::make_unique<CMultimediaStopwatch>();
   else
-    m_Impl = new CTickStopwatch;
+    m_Impl = std::make_unique<CTickStopwatch>();
 }
 
-CStopwatch::~CStopwatch() { delete m_Impl; }
+CStopwatch::~CStopwatch() = default;
 
 void CStopwatch::Reset() {
   if (m_Impl) m_Impl->Reset();

@@ -2,6 +2,8 @@
 // finest period) or the tick count, and the process-wide owner of that timer resolution.
 #pragma once
 
+#include <memory>
+
 #include "platform/kernel/Types.h"
 
 class CTimeSource {
@@ -86,5 +88,5 @@ class CStopwatch : public IStopwatch {
   void SetElapsed(DWORD ms) override;
 
  private:
-  IStopwatch* m_Impl = nullptr;
+  std::unique_ptr<IStopwatch> m_Impl;
 };

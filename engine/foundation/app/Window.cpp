@@ -154,7 +154,7 @@ bool CWindow::Create(const CWindowCreateParams& source) {
   }
   SetWindowLongPtrA(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   if (params.focus) ::SetFocus(window);
-  m_ImeSwitch = new CImeSwitch(window);
+  m_ImeSwitch = std::make_unique<CImeSwitch>(window);
   if (system) {
     m_PrevProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWL_WNDPROC));
     SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindow::StaticWndProc));
@@ -171,8 +171,7 @@ void CWindow::Destroy() {
   CCriticalLock lock(&m_Lock);
   SetFullScreen(0);
   if (m_hWnd != nullptr) {
-    delete m_ImeSwitch;
-    m_ImeSwitch = nullptr;
+    m_ImeSwitch.reset();
     if (m_hMenu != nullptr) ::SetMenu(m_hWnd, nullptr);
     HWND window = m_hWnd;
     DestroyWindow(window);
@@ -251,7 +250,7 @@ bool CWindow::HasMenu() { return !m_Params.GetMenuName().empty(); }
 
 bool CWindow::SetFocus() { return m_hWnd != nullptr && ::SetFocus(m_hWnd) != nullptr; }
 
-CImeSwitch* CWindow::GetImeSwitch() { return m_ImeSwitch; }
+CImeSwitch* CWindow::GetImeSwitch() { return m_ImeSwitch.get(); }
 
 void CWindow::AddListener(IWindowMessageListener* listener) { m_Hook.Add(listener); }
 
@@ -315,12 +314,11 @@ void CWindow::CreateDisplayChanger(int kind) {
   // The DirectDraw changer (kind 1) comes with the DirectDraw layer; until then every kind
   // changes the mode through the system.
   (void)kind;
-  m_Changer = new CChangeDisplayWin32API;
+  m_Changer = std::make_unique<CChangeDisplayWin32API>();
 }
 
 void CWindow::DestroyDisplayChanger() {
-  delete m_Changer;
-  m_Changer = nullptr;
+  m_Changer.reset();
 }
 
 LRESULT CWindow::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

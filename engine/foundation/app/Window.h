@@ -2,6 +2,7 @@
 // window procedure and the listener chain, and the switch to full screen.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/foundation/CriticalSection.h"
@@ -106,10 +107,10 @@ class CWindow {
   HWND m_hWnd = nullptr;
   HMENU m_hMenu = nullptr;
   CWindowCreateParams m_Params;
-  CImeSwitch* m_ImeSwitch = nullptr;
+  std::unique_ptr<CImeSwitch> m_ImeSwitch;
   CWindowMessageHook m_Hook;
   WNDPROC m_PrevProc = nullptr;
-  IDisplayChanger* m_Changer = nullptr;
+  std::unique_ptr<IDisplayChanger> m_Changer;
   int m_FullScreenBits = 0;
   CCriticalSection m_Lock;
 };

@@ -66,6 +66,8 @@ TEST(PathUtil, RelativeCombinedAndRootPaths) {
   EXPECT_EQ(CombinePath("game\\data", "..\\save\\a.sav"), "game\\save\\a.sav");
   EXPECT_EQ(CombinePath("game", ".\\a\\..\\b"), "game\\b");
   EXPECT_EQ(CombinePath("game", "a\\.."), "game\\a\\..");  // a final ".." is a name
+  EXPECT_EQ(CombinePath("game", "a//b\\"), "game\\a\\b\\");
+  EXPECT_EQ(CombinePath("game", "表\\..\\ソ"), "game\\ソ");  // 0x5C trail bytes stay in their names
   EXPECT_EQ(CombinePath("game", ""), "");
   EXPECT_EQ(CombinePath("game", "Z:\\abs"), "Z:\\abs");
   EXPECT_EQ(MakeRelativePath("game\\data\\a.txt", "game\\data"), "a.txt");

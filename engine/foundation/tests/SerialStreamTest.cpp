@@ -76,6 +76,58 @@ TEST(SerialStream, ValuesOfEveryWidthRoundTrip) {
   EXPECT_EQ(in.GetPosition(), in.GetBuffer().size());
 }
 
+// What a save holds must not depend on this build's type widths or byte order.
+template <class T>
+std::string Stored(T value) {
+  CSerialStream out;
+  out.Serialize(value);
+  return Bytes(out);
+}
+
+template <class T>
+T LoadedFrom(const std::string& bytes) {
+  CSerialStream in;
+  Loading(in, bytes);
+  T value{};
+  in.Serialize(value);
+  return value;
+}
+
+TEST(SerialStream, EveryOperationHasItsFixedLittleEndianWidth) {
+  struct Case {
+    const char* type;
+    std::string stored;
+    std::string expected;
+  } cases[] = {
+      {"char", Stored<char>('A'), "\x41"},
+      {"signed char", Stored<signed char>(-2), "\xFE"},
+      {"unsigned char", Stored<unsigned char>(0xAB), "\xAB"},
+      {"bool", Stored<bool>(true), "\x01"},
+      {"short", Stored<short>(-2), "\xFE\xFF"},
+      {"unsigned short", Stored<unsigned short>(0x1234), "\x34\x12"},
+      {"int", Stored<int>(0x01020304), "\x04\x03\x02\x01"},
+      {"unsigned int", Stored<unsigned int>(0xA1B2C3D4u), "\xD4\xC3\xB2\xA1"},
+      {"char32_t", Stored<char32_t>(0x1F600), std::string("\x00\xF6\x01\x00", 4)},
+      {"wchar_t", Stored<wchar_t>(L'A'), std::string("\x41\x00\x00\x00", 4)},
+      {"float", Stored<float>(1.5f), std::string("\x00\x00\xC0\x3F", 4)},
+      {"long", Stored<long>(-2), "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+      {"unsigned long", Stored<unsigned long>(0x0102030405060708ull), "\x08\x07\x06\x05\x04\x03\x02\x01"},
+      {"long long", Stored<long long>(-1234567890123LL), "\x35\xFB\x04\x8E\xE0\xFE\xFF\xFF"},
+      {"unsigned long long", Stored<unsigned long long>(1), std::string("\x01\0\0\0\0\0\0\0", 8)},
+      {"double", Stored<double>(-2.0), std::string("\0\0\0\0\0\0\x00\xC0", 8)},
+      {"string", Stored<std::string>("ab"), std::string("\x02\0\0\0ab", 6)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.stored, c.expected) << c.type;
+
+  // And the same bytes load back to the same values.
+  EXPECT_EQ(LoadedFrom<long>("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"), -2L);
+  EXPECT_EQ(LoadedFrom<wchar_t>(std::string("\x41\x00\x00\x00", 4)), L'A');
+  EXPECT_EQ(LoadedFrom<short>("\xFE\xFF"), -2);
+  EXPECT_EQ(LoadedFrom<double>(std::string("\0\0\0\0\0\0\x00\xC0", 8)), -2.0);
+  EXPECT_EQ(LoadedFrom<float>(std::string("\x00\x00\xC0\x3F", 4)), 1.5f);
+  EXPECT_EQ(LoadedFrom<unsigned long>(std::string("\x01\0\0\0", 4)), 0u);  // 4 of 8 bytes: past the end
+}
+
 TEST(SerialStream, StringsAreALengthAndTheirBytes) {
   CSerialStream out;
   std::string empty;

@@ -27,7 +27,10 @@ class DirectSoundTest : public ::testing::Test {
 };
 
 TEST_F(DirectSoundTest, DefaultPrimaryIs44100HzSixteenBitStereoAndPlays) {
+  int opened = platform::testing::AudioDeviceOpenCount();
   ASSERT_TRUE(GetDirectSoundManager().Initialize(window_, nullptr));
+  // Opened once, straight at the primary's format.
+  EXPECT_EQ(platform::testing::AudioDeviceOpenCount() - opened, 1);
   CDirectSound* device = GetDirectSoundManager().Get(window_);
   ASSERT_NE(device, nullptr);
   ASSERT_NE(device->GetPrimaryBuffer(), nullptr);
@@ -55,6 +58,23 @@ TEST_F(DirectSoundTest, SecondDeviceForOneWindowIsRefusedAndLogged) {
   EXPECT_EQ(GetDirectSoundManager().Get(window_), first);
   EXPECT_NE(testsupport::ReadFileBytes(dir.File("log.txt")).find("CDirectSoundManager::Initialize() hWnd"),
             std::string::npos);
+}
+
+// No usable output device: the device is kept and runs silently; the log holds no failure.
+TEST_F(DirectSoundTest, UnopenableOutputStillMakesADevice) {
+  testsupport::TempDir dir;
+  EnableDebugLog();
+  platform::testing::DirectSoundFaults faults;
+  faults.failOpenDevice = true;
+  platform::testing::SetDirectSoundFaults(faults);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(GetDirectSoundManager().Initialize(window_, nullptr));
+  ::testing::internal::GetCapturedStderr();
+  CDirectSound* device = GetDirectSoundManager().Get(window_);
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(device->GetPrimaryBuffer(), nullptr);
+  EXPECT_TRUE(platform::testing::IsAudioOutputSilent(device->GetDirectSound()));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir.File("log.txt")).find("CDirectSound"), std::string::npos);
 }
 
 TEST_F(DirectSoundTest, RefusedPriorityStillWorksWithoutPrimary) {

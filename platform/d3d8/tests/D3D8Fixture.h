@@ -49,6 +49,16 @@ class D3D8Test : public ::testing::Test {
     platform::d3d8::testing::ResetAll();
   }
 
+  // A Direct3D object and device made again, taking the adapter settings the seam set since.
+  void RecreateDirect3D() {
+    if (device != nullptr) device->Release();
+    device = nullptr;
+    d3d->Release();
+    d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    ASSERT_EQ(CreateDevice(D3DFMT_X8R8G8B8), D3D_OK);
+  }
+
   HRESULT CreateDevice(D3DFORMAT format, UINT width = 0, UINT height = 0) {
     if (device != nullptr) device->Release();
     device = nullptr;

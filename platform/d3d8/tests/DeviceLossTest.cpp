@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/tests/D3D8Fixture.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
 
 namespace {
 
@@ -99,14 +101,68 @@ TEST_F(D3D8Test, MinimisingTheWindowLosesItsDevicesOnly) {
   IDirect3DDevice8* other = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(0x3000), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &other),
             D3D_OK);
-  platform::d3d8::NotifyWindowMinimized(FakeWindow(), true);
+  using platform::WindowEvent;
+  // A window minimised while not full screen keeps its devices.
+  platform::PublishWindowEvent(WindowEvent{WindowEvent::kMinimized, FakeWindow(), false});
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  platform::PublishWindowEvent(WindowEvent{WindowEvent::kMinimized, FakeWindow(), true});
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
   EXPECT_EQ(other->TestCooperativeLevel(), D3D_OK);
-  platform::d3d8::NotifyWindowMinimized(FakeWindow(), false);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST);
+  platform::PublishWindowEvent(WindowEvent{WindowEvent::kDesktopModeChanged, nullptr});
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  platform::PublishWindowEvent(WindowEvent{WindowEvent::kRestored, FakeWindow()});
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   ASSERT_EQ(device->Reset(&pp), D3D_OK);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
   other->Release();
+}
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Through the real window layer: only a minimise in full screen loses the device, and only the
+// user's restore ends the loss (leaving full screen on the way to the task bar does not).
+TEST_F(D3D8Test, AFullScreenWindowMinimisedLosesItsDeviceUntilTheUserRestoresIt) {
+  static const bool registered = [] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "DeviceLossWindow";
+    return RegisterClassExA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND window = CreateWindowExA(0, "DeviceLossWindow", "loss", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  IDirect3DDevice8* onWindow = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &onWindow), D3D_OK);
+
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(onWindow->TestCooperativeLevel(), D3D_OK) << "windowed";
+  ShowWindow(window, SW_RESTORE);
+
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmBitsPerPel = 32;
+  mode.dmPelsWidth = 800;
+  mode.dmPelsHeight = 600;
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(onWindow->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK) << "another window's device";
+  ChangeDisplaySettingsA(nullptr, 0);
+  ShowWindow(window, SW_SHOWNORMAL);
+  EXPECT_EQ(onWindow->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_EQ(onWindow->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(onWindow->Reset(&pp), D3D_OK);
+  EXPECT_EQ(onWindow->TestCooperativeLevel(), D3D_OK);
+  onWindow->Release();
+  DestroyWindow(window);
 }
 
 TEST_F(D3D8Test, ObjectsOutliveTheirDeviceSafely) {

@@ -136,6 +136,7 @@ TEST_F(PixelShaderTest, DevicesWithoutPixelShadersRefuseThem) {
   D3DCAPS8 caps = seam::DefaultCaps();
   caps.PixelShaderVersion = 0;
   seam::SetCaps(caps);
+  RecreateDirect3D();
   HRESULT created = D3D_OK;
   EXPECT_EQ(Assemble(device, kRuleSource, &created), 0u);
   EXPECT_EQ(created, D3DERR_INVALIDCALL);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/tests/D3D8Fixture.h"
+#include "platform/window/TestSeam.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -87,6 +89,10 @@ TEST_F(D3D8Test, TextureCreationFollowsTheCapabilities) {
   caps.MaxTextureWidth = caps.MaxTextureHeight = 1024;
   caps.TextureCaps |= D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY;
   seam::SetCaps(caps);
+  EXPECT_EQ(device->CreateTexture(300, 200, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK)
+      << "an object keeps the settings it was made with";
+  Own(texture);
+  RecreateDirect3D();
   EXPECT_EQ(device->CreateTexture(2048, 2048, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateTexture(300, 300, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateTexture(256, 128, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
@@ -108,6 +114,7 @@ TEST_F(D3D8Test, RefusedFormatsAndPools) {
                                    D3DFMT_R3G3B2),
             D3DERR_NOTAVAILABLE);
   seam::SetFormatSupported(D3DFMT_A8R8G8B8, false);
+  RecreateDirect3D();
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
             D3DERR_NOTAVAILABLE);
   IDirect3DTexture8* texture = nullptr;
@@ -115,6 +122,7 @@ TEST_F(D3D8Test, RefusedFormatsAndPools) {
   IDirect3DSurface8* surface = nullptr;
   EXPECT_EQ(device->CreateImageSurface(16, 16, D3DFMT_A8R8G8B8, &surface), D3DERR_INVALIDCALL);
   seam::SetPoolRefused(D3DPOOL_DEFAULT, true);
+  RecreateDirect3D();
   EXPECT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &texture), D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture), D3D_OK);
   texture->Release();
@@ -129,11 +137,24 @@ TEST_F(D3D8Test, AdapterModesAndCapabilities) {
   EXPECT_EQ(d3d->EnumAdapterModes(0, 0, &mode), D3D_OK);
   EXPECT_EQ(d3d->EnumAdapterModes(0, count, &mode), D3DERR_INVALIDCALL);
   seam::SetDisplayModes({{800, 600, 60, D3DFMT_R5G6B5}});
+  RecreateDirect3D();
   EXPECT_EQ(d3d->GetAdapterModeCount(0), 1u);
-  platform::d3d8::SetDesktopMode({1280, 1024, 75, D3DFMT_R5G6B5});
-  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
-  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
-  EXPECT_EQ(mode.RefreshRate, 75u);
+  // The desktop mode is the window layer's, whatever its depth.
+  struct Case {
+    int bits;
+    D3DFORMAT format;
+  } cases[] = {{16, D3DFMT_R5G6B5}, {24, D3DFMT_R8G8B8}, {32, D3DFMT_X8R8G8B8}};
+  for (const Case& c : cases) {
+    platform::testing::SetDesktopBitsPerPixel(c.bits);
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Format, c.format) << c.bits;
+    EXPECT_EQ(static_cast<int>(mode.Width), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(static_cast<int>(mode.Height), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(static_cast<int>(mode.RefreshRate), platform::GetDesktopRefreshRate());
+    D3DDISPLAYMODE deviceMode;
+    ASSERT_EQ(device->GetDisplayMode(&deviceMode), D3D_OK);
+    EXPECT_EQ(deviceMode.Format, c.format) << "a windowed device shows the desktop";
+  }
   D3DCAPS8 caps;
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
   EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
@@ -163,10 +184,13 @@ TEST_F(D3D8Test, DeviceTypesCanEachBeRefused) {
   DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
   for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF}) {
     seam::SetDeviceTypeRefused(type, true);
-    IDirect3DDevice8* other = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, type, FakeWindow(0x2000), flags, &pp, &other), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(other, nullptr);
+    IDirect3D8* refusing = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(refusing, nullptr);
     seam::SetDeviceTypeRefused(type, false);
+    IDirect3DDevice8* other = nullptr;
+    EXPECT_EQ(refusing->CreateDevice(0, type, FakeWindow(0x2000), flags, &pp, &other), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(other, nullptr);
+    refusing->Release();
     ASSERT_EQ(d3d->CreateDevice(0, type, FakeWindow(0x2000), flags, &pp, &other), D3D_OK);
     EXPECT_EQ(pp.BackBufferWidth, 800u);
     EXPECT_EQ(pp.BackBufferHeight, 600u);
@@ -319,6 +343,7 @@ TEST_F(D3D8Test, RenderStatesAndStageStatesAreKept) {
 }
 
 TEST_F(D3D8Test, PresentShowsTheBackBufferInTheWindow) {
+  platform::testing::CaptureFrames(true);
   Clear(0xFF123456);
   uint64_t before = platform::GetLastPresentedFrame().serial;
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -327,16 +352,21 @@ TEST_F(D3D8Test, PresentShowsTheBackBufferInTheWindow) {
   EXPECT_EQ(frame.window, FakeWindow());
   ASSERT_EQ(frame.width, 800);
   ASSERT_EQ(frame.height, 600);
+  ASSERT_FALSE(frame.pixels.empty());
   EXPECT_EQ(frame.pixels[0] & 0xFFFFFFu, 0x123456u);
+  platform::testing::CaptureFrames(false);
 }
 
 TEST_F(D3D8Test, PresentConvertsA16BitBackBuffer) {
+  platform::testing::CaptureFrames(true);
   ASSERT_EQ(CreateDevice(D3DFMT_R5G6B5), D3D_OK);
   Clear(0xFFFFFFFF);
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   ASSERT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.pixels.size(), 800u * 600u);
   EXPECT_EQ(frame.pixels[799 + 599 * 800], 0xFFFFFFFFu);
+  platform::testing::CaptureFrames(false);
 }
 
 TEST_F(D3D8Test, SceneBracketsPair) {

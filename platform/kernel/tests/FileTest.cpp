@@ -163,6 +163,9 @@ TEST(File, FullPathNames) {
       {"\\top\\file", "Z:\\top\\file"},
       {"dir\\", base + "\\dir\\"},
       {"\\\\server\\share\\f", "\\\\server\\share\\f"},
+      // "表" and "ソ" end in the byte of '\': a name, not a folder.
+      {"表", base + "\\表"},
+      {"bg\\ソ\\..\\表", base + "\\bg\\表"},
   };
   for (const Case& c : cases) {
     char buffer[MAX_PATH];
@@ -176,6 +179,8 @@ TEST(File, FullPathNames) {
   LPSTR part = nullptr;
   GetFullPathNameA("Z:\\a\\name.txt", MAX_PATH, buffer, &part);
   EXPECT_STREQ(part, "name.txt");
+  GetFullPathNameA("Z:\\a\\表", MAX_PATH, buffer, &part);
+  EXPECT_STREQ(part, "表");
 }
 
 TEST(HostPathRules, LetterCaseFallsBackPerComponent) {

@@ -90,6 +90,10 @@ TEST(Shell, DialogsCancelUnlessAnswered) {
   EXPECT_TRUE(GetSaveFileNameA(&dialog));
   EXPECT_STREQ(file, "Z:\\tmp\\chosen.sav");
   EXPECT_EQ(dialog.nFileOffset, 7);
+  platform::testing::SetDialogAnswer("Z:\\ソ\\表.sav");  // both names end in the byte of '\'
+  EXPECT_TRUE(GetSaveFileNameA(&dialog));
+  EXPECT_EQ(dialog.nFileOffset, 6);
+  EXPECT_EQ(dialog.nFileExtension, 9);
   BROWSEINFOA browse{};
   LPITEMIDLIST list = SHBrowseForFolderA(&browse);
   ASSERT_NE(list, nullptr);

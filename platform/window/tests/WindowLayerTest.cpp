@@ -8,6 +8,7 @@
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
 
 namespace {
 
@@ -256,14 +257,123 @@ TEST(DisplayModes, FullScreenReportsTheModeAndResetGivesTheDesktopBack) {
   DestroyWindow(window);
 }
 
+// Records what the window layer publishes while it lives.
+class EventRecorder {
+ public:
+  EventRecorder()
+      : token_(platform::SubscribeWindowEvents([this](const platform::WindowEvent& e) { seen.push_back(e); })) {}
+  ~EventRecorder() { platform::UnsubscribeWindowEvents(token_); }
+  std::vector<platform::WindowEvent> seen;
+
+ private:
+  int token_;
+};
+
+TEST_F(WindowLayerTest, MinimiseAndTheUsersRestoreArePublished) {
+  using platform::WindowEvent;
+  EventRecorder events;
+  ShowWindow(window_, SW_MINIMIZE);
+  ShowWindow(window_, SW_SHOWNORMAL);  // not the user's way back
+  ShowWindow(window_, SW_RESTORE);
+  ShowWindow(window_, SW_MAXIMIZE);
+  ShowWindow(window_, SW_SHOWMINNOACTIVE);
+  ASSERT_EQ(events.seen.size(), 4u);
+  EXPECT_EQ(events.seen[0].kind, WindowEvent::kMinimized);
+  EXPECT_EQ(events.seen[0].window, window_);
+  EXPECT_FALSE(events.seen[0].fullScreen);
+  EXPECT_EQ(events.seen[1].kind, WindowEvent::kRestored);
+  EXPECT_EQ(events.seen[2].kind, WindowEvent::kRestored);
+  EXPECT_EQ(events.seen[3].kind, WindowEvent::kMinimized);
+
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmBitsPerPel = 32;
+  mode.dmPelsWidth = 800;
+  mode.dmPelsHeight = 600;
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  events.seen.clear();
+  ShowWindow(window_, SW_MINIMIZE);
+  ChangeDisplaySettingsA(nullptr, 0);
+  ASSERT_FALSE(events.seen.empty());
+  EXPECT_EQ(events.seen[0].kind, WindowEvent::kMinimized);
+  EXPECT_TRUE(events.seen[0].fullScreen);
+}
+
+TEST(WindowEvents, DesktopModeChangesArePublishedAndUnsubscribingEndsThem) {
+  using platform::WindowEvent;
+  auto changes = [](const EventRecorder& r) {
+    int n = 0;
+    for (const WindowEvent& e : r.seen) n += e.kind == WindowEvent::kDesktopModeChanged ? 1 : 0;
+    return n;
+  };
+  EventRecorder events;
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmBitsPerPel = 16;
+  mode.dmPelsWidth = 640;
+  mode.dmPelsHeight = 480;
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(changes(events), 0) << "a test changes nothing";
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(changes(events), 1);
+  platform::DisplayMode current = platform::GetCurrentDisplayMode();
+  EXPECT_EQ(current.width, 640);
+  EXPECT_EQ(current.height, 480);
+  EXPECT_EQ(current.bitsPerPixel, 16);
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(changes(events), 1) << "the same mode again";
+  ChangeDisplaySettingsA(nullptr, 0);
+  EXPECT_EQ(changes(events), 2);
+  EXPECT_EQ(platform::GetCurrentDisplayMode().bitsPerPixel, 32);
+  platform::testing::SetDesktopBitsPerPixel(16);
+  EXPECT_EQ(changes(events), 3);
+  EXPECT_EQ(platform::GetCurrentDisplayMode().bitsPerPixel, 16);
+  {
+    EventRecorder later;
+    platform::testing::SetDesktopBitsPerPixel(32);
+    EXPECT_EQ(changes(later), 1);
+  }
+  EXPECT_EQ(changes(events), 4);
+}
+
 TEST(Present, KeepsTheLastFrameAndRefusesBadSizes) {
+  platform::testing::CaptureFrames(true);
   std::vector<uint32_t> pixels(800 * 600, 0xFF112233u);
   EXPECT_FALSE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3196)) << "pitch shorter than a row";
   EXPECT_FALSE(platform::PresentFrame(nullptr, nullptr, 800, 600, 3200));
   ASSERT_TRUE(platform::PresentFrame(nullptr, pixels.data(), 800, 600, 3200));
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   EXPECT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.pixels.size(), 800u * 600u);
   EXPECT_EQ(frame.pixels[1234], 0xFF112233u);
+  platform::testing::CaptureFrames(false);
+}
+
+TEST(Present, FramesAreCopiedOnlyOnceATestCapturesThem) {
+  platform::testing::CaptureFrames(false);
+  std::vector<uint32_t> first(64 * 32, 0xFF010203u);
+  uint64_t before = platform::GetLastPresentedFrame().serial;
+  ASSERT_TRUE(platform::PresentFrame(nullptr, first.data(), 64, 32, 64 * 4));
+  platform::PresentedFrame frame = platform::GetLastPresentedFrame();
+  EXPECT_EQ(frame.serial, before + 1) << "the present is still counted";
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_TRUE(frame.pixels.empty()) << "no copy without a capture";
+
+  platform::testing::CaptureFrames(true);
+  // Rows 40 pixels apart in memory, 32 wide: the copy is tightly packed.
+  std::vector<uint32_t> second(40 * 2);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<uint32_t>(i);
+  ASSERT_TRUE(platform::PresentFrame(nullptr, second.data(), 32, 2, 40 * 4));
+  frame = platform::GetLastPresentedFrame();
+  ASSERT_EQ(frame.pixels.size(), 64u);
+  EXPECT_EQ(frame.pixels[31], 31u);
+  EXPECT_EQ(frame.pixels[32], 40u);
+
+  platform::testing::CaptureFrames(false);
+  ASSERT_TRUE(platform::PresentFrame(nullptr, first.data(), 64, 32, 64 * 4));
+  EXPECT_TRUE(platform::GetLastPresentedFrame().pixels.empty()) << "no stale frame after the capture ends";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/foundation/PakArchive.h"
+#include "engine/foundation/PathUtil.h"
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
 
@@ -39,8 +40,8 @@ bool SampleDataWriter::Write() {
   for (const auto& [path, bytes] : m_SinglePaks) {
     std::string archive = SingleFilePakName(path);  // a relative path: keeps no leading '\'
     if (!archive.empty() && archive[0] == '\\') archive.erase(0, 1);
-    size_t slash = path.find_last_of('\\');
-    std::string stored = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder, stored;
+    SplitPath(path, folder, stored);
     if (!_WriteFile(archive, BuildSingleFilePak(stored, bytes))) return false;
   }
   return true;

@@ -1,0 +1,276 @@
+#include "platform/d3d8/RasterCombine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::d3d8 {
+namespace {
+
+enum class COp { Sel1, Sel2, Mod, Mod2, Mod4, Add, AddS, AddS2, Sub, AddSmooth, Lerp, PM };
+
+template <COp Op>
+inline uint32_t Chan(uint32_t x, uint32_t y, uint32_t f) {
+  if constexpr (Op == COp::Sel1) return x;
+  if constexpr (Op == COp::Sel2) return y;
+  if constexpr (Op == COp::Mod) return Mul255(x, y);
+  if constexpr (Op == COp::Mod2) return Min255(Mul255(x, y) * 2);
+  if constexpr (Op == COp::Mod4) return Min255(Mul255(x, y) * 4);
+  if constexpr (Op == COp::Add) return Min255(x + y);
+  if constexpr (Op == COp::AddS) return Sat(static_cast<int>(x + y) - 128);
+  if constexpr (Op == COp::AddS2) return Sat((static_cast<int>(x + y) - 128) * 2);
+  if constexpr (Op == COp::Sub) return Sat(static_cast<int>(x) - static_cast<int>(y));
+  if constexpr (Op == COp::AddSmooth) return Min255(x + Mul255(y, 255 - x));
+  if constexpr (Op == COp::Lerp) return Lerp255(x, y, f);
+  if constexpr (Op == COp::PM) return Min255(x + Mul255(y, 255 - f));
+  return x;
+}
+
+using OpLoop = void (*)(const uint32_t*, const uint32_t*, const uint32_t*, uint32_t*, int);
+
+template <COp Op>
+void ColorLoop(const uint32_t* a, const uint32_t* b, const uint32_t* f, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t x = a[i], y = b[i], fa = f[i] >> 24;
+    uint32_t r = Chan<Op>((x >> 16) & 255u, (y >> 16) & 255u, fa);
+    uint32_t g = Chan<Op>((x >> 8) & 255u, (y >> 8) & 255u, fa);
+    uint32_t bl = Chan<Op>(x & 255u, y & 255u, fa);
+    out[i] = (r << 16) | (g << 8) | bl;
+  }
+}
+
+template <COp Op>
+void AlphaLoop(const uint32_t* a, const uint32_t* b, const uint32_t* f, uint32_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t r = Chan<Op>(a[i] >> 24, b[i] >> 24, f[i] >> 24);
+    out[i] = (out[i] & 0x00FFFFFFu) | (r << 24);
+  }
+}
+
+OpLoop PickLoop(COp op, bool alpha) {
+#define VELMORA_OP_CASE(name) \
+  case COp::name: return alpha ? &AlphaLoop<COp::name> : &ColorLoop<COp::name>;
+  switch (op) {
+    VELMORA_OP_CASE(Sel1)
+    VELMORA_OP_CASE(Sel2)
+    VELMORA_OP_CASE(Mod)
+    VELMORA_OP_CASE(Mod2)
+    VELMORA_OP_CASE(Mod4)
+    VELMORA_OP_CASE(Add)
+    VELMORA_OP_CASE(AddS)
+    VELMORA_OP_CASE(AddS2)
+    VELMORA_OP_CASE(Sub)
+    VELMORA_OP_CASE(AddSmooth)
+    VELMORA_OP_CASE(Lerp)
+    VELMORA_OP_CASE(PM)
+  }
+#undef VELMORA_OP_CASE
+  return nullptr;
+}
+
+COp ToOp(DWORD op) {
+  switch (op) {
+    case D3DTOP_SELECTARG1: return COp::Sel1;
+    case D3DTOP_SELECTARG2: return COp::Sel2;
+    case D3DTOP_MODULATE: return COp::Mod;
+    case D3DTOP_MODULATE2X: return COp::Mod2;
+    case D3DTOP_MODULATE4X: return COp::Mod4;
+    case D3DTOP_ADD: return COp::Add;
+    case D3DTOP_ADDSIGNED: return COp::AddS;
+    case D3DTOP_ADDSIGNED2X: return COp::AddS2;
+    case D3DTOP_SUBTRACT: return COp::Sub;
+    case D3DTOP_ADDSMOOTH: return COp::AddSmooth;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA:
+    case D3DTOP_BLENDCURRENTALPHA: return COp::Lerp;
+    case D3DTOP_BLENDTEXTUREALPHAPM: return COp::PM;
+    default: return COp::Sel1;
+  }
+}
+
+}  // namespace
+
+RasterCombine::RasterCombine() {
+  std::fill(std::begin(m_constBuf[0]), std::end(m_constBuf[0]), 0xFFFFFFFFu);
+  std::fill(std::begin(m_constBuf[1]), std::end(m_constBuf[1]), 0u);
+  std::fill(std::begin(m_constBuf[2]), std::end(m_constBuf[2]), 0xFFFFFFFFu);
+}
+
+void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
+  m_setup = &setup;
+  m_stageCount = stageCount;
+  m_textureFactor = setup.textureFactor;
+  if (m_constBuf[0][0] != setup.textureFactor || m_constBuf[0][kMaxSpan - 1] != setup.textureFactor)
+    std::fill(std::begin(m_constBuf[0]), std::end(m_constBuf[0]), setup.textureFactor);
+  if (setup.shader != nullptr) {
+    for (int c = 0; c < kPsConstCount; ++c)
+      std::fill(std::begin(m_psConst[c]), std::end(m_psConst[c]), setup.shader->constants[c]);
+  }
+}
+
+SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
+  SpanRef cur = diffuse;
+  for (int s = 0; s < m_stageCount; ++s) {
+    const StageSetup& st = m_setup->stages[s];
+    int scratch = 0;
+    auto resolve = [&](DWORD arg) {
+      SpanRef a;
+      switch (arg & D3DTA_SELECTMASK) {
+        case D3DTA_DIFFUSE: a = diffuse; break;
+        case D3DTA_CURRENT: a = cur; break;
+        case D3DTA_TEXTURE: a = texRefs[s]; break;
+        case D3DTA_TFACTOR: a = SpanRef{m_constBuf[0], (m_textureFactor >> 24) == 255u, true, m_textureFactor}; break;
+        default: a = SpanRef{m_constBuf[1], false, true, 0u}; break;
+      }
+      if ((arg & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) != 0) {
+        uint32_t* buf = m_argBuf[scratch++ & 3];
+        bool replicate = (arg & D3DTA_ALPHAREPLICATE) != 0, complement = (arg & D3DTA_COMPLEMENT) != 0;
+        for (int i = 0; i < n; ++i) {
+          uint32_t v = a.p[i];
+          if (replicate) v = (v >> 24) * 0x01010101u;
+          if (complement) v = ~v;
+          buf[i] = v;
+        }
+        uint32_t value = a.value;
+        if (replicate) value = (value >> 24) * 0x01010101u;
+        if (complement) value = ~value;
+        a = SpanRef{buf, false, a.isConst, value};
+        a.opaque = a.isConst && (value >> 24) == 255u;
+      }
+      return a;
+    };
+    auto factorOf = [&](DWORD op) -> const uint32_t* {
+      switch (op) {
+        case D3DTOP_BLENDDIFFUSEALPHA: return diffuse.p;
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDTEXTUREALPHAPM: return texRefs[s].p;
+        case D3DTOP_BLENDFACTORALPHA: return m_constBuf[0];
+        case D3DTOP_BLENDCURRENTALPHA: return cur.p;
+        default: return m_constBuf[1];
+      }
+    };
+
+    SpanRef c1 = resolve(st.colorArg1), c2 = resolve(st.colorArg2);
+    COp cop = ToOp(st.colorOp);
+    // Multiplying by white changes nothing.
+    auto white = [](const SpanRef& a) { return a.white || (a.isConst && (a.value & 0xFFFFFFu) == 0xFFFFFFu); };
+    if (cop == COp::Mod && white(c2)) cop = COp::Sel1;
+    if (cop == COp::Mod && white(c1)) cop = COp::Sel2;
+
+    bool alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
+    SpanRef a1 = alphaDisabled ? cur : resolve(st.alphaArg1);
+    SpanRef a2 = alphaDisabled ? cur : resolve(st.alphaArg2);
+    COp aop = alphaDisabled ? COp::Sel1 : ToOp(st.alphaOp);
+    if (aop == COp::Mod && a2.opaque) aop = COp::Sel1;
+    if (aop == COp::Mod && a1.opaque) aop = COp::Sel2;
+
+    // A selection of one span for both colour and alpha is that span, not a copy of it.
+    const SpanRef& colorSource = cop == COp::Sel1 ? c1 : c2;
+    const SpanRef& alphaSource = aop == COp::Sel1 ? a1 : a2;
+    bool colorSelect = cop == COp::Sel1 || cop == COp::Sel2;
+    bool alphaSelect = aop == COp::Sel1 || aop == COp::Sel2;
+    if (colorSelect && alphaSelect && colorSource.p == alphaSource.p) {
+      cur = colorSource;
+      continue;
+    }
+    // An opaque colour source with an alpha of 255 from elsewhere is the colour source itself.
+    if (colorSelect && alphaSelect && colorSource.opaque && alphaSource.isConst && (alphaSource.value >> 24) == 255u) {
+      cur = colorSource;
+      continue;
+    }
+    uint32_t* out = m_curBuf[s & 1];
+    PickLoop(cop, false)(c1.p, c2.p, factorOf(st.colorOp), out, n);
+    PickLoop(aop, true)(a1.p, a2.p, alphaDisabled ? m_constBuf[1] : factorOf(st.alphaOp), out, n);
+    bool opaque = false;
+    if (alphaSelect) opaque = alphaSource.opaque;
+    else if (aop == COp::Mod) opaque = a1.opaque && a2.opaque;
+    cur = SpanRef{out, opaque, false, 0};
+  }
+  return cur;
+}
+
+SpanRef RasterCombine::RunShader(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
+  const PsProgram& program = *m_setup->shader;
+  SpanRef texRegs[kPsTextureCount];
+  for (int t = 0; t < kPsTextureCount; ++t) texRegs[t] = SpanRef{m_constBuf[1], false, false, 0};
+  for (int r = 0; r < kPsTempCount; ++r) std::fill(m_psTemp[r], m_psTemp[r] + n, 0u);
+  // Texture registers written by arithmetic get their own copy.
+  bool texWritten[kPsTextureCount] = {};
+  auto source = [&](const PsSource& src, int slot) -> const uint32_t* {
+    const uint32_t* p = nullptr;
+    switch (src.type) {
+      case PsRegType::Temp: p = m_psTemp[src.index]; break;
+      case PsRegType::Texture: p = texRegs[src.index].p; break;
+      case PsRegType::Input: p = src.index == 0 ? diffuse.p : m_constBuf[1]; break;
+      case PsRegType::Const: p = m_psConst[src.index]; break;
+    }
+    if (!src.complement && !src.alphaReplicate) return p;
+    uint32_t* buf = m_psScratch[slot];
+    for (int i = 0; i < n; ++i) {
+      uint32_t v = p[i];
+      if (src.alphaReplicate) v = (v >> 24) * 0x01010101u;
+      if (src.complement) v = ~v;
+      buf[i] = v;
+    }
+    return buf;
+  };
+  for (const PsInstruction& in : program.code) {
+    if (in.op == PsOp::Tex) {
+      texRegs[in.dstIndex] = in.dstIndex < kRasterStages ? texRefs[in.dstIndex] : White();
+      continue;
+    }
+    const uint32_t* a = in.sourceCount > 0 ? source(in.src[0], 0) : nullptr;
+    const uint32_t* b = in.sourceCount > 1 ? source(in.src[1], 1) : nullptr;
+    const uint32_t* c = in.sourceCount > 2 ? source(in.src[2], 2) : nullptr;
+    uint32_t* result = m_psScratch[3];
+    for (int i = 0; i < n; ++i) {
+      uint32_t word = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        int sh = ch * 8;
+        uint32_t x = (a[i] >> sh) & 255u;
+        uint32_t y = b != nullptr ? (b[i] >> sh) & 255u : 0u;
+        uint32_t z = c != nullptr ? (c[i] >> sh) & 255u : 0u;
+        int v = 0;
+        switch (in.op) {
+          case PsOp::Mov: v = static_cast<int>(x); break;
+          case PsOp::Add: v = static_cast<int>(x + y); break;
+          case PsOp::Sub: v = static_cast<int>(x) - static_cast<int>(y); break;
+          case PsOp::Mul: v = static_cast<int>(Mul255(x, y)); break;
+          case PsOp::Mad: v = static_cast<int>(Mul255(x, y) + z); break;
+          case PsOp::Lrp: v = static_cast<int>(Lerp255(y, z, x)); break;
+          default: break;
+        }
+        switch (in.scale) {
+          case 1: v *= 2; break;
+          case 2: v *= 4; break;
+          case 3: v /= 2; break;
+          default: break;
+        }
+        word |= Sat(v) << sh;
+      }
+      result[i] = word;
+    }
+    uint32_t keep = 0;
+    if (!(in.mask & kMaskB)) keep |= 0x000000FFu;
+    if (!(in.mask & kMaskG)) keep |= 0x0000FF00u;
+    if (!(in.mask & kMaskR)) keep |= 0x00FF0000u;
+    if (!(in.mask & kMaskA)) keep |= 0xFF000000u;
+    uint32_t* dst;
+    if (in.dstType == PsRegType::Temp) {
+      dst = m_psTemp[in.dstIndex];
+    } else {
+      // Writing a texture register: copy what it held first (it may point into a texture).
+      int t = in.dstIndex;
+      if (!texWritten[t]) {
+        texWritten[t] = true;
+        std::memcpy(m_psTexture[t], texRegs[t].p, sizeof(uint32_t) * n);
+      }
+      dst = m_psTexture[t];
+      texRegs[t] = SpanRef{dst, false, false, 0};
+    }
+    for (int i = 0; i < n; ++i) dst[i] = (dst[i] & keep) | (result[i] & ~keep);
+  }
+  return SpanRef{m_psTemp[0], false, false, 0};
+}
+
+}  // namespace platform::d3d8

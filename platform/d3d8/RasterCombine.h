@@ -1,0 +1,41 @@
+// The stage combine of the rasteriser's general path: the texture-stage cascade (colour and alpha
+// operations over diffuse, texture, factor and current), or the pixel shader interpreted in its
+// place, over whole spans, one loop per operation.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/PixelShader.h"
+#include "platform/d3d8/RasterSpan.h"
+#include "platform/d3d8/Rasterizer.h"
+
+namespace platform::d3d8 {
+
+class RasterCombine {
+ public:
+  RasterCombine();
+
+  // The stages of one draw: the first stageCount of setup's stages, or its shader.
+  void Begin(const DrawSetup& setup, int stageCount);
+  SpanRef Combine(const SpanRef& diffuse, const SpanRef* tex, int n);
+  SpanRef RunShader(const SpanRef& diffuse, const SpanRef* tex, int n);
+
+  // A span of white, as a stage without texture samples it.
+  SpanRef White() const { return SpanRef{m_constBuf[2], true, true, 0xFFFFFFFFu}; }
+
+ private:
+  const DrawSetup* m_setup = nullptr;
+  int m_stageCount = 0;
+  uint32_t m_textureFactor = 0xFFFFFFFFu;
+
+  alignas(64) uint32_t m_curBuf[2][kMaxSpan];
+  alignas(64) uint32_t m_argBuf[4][kMaxSpan];
+  alignas(64) uint32_t m_constBuf[3][kMaxSpan];  // texture factor, specular (0), white
+  // Pixel shader registers.
+  alignas(64) uint32_t m_psTemp[kPsTempCount][kMaxSpan];
+  alignas(64) uint32_t m_psConst[kPsConstCount][kMaxSpan];
+  alignas(64) uint32_t m_psTexture[kPsTextureCount][kMaxSpan];
+  alignas(64) uint32_t m_psScratch[4][kMaxSpan];
+};
+
+}  // namespace platform::d3d8

@@ -1,0 +1,80 @@
+// What every stage of the rasteriser shares: the span limit, a span's values with what is known
+// about them, and the channel arithmetic. The general path and every fast path (scalar or vector)
+// compute exactly these expressions, so that their pixels agree bit for bit.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::d3d8 {
+
+// Rows longer than this are shaded in pieces; it bounds the span buffers.
+constexpr int kMaxSpan = 1024;
+
+// The span loops are compiled for AVX2 as well and picked when the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VELMORA_SPAN_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMORA_SPAN_LOOP
+#endif
+
+// A span value: the pixels (ARGB words), and what is known about them for the shortcuts.
+struct SpanRef {
+  const uint32_t* p = nullptr;
+  bool opaque = false;   // every alpha is 255
+  bool isConst = false;  // every pixel is value
+  uint32_t value = 0;
+  bool white = false;  // every colour is white (alpha aside)
+};
+
+// ---------------------------------------------------------------------------------------
+// Channels as bytes, 0..255 standing for 0..1.
+
+// a b / 255, rounded.
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+// (a f + b (255 - f)) / 255, rounded once.
+inline uint32_t Lerp255(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t t = a * f + b * (255 - f) + 128;
+  return (t + (t >> 8)) >> 8;
+}
+inline uint32_t Sat(int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline uint32_t Min255(uint32_t v) { return v > 255 ? 255 : v; }
+
+// Two ARGB words blended by f / 256 (f 0..255), each channel (a (256 - f) + b f + 128) / 256:
+// one step of the bilinear filter. Every product fits 16 bits, so vector code works in 16-bit lanes.
+inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t g = 256 - f;
+  uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
+  uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f + 0x800080u) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The bilinear filter of the texels c00 c10 / c01 c11: down the columns first (fy), then across
+// (fx), so that a stretch along one texel row blends its two rows once.
+inline uint32_t Bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+  return Lerp256(Lerp256(c00, c01, fy), Lerp256(c10, c11, fy), fx);
+}
+
+// s over d by the source's alpha a: a s + (255 - a) d per channel, alpha included, rounded once.
+inline uint32_t BlendOver(uint32_t s, uint32_t d) {
+  uint32_t a = s >> 24, ia = 255u - a;
+  uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * ia + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t ag = ((s >> 8) & 0xFF00FFu) * a + ((d >> 8) & 0xFF00FFu) * ia + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The word's alpha times a, its colour kept.
+inline uint32_t ModulateAlpha(uint32_t w, uint32_t a) { return (w & 0x00FFFFFFu) | (Mul255(w >> 24, a) << 24); }
+
+// A Gouraud channel at pixel i of a span: 16.16 start (already rounded by half) plus i steps,
+// clamped to a byte.
+inline uint32_t GouraudChannel(int32_t start, int32_t step, int i) {
+  int32_t v = (start + step * i) >> 16;
+  return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+}  // namespace platform::d3d8

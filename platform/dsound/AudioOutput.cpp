@@ -1,0 +1,140 @@
+#include "platform/dsound/AudioOutput.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/dsound/DeviceHooks.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_systemLock;
+int g_systemState = 0;  // 0 not tried, 1 running, -1 none
+
+// The system device: SDL pulls frames from the mixer on its own thread.
+class SdlOutput final : public AudioOutput {
+ public:
+  SdlOutput(SDL_AudioDeviceID id, std::shared_ptr<Mixer> mixer) : m_Id(id), m_Mixer(std::move(mixer)) {}
+  ~SdlOutput() override {
+    if (m_Id != 0) SDL_CloseAudioDevice(m_Id);
+  }
+  void SetRunning(bool running) override { SDL_PauseAudioDevice(m_Id, running ? 0 : 1); }
+  bool IsSilent() const override { return false; }
+
+  static void Callback(void* user, Uint8* stream, int length) {
+    auto* self = static_cast<SdlOutput*>(user);
+    self->m_Mixer->Render(stream, length / self->m_FrameBytes);
+  }
+
+  SDL_AudioDeviceID m_Id;
+  std::shared_ptr<Mixer> m_Mixer;
+  int m_FrameBytes = 4;
+};
+
+// No device: a thread mixes as many frames as real time has passed, and drops them.
+class SilentOutput final : public AudioOutput {
+ public:
+  SilentOutput(int rate, int channels, int bits, std::shared_ptr<Mixer> mixer)
+      : m_Rate(rate), m_FrameBytes(channels * bits / 8), m_Mixer(std::move(mixer)) {
+    m_Thread = std::thread([this] { Run(); });
+  }
+  ~SilentOutput() override {
+    {
+      std::lock_guard<std::mutex> guard(m_Lock);
+      m_Quit = true;
+    }
+    m_Wake.notify_all();
+    m_Thread.join();
+  }
+  void SetRunning(bool running) override {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (running && !m_Running) {
+      m_Start = std::chrono::steady_clock::now();
+      m_Done = 0;
+    }
+    m_Running = running;
+  }
+  bool IsSilent() const override { return true; }
+
+ private:
+  void Run() {
+    constexpr int kChunk = 1024;
+    std::vector<uint8_t> scratch(static_cast<size_t>(kChunk) * m_FrameBytes);
+    std::unique_lock<std::mutex> lock(m_Lock);
+    while (!m_Quit) {
+      m_Wake.wait_for(lock, std::chrono::milliseconds(5));
+      if (m_Quit || !m_Running) continue;
+      auto elapsed = std::chrono::steady_clock::now() - m_Start;
+      int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * m_Rate / 1000000;
+      while (m_Done < due && !m_Quit) {
+        int frames = static_cast<int>(std::min<int64_t>(kChunk, due - m_Done));
+        lock.unlock();
+        m_Mixer->Render(scratch.data(), frames);
+        lock.lock();
+        m_Done += frames;
+      }
+    }
+  }
+
+  const int m_Rate;
+  const int m_FrameBytes;
+  std::shared_ptr<Mixer> m_Mixer;
+  std::mutex m_Lock;
+  std::condition_variable m_Wake;
+  bool m_Quit = false;
+  bool m_Running = false;
+  std::chrono::steady_clock::time_point m_Start;
+  int64_t m_Done = 0;
+  std::thread m_Thread;
+};
+
+}  // namespace
+
+bool AudioOutput::InitSystem() {
+  std::lock_guard<std::mutex> guard(g_systemLock);
+  if (g_systemState == 0) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      g_systemState = 1;
+    } else {
+      // A machine without sound still runs every sound's logic, silently.
+      std::fprintf(stderr, "velmora: no audio system (%s); sound is silent\n", SDL_GetError());
+      g_systemState = -1;
+    }
+  }
+  return g_systemState == 1;
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, int bits, std::shared_ptr<Mixer> mixer) {
+  mixer->SetFormat(rate, channels, bits);
+  if (!InitSystem()) return std::make_unique<SilentOutput>(rate, channels, bits, std::move(mixer));
+  auto output = std::make_unique<SdlOutput>(0, mixer);
+  output->m_FrameBytes = channels * bits / 8;
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  want.channels = static_cast<Uint8>(channels);
+  want.samples = 1024;
+  want.callback = &SdlOutput::Callback;
+  want.userdata = output.get();
+  CountAudioOpen();
+  // SDL converts to whatever the hardware takes, so the mixer always writes this format.
+  SDL_AudioDeviceID id = AudioOpenFails() ? 0 : SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (id == 0) {
+    // An audio system without a usable output device (no card, no ALSA device): the game goes
+    // on silently, as on a machine without sound.
+    std::fprintf(stderr, "velmora: cannot open the audio device (%s); sound is silent\n",
+                 AudioOpenFails() ? "refused by the test" : SDL_GetError());
+    output.reset();
+    return std::make_unique<SilentOutput>(rate, channels, bits, std::move(mixer));
+  }
+  output->m_Id = id;
+  return output;
+}
+
+}  // namespace platform

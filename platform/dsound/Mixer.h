@@ -1,0 +1,61 @@
+// The device's mixer: every playing secondary buffer is added into one stereo accumulator at the
+// output rate, which is then written in the output's format with saturation. It runs on the
+// output's thread (SDL's audio callback or the silent clock) and touches only its sources.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// Something the mixer adds into its output. MixInto runs with the mixer's lock held and adds
+// frames of 2 floats (left, right, in 16-bit sample units) at the given rate.
+class MixSource {
+ public:
+  virtual void MixInto(float* stereo, int frames, int rate) = 0;
+  // Forced loss of the buffer (test seam).
+  virtual void Lose() = 0;
+
+ protected:
+  ~MixSource() = default;
+};
+
+class Mixer {
+ public:
+  void Add(MixSource* source);
+  void Remove(MixSource* source);
+  void SetFormat(int rate, int channels, int bits);
+  int GetRate();
+
+  // Called by the output: mixes frames in the output format into out. While the manual clock of
+  // the tests is on it writes silence and leaves every source where it is.
+  void Render(uint8_t* out, int frames);
+  // Mixes frames whatever the clock; out (16-bit stereo) may be null.
+  void Step(int16_t* out, int frames);
+  void LoseAll();
+
+ private:
+  void _Mix(int frames);
+
+  std::mutex m_Lock;
+  std::vector<MixSource*> m_Sources;
+  std::vector<float> m_Accumulator;
+  int m_Rate = 22050;
+  int m_Channels = 2;
+  int m_Bits = 16;
+};
+
+// The manual clock of the tests, shared by every device.
+void SetManualMixing(bool on);
+bool IsManualMixing();
+
+// The sample loops, shared by the buffers and measured by the benchmark. Source frames are
+// 8-bit unsigned or 16-bit signed little-endian, mono or stereo; out holds stereo floats.
+// Same rate and a steady gain: frame i of the source goes to frame i of out.
+void MixSameRate(const uint8_t* source, int channels, int bits, int frames, float left, float right, float* out);
+// Writes stereo floats as the output format (8 or 16 bits, 1 or 2 channels), rounding to the
+// nearest value and saturating.
+void StoreMix(const float* stereo, int frames, int channels, int bits, uint8_t* out);
+
+}  // namespace platform

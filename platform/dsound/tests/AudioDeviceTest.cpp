@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dsound/DirectSound.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+class AudioDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::testing::SetDirectSoundFaults({});
+    window_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    platform::testing::SetDirectSoundFaults({});
+    EXPECT_EQ(platform::testing::LiveSoundBuffers(), 0);
+    EXPECT_EQ(platform::testing::LiveDirectSoundDevices(), 0);
+  }
+
+  // The start-up the sound layer makes: device, priority level, primary at 44100 Hz, play.
+  void StartDevice(IDirectSound** device, IDirectSoundBuffer** primary) {
+    ASSERT_EQ(DirectSoundCreate8(nullptr, device, nullptr), DS_OK);
+    ASSERT_EQ((*device)->SetCooperativeLevel(window_, DSSCL_PRIORITY), DS_OK);
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME;
+    ASSERT_EQ((*device)->CreateSoundBuffer(&desc, primary, nullptr), DS_OK);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    ASSERT_EQ((*primary)->SetFormat(&format), DS_OK);
+    ASSERT_EQ((*primary)->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST_F(AudioDeviceTest, OutputOpensOnceAtTheFormatThePrimarySets) {
+  int opened = platform::testing::AudioDeviceOpenCount();
+  IDirectSound* device = nullptr;
+  IDirectSoundBuffer* primary = nullptr;
+  StartDevice(&device, &primary);
+  EXPECT_EQ(platform::testing::AudioDeviceOpenCount() - opened, 1);
+  int rate = 0, channels = 0, bits = 0;
+  platform::testing::GetAudioDeviceFormat(&rate, &channels, &bits);
+  EXPECT_EQ(rate, 44100);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(bits, 16);
+  EXPECT_FALSE(platform::testing::IsAudioOutputSilent(device));
+  // The same format again, and secondary buffers, open nothing more.
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+  ASSERT_EQ(primary->SetFormat(&format), DS_OK);
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DSBCAPS_CTRLVOLUME;
+  desc.dwBufferBytes = 4096;
+  desc.lpwfxFormat = &format;
+  IDirectSoundBuffer* secondary = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &secondary, nullptr), DS_OK);
+  EXPECT_EQ(platform::testing::AudioDeviceOpenCount() - opened, 1);
+  secondary->Release();
+  primary->Release();
+  device->Release();
+}
+
+TEST_F(AudioDeviceTest, WithoutAPrimaryTheFirstSecondaryOpensTheDefaultOutput) {
+  int opened = platform::testing::AudioDeviceOpenCount();
+  IDirectSound* device = nullptr;
+  ASSERT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
+  ASSERT_EQ(device->SetCooperativeLevel(window_, DSSCL_NORMAL), DS_OK);
+  EXPECT_EQ(platform::testing::AudioDeviceOpenCount(), opened);
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwBufferBytes = 4096;
+  desc.lpwfxFormat = &format;
+  IDirectSoundBuffer* secondary = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &secondary, nullptr), DS_OK);
+  EXPECT_EQ(platform::testing::AudioDeviceOpenCount() - opened, 1);
+  secondary->Release();
+  device->Release();
+}
+
+// A machine with an audio system but no usable output device: the device still works, on a
+// silent clock, and says so once instead of failing.
+TEST_F(AudioDeviceTest, UnopenableOutputFallsBackToASilentClock) {
+  platform::testing::DirectSoundFaults faults;
+  faults.failOpenDevice = true;
+  platform::testing::SetDirectSoundFaults(faults);
+  ::testing::internal::CaptureStderr();
+  IDirectSound* device = nullptr;
+  IDirectSoundBuffer* primary = nullptr;
+  StartDevice(&device, &primary);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(platform::testing::IsAudioOutputSilent(device));
+  size_t first = said.find("sound is silent");
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("sound is silent", first + 1), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+  // Every sound's logic still runs: a buffer plays through in real time and stops.
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DSBCAPS_CTRLVOLUME;
+  desc.dwBufferBytes = 176400 / 10;
+  desc.lpwfxFormat = &format;
+  IDirectSoundBuffer* secondary = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &secondary, nullptr), DS_OK);
+  ASSERT_EQ(secondary->Play(0, 0, 0), DS_OK);
+  DWORD status = DSBSTATUS_PLAYING;
+  DWORD start = timeGetTime();
+  while ((status & DSBSTATUS_PLAYING) && timeGetTime() - start < 2000) {
+    Sleep(5);
+    ASSERT_EQ(secondary->GetStatus(&status), DS_OK);
+  }
+  double took = (timeGetTime() - start) / 1000.0;
+  EXPECT_EQ(status, 0u);
+  EXPECT_GT(took, 0.08);
+  EXPECT_LT(took, 0.5);
+  secondary->Release();
+  primary->Release();
+  device->Release();
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The SDL event pump and key map: SDL's events and injected input become the same raw
+// events, then messages and the keyboard and mouse state that the state calls answer.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+
+namespace platform::windowing {
+namespace {
+
+int ScancodeToVk(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_0) return '0';
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+    case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+    case SDL_SCANCODE_LALT: return VK_LMENU;
+    case SDL_SCANCODE_RALT: return VK_RMENU;
+    case SDL_SCANCODE_MINUS: return 0xBD;
+    case SDL_SCANCODE_EQUALS: return 0xBB;
+    case SDL_SCANCODE_COMMA: return 0xBC;
+    case SDL_SCANCODE_PERIOD: return 0xBE;
+    case SDL_SCANCODE_SLASH: return 0xBF;
+    case SDL_SCANCODE_SEMICOLON: return 0xBA;
+    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
+    case SDL_SCANCODE_BACKSLASH: return 0xDC;
+    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
+    case SDL_SCANCODE_GRAVE: return 0xC0;
+    default: return 0;
+  }
+}
+
+// The generic shift, control and alt keys follow their left and right keys.
+void UpdateGenericKeys(BYTE* keys) {
+  keys[VK_SHIFT] = (keys[VK_LSHIFT] | keys[VK_RSHIFT]) & 0x80;
+  keys[VK_CONTROL] = (keys[VK_LCONTROL] | keys[VK_RCONTROL]) & 0x80;
+  keys[VK_MENU] = (keys[VK_LMENU] | keys[VK_RMENU]) & 0x80;
+}
+
+WPARAM MouseKeyFlags() {
+  const BYTE* k = S().keys;
+  WPARAM flags = 0;
+  bool swap = S().swapButtons;
+  if (k[swap ? VK_RBUTTON : VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
+  if (k[swap ? VK_LBUTTON : VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
+  if (k[VK_MBUTTON] & 0x80) flags |= MK_MBUTTON;
+  if (k[VK_SHIFT] & 0x80) flags |= MK_SHIFT;
+  if (k[VK_CONTROL] & 0x80) flags |= MK_CONTROL;
+  return flags;
+}
+
+// Moves the cursor to a real-window position; answers the picture position as lParam.
+LPARAM PlaceCursor(Wnd& w, int x, int y) {
+  int realW = 0, realH = 0;
+  GetRealWindowSize(w.handle, &realW, &realH);
+  int ox, oy, cw, ch;
+  ClientOf(w, &ox, &oy, &cw, &ch);
+  int px = x, py = y;
+  MapWindowToPicture(realW, realH, x, y, &px, &py);
+  // The picture is 800x600; a client area of another size is scaled to it the same way.
+  if (cw > 0 && ch > 0 && (cw != kPictureWidth || ch != kPictureHeight)) {
+    px = px * cw / kPictureWidth;
+    py = py * ch / kPictureHeight;
+  }
+  S().cursor = POINT{ox + px, oy + py};
+  return MAKELONG(static_cast<WORD>(static_cast<SHORT>(px)), static_cast<WORD>(static_cast<SHORT>(py)));
+}
+
+}  // namespace
+
+void TranslateRaw(const RawEvent& e) {
+  State& s = S();
+  std::shared_ptr<Wnd> w = Find(e.window);
+  if (!w) return;
+  switch (e.kind) {
+    case RawEvent::kKey: {
+      if (e.key <= 0 || e.key > 255) return;
+      bool wasDown;
+      {
+        Lock guard(s.lock);
+        wasDown = (s.keys[e.key] & 0x80) != 0;
+        s.keys[e.key] = e.down ? 0x80 : 0;
+        UpdateGenericKeys(s.keys);
+      }
+      int vk = e.key;
+      if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+      if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+      if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
+      LPARAM lParam = 1;
+      if (wasDown) lParam |= 1 << 30;
+      if (!e.down) lParam |= static_cast<LPARAM>(3u << 30);
+      Lock guard(s.lock);
+      HWND target = s.focus != nullptr && IsWindow(s.focus) ? s.focus : e.window;
+      PushPosted(w->thread, MakeMsg(target, e.down ? WM_KEYDOWN : WM_KEYUP, vk, lParam));
+      break;
+    }
+    case RawEvent::kMove: {
+      Lock guard(s.lock);
+      LPARAM pos = PlaceCursor(*w, e.x, e.y);
+      PushPosted(w->thread, MakeMsg(e.window, WM_MOUSEMOVE, MouseKeyFlags(), pos));
+      break;
+    }
+    case RawEvent::kLeave: {
+      Lock guard(s.lock);
+      int ox, oy, cw, ch;
+      ClientOf(*w, &ox, &oy, &cw, &ch);
+      s.cursor = POINT{ox - 1, oy - 1};
+      break;
+    }
+    case RawEvent::kButton: {
+      Lock guard(s.lock);
+      LPARAM pos = PlaceCursor(*w, e.x, e.y);
+      static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+      int physical = std::clamp(e.button, 0, 2);
+      s.keys[kVk[physical]] = e.down ? 0x80 : 0;
+      int logical = physical;
+      if (s.swapButtons && physical < 2) logical = 1 - physical;
+      static const UINT kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+      static const UINT kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+      PushPosted(w->thread, MakeMsg(e.window, e.down ? kDown[logical] : kUp[logical], MouseKeyFlags(), pos));
+      break;
+    }
+    case RawEvent::kWheel: {
+      Lock guard(s.lock);
+      int delta = e.wheel * WHEEL_DELTA;
+      WPARAM wParam = MouseKeyFlags() | (static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
+      LPARAM screen = MAKELONG(static_cast<WORD>(static_cast<SHORT>(s.cursor.x)),
+                               static_cast<WORD>(static_cast<SHORT>(s.cursor.y)));
+      PushPosted(w->thread, MakeMsg(e.window, WM_MOUSEWHEEL, wParam, screen));
+      break;
+    }
+    case RawEvent::kClose:
+      SendMessageA(e.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case RawEvent::kMinimize: {
+      bool already;
+      {
+        Lock guard(s.lock);
+        already = w->minimized;
+        w->minimized = true;
+        w->maximized = false;
+      }
+      if (!already) SendMessageA(e.window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    }
+    case RawEvent::kMaximize: {
+      bool ignore;
+      {
+        Lock guard(s.lock);
+        ignore = w->maximized || w->fullScreen;
+        if (!ignore) {
+          w->maximized = true;
+          w->minimized = false;
+        }
+      }
+      if (!ignore) SendMessageA(e.window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      break;
+    }
+    case RawEvent::kRestore: {
+      bool send;
+      {
+        Lock guard(s.lock);
+        // Our own full-screen switches make SDL report restores; only a window the user
+        // minimised or maximised is restored by the user.
+        send = w->minimized || (w->maximized && !w->fullScreen);
+      }
+      if (send) SendMessageA(e.window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      {
+        Lock guard(s.lock);
+        if (w->minimized || (w->maximized && !w->fullScreen)) {
+          w->minimized = false;
+          w->maximized = false;
+        }
+      }
+      break;
+    }
+    case RawEvent::kFocus:
+      if (e.down)
+        Activate(e.window);
+      else
+        Deactivate(e.window);
+      break;
+    case RawEvent::kExpose: {
+      Lock guard(s.lock);
+      w->paintPending = true;
+      w->erasePending = true;
+      break;
+    }
+  }
+}
+
+void PumpSdl() {
+  State& s = S();
+  if (!OnSdlThread()) return;
+  SDL_PumpEvents();
+  SDL_Event ev;
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    RawEvent r{};
+    uint32_t windowId = 0;
+    switch (ev.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        r.kind = RawEvent::kKey;
+        r.key = ScancodeToVk(ev.key.keysym.scancode);
+        r.down = ev.type == SDL_KEYDOWN;
+        windowId = ev.key.windowID;
+        if (r.key == 0) continue;
+        break;
+      case SDL_MOUSEMOTION:
+        r.kind = RawEvent::kMove;
+        r.x = ev.motion.x;
+        r.y = ev.motion.y;
+        windowId = ev.motion.windowID;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        r.kind = RawEvent::kButton;
+        r.down = ev.type == SDL_MOUSEBUTTONDOWN;
+        r.x = ev.button.x;
+        r.y = ev.button.y;
+        r.button = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        if (ev.button.button > SDL_BUTTON_RIGHT) continue;
+        windowId = ev.button.windowID;
+        break;
+      case SDL_MOUSEWHEEL:
+        r.kind = RawEvent::kWheel;
+        r.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        windowId = ev.wheel.windowID;
+        if (r.wheel == 0) continue;
+        break;
+      case SDL_WINDOWEVENT:
+        windowId = ev.window.windowID;
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: r.kind = RawEvent::kClose; break;
+          case SDL_WINDOWEVENT_MINIMIZED: r.kind = RawEvent::kMinimize; break;
+          case SDL_WINDOWEVENT_MAXIMIZED: r.kind = RawEvent::kMaximize; break;
+          case SDL_WINDOWEVENT_RESTORED: r.kind = RawEvent::kRestore; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: r.kind = RawEvent::kFocus; r.down = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: r.kind = RawEvent::kFocus; r.down = false; break;
+          case SDL_WINDOWEVENT_LEAVE: r.kind = RawEvent::kLeave; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: r.kind = RawEvent::kExpose; break;
+          default: continue;
+        }
+        break;
+      default:
+        continue;
+    }
+    {
+      Lock guard(s.lock);
+      auto it = s.bySdlId.find(windowId);
+      if (it == s.bySdlId.end()) continue;
+      r.window = it->second;
+    }
+    TranslateRaw(r);
+  }
+}
+
+}  // namespace platform::windowing
+
+using namespace platform;
+using namespace platform::windowing;
+
+// Keyboard and mouse state as the pump last left it.
+
+BOOL GetKeyboardState(BYTE* keys) {
+  if (keys == nullptr) return FALSE;
+  State& s = S();
+  Lock guard(s.lock);
+  std::memcpy(keys, s.keys, 256);
+  return TRUE;
+}
+
+SHORT GetAsyncKeyState(int key) {
+  if (key < 0 || key > 255) return 0;
+  State& s = S();
+  Lock guard(s.lock);
+  return (s.keys[key] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetKeyState(int key) { return GetAsyncKeyState(key); }
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (point == nullptr) return FALSE;
+  State& s = S();
+  Lock guard(s.lock);
+  *point = s.cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  State& s = S();
+  Lock guard(s.lock);
+  s.cursor = POINT{x, y};
+  // Warp the real pointer when the point lies in an SDL window's picture.
+  for (auto& [handle, w] : s.windows) {
+    if (w->sdl == nullptr || !OnSdlThread()) continue;
+    int ox, oy, cw, ch;
+    ClientOf(*w, &ox, &oy, &cw, &ch);
+    if (x < ox || y < oy || x >= ox + cw || y >= oy + ch || cw <= 0 || ch <= 0) continue;
+    int rw = 0, rh = 0;
+    SDL_GetWindowSize(w->sdl, &rw, &rh);
+    RECT r = PictureRectInWindow(rw, rh);
+    SDL_WarpMouseInWindow(w->sdl, r.left + (x - ox) * (r.right - r.left) / cw,
+                          r.top + (y - oy) * (r.bottom - r.top) / ch);
+    break;
+  }
+  return TRUE;
+}
+
+int ShowCursor(BOOL show) {
+  static std::atomic<int> counter{0};
+  int value = show ? ++counter : --counter;
+  if (S().sdlOk && OnSdlThread()) SDL_ShowCursor(value >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return value;
+}

@@ -1,0 +1,238 @@
+// Per-thread message queues: posting, sending across threads, peeking, waiting and
+// dispatching. A thread's pump delivers sent messages first, then input, then its posted
+// queue, and a pending paint last.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/kernel/Time.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+
+namespace platform::windowing {
+
+void PushPosted(DWORD thread, const MSG& msg) {
+  State& s = S();
+  s.queues[thread].posted.push_back(msg);
+  s.changed.notify_all();
+}
+
+MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{};
+  m.hwnd = window;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = timeGetTime();
+  m.pt = S().cursor;
+  return m;
+}
+
+namespace {
+
+void ProcessRaw(DWORD thread) {
+  State& s = S();
+  for (;;) {
+    RawEvent e;
+    {
+      Lock guard(s.lock);
+      auto& raw = s.queues[thread].raw;
+      if (raw.empty()) return;
+      e = raw.front();
+      raw.pop_front();
+    }
+    TranslateRaw(e);
+  }
+}
+
+void ProcessSent(DWORD thread) {
+  State& s = S();
+  for (;;) {
+    std::shared_ptr<SentItem> item;
+    {
+      Lock guard(s.lock);
+      auto& sent = s.queues[thread].sent;
+      if (sent.empty()) return;
+      item = sent.front();
+      sent.pop_front();
+    }
+    LRESULT result = SendMessageA(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
+    Lock guard(s.lock);
+    item->result = result;
+    item->done = true;
+    s.changed.notify_all();
+  }
+}
+
+bool Matches(const MSG& m, HWND window, UINT low, UINT high) {
+  if (window != nullptr && m.hwnd != window) return false;
+  if (low == 0 && high == 0) return true;
+  return m.message >= low && m.message <= high;
+}
+
+// One pass over what the thread has to deliver: sent messages, input, then the posted queue
+// and last a pending paint. Answers whether a message was found.
+bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
+  State& s = S();
+  DWORD thread = CurrentThreadId();
+  ProcessSent(thread);
+  PumpSdl();
+  ProcessRaw(thread);
+  Lock guard(s.lock);
+  auto& posted = s.queues[thread].posted;
+  for (auto it = posted.begin(); it != posted.end(); ++it) {
+    if (!Matches(*it, window, low, high)) continue;
+    *out = *it;
+    if (remove) posted.erase(it);
+    return true;
+  }
+  if (low == 0 && high == 0) {
+    for (auto& [handle, w] : s.windows) {
+      if (w->thread != thread || !w->paintPending) continue;
+      if (window != nullptr && handle != window) continue;
+      *out = MakeMsg(handle, WM_PAINT, 0, 0);
+      if (remove) w->paintPending = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void CheckQuitHook(DWORD thread) {
+  State& s = S();
+  HWND target = nullptr;
+  {
+    Lock guard(s.lock);
+    if (s.quitAfterFrames == -1) {
+      const char* env = std::getenv("VELMORA_TEST_QUIT_AFTER_FRAMES");
+      s.quitAfterFrames = env != nullptr ? std::max(0, std::atoi(env)) : -2;
+    }
+    if (s.quitAfterFrames < 0) return;
+    for (auto& [handle, w] : s.windows)
+      if (w->thread == thread && w->sdl != nullptr) {
+        target = handle;
+        break;
+      }
+    if (target == nullptr) return;
+    if (++s.framesSeen != s.quitAfterFrames) return;
+    RawEvent e{};
+    e.kind = RawEvent::kClose;
+    e.window = target;
+    s.queues[thread].raw.push_back(e);
+  }
+}
+
+}  // namespace platform::windowing
+
+namespace platform {
+
+void PostRawEvent(const RawEvent& event) {
+  auto w = windowing::Find(event.window);
+  if (!w) return;
+  windowing::State& s = windowing::S();
+  windowing::Lock guard(s.lock);
+  s.queues[w->thread].raw.push_back(event);
+  s.changed.notify_all();
+}
+
+}  // namespace platform
+
+using namespace platform;
+using namespace platform::windowing;
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  if (window == nullptr) return PostThreadMessageA(CurrentThreadId(), message, wParam, lParam);
+  auto w = Find(window);
+  if (!w) {
+    SetLastError(1400);
+    return FALSE;
+  }
+  Lock guard(s.lock);
+  PushPosted(w->thread, MakeMsg(window, message, wParam, lParam));
+  return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  Lock guard(s.lock);
+  PushPosted(threadId, MakeMsg(nullptr, message, wParam, lParam));
+  return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  std::shared_ptr<Wnd> w = Find(window);
+  if (!w) {
+    SetLastError(1400);
+    return 0;
+  }
+  DWORD self = CurrentThreadId();
+  if (w->thread == self) {
+    WNDPROC proc;
+    {
+      Lock guard(s.lock);
+      proc = w->proc;
+    }
+    return proc != nullptr ? proc(window, message, wParam, lParam) : 0;
+  }
+  // Another thread's window: its thread runs the procedure at its next pump while we wait.
+  auto item = std::make_shared<SentItem>();
+  item->msg = MakeMsg(window, message, wParam, lParam);
+  std::unique_lock<std::recursive_mutex> guard(s.lock);
+  s.queues[w->thread].sent.push_back(item);
+  s.changed.notify_all();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!item->done) {
+    if (s.windows.count(window) == 0) break;  // gone before it could answer
+    if (s.changed.wait_until(guard, deadline) == std::cv_status::timeout) break;
+  }
+  return item->done ? item->result : 0;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+  if (msg == nullptr) return FALSE;
+  if (TakeMessage(msg, window, filterMin, filterMax, (remove & PM_REMOVE) != 0)) return TRUE;
+  CheckQuitHook(CurrentThreadId());
+  return FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  if (msg == nullptr) return -1;
+  State& s = S();
+  for (;;) {
+    if (TakeMessage(msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    CheckQuitHook(CurrentThreadId());
+    std::unique_lock<std::recursive_mutex> guard(s.lock);
+    // SDL has no wake-up of its own here, so the SDL thread looks again every few ms.
+    s.changed.wait_for(guard, std::chrono::milliseconds(OnSdlThread() ? 5 : 50));
+  }
+}
+
+BOOL TranslateMessage(const MSG* msg) { return msg != nullptr && msg->message == WM_KEYDOWN ? FALSE : FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (msg == nullptr || msg->hwnd == nullptr) return 0;
+  std::shared_ptr<Wnd> w = Find(msg->hwnd);
+  if (!w) return 0;
+  if (msg->message == WM_PAINT) {
+    bool erase;
+    {
+      Lock guard(S().lock);
+      erase = w->erasePending;
+      w->erasePending = false;
+    }
+    if (erase) SendMessageA(msg->hwnd, WM_ERASEBKGND, 0, 0);
+  }
+  WNDPROC proc;
+  {
+    Lock guard(S().lock);
+    proc = w->proc;
+  }
+  return proc != nullptr ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+void PostQuitMessage(int exitCode) {
+  PostThreadMessageA(CurrentThreadId(), WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}

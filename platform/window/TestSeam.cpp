@@ -1,0 +1,88 @@
+// The window layer's test seam; the product never calls it.
+#include <cstring>
+
+#include "platform/window/TestSeam.h"
+#include "platform/window/WindowInternal.h"
+
+namespace platform::testing {
+using namespace windowing;
+
+namespace {
+
+void Inject(HWND window, RawEvent::Kind kind, int a = 0, int b = 0, int c = 0, bool down = false) {
+  RawEvent e{};
+  e.kind = kind;
+  e.window = window;
+  e.x = a;
+  e.y = b;
+  e.button = c;
+  e.key = c;
+  e.down = down;
+  PostRawEvent(e);
+}
+
+}  // namespace
+
+void InjectKey(HWND window, int virtualKey, bool down) { Inject(window, RawEvent::kKey, 0, 0, virtualKey, down); }
+void InjectMouseMove(HWND window, int x, int y) { Inject(window, RawEvent::kMove, x, y); }
+void InjectMouseButton(HWND window, MouseButton button, bool down, int x, int y) {
+  Inject(window, RawEvent::kButton, x, y, button, down);
+}
+void InjectWheel(HWND window, int notches) {
+  RawEvent e{};
+  e.kind = RawEvent::kWheel;
+  e.window = window;
+  e.wheel = notches;
+  PostRawEvent(e);
+}
+void InjectMouseLeave(HWND window) { Inject(window, RawEvent::kLeave); }
+void InjectClose(HWND window) { Inject(window, RawEvent::kClose); }
+void InjectMinimize(HWND window) { Inject(window, RawEvent::kMinimize); }
+void InjectMaximize(HWND window) { Inject(window, RawEvent::kMaximize); }
+void InjectRestore(HWND window) { Inject(window, RawEvent::kRestore); }
+void InjectFocus(HWND window, bool gained) { Inject(window, RawEvent::kFocus, 0, 0, 0, gained); }
+
+void SetRealWindowSize(HWND window, int width, int height) {
+  auto w = Find(window);
+  if (!w) return;
+  Lock guard(S().lock);
+  w->forcedWidth = width;
+  w->forcedHeight = height;
+}
+
+void SetDesktopBitsPerPixel(int bits) {
+  DisplayMode before = GetCurrentDisplayMode();
+  {
+    Lock guard(S().lock);
+    S().desktopBits = bits;
+  }
+  PublishIfDisplayChanged(before);
+}
+
+void SetSwapMouseButtons(bool swapped) {
+  Lock guard(S().lock);
+  S().swapButtons = swapped;
+}
+
+void ResetInputState() {
+  State& s = S();
+  Lock guard(s.lock);
+  std::memset(s.keys, 0, sizeof s.keys);
+  s.cursor = POINT{-32768, -32768};
+}
+
+int WindowCount() {
+  Lock guard(S().lock);
+  return static_cast<int>(S().windows.size());
+}
+
+bool IsDisplayChanged(int* width, int* height, int* bits) {
+  State& s = S();
+  Lock guard(s.lock);
+  if (width) *width = s.modeWidth;
+  if (height) *height = s.modeHeight;
+  if (bits) *bits = s.modeBits;
+  return s.displayChanged;
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,362 @@
+// Where windows are and how they show: position and size, showing and minimising,
+// activation and focus, client coordinates, and the picture scaled into the real window.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
+#include "platform/window/WindowInternal.h"
+
+namespace platform::windowing {
+
+// Activation as a shown top-level window gets it.
+void Activate(HWND window) {
+  HWND previous;
+  {
+    State& s = S();
+    Lock guard(s.lock);
+    if (s.active == window) return;
+    previous = s.active;
+    s.active = window;
+    s.focus = window;
+  }
+  // The application as a whole is activated only when none of its windows was active.
+  if (previous != nullptr && IsWindow(previous))
+    SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+  if (window != nullptr) {
+    if (previous == nullptr) SendMessageA(window, WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+  }
+}
+
+void Deactivate(HWND window) {
+  {
+    State& s = S();
+    Lock guard(s.lock);
+    if (s.active != window) return;
+    s.active = nullptr;
+    s.focus = nullptr;
+  }
+  SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+}  // namespace platform::windowing
+
+namespace platform {
+using namespace windowing;
+
+bool MapWindowToPicture(int realWidth, int realHeight, int x, int y, int* px, int* py) {
+  if (realWidth <= 0 || realHeight <= 0) return false;
+  RECT r = PictureRectInWindow(realWidth, realHeight);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  *px = static_cast<int>((static_cast<int64_t>(x - r.left) * kPictureWidth) / w);
+  *py = static_cast<int>((static_cast<int64_t>(y - r.top) * kPictureHeight) / h);
+  if (x < r.left) *px = -1 - static_cast<int>((static_cast<int64_t>(r.left - x - 1) * kPictureWidth) / w);
+  if (y < r.top) *py = -1 - static_cast<int>((static_cast<int64_t>(r.top - y - 1) * kPictureHeight) / h);
+  return true;
+}
+
+RECT PictureRectInWindow(int realWidth, int realHeight) {
+  RECT r{0, 0, 0, 0};
+  if (realWidth <= 0 || realHeight <= 0) return r;
+  // Largest 4:3 rectangle that fits, centred.
+  int w = realWidth, h = realHeight;
+  if (static_cast<int64_t>(w) * kPictureHeight > static_cast<int64_t>(h) * kPictureWidth)
+    w = static_cast<int>(static_cast<int64_t>(h) * kPictureWidth / kPictureHeight);
+  else
+    h = static_cast<int>(static_cast<int64_t>(w) * kPictureHeight / kPictureWidth);
+  r.left = (realWidth - w) / 2;
+  r.top = (realHeight - h) / 2;
+  r.right = r.left + w;
+  r.bottom = r.top + h;
+  return r;
+}
+
+bool GetRealWindowSize(HWND window, int* width, int* height) {
+  auto w = Find(window);
+  if (!w) return false;
+  State& s = S();
+  Lock guard(s.lock);
+  if (w->forcedWidth > 0 && w->forcedHeight > 0) {
+    *width = w->forcedWidth;
+    *height = w->forcedHeight;
+    return true;
+  }
+  if (w->sdl != nullptr && OnSdlThread()) {
+    SDL_GetWindowSize(w->sdl, width, height);
+    if (*width > 0 && *height > 0) return true;
+  }
+  int ox, oy;
+  ClientOf(*w, &ox, &oy, width, height);
+  return true;
+}
+
+bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
+  auto w = Find(window);
+  if (!w) return false;
+  if (w->sdl == nullptr || !OnSdlThread()) return true;
+  State& s = S();
+  Lock guard(s.lock);
+  if (s.dummyDriver) return true;
+  if (w->renderer == nullptr) {
+    w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
+    if (w->renderer == nullptr) return true;
+  }
+  if (pixels != nullptr && width > 0 && height > 0) {
+    int tw = 0, th = 0;
+    if (w->texture != nullptr) SDL_QueryTexture(w->texture, nullptr, nullptr, &tw, &th);
+    if (w->texture == nullptr || tw != width || th != height) {
+      if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+      // X8R8G8B8: the top byte is not alpha, so the format that ignores it.
+      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
+    if (w->texture != nullptr) SDL_UpdateTexture(w->texture, nullptr, pixels, pitch);
+  }
+  int rw = 0, rh = 0;
+  SDL_GetRendererOutputSize(w->renderer, &rw, &rh);
+  SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w->renderer);
+  if (w->texture != nullptr) {
+    RECT r = PictureRectInWindow(rw, rh);
+    SDL_Rect dst{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
+  }
+  SDL_RenderPresent(w->renderer);
+  return true;
+}
+
+}  // namespace platform
+
+using namespace platform;
+using namespace platform::windowing;
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (rect == nullptr) return FALSE;
+  int l, t, r, b;
+  FrameSize(style, exStyle, menu, &l, &t, &r, &b);
+  rect->left -= l;
+  rect->top -= t;
+  rect->right += r;
+  rect->bottom += b;
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+  auto w = Find(window);
+  if (!w) {
+    SetLastError(1400);
+    return FALSE;
+  }
+  State& s = S();
+  {
+    Lock guard(s.lock);
+    RECT r = w->rect;
+    if (!(flags & SWP_NOMOVE)) {
+      LONG ww = r.right - r.left, hh = r.bottom - r.top;
+      r = RECT{x, y, x + ww, y + hh};
+    }
+    if (!(flags & SWP_NOSIZE)) {
+      r.right = r.left + std::max(0, width);
+      r.bottom = r.top + std::max(0, height);
+    }
+    w->rect = r;
+    if (w->sdl != nullptr && OnSdlThread() && !w->fullScreen) {
+      if (flags & SWP_FRAMECHANGED)
+        SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+      int ox, oy, cw, ch;
+      ClientOf(*w, &ox, &oy, &cw, &ch);
+      if (!w->maximized && !(flags & SWP_NOSIZE)) SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
+      if (!w->maximized && !(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, ox, oy);
+    }
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  auto w = Find(window);
+  if (!w) return FALSE;
+  State& s = S();
+  bool wasVisible;
+  bool activate = false, deactivate = false;
+  bool minimized = false, fullScreen = false;
+  {
+    Lock guard(s.lock);
+    wasVisible = w->visible;
+    bool topLevel = w->parent == nullptr && !(w->style & WS_CHILD);
+    SDL_Window* sdl = OnSdlThread() ? w->sdl : nullptr;
+    switch (command) {
+      case SW_HIDE:
+        w->visible = false;
+        if (sdl) SDL_HideWindow(sdl);
+        deactivate = true;
+        break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE:
+        minimized = true;
+        fullScreen = w->fullScreen;
+        w->visible = true;
+        w->minimized = true;
+        w->maximized = false;
+        if (sdl) {
+          SDL_ShowWindow(sdl);
+          SDL_MinimizeWindow(sdl);
+        }
+        deactivate = command != SW_SHOWMINIMIZED;
+        break;
+      case SW_MAXIMIZE:
+        w->visible = true;
+        w->minimized = false;
+        w->maximized = true;
+        if (sdl) {
+          SDL_ShowWindow(sdl);
+          if (!w->fullScreen) SDL_MaximizeWindow(sdl);
+        }
+        activate = topLevel;
+        break;
+      case SW_SHOWNORMAL:
+      case SW_RESTORE:
+        w->visible = true;
+        if (sdl && (w->minimized || w->maximized)) SDL_RestoreWindow(sdl);
+        w->minimized = false;
+        w->maximized = false;
+        if (sdl) SDL_ShowWindow(sdl);
+        activate = topLevel;
+        break;
+      case SW_SHOWNOACTIVATE:
+      case SW_SHOWNA:
+        w->visible = true;
+        if (sdl) SDL_ShowWindow(sdl);
+        break;
+      default:  // SW_SHOW, SW_SHOWDEFAULT
+        w->visible = true;
+        if (sdl) SDL_ShowWindow(sdl);
+        activate = topLevel;
+        break;
+    }
+    if (w->visible && !wasVisible) {
+      w->paintPending = true;
+      w->erasePending = true;
+    }
+  }
+  if (minimized) PublishWindowEvent(WindowEvent{WindowEvent::kMinimized, window, fullScreen});
+  // Only the user's way back is a restore; leaving full screen shows the window normally for a
+  // moment on its way back to the task bar.
+  if (command == SW_RESTORE || command == SW_MAXIMIZE) PublishWindowEvent(WindowEvent{WindowEvent::kRestored, window});
+  if (activate) Activate(window);
+  if (deactivate) Deactivate(window);
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) {
+  auto w = Find(window);
+  if (!w) return FALSE;
+  bool paint;
+  {
+    Lock guard(S().lock);
+    paint = w->paintPending && w->thread == CurrentThreadId();
+    if (paint) w->paintPending = false;
+  }
+  if (paint) SendMessageA(window, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
+  auto w = Find(window);
+  if (!w) return FALSE;
+  Lock guard(S().lock);
+  w->paintPending = true;
+  if (erase) w->erasePending = true;
+  return TRUE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+  auto w = Find(window);
+  if (!w) return FALSE;
+  {
+    Lock guard(S().lock);
+    if (w->sdl != nullptr && OnSdlThread() && w->visible && !w->minimized) SDL_RaiseWindow(w->sdl);
+  }
+  if (w->visible && w->parent == nullptr && !w->minimized) Activate(window);
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window) { return BringWindowToTop(window); }
+
+HWND GetActiveWindow() {
+  State& s = S();
+  Lock guard(s.lock);
+  return s.active;
+}
+
+HWND SetActiveWindow(HWND window) {
+  HWND previous = GetActiveWindow();
+  if (IsWindow(window)) Activate(window);
+  return previous;
+}
+
+HWND GetFocus() {
+  State& s = S();
+  Lock guard(s.lock);
+  return s.focus;
+}
+
+HWND SetFocus(HWND window) {
+  State& s = S();
+  Lock guard(s.lock);
+  if (window != nullptr && s.windows.count(window) == 0) return nullptr;
+  HWND previous = s.focus;
+  s.focus = window;
+  // A window that takes the focus answers with the previous one; null means none had it.
+  return previous != nullptr ? previous : window;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  auto w = Find(window);
+  if (!w || rect == nullptr) return FALSE;
+  Lock guard(S().lock);
+  int ox, oy, cw, ch;
+  ClientOf(*w, &ox, &oy, &cw, &ch);
+  *rect = RECT{0, 0, cw, ch};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  auto w = Find(window);
+  if (!w || rect == nullptr) return FALSE;
+  Lock guard(S().lock);
+  *rect = w->rect;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+  auto w = Find(window);
+  if (!w || point == nullptr) return FALSE;
+  Lock guard(S().lock);
+  int ox, oy, cw, ch;
+  ClientOf(*w, &ox, &oy, &cw, &ch);
+  point->x += ox;
+  point->y += oy;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+  auto w = Find(window);
+  if (!w || point == nullptr) return FALSE;
+  Lock guard(S().lock);
+  int ox, oy, cw, ch;
+  ClientOf(*w, &ox, &oy, &cw, &ch);
+  point->x -= ox;
+  point->y -= oy;
+  return TRUE;
+}
