@@ -39,7 +39,7 @@ const std::vector<Area> kAreas = {
      {"platform/registry", "platform/shell", "platform/window"},
      {"tools/sample-data"}},
     {"engine/foundation/app", {"engine/foundation"}, {"platform/d3d8"}},
-    {"engine/graphics/picture", {"engine/foundation"}},
+    {"engine/graphics/picture", {"engine/foundation", "platform/gdi"}},
     {"engine/software",
      {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},
     {"engine/graphics", {"engine/software", "platform/d3d8"}},
