@@ -56,7 +56,8 @@ struct DeviceContext {
   enum class Type { kScreen, kWindow, kMemory };
   Type type = Type::kScreen;
   HWND window = nullptr;
-  std::map<ObjectKind, uint64_t> selected;  // handles of the objects selected, by kind
+  std::map<ObjectKind, uint64_t> selected;
+  bool drawn = false;  // a window context drew into the window's picture  // handles of the objects selected, by kind
 };
 
 // One lock for the whole area: every call holds it for its run.
