@@ -1,5 +1,6 @@
 #include "engine/foundation/SystemUtil.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -118,11 +119,22 @@ int GetOsVersionCode(int* servicePack) {
 
 int GetOsVersionCode() { return GetOsVersionCode(nullptr); }
 
-bool GetVideoMemory(DWORD* total, DWORD* free) {
-  // There is no DirectDraw object to ask here; the display's figure stands in for its answer.
+namespace {
+
+bool DisplayVideoMemory(DWORD* total, DWORD* free) {
   platform::GetVideoMemoryFigure(total, free);
   return true;
 }
+
+std::atomic<VideoMemoryProvider> g_videoMemoryProvider{DisplayVideoMemory};
+
+}  // namespace
+
+void SetVideoMemoryProvider(VideoMemoryProvider provider) {
+  g_videoMemoryProvider = provider != nullptr ? provider : DisplayVideoMemory;
+}
+
+bool GetVideoMemory(DWORD* total, DWORD* free) { return g_videoMemoryProvider.load()(total, free); }
 
 bool CWindowFinder::LoadToolhelp() {
   // The process snapshot functions do not exist on this system; the finder stays empty.

@@ -18,7 +18,12 @@ int GetOsVersionCode();
 bool PointInRect(const RECT& rect, const POINT& point);
 bool RectsIntersect(const RECT& a, const RECT& b);
 
+// Video memory as the DirectDraw object of the calling thread's window reports it. That object
+// lives in a layer above this one, which installs its query here at start-up; until then (and
+// with null) the display's own figure answers.
 bool GetVideoMemory(DWORD* total, DWORD* free);
+typedef bool (*VideoMemoryProvider)(DWORD* total, DWORD* free);
+void SetVideoMemoryProvider(VideoMemoryProvider provider);
 
 // Reads the 14-byte file header and the 40-byte info header; false unless both arrived.
 bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/WindowFrame.h"
 
 using namespace platform::gdi;
 
@@ -11,8 +12,15 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
             DWORD rop) {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
   if (rop != SRCCOPY) return FALSE;
-  Bitmap* to = SelectedDib(FindContext(ToKey(destination)));
+  DeviceContext* target = FindContext(ToKey(destination));
   Bitmap* from = SelectedDib(FindContext(ToKey(source)));
+  // Into a window: any of the four formats, converted to what the window shows.
+  if (target != nullptr && target->type == DeviceContext::Type::kWindow) {
+    if (from == nullptr) return FALSE;
+    BltToWindow(target, x, y, width, height, *from, sourceX, sourceY);
+    return TRUE;
+  }
+  Bitmap* to = SelectedDib(target);
   if (to == nullptr || from == nullptr || to->format != from->format) return FALSE;
 
   // Clip in 64 bits so that no argument can wrap around.

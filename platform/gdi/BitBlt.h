@@ -7,8 +7,9 @@
 #define SRCCOPY 0x00CC0020u
 
 // Copies width x height pixels from (sourceX, sourceY) of the source context's bitmap to (x, y)
-// of the destination's, clipped to both bitmaps. Only SRCCOPY between DIB sections of one format;
-// false otherwise. Overlapping copies within one bitmap are safe.
+// of the destination's, clipped to both bitmaps. Only SRCCOPY, between DIB sections of one format
+// or from any DIB section into a window's context (converted; the window shows it when the
+// context is given back); false otherwise. Overlapping copies within one bitmap are safe.
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
 

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiTesting.h"
+#include "platform/gdi/WindowFrame.h"
 #include "platform/window/Window.h"
 
 using namespace platform::gdi;
@@ -36,14 +37,20 @@ HDC NewContext(DeviceContext::Type type, HWND window) {
 }  // namespace
 
 HDC GetDC(HWND window) {
+  if (window != nullptr && !IsWindow(window)) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
-  return NewContext(window == nullptr ? DeviceContext::Type::kScreen : DeviceContext::Type::kWindow, window);
+  if (window == nullptr) return NewContext(DeviceContext::Type::kScreen, nullptr);
+  if (WindowDCRefused()) return nullptr;
+  DropDeadWindowFrames();
+  return NewContext(DeviceContext::Type::kWindow, window);
 }
 
 int ReleaseDC(HWND, HDC dc) {
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
   DeviceContext* context = FindContext(ToKey(dc));
   if (context == nullptr || context->type == DeviceContext::Type::kMemory) return 0;
+  // What a window context drew shows when it is given back.
+  PresentIfDrawn(context);
   Deselect(context);
   RemoveContext(ToKey(dc));
   return 1;

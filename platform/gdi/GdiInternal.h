@@ -59,6 +59,7 @@ struct DeviceContext {
   HWND window = nullptr;
   std::map<ObjectKind, uint64_t> selected;  // handles of the objects selected, by kind
   DcTextState text;                          // the font lives here, not in selected
+  bool drawn = false;                        // a window context drew into the window's picture
 };
 
 uint64_t AddObject(std::unique_ptr<GdiObject> object);

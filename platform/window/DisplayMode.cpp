@@ -154,7 +154,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
     w->fullScreen = true;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    w->paintPending = true;
+    InvalidateWhole(*w);
   }
   return DISP_CHANGE_SUCCESSFUL;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -141,6 +142,10 @@ void TranslateRaw(const RawEvent& e) {
       int ox, oy, cw, ch;
       ClientOf(*w, &ox, &oy, &cw, &ch);
       s.cursor = POINT{ox - 1, oy - 1};
+      // The pointer is over the frame or beyond: the system draws it there.
+      LPARAM screen = MAKELONG(static_cast<WORD>(static_cast<SHORT>(s.cursor.x)),
+                               static_cast<WORD>(static_cast<SHORT>(s.cursor.y)));
+      PushPosted(w->thread, MakeMsg(e.window, WM_NCMOUSEMOVE, HTNOWHERE, screen));
       break;
     }
     case RawEvent::kButton: {
@@ -218,7 +223,7 @@ void TranslateRaw(const RawEvent& e) {
       break;
     case RawEvent::kExpose: {
       Lock guard(s.lock);
-      w->paintPending = true;
+      InvalidateWhole(*w);
       w->erasePending = true;
       break;
     }
@@ -344,9 +349,19 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
+namespace {
+std::atomic<int> g_cursorCounter{0};
+std::atomic<HCURSOR> g_cursorShape{nullptr};
+}  // namespace
+
 int ShowCursor(BOOL show) {
-  static std::atomic<int> counter{0};
-  int value = show ? ++counter : --counter;
+  int value = show ? ++g_cursorCounter : --g_cursorCounter;
   if (S().sdlOk && OnSdlThread()) SDL_ShowCursor(value >= 0 ? SDL_ENABLE : SDL_DISABLE);
   return value;
 }
+
+// Only the arrow exists here, so the shape is remembered and SDL keeps its own.
+HCURSOR SetCursor(HCURSOR cursor) { return g_cursorShape.exchange(cursor); }
+
+int platform::testing::CursorDisplayCount() { return g_cursorCounter.load(); }
+HCURSOR platform::testing::CurrentCursor() { return g_cursorShape.load(); }

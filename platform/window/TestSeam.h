@@ -34,6 +34,9 @@ void SetDesktopSize(int width, int height, int refreshRate);
 void SetSwapMouseButtons(bool swapped);
 // Clears keyboard and mouse state.
 void ResetInputState();
+// ShowCursor's display counter, read without changing it, and the shape SetCursor last set.
+int CursorDisplayCount();
+HCURSOR CurrentCursor();
 // Number of windows that exist (tests check for leaks).
 int WindowCount();
 // Presented frames are copied for GetLastPresentedFrame only while on (off by default: the

@@ -55,6 +55,7 @@ typedef MSG* LPMSG;
 #define WM_ACTIVATEAPP 0x001Cu
 #define WM_SETCURSOR 0x0020u
 #define WM_NCDESTROY 0x0082u
+#define WM_NCMOUSEMOVE 0x00A0u
 #define WM_NCLBUTTONUP 0x00A2u
 #define WM_NCRBUTTONUP 0x00A5u
 #define WM_NCMBUTTONUP 0x00A8u
@@ -271,7 +272,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
+// Adds the rectangle (null: the whole client area) to the area waiting for WM_PAINT.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// The bounding box of the area waiting to be painted; false when nothing waits.
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 BOOL BringWindowToTop(HWND window);
 BOOL SetForegroundWindow(HWND window);
 HWND GetActiveWindow();
@@ -315,7 +319,12 @@ SHORT GetAsyncKeyState(int key);
 SHORT GetKeyState(int key);
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
+// The display counter: the cursor shows while it is 0 or more. Answers the new count.
 int ShowCursor(BOOL show);
+// Answers the previous shape.
+HCURSOR SetCursor(HCURSOR cursor);
+
+#define HTNOWHERE 0
 
 // Display modes. Full screen is the desktop full screen with the picture scaled; only 16- and
 // 32-bit modes are offered, as on the cards the game was made for.
@@ -387,6 +396,10 @@ DWORD CurrentThreadId();
 bool MapWindowToPicture(int realWidth, int realHeight, int x, int y, int* px, int* py);
 // The rectangle the picture occupies inside a real window of w x h pixels.
 RECT PictureRectInWindow(int realWidth, int realHeight);
+
+// Answers the area waiting to be painted (as GetUpdateRect) and marks it painted; BeginPaint
+// and the default handling of WM_PAINT take it.
+bool TakeUpdateRect(HWND window, RECT* rect);
 
 // The SDL window behind a window (as an opaque pointer), or null when it has none.
 void* GetSdlWindow(HWND window);

@@ -83,6 +83,11 @@ struct Wnd {
   bool fullScreen = false;
   bool paintPending = false;
   bool erasePending = false;
+  // The area waiting to be painted, in client coordinates: the whole client area, or the union
+  // of the rectangles invalidated since the last paint.
+  bool updateWhole = false;
+  bool hasUpdate = false;
+  RECT update{};
   SDL_Window* sdl = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -143,6 +148,12 @@ void ClientOf(const Wnd& w, int* originX, int* originY, int* width, int* height)
 // Under the lock: queue a posted message for a thread, and build a message stamped now.
 void PushPosted(DWORD thread, const MSG& msg);
 MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Under the lock: the whole client area needs painting.
+inline void InvalidateWhole(Wnd& w) {
+  w.paintPending = true;
+  w.updateWhole = true;
+}
 
 // Activation as a shown top-level window gets it and loses it.
 void Activate(HWND window);

@@ -245,7 +245,7 @@ BOOL ShowWindow(HWND window, int command) {
         break;
     }
     if (w->visible && !wasVisible) {
-      w->paintPending = true;
+      InvalidateWhole(*w);
       w->erasePending = true;
     }
   }
@@ -271,14 +271,63 @@ BOOL UpdateWindow(HWND window) {
   return TRUE;
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   auto w = Find(window);
   if (!w) return FALSE;
   Lock guard(S().lock);
-  w->paintPending = true;
   if (erase) w->erasePending = true;
+  if (rect == nullptr) {
+    InvalidateWhole(*w);
+    return TRUE;
+  }
+  int ox, oy, cw, ch;
+  ClientOf(*w, &ox, &oy, &cw, &ch);
+  RECT r{std::max<LONG>(rect->left, 0), std::max<LONG>(rect->top, 0), std::min<LONG>(rect->right, cw),
+         std::min<LONG>(rect->bottom, ch)};
+  // A rectangle outside the client area leaves nothing to paint.
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  w->paintPending = true;
+  if (w->hasUpdate) {
+    r = RECT{std::min(r.left, w->update.left), std::min(r.top, w->update.top), std::max(r.right, w->update.right),
+             std::max(r.bottom, w->update.bottom)};
+  }
+  w->update = r;
+  w->hasUpdate = true;
   return TRUE;
 }
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
+  auto w = Find(window);
+  if (!w) return FALSE;
+  Lock guard(S().lock);
+  RECT r{0, 0, 0, 0};
+  if (w->updateWhole) {
+    int ox, oy, cw, ch;
+    ClientOf(*w, &ox, &oy, &cw, &ch);
+    r.right = cw;
+    r.bottom = ch;
+  } else if (w->hasUpdate) {
+    r = w->update;
+  }
+  if (rect != nullptr) *rect = r;
+  return r.right > r.left && r.bottom > r.top;
+}
+
+namespace platform {
+
+bool TakeUpdateRect(HWND window, RECT* rect) {
+  auto w = Find(window);
+  if (!w) return false;
+  Lock guard(S().lock);
+  bool any = GetUpdateRect(window, rect, FALSE) != FALSE;
+  w->updateWhole = false;
+  w->hasUpdate = false;
+  w->update = RECT{};
+  w->paintPending = false;
+  return any;
+}
+
+}  // namespace platform
 
 BOOL BringWindowToTop(HWND window) {
   auto w = Find(window);

@@ -451,7 +451,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      // The window's own last picture again (black before the first one).
+      // The window's own last picture again (black before the first one); the area is painted.
+      TakeUpdateRect(window, nullptr);
       ShowPicture(window, nullptr, 0, 0, 0);
       return 0;
     case WM_SETTEXT:

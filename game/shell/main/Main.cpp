@@ -7,6 +7,7 @@
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/software/BlendTables.h"
+#include "engine/software/VideoMemory.h"
 #include "game/shell/GameApp.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
@@ -16,6 +17,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   // The CPU renderer's tables are built with the other start-up hooks, after those registered
   // during static initialisation.
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
+  // The system report and the transitions ask DirectDraw for the video memory.
+  InstallDirectDrawVideoMemory();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;
