@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/File.h"
 
@@ -11,6 +13,15 @@ namespace fuzz {
 
 inline void ServeAsFile(const char* windowsPath, const uint8_t* data, size_t size) {
   platform::testing::SetMemoryFiles({{windowsPath, std::string(reinterpret_cast<const char*>(data), size)}});
+}
+
+// Several parts of one input, each served as its own file; replaces the earlier set.
+inline void ServeAsFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  platform::testing::SetMemoryFiles(files);
+}
+
+inline std::string Bytes(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 }  // namespace fuzz

@@ -6,14 +6,15 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
   size_t alphaSize = size >= 2 ? std::min<size_t>(size - 2, data[0] | (data[1] << 8)) : 0;
   const uint8_t* alpha = data + std::min<size_t>(size, 2);
   const uint8_t* picture = alpha + alphaSize;
   size_t pictureSize = size - std::min<size_t>(size, 2) - alphaSize;
-  std::remove("p.alp");
-  if (alphaSize > 0) fuzz::WriteScratchFile("p.alp", alpha, alphaSize);
-  fuzz::WriteScratchFile("p.bmp", picture, pictureSize);
+  if (alphaSize > 0) {
+    fuzz::ServeAsFiles({{"p.bmp", fuzz::Bytes(picture, pictureSize)}, {"p.alp", fuzz::Bytes(alpha, alphaSize)}});
+  } else {
+    fuzz::ServeAsFile("p.bmp", picture, pictureSize);
+  }
   CImageFile image;
   if (image.Open("p.bmp")) {
     // Touch every byte the reader claims to hold.

@@ -6,10 +6,8 @@
 #include "platform/gdi/GdiObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteScratchFile("pic.bmp", data, size);
   // The side file takes the input's tail, so its length against the picture's size varies too.
-  fuzz::WriteScratchFile("pic.alp", data + size / 2, size - size / 2);
+  fuzz::ServeAsFiles({{"pic.bmp", fuzz::Bytes(data, size)}, {"pic.alp", fuzz::Bytes(data + size / 2, size - size / 2)}});
   CImageFile image;
   if (!image.Open("pic.bmp")) return 0;
   int width = 0, height = 0;

@@ -5,8 +5,7 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteScratchFile("a.ogg", data, size);
+  fuzz::ServeAsFile("a.ogg", data, size);
   CSoundFile file;
   if (!file.Open("a.ogg")) return 0;
   file.GetLengthMs();

@@ -5,8 +5,7 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteScratchFile("a.wav", data, size);
+  fuzz::ServeAsFile("a.wav", data, size);
   CWaveDecoder wave;
   if (!wave.Open("a.wav")) return 0;
   wave.GetLengthMs();
