@@ -48,12 +48,36 @@ void CSoundFader::_Arm(Activity activity, unsigned generation, callback_base* ca
   }
   DWORD id = timer->Add(callback, first, period, 0);
   bool kept;
+  DWORD replaced = 0;
   {
     CCriticalLock lock(&m_StateLock);
     kept = m_Running[activity] && m_Generation[activity] == generation;
-    if (kept) m_TimerId[activity] = id;
+    if (kept) {
+      replaced = m_TimerId[activity];
+      m_TimerId[activity] = id;
+    }
   }
   if (!kept && id != 0) timer->Kill(id);
+  if (replaced != 0 && replaced != id) timer->Kill(replaced);
+}
+
+unsigned CSoundFader::_Finish(Activity activity) {
+  m_Running[activity] = false;
+  return ++m_Generation[activity];
+}
+
+void CSoundFader::_KillOwnTimer(Activity activity, unsigned generation) {
+  ITimer* timer = nullptr;
+  DWORD id = 0;
+  {
+    CCriticalLock lock(&m_StateLock);
+    // A cancel or a new start since then took the timer (and killed it) already.
+    if (m_Generation[activity] != generation) return;
+    id = m_TimerId[activity];
+    m_TimerId[activity] = 0;
+    timer = _Timer();
+  }
+  if (id != 0 && timer != nullptr) timer->Kill(id);
 }
 
 void CSoundFader::CancelVolumeFade() {
@@ -174,7 +198,6 @@ void CSoundFader::_OnFadeTimer(Activity activity) {
   else
     _ApplyPanLevel(value);
   bool stop = false;
-  DWORD id = 0;
   {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[activity] || m_Generation[activity] != generation) return;
@@ -182,14 +205,14 @@ void CSoundFader::_OnFadeTimer(Activity activity) {
       curve.Next();
       return;
     }
-    id = _Clear(activity);
+    generation = _Finish(activity);
     if (activity == kVolume && m_StopAfterFade) {
       m_StopAfterFade = false;
       stop = true;
     }
   }
   if (stop) m_Target->OwnerStop();
-  if (id != 0) _Timer()->Kill(id);
+  _KillOwnTimer(activity, generation);
 }
 
 void CSoundFader::_PlayRepeated(int count, int position) {
@@ -216,19 +239,15 @@ void CSoundFader::_PlayRepeated(int count, int position) {
 // the next poll is set up near the new end, until the count is used up.
 void CSoundFader::_OnRepeatTimer() {
   unsigned generation;
-  bool finished = false;
-  DWORD id = 0;
+  bool finished;
   {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[kRepeat]) return;
-    generation = m_Generation[kRepeat];
-    if (m_RepeatsLeft <= 0) {
-      id = _Clear(kRepeat);
-      finished = true;
-    }
+    finished = m_RepeatsLeft <= 0;
+    generation = finished ? _Finish(kRepeat) : m_Generation[kRepeat];
   }
   if (finished) {
-    if (id != 0) _Timer()->Kill(id);
+    _KillOwnTimer(kRepeat, generation);
     return;
   }
   if (m_Target->LockedIsPlaying()) return;
@@ -238,19 +257,14 @@ void CSoundFader::_OnRepeatTimer() {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[kRepeat] || m_Generation[kRepeat] != generation) return;
     --m_RepeatsLeft;
-    if (m_RepeatsLeft > 0) {
-      again = true;
-      id = m_TimerId[kRepeat];
-      m_TimerId[kRepeat] = 0;
-      generation = ++m_Generation[kRepeat];
-    } else {
-      id = _Clear(kRepeat);
-    }
+    again = m_RepeatsLeft > 0;
+    generation = again ? ++m_Generation[kRepeat] : _Finish(kRepeat);
   }
-  if (id != 0) _Timer()->Kill(id);
   if (again)
     _Arm(kRepeat, generation, MakeMemberCallback<CSoundFader>(this, &CSoundFader::_OnRepeatTimer),
          _RepeatDelay(m_Target->LockedGetLength(), kRepeatLead - 1), 1);
+  else
+    _KillOwnTimer(kRepeat, generation);
 }
 
 bool CSoundFader::PlayCount(int count, int position) {

@@ -73,11 +73,16 @@ class CSoundFader {
   void _StartVolumeFade(int target, int ms, bool stopAtEnd);
   void _StartPanFade(int target, int ms);
   void _PlayRepeated(int count, int position);
-  // Adds the timer of an activity started as generation; a timer whose activity was cancelled
-  // meanwhile is killed again.
+  // Adds the timer of an activity started as generation, killing the timer it replaces; a timer
+  // whose activity was cancelled meanwhile is killed again.
   void _Arm(Activity activity, unsigned generation, callback_base* callback, DWORD first, DWORD period);
   // Clears the activity and answers its timer id (0 when none) for the caller to kill.
   DWORD _Clear(Activity activity);
+  // A timer callback ends its own activity in two steps. The timer stays recorded until the
+  // callback's last use of this object, so an owner that deletes the sound as soon as it stops
+  // waits, in its cancel's Kill, until the callback has returned.
+  unsigned _Finish(Activity activity);
+  void _KillOwnTimer(Activity activity, unsigned generation);
   void _OnVolumeFadeTimer();
   void _OnPanFadeTimer();
   void _OnRepeatTimer();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/sound/SoundFade.h"
 #include "engine/sound/SoundLevel.h"
 #include "engine/sound/tests/SoundFixture.h"
@@ -191,6 +193,23 @@ TEST_F(SoundFadeRealTimeTest, FadeOutStopsAfterItsTime) {
   EXPECT_FALSE(sound.IsPlaying());
   // 21 ticks, the last at 310 ms; a busy machine only delays them, so only the lower bound holds.
   EXPECT_GE(took, 290u);
+}
+
+// An owner that deletes a sound the moment its fade-out has stopped it: the fade's last tick is
+// still running on the timer thread then, and must not touch the deleted sound.
+TEST_F(SoundFadeRealTimeTest, ASoundDeletedAsSoonAsItsFadeStopsItIsLeftAlone) {
+  WriteToneWave("tone.wav", 1000);
+  for (int round = 0; round < 8; ++round) {
+    auto sound = std::make_unique<CSoundFade>();
+    ASSERT_TRUE(sound->Open("tone.wav"));
+    ASSERT_TRUE(sound->Play(true, 0));
+    ASSERT_TRUE(sound->FadeOutStop(40));
+    DWORD start = timeGetTime();
+    while (sound->IsPlaying() && timeGetTime() - start < 20000) {
+    }
+    EXPECT_FALSE(sound->IsPlaying());
+    sound.reset();
+  }
 }
 
 // Opening, closing and stopping while the timer thread's callbacks take the sound's lock: no
