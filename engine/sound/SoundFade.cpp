@@ -7,6 +7,8 @@ CSoundFade::CSoundFade() : m_Fader(&m_Target, CAppManager::GetApp(0)) {}
 CSoundFade::~CSoundFade() {
   CSoundFade::Stop();
   CSoundFade::Close();
+  // A fade's last tick may still be inside its stop of this sound.
+  m_Fader.WaitForCallbacks();
 }
 
 bool CSoundFade::Open(const char* name) {

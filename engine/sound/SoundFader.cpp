@@ -3,8 +3,24 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/TimerThread.h"
 #include "engine/sound/SoundLevel.h"
+#include "platform/kernel/Thread.h"
 
 CSoundFader::CSoundFader(ISoundFadeTarget* target, CAppBase* app) : m_Target(target), m_App(app) {}
+
+CSoundFader::~CSoundFader() { WaitForCallbacks(); }
+
+CSoundFader::CInFlight::CInFlight(CSoundFader* fader) : m_Fader(fader) {
+  m_Fader->m_CallbackThread = GetCurrentThreadId();
+  ++m_Fader->m_InFlight;
+}
+
+CSoundFader::CInFlight::~CInFlight() { --m_Fader->m_InFlight; }
+
+void CSoundFader::WaitForCallbacks() {
+  // A callback that deletes its own sound runs on the timer thread: it cannot wait for itself.
+  if (m_CallbackThread == GetCurrentThreadId()) return;
+  while (m_InFlight != 0) Sleep(1);
+}
 
 ITimer* CSoundFader::_Timer() { return m_App != nullptr ? m_App->GetTimer() : nullptr; }
 
@@ -48,36 +64,12 @@ void CSoundFader::_Arm(Activity activity, unsigned generation, callback_base* ca
   }
   DWORD id = timer->Add(callback, first, period, 0);
   bool kept;
-  DWORD replaced = 0;
   {
     CCriticalLock lock(&m_StateLock);
     kept = m_Running[activity] && m_Generation[activity] == generation;
-    if (kept) {
-      replaced = m_TimerId[activity];
-      m_TimerId[activity] = id;
-    }
+    if (kept) m_TimerId[activity] = id;
   }
   if (!kept && id != 0) timer->Kill(id);
-  if (replaced != 0 && replaced != id) timer->Kill(replaced);
-}
-
-unsigned CSoundFader::_Finish(Activity activity) {
-  m_Running[activity] = false;
-  return ++m_Generation[activity];
-}
-
-void CSoundFader::_KillOwnTimer(Activity activity, unsigned generation) {
-  ITimer* timer = nullptr;
-  DWORD id = 0;
-  {
-    CCriticalLock lock(&m_StateLock);
-    // A cancel or a new start since then took the timer (and killed it) already.
-    if (m_Generation[activity] != generation) return;
-    id = m_TimerId[activity];
-    m_TimerId[activity] = 0;
-    timer = _Timer();
-  }
-  if (id != 0 && timer != nullptr) timer->Kill(id);
 }
 
 void CSoundFader::CancelVolumeFade() {
@@ -177,9 +169,15 @@ void CSoundFader::_StartPanFade(int target, int ms) {
   _Arm(kPan, generation, MakeMemberCallback<CSoundFader>(this, &CSoundFader::_OnPanFadeTimer), kFadeFirst, kFadePeriod);
 }
 
-void CSoundFader::_OnVolumeFadeTimer() { _OnFadeTimer(kVolume); }
+void CSoundFader::_OnVolumeFadeTimer() {
+  CInFlight running(this);
+  _OnFadeTimer(kVolume);
+}
 
-void CSoundFader::_OnPanFadeTimer() { _OnFadeTimer(kPan); }
+void CSoundFader::_OnPanFadeTimer() {
+  CInFlight running(this);
+  _OnFadeTimer(kPan);
+}
 
 // One tick: the curve's current value is applied, then the curve steps on, or at its end the
 // fade finishes (stopping the sound when it was a fade-out) and its timer goes.
@@ -198,6 +196,7 @@ void CSoundFader::_OnFadeTimer(Activity activity) {
   else
     _ApplyPanLevel(value);
   bool stop = false;
+  DWORD id = 0;
   {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[activity] || m_Generation[activity] != generation) return;
@@ -205,14 +204,14 @@ void CSoundFader::_OnFadeTimer(Activity activity) {
       curve.Next();
       return;
     }
-    generation = _Finish(activity);
+    id = _Clear(activity);
     if (activity == kVolume && m_StopAfterFade) {
       m_StopAfterFade = false;
       stop = true;
     }
   }
   if (stop) m_Target->OwnerStop();
-  _KillOwnTimer(activity, generation);
+  if (id != 0) _Timer()->Kill(id);
 }
 
 void CSoundFader::_PlayRepeated(int count, int position) {
@@ -238,16 +237,21 @@ void CSoundFader::_PlayRepeated(int count, int position) {
 // Polls every millisecond near the end; once the sound has stopped it starts again from 0 and
 // the next poll is set up near the new end, until the count is used up.
 void CSoundFader::_OnRepeatTimer() {
+  CInFlight running(this);
   unsigned generation;
-  bool finished;
+  bool finished = false;
+  DWORD id = 0;
   {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[kRepeat]) return;
-    finished = m_RepeatsLeft <= 0;
-    generation = finished ? _Finish(kRepeat) : m_Generation[kRepeat];
+    generation = m_Generation[kRepeat];
+    if (m_RepeatsLeft <= 0) {
+      id = _Clear(kRepeat);
+      finished = true;
+    }
   }
   if (finished) {
-    _KillOwnTimer(kRepeat, generation);
+    if (id != 0) _Timer()->Kill(id);
     return;
   }
   if (m_Target->LockedIsPlaying()) return;
@@ -257,14 +261,19 @@ void CSoundFader::_OnRepeatTimer() {
     CCriticalLock lock(&m_StateLock);
     if (!m_Running[kRepeat] || m_Generation[kRepeat] != generation) return;
     --m_RepeatsLeft;
-    again = m_RepeatsLeft > 0;
-    generation = again ? ++m_Generation[kRepeat] : _Finish(kRepeat);
+    if (m_RepeatsLeft > 0) {
+      again = true;
+      id = m_TimerId[kRepeat];
+      m_TimerId[kRepeat] = 0;
+      generation = ++m_Generation[kRepeat];
+    } else {
+      id = _Clear(kRepeat);
+    }
   }
+  if (id != 0) _Timer()->Kill(id);
   if (again)
     _Arm(kRepeat, generation, MakeMemberCallback<CSoundFader>(this, &CSoundFader::_OnRepeatTimer),
          _RepeatDelay(m_Target->LockedGetLength(), kRepeatLead - 1), 1);
-  else
-    _KillOwnTimer(kRepeat, generation);
 }
 
 bool CSoundFader::PlayCount(int count, int position) {

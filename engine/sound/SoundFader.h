@@ -4,6 +4,8 @@
 // held: the timer service runs its callbacks under its own lock, and the callbacks take those.
 #pragma once
 
+#include <atomic>
+
 #include "engine/foundation/Callback.h"
 #include "engine/foundation/CriticalSection.h"
 #include "engine/foundation/Interpolator.h"
@@ -40,9 +42,14 @@ class CSoundFader {
 
   // The application's timer service runs the fades (none: fades take effect at once).
   CSoundFader(ISoundFadeTarget* target, CAppBase* app);
-  ~CSoundFader() = default;
+  ~CSoundFader();
   CSoundFader(const CSoundFader&) = delete;
   CSoundFader& operator=(const CSoundFader&) = delete;
+
+  // Waits until no timer callback of this fader is running any more (none can start once its
+  // timers are cancelled). The owner calls it when it goes: a fade's last tick stops the sound,
+  // and an owner that deletes the sound as soon as it stops must not pull it from under that tick.
+  void WaitForCallbacks();
 
   bool PlayCount(int count, int position);
   bool PlayFadeIn(int count, int fadeMs, int position);
@@ -73,24 +80,31 @@ class CSoundFader {
   void _StartVolumeFade(int target, int ms, bool stopAtEnd);
   void _StartPanFade(int target, int ms);
   void _PlayRepeated(int count, int position);
-  // Adds the timer of an activity started as generation, killing the timer it replaces; a timer
-  // whose activity was cancelled meanwhile is killed again.
+  // Adds the timer of an activity started as generation; a timer whose activity was cancelled
+  // meanwhile is killed again.
   void _Arm(Activity activity, unsigned generation, callback_base* callback, DWORD first, DWORD period);
   // Clears the activity and answers its timer id (0 when none) for the caller to kill.
   DWORD _Clear(Activity activity);
-  // A timer callback ends its own activity in two steps. The timer stays recorded until the
-  // callback's last use of this object, so an owner that deletes the sound as soon as it stops
-  // waits, in its cancel's Kill, until the callback has returned.
-  unsigned _Finish(Activity activity);
-  void _KillOwnTimer(Activity activity, unsigned generation);
   void _OnVolumeFadeTimer();
   void _OnPanFadeTimer();
   void _OnRepeatTimer();
   void _OnFadeTimer(Activity activity);
   static DWORD _RepeatDelay(int length, int lead);
 
+  // Marks a timer callback in flight for its whole run; the decrement is its last use of the fader.
+  class CInFlight {
+   public:
+    explicit CInFlight(CSoundFader* fader);
+    ~CInFlight();
+
+   private:
+    CSoundFader* m_Fader;
+  };
+
   ISoundFadeTarget* m_Target;
   CAppBase* m_App;
+  std::atomic<int> m_InFlight{0};
+  std::atomic<DWORD> m_CallbackThread{0};
   CCriticalSection m_StateLock;
   bool m_Running[kActivities] = {};
   DWORD m_TimerId[kActivities] = {};

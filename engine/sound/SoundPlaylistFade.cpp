@@ -7,6 +7,8 @@ CSoundPlaylistFade::CSoundPlaylistFade() : m_Fader(&m_Target, CAppManager::GetAp
 CSoundPlaylistFade::~CSoundPlaylistFade() {
   CSoundPlaylistFade::Stop();
   CSoundPlaylistFade::Close();
+  // A fade's last tick may still be inside its stop of this sound.
+  m_Fader.WaitForCallbacks();
 }
 
 // The fades and the repeat are cancelled here, outside the list's lock; the locked steps below

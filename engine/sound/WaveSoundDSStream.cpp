@@ -274,6 +274,11 @@ DWORD CWaveSoundDSStream::GetDataEnd() {
   return m_DataEnd;
 }
 
+bool CWaveSoundDSStream::IsStarting() {
+  CCriticalLock lock(&m_Lock);
+  return m_Starting;
+}
+
 std::string CWaveSoundDSStream::GetName() {
   CCriticalLock lock(&m_Lock);
   return m_Name;

@@ -51,9 +51,11 @@ class CWaveSoundDSStream : public IDSSound {
   // The refill thread's body.
   void ThreadProc();
 
-  // The ring buffer's size and where the sound written so far ends in it (tests).
+  // The ring buffer's size, where the sound written so far ends in it, and whether a start (or a
+  // restart after a loss) has yet to set the buffer playing (tests).
   DWORD GetBufferBytes();
   DWORD GetDataEnd();
+  bool IsStarting();
   bool IsRefillThreadRunning() { return m_Thread.IsRunning(); }
 
  private:

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,24 @@ class LogCapture : public IDebugLogSink {
  public:
   LogCapture() { GetDebugLog().SetSink(this); }
   ~LogCapture() { GetDebugLog().SetSink(nullptr); }
-  void Print(const char* line) override { text += std::string(line) + "\n"; }
+  // Lines come from the refill and timer threads as well.
+  void Print(const char* line) override {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Text += std::string(line) + "\n";
+  }
   void Clear() override {}
-  bool Has(const std::string& part) const { return text.find(part) != std::string::npos; }
-  std::string text;
+  bool Has(const std::string& part) const {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Text.find(part) != std::string::npos;
+  }
+  std::string Text() const {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Text;
+  }
+
+ private:
+  mutable std::mutex m_Lock;
+  std::string m_Text;
 };
 
 // An application whose timer the test can swap for a manual one.

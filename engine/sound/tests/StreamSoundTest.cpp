@@ -13,8 +13,10 @@ class StreamSoundTest : public SoundFixture {
   }
   // Play waits half a second for the refill thread to prime the buffer; a busy machine may take
   // longer, and the test's clock must not run before the sound is queued.
+  // Until the refill thread has primed the buffer and set it playing: the manual audio clock
+  // moves only a playing buffer.
   static void WaitPrimed(CWaveSoundDSStream& stream) {
-    for (int i = 0; i < 300 && stream.GetDataEnd() == 0; ++i) Sleep(10);
+    for (int i = 0; i < 300 && (stream.GetDataEnd() == 0 || stream.IsStarting()); ++i) Sleep(10);
   }
   // 44100 Hz 16-bit stereo: 176400 bytes a second.
   static void WriteStereoWave(const std::string& name, int ms) {
