@@ -151,8 +151,9 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   if (!SelectedTarget(dc, &target)) return TRUE;
   FontInstance& instance = *font->instance;
   const FontMetrics& m = instance.Metrics();
-  int width = Extent(instance, text, count);
-  if (state->backMode == OPAQUE) FillBox(target, x, y, x + width, y + m.height, Channels(state->backColor));
+  // Only the background needs the width before the glyphs; the lines take it from the pen.
+  if (state->backMode == OPAQUE)
+    FillBox(target, x, y, x + Extent(instance, text, count), y + m.height, Channels(state->backColor));
   Rgb color = Channels(state->textColor);
   bool mono = !IsSmooth(*font);
   int baseline = y + m.ascent;
@@ -163,6 +164,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     BlendGlyph(target, pen + bitmap.left, baseline - bitmap.top, bitmap, color);
     pen += glyph.advance;
   });
+  int width = pen - x;
   if (font->underline) {
     int top = baseline + m.underlineTop;
     FillBox(target, x, top, x + width, top + m.underlineSize, color);
