@@ -110,4 +110,12 @@ inline Reference& TheReference() {
   return reference;
 }
 
+// The reference's own figure, for each benchmark program that includes this.
+inline void BM_FreeTypeLine(benchmark::State& state) {
+  Reference& reference = TheReference();
+  for (auto _ : state) reference.DrawLine();
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_FreeTypeLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace freetype_line

@@ -18,13 +18,6 @@ namespace {
 
 using namespace freetype_line;
 
-void BM_FreeTypeLine(benchmark::State& state) {
-  Reference& reference = TheReference();
-  for (auto _ : state) reference.DrawLine();
-  state.SetItemsProcessed(state.iterations() * 40);
-}
-BENCHMARK(BM_FreeTypeLine)->Unit(benchmark::kMicrosecond);
-
 // One line into a 24-bit DIB, white on black, with the font made and measured on every run.
 void BM_TextOutLine(benchmark::State& state) {
   DWORD quality = static_cast<DWORD>(state.range(0));

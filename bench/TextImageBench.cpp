@@ -11,13 +11,6 @@ namespace {
 
 using namespace freetype_line;
 
-void BM_FreeTypeLine(benchmark::State& state) {
-  Reference& reference = TheReference();
-  for (auto _ : state) reference.DrawLine();
-  state.SetItemsProcessed(state.iterations() * 40);
-}
-BENCHMARK(BM_FreeTypeLine)->Unit(benchmark::kMicrosecond);
-
 void BM_TextImageLine(benchmark::State& state) {
   static bool tables = false;
   if (!tables) {

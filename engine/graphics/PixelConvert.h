@@ -21,6 +21,7 @@ void FillPixelColors(void* bits, int pitch, const RECT& rect, D3DCOLOR color, D3
 // height - 1 - r and alpha row r. With colorKey, pure green (0x00FF00) is transparent: formats
 // with alpha get alpha 0 there (colour bits kept), others leave the pixel as it was. False for
 // a null destination or source; a depth other than 24 or 32 or an unknown format writes nothing.
+// Rows stored top row first are read with source at the last row and a negative sourcePitch.
 bool ConvertImagePixels(void* destination, const uint8_t* source, const uint8_t* alpha, int destinationPitch,
                         int sourcePitch, int alphaPitch, int width, int height, bool colorKey, int sourceBits,
                         D3DFORMAT format);

@@ -22,14 +22,16 @@ struct DcTextState {
   int backMode = OPAQUE;
 };
 
+// The pixel layouts of a DIB section.
+enum class DibFormat { k555, k565, k24, k32 };
+
 // The pixels of the bitmap a context has selected, rows from the top.
 struct TextTarget {
-  enum class Format { k555, k565, k24, k32 };
   uint8_t* top = nullptr;  // first byte of the top row
   ptrdiff_t pitch = 0;     // bytes from one row to the one below (negative for bottom-up rows)
   int width = 0;
   int height = 0;
-  Format format = Format::k32;
+  DibFormat format = DibFormat::k32;
 };
 
 // Context side. Null / false for a handle that is not a live context; false also when the

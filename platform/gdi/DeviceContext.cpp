@@ -122,20 +122,7 @@ bool SelectedTarget(HDC dc, TextTarget* target) {
   target->pitch = bitmap->topDown ? bitmap->stride : -static_cast<ptrdiff_t>(bitmap->stride);
   target->width = bitmap->width;
   target->height = bitmap->height;
-  switch (bitmap->format) {
-    case DibFormat::k555:
-      target->format = TextTarget::Format::k555;
-      break;
-    case DibFormat::k565:
-      target->format = TextTarget::Format::k565;
-      break;
-    case DibFormat::k24:
-      target->format = TextTarget::Format::k24;
-      break;
-    case DibFormat::k32:
-      target->format = TextTarget::Format::k32;
-      break;
-  }
+  target->format = bitmap->format;
   return true;
 }
 

@@ -26,8 +26,6 @@ class GdiObject {
   int selections = 0;  // contexts that have it selected
 };
 
-enum class DibFormat { k555, k565, k24, k32 };
-
 // A DIB section, or the 1 x 1 stock bitmap (no pixels) every memory context starts with.
 class Bitmap : public GdiObject {
  public:

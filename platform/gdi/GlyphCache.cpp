@@ -49,30 +49,6 @@ int RoundDiv(long long numerator, long long denominator) {
   return static_cast<int>(negative ? -q : q);
 }
 
-char32_t DecodeUtf8One(const std::string& s) {
-  if (s.empty()) return 0;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t length = 0;
-  char32_t cp = 0;
-  if (p[0] < 0x80) {
-    cp = p[0], length = 1;
-  } else if ((p[0] & 0xE0) == 0xC0) {
-    cp = p[0] & 0x1F, length = 2;
-  } else if ((p[0] & 0xF0) == 0xE0) {
-    cp = p[0] & 0x0F, length = 3;
-  } else if ((p[0] & 0xF8) == 0xF0) {
-    cp = p[0] & 0x07, length = 4;
-  } else {
-    return 0;
-  }
-  if (s.size() != length) return 0;  // more than one character: the code did not convert whole
-  for (size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  return cp;
-}
-
 void CopyBitmap(const FT_Bitmap& source, int left, int top, GlyphBitmap* out) {
   out->left = left;
   out->top = top;
@@ -99,23 +75,6 @@ struct Face {
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-char32_t DecodeCp932(unsigned code) {
-  static std::vector<char32_t> table(0x10000, ~char32_t{0});
-  if (code > 0xFFFF) return 0;
-  char32_t& entry = table[code];
-  if (entry == ~char32_t{0}) {
-    std::string bytes;
-    if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
-    bytes.push_back(static_cast<char>(code & 0xFF));
-    std::string utf8 = Cp932ToUtf8(bytes);
-    // The converter answers '?' for what it cannot convert.
-    entry = (utf8 == "?" && bytes != "?") ? 0 : DecodeUtf8One(utf8);
-  }
-  return entry;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -154,7 +113,7 @@ class FontInstance::Impl {
     auto it = m_Glyphs.find(code);
     if (it != m_Glyphs.end()) return it->second;
     CharGlyph glyph;
-    char32_t cp = DecodeCp932(code);
+    char32_t cp = DecodeCp932Character(code);
     if (cp != 0) {
       glyph.index = FT_Get_Char_Index(m_Faces[0]->face, cp);
       if (glyph.index == 0 && m_Faces[1] != nullptr) {

@@ -95,8 +95,4 @@ class GlyphCache {
   std::unique_ptr<Impl> m_Impl;
 };
 
-// The Unicode character of a code page 932 code, 0 when it has none. Each code is converted
-// once.
-char32_t DecodeCp932(unsigned code);
-
 }  // namespace platform::gdi

@@ -29,9 +29,9 @@ inline int Expand6(int v) { return (v << 2) | (v >> 4); }
 void BlendRow(const TextTarget& target, int x0, int y, const uint8_t* coverage, int length, const Rgb& color) {
   uint8_t* row = target.top + static_cast<ptrdiff_t>(y) * target.pitch;
   switch (target.format) {
-    case TextTarget::Format::k32:
-    case TextTarget::Format::k24: {
-      int step = target.format == TextTarget::Format::k32 ? 4 : 3;
+    case DibFormat::k32:
+    case DibFormat::k24: {
+      int step = target.format == DibFormat::k32 ? 4 : 3;
       uint8_t* p = row + static_cast<ptrdiff_t>(x0) * step;
       for (int i = 0; i < length; ++i, p += step) {
         int a = coverage[i];
@@ -46,9 +46,9 @@ void BlendRow(const TextTarget& target, int x0, int y, const uint8_t* coverage, 
       }
       break;
     }
-    case TextTarget::Format::k555:
-    case TextTarget::Format::k565: {
-      bool is565 = target.format == TextTarget::Format::k565;
+    case DibFormat::k555:
+    case DibFormat::k565: {
+      bool is565 = target.format == DibFormat::k565;
       uint16_t* p = reinterpret_cast<uint16_t*>(row) + x0;
       for (int i = 0; i < length; ++i, ++p) {
         int a = coverage[i];
@@ -151,8 +151,9 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   if (!SelectedTarget(dc, &target)) return TRUE;
   FontInstance& instance = *font->instance;
   const FontMetrics& m = instance.Metrics();
-  int width = Extent(instance, text, count);
-  if (state->backMode == OPAQUE) FillBox(target, x, y, x + width, y + m.height, Channels(state->backColor));
+  // Only the background needs the width before the glyphs; the lines take it from the pen.
+  if (state->backMode == OPAQUE)
+    FillBox(target, x, y, x + Extent(instance, text, count), y + m.height, Channels(state->backColor));
   Rgb color = Channels(state->textColor);
   bool mono = !IsSmooth(*font);
   int baseline = y + m.ascent;
@@ -163,6 +164,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     BlendGlyph(target, pen + bitmap.left, baseline - bitmap.top, bitmap, color);
     pen += glyph.advance;
   });
+  int width = pen - x;
   if (font->underline) {
     int top = baseline + m.underlineTop;
     FillBox(target, x, top, x + width, top + m.underlineSize, color);

@@ -288,4 +288,12 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return cp932;
 }
 
+char32_t DecodeCp932Character(unsigned code) {
+  if (code < 0x80) return code;
+  const Tables* tables = GetTables();
+  if (tables == nullptr || code >= tables->decode.size()) return 0;
+  char32_t c = tables->decode[code];
+  return c == kNone ? 0 : c;
+}
+
 }  // namespace platform

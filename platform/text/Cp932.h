@@ -25,4 +25,9 @@ bool Utf8ToCp932(std::string_view utf8, std::string* cp932);
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
+// The Unicode character of one code: a single byte, or (lead << 8) | trail. 0 when the code
+// names no character (a lead byte alone, a bad trail byte, anything but ASCII without a
+// converter).
+char32_t DecodeCp932Character(unsigned code);
+
 }  // namespace platform

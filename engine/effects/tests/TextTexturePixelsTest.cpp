@@ -66,6 +66,26 @@ TEST(TextTexturePixels, EachFormatPacksColourAndAlphaByItsRule) {
   }
 }
 
+TEST(TextTexturePixels, RowsAndColumnsKeepTheirPlaces) {
+  // The text image's planes run top row first, as the surface's rows do.
+  Source s = Make(0, 0, 0, 0, 0);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      s.colour[y][x * 4] = static_cast<uint8_t>(0x10 * (y * 2 + x + 1));  // blue
+      s.alpha[y][x] = static_cast<uint8_t>(0x40 * (y * 2 + x));
+    }
+  }
+  std::vector<uint8_t> surface(2 * 16, 0);
+  ASSERT_TRUE(ConvertTextPixels(D3DFMT_A8R8G8B8, surface.data(), 16, &s.colour[0][0], 8, &s.alpha[0][0], 4, 2, 2));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      uint32_t pixel = 0;
+      std::memcpy(&pixel, surface.data() + y * 16 + x * 4, 4);
+      EXPECT_EQ(pixel, (0x40u * (y * 2 + x)) << 24 | 0x10u * (y * 2 + x + 1)) << x << "," << y;
+    }
+  }
+}
+
 TEST(TextTexturePixels, FormatsWithoutARuleWriteNothing) {
   const Source s = Make(1, 2, 3, 4, 5);
   for (D3DFORMAT format : {D3DFMT_A8, D3DFMT_UNKNOWN, D3DFMT_P8, D3DFMT_D16}) {

@@ -60,6 +60,28 @@ TEST(Cp932, NamesCp932CannotHoldComeBackUnchanged) {
   EXPECT_TRUE(platform::IsShiftJisLeadByte(static_cast<unsigned char>(e[2])));
 }
 
+TEST(Cp932, SingleCodesDecodeToTheirCharacters) {
+  struct Case {
+    unsigned code;
+    char32_t expected;
+  };
+  const Case cases[] = {
+      {'A', U'A'},
+      {'\\', U'\\'},        // ASCII is itself, whatever CP932's table says of 0x5C
+      {0xB6, U'\uFF76'},    // half-width katakana: one byte
+      {0x82A0, U'\u3042'},  // hiragana a
+      {0x8C8E, U'\u6708'},  // a kanji
+      {0x815B, U'\u30FC'},  // the long vowel mark, its trail byte in ASCII's range
+      {0x82, 0},            // a lead byte alone
+      {0x8120, 0},          // a trail byte no character takes
+      {0x80, 0},
+      {0xFD, 0},
+      {0x4142, 0},          // two single bytes are no code
+      {0x10000, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::DecodeCp932Character(c.code), c.expected) << std::hex << c.code;
+}
+
 TEST(Cp932, BytesThatAreNoShiftJisFailExactConversionsOnly) {
   std::string utf8 = "kept";
   EXPECT_FALSE(platform::Cp932ToUtf8("name\x81", &utf8));  // a lead byte with nothing after it
