@@ -11,6 +11,7 @@
 namespace platform::d3d8 {
 namespace {
 
+// The one depth-to-format rule of the mode list and the current mode.
 D3DFORMAT FormatOfDepth(DWORD bits) {
   switch (bits) {
     case 15: return D3DFMT_X1R5G5B5;
@@ -31,6 +32,12 @@ std::vector<D3DDISPLAYMODE> DesktopModeList() {
                                    FormatOfDepth(mode.dmBitsPerPel)});
   }
   return modes;
+}
+
+D3DDISPLAYMODE CurrentDesktopMode() {
+  platform::DisplayMode mode = platform::GetCurrentDisplayMode();
+  return D3DDISPLAYMODE{static_cast<UINT>(mode.width), static_cast<UINT>(mode.height),
+                        static_cast<UINT>(mode.refreshRate), FormatOfDepth(static_cast<DWORD>(mode.bitsPerPixel))};
 }
 
 void ApplyTestEnvironment() {

@@ -108,9 +108,9 @@ AdapterSettings DefaultAdapterSettings() {
   return Defaults();
 }
 
-void SetDefaultAdapterSettings(const AdapterSettings& settings) {
+void ChangeDefaultAdapterSettings(const std::function<void(AdapterSettings&)>& change) {
   std::lock_guard<std::mutex> guard(g_defaultsLock);
-  Defaults() = settings;
+  change(Defaults());
 }
 
 }  // namespace platform::d3d8

@@ -4,6 +4,7 @@
 // unless a test set others); it and its devices read only that copy.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -38,8 +39,9 @@ struct AdapterSettings {
   bool m_refusedPools[4] = {};                                          // by D3DPOOL
 };
 
-// The settings new Direct3D objects start from; tests change them through their seam.
+// The settings new Direct3D objects start from; tests change them through their seam, each
+// change made in place under the defaults' lock so that none is lost to another.
 AdapterSettings DefaultAdapterSettings();
-void SetDefaultAdapterSettings(const AdapterSettings& settings);
+void ChangeDefaultAdapterSettings(const std::function<void(AdapterSettings&)>& change);
 
 }  // namespace platform::d3d8

@@ -45,7 +45,7 @@ const uint32_t* FetchTexels(FastSpanContext& c, int y, int x, int n, uint32_t or
     if constexpr (Is32(F)) {
       const uint32_t* words = reinterpret_cast<const uint32_t*>(row);
       if (orMask == 0) return words;
-      RasterBlend::CopySpan(words, orMask, out, n);
+      RasterBlend::CopySpan(words, orMask, out, n, c.wide);
     } else {
       GetRowUnpacker(t.format)(row, out, n);
       if (orMask != 0)
@@ -88,7 +88,7 @@ bool DrawSpan(FastSpanContext& c, int y, int x, int n) {
     uint32_t* row = c.blend->Row32(y, x);
     const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, c.srcOrMask, row);
     if (s == nullptr) return false;
-    if (s != row) RasterBlend::CopySpan(s, 0, row, n);
+    if (s != row) RasterBlend::CopySpan(s, 0, row, n, c.wide);
     return true;
   } else if constexpr (Op == FastOp::Any) {
     const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, 0, c.texels);

@@ -101,13 +101,6 @@ VELMORA_AVX2 void OrCopyAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, in
 }
 #endif
 
-void OrCopy(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
-#if VELMORA_X86
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return OrCopyAvx2(s, orMask, d, n);
-#endif
-  OrCopyLoop(s, orMask, d, n);
-}
 
 // ---------------------------------------------------------------------------------------
 // The source-over blends. The scalar loop is the reference. With Blocks (in place only), the
@@ -355,9 +348,14 @@ void RasterBlend::OverSpan(OverAlpha mode, const uint32_t* s, uint32_t alpha, co
   }
 }
 
-void RasterBlend::CopySpan(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+void RasterBlend::CopySpan(const uint32_t* s, uint32_t orMask, uint32_t* d, int n, bool wide) {
   if (s == d && orMask == 0) return;
-  OrCopy(s, orMask, d, n);
+#if VELMORA_X86
+  if (wide) return OrCopyAvx2(s, orMask, d, n);
+#else
+  (void)wide;
+#endif
+  OrCopyLoop(s, orMask, d, n);
 }
 
 }  // namespace platform::d3d8

@@ -40,8 +40,8 @@ class RasterBlend {
   enum class OverAlpha { Texel, Const, ConstMask, Varying, VaryingMask };
   static void OverSpan(OverAlpha mode, const uint32_t* s, uint32_t alpha, const ColorStep& varying, uint32_t* d,
                        int n, bool wide);
-  // s ORed with orMask into d.
-  static void CopySpan(const uint32_t* s, uint32_t orMask, uint32_t* d, int n);
+  // s ORed with orMask into d; wide: with AVX2 (WideVectorsEnabled).
+  static void CopySpan(const uint32_t* s, uint32_t orMask, uint32_t* d, int n, bool wide);
 
  private:
   using BlendFn = void (*)(RasterBlend&, const uint32_t* s, const uint32_t* d, uint32_t* out, int n);

@@ -4,7 +4,6 @@
 #include "platform/d3d8/DeviceChild.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftDevice.h"
-#include "platform/window/Window.h"
 
 namespace platform::d3d8 {
 
@@ -29,14 +28,7 @@ HRESULT SoftDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displa
   return D3D_OK;
 }
 
-D3DDISPLAYMODE SoftDirect3D::DesktopMode() const {
-  platform::DisplayMode mode = platform::GetCurrentDisplayMode();
-  D3DFORMAT format = D3DFMT_X8R8G8B8;
-  if (mode.bitsPerPixel == 16) format = D3DFMT_R5G6B5;
-  if (mode.bitsPerPixel == 24) format = D3DFMT_R8G8B8;
-  return D3DDISPLAYMODE{static_cast<UINT>(mode.width), static_cast<UINT>(mode.height),
-                        static_cast<UINT>(mode.refreshRate), format};
-}
+D3DDISPLAYMODE SoftDirect3D::DesktopMode() const { return CurrentDesktopMode(); }
 
 HRESULT SoftDirect3D::CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT backBufferFormat, BOOL) {
   if (adapter != 0) return D3DERR_INVALIDCALL;

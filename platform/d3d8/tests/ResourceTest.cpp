@@ -143,7 +143,7 @@ TEST_F(D3D8Test, AdapterModesAndCapabilities) {
   struct Case {
     int bits;
     D3DFORMAT format;
-  } cases[] = {{16, D3DFMT_R5G6B5}, {24, D3DFMT_R8G8B8}, {32, D3DFMT_X8R8G8B8}};
+  } cases[] = {{15, D3DFMT_X1R5G5B5}, {16, D3DFMT_R5G6B5}, {24, D3DFMT_R8G8B8}, {32, D3DFMT_X8R8G8B8}};
   for (const Case& c : cases) {
     platform::testing::SetDesktopBitsPerPixel(c.bits);
     ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
