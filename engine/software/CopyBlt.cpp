@@ -115,14 +115,18 @@ int KeyMember(CSurface* destination, CSurface* source, const RECT* dr, const REC
 template <class F>
 int AlphaOnAlphaMember(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, int opacity) {
   const unsigned o = static_cast<unsigned>(opacity);
+  if (o == 255) {
+    return ForEachRow(destination, source, dr, sr, true, true,
+                      [](uint8_t* d, const uint8_t* s, uint8_t* da, const uint8_t* a, int width) {
+                        for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes) {
+                          F::Composite(d, s, da + x, a[x]);
+                        }
+                      });
+  }
   return ForEachRow(destination, source, dr, sr, true, true,
                     [o](uint8_t* d, const uint8_t* s, uint8_t* da, const uint8_t* a, int width) {
                       for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes) {
-                        if (o == 255) {
-                          F::Composite(d, s, da + x, a[x]);
-                        } else {
-                          F::CompositeThresholded(d, s, da + x, a[x], o);
-                        }
+                        F::CompositeThresholded(d, s, da + x, a[x], o);
                       }
                     });
 }
@@ -142,21 +146,26 @@ void OntoAlphaRoutine(uint8_t* destinationBits, const uint8_t* sourceBits, uint8
                       int opacity, Matches matches) {
   const unsigned o = static_cast<unsigned>(opacity);
   const int width = dr->right - dr->left;
-  for (int y = dr->top; y < dr->bottom; ++y) {
-    uint8_t* d = destinationBits + static_cast<ptrdiff_t>(y) * destinationPitch +
-                 static_cast<ptrdiff_t>(dr->left) * F::kBytes;
-    const uint8_t* s = sourceBits + static_cast<ptrdiff_t>(sp.y + (y - dr->top)) * sourcePitch +
-                       static_cast<ptrdiff_t>(sp.x) * F::kBytes;
-    uint8_t* da = destinationAlpha + static_cast<ptrdiff_t>(y) * destinationAlphaPitch + dr->left;
-    for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes, ++da) {
-      if (matches(s)) continue;
-      if (o == 255) {
-        F::Copy(d, s);
-        *da = 255;
-      } else {
-        F::Composite(d, s, da, o);
+  // The opacity test stays out of the pixel loop: one walk each way.
+  auto walk = [&](auto draw) {
+    for (int y = dr->top; y < dr->bottom; ++y) {
+      uint8_t* d = destinationBits + static_cast<ptrdiff_t>(y) * destinationPitch +
+                   static_cast<ptrdiff_t>(dr->left) * F::kBytes;
+      const uint8_t* s = sourceBits + static_cast<ptrdiff_t>(sp.y + (y - dr->top)) * sourcePitch +
+                         static_cast<ptrdiff_t>(sp.x) * F::kBytes;
+      uint8_t* da = destinationAlpha + static_cast<ptrdiff_t>(y) * destinationAlphaPitch + dr->left;
+      for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes, ++da) {
+        if (!matches(s)) draw(d, s, da);
       }
     }
+  };
+  if (o == 255) {
+    walk([](uint8_t* d, const uint8_t* s, uint8_t* da) {
+      F::Copy(d, s);
+      *da = 255;
+    });
+  } else {
+    walk([o](uint8_t* d, const uint8_t* s, uint8_t* da) { F::Composite(d, s, da, o); });
   }
 }
 
