@@ -5,10 +5,10 @@
 
 #include "engine/foundation/CpuInfo.h"
 #include "engine/foundation/FastMemCopy.h"
-#include "engine/graphics/picture/PixelPack.h"
 #include "engine/software/BltClip.h"
 #include "engine/software/CopyBltRows.h"
 #include "engine/software/PixelFormats.h"
+#include "engine/software/StretchCommon.h"
 #include "engine/software/Surface.h"
 #include "platform/gdi/BitBlt.h"
 
@@ -115,30 +115,27 @@ int KeyMember(CSurface* destination, CSurface* source, const RECT* dr, const REC
 template <class F>
 int AlphaOnAlphaMember(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, int opacity) {
   const unsigned o = static_cast<unsigned>(opacity);
+  if (o == 255) {
+    return ForEachRow(destination, source, dr, sr, true, true,
+                      [](uint8_t* d, const uint8_t* s, uint8_t* da, const uint8_t* a, int width) {
+                        for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes) {
+                          F::Composite(d, s, da + x, a[x]);
+                        }
+                      });
+  }
   return ForEachRow(destination, source, dr, sr, true, true,
                     [o](uint8_t* d, const uint8_t* s, uint8_t* da, const uint8_t* a, int width) {
                       for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes) {
-                        if (o == 255) {
-                          F::Composite(d, s, da + x, a[x]);
-                        } else {
-                          F::CompositeThresholded(d, s, da + x, a[x], o);
-                        }
+                        F::CompositeThresholded(d, s, da + x, a[x], o);
                       }
                     });
 }
 
-// The packed keys of the source, as the keyed members compare them.
+// The packed keys of the source, as the keyed members compare them: the stretch families' keys,
+// except that at 32 bits only the colour bytes count.
 uint32_t KeyOf(CSurface* source, int depth) {
-  const uint32_t key = source->GetColorKey();
-  const unsigned r = (key >> 16) & 0xFF, g = (key >> 8) & 0xFF, b = key & 0xFF;
-  switch (depth) {
-    case 15:
-      return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case 16:
-      return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-    default:
-      return key & 0xFFFFFF;
-  }
+  const uint32_t key = StretchKeyOf(source, depth);
+  return depth == 32 ? key & 0xFFFFFF : key;
 }
 
 // Onto an alpha-plane destination: copy and set the alpha to 255 at full opacity, else composite
@@ -149,21 +146,26 @@ void OntoAlphaRoutine(uint8_t* destinationBits, const uint8_t* sourceBits, uint8
                       int opacity, Matches matches) {
   const unsigned o = static_cast<unsigned>(opacity);
   const int width = dr->right - dr->left;
-  for (int y = dr->top; y < dr->bottom; ++y) {
-    uint8_t* d = destinationBits + static_cast<ptrdiff_t>(y) * destinationPitch +
-                 static_cast<ptrdiff_t>(dr->left) * F::kBytes;
-    const uint8_t* s = sourceBits + static_cast<ptrdiff_t>(sp.y + (y - dr->top)) * sourcePitch +
-                       static_cast<ptrdiff_t>(sp.x) * F::kBytes;
-    uint8_t* da = destinationAlpha + static_cast<ptrdiff_t>(y) * destinationAlphaPitch + dr->left;
-    for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes, ++da) {
-      if (matches(s)) continue;
-      if (o == 255) {
-        F::Copy(d, s);
-        *da = 255;
-      } else {
-        F::Composite(d, s, da, o);
+  // The opacity test stays out of the pixel loop: one walk each way.
+  auto walk = [&](auto draw) {
+    for (int y = dr->top; y < dr->bottom; ++y) {
+      uint8_t* d = destinationBits + static_cast<ptrdiff_t>(y) * destinationPitch +
+                   static_cast<ptrdiff_t>(dr->left) * F::kBytes;
+      const uint8_t* s = sourceBits + static_cast<ptrdiff_t>(sp.y + (y - dr->top)) * sourcePitch +
+                         static_cast<ptrdiff_t>(sp.x) * F::kBytes;
+      uint8_t* da = destinationAlpha + static_cast<ptrdiff_t>(y) * destinationAlphaPitch + dr->left;
+      for (int x = 0; x < width; ++x, d += F::kBytes, s += F::kBytes, ++da) {
+        if (!matches(s)) draw(d, s, da);
       }
     }
+  };
+  if (o == 255) {
+    walk([](uint8_t* d, const uint8_t* s, uint8_t* da) {
+      F::Copy(d, s);
+      *da = 255;
+    });
+  } else {
+    walk([o](uint8_t* d, const uint8_t* s, uint8_t* da) { F::Composite(d, s, da, o); });
   }
 }
 
@@ -427,15 +429,14 @@ int CopyBltKeyOntoAlpha(CSurface* destination, CSurface* source, const RECT* dr,
                         int) {
   const int depth = source->GetBpp();
   const POINT sp{sr->left, sr->top};
-  const uint32_t key = source->GetColorKey();
-  const uint8_t bgr[3] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16)};
-  uint16_t packed = 0;
+  // At 32 bits the whole key as stored, unlike the keyed members without a plane.
+  const uint32_t key = StretchKeyOf(source, depth);
   return OntoAlphaMember(
       destination, source, dr, sr, [&](uint8_t* d, const uint8_t* s, uint8_t* da, int dp, int ssp, int dap) {
         switch (depth) {
-          case 15: CopyBltKeyOntoAlpha555(d, s, da, PackPixel555(packed, bgr), dr, sp, dp, ssp, dap, opacity); break;
-          case 16: CopyBltKeyOntoAlpha565(d, s, da, PackPixel565(packed, bgr), dr, sp, dp, ssp, dap, opacity); break;
-          case 24: CopyBltKeyOntoAlpha24(d, s, da, key & 0xFFFFFF, dr, sp, dp, ssp, dap, opacity); break;
+          case 15: CopyBltKeyOntoAlpha555(d, s, da, key, dr, sp, dp, ssp, dap, opacity); break;
+          case 16: CopyBltKeyOntoAlpha565(d, s, da, key, dr, sp, dp, ssp, dap, opacity); break;
+          case 24: CopyBltKeyOntoAlpha24(d, s, da, key, dr, sp, dp, ssp, dap, opacity); break;
           case 32: CopyBltKeyOntoAlpha32(d, s, da, key, dr, sp, dp, ssp, dap, opacity); break;
           default: break;
         }

@@ -8,7 +8,6 @@
 #include "engine/foundation/FastMemCopy.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/picture/ImageFile.h"
-#include "engine/graphics/picture/PixelPack.h"
 #include "engine/software/DirectDrawSurface.h"
 #include "engine/software/MemorySurface.h"
 #include "engine/software/PixelConversion.h"
@@ -184,29 +183,7 @@ void CDDSurface::Fill(COLORREF color, int left, int top, int right, int bottom) 
   uint8_t* bits = GetBits();
   const int pitch = GetPitch();
   if (bits == nullptr) return;
-  if (right - left == width && bottom - top == height && color == 0) {
-    std::memset(bits, 0, static_cast<size_t>(pitch) * height);
-    return;
-  }
-  const uint32_t rgb = SwapRedBlue(color);
-  const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16)};
-  uint16_t packed = 0;
-  switch (GetBpp()) {
-    case 15:
-      CMemorySurface::FillPixels16(bits, pitch, left, top, right, bottom, PackPixel555(packed, bgr));
-      break;
-    case 16:
-      CMemorySurface::FillPixels16(bits, pitch, left, top, right, bottom, PackPixel565(packed, bgr));
-      break;
-    case 24:
-      CMemorySurface::FillPixels24(bits, pitch, left, top, right, bottom, rgb);
-      break;
-    case 32:
-      CMemorySurface::FillPixels32(bits, pitch, left, top, right, bottom, rgb);
-      break;
-    default:
-      break;
-  }
+  CMemorySurface::FillColor(bits, pitch, GetBpp(), width, height, left, top, right, bottom, color);
 }
 
 void CDDSurface::FillAlpha(int value, int left, int top, int right, int bottom) {
@@ -230,31 +207,11 @@ void CDDSurface::CopyAlpha(CSurface* source, int destinationLeft, int destinatio
                            int destinationBottom, int sourceLeft, int sourceTop, int sourceRight, int sourceBottom) {
   if (!IsCreated() || source == nullptr || !source->HasAlphaPlane()) return;
   _MakeAlphaPlane();
-  const uint8_t* from = source->GetAlphaBits();
-  if (m_AlphaPlane == nullptr || from == nullptr) return;
-  int width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
+  int width = 0, height = 0;
   GetSize(&width, &height);
-  source->GetSize(&sourceWidth, &sourceHeight);
-
-  int64_t dl = destinationLeft, dt = destinationTop, dr = destinationRight, db = destinationBottom;
-  int64_t sl = sourceLeft, st = sourceTop, sr = sourceRight, sb = sourceBottom;
-  if (dl < 0) { sl -= dl; dl = 0; }
-  if (dt < 0) { st -= dt; dt = 0; }
-  if (sl < 0) { dl -= sl; sl = 0; }
-  if (st < 0) { dt -= st; st = 0; }
-  if (dr > width) sr -= dr - width;
-  if (db > height) sb -= db - height;
-  sr = std::min<int64_t>(sr, sourceWidth);
-  sb = std::min<int64_t>(sb, sourceHeight);
-  // Cut against both planes from where the copy really starts.
-  const int64_t columns = std::min({sr - sl, width - dl, sourceWidth - sl});
-  const int64_t rows = std::min({sb - st, height - dt, sourceHeight - st});
-  if (columns <= 0 || rows <= 0) return;
-  const int sourcePitch = source->GetAlphaPitch();
-  for (int64_t i = 0; i < rows; ++i) {
-    std::memmove(m_AlphaPlane.get() + (dt + i) * m_AlphaPitch + dl, from + (st + i) * sourcePitch + sl,
-                 static_cast<size_t>(columns));
-  }
+  CMemorySurface::CopyAlphaRows(m_AlphaPlane.get(), m_AlphaPitch, width, height, source, destinationLeft,
+                                destinationTop, destinationRight, destinationBottom, sourceLeft, sourceTop,
+                                sourceRight, sourceBottom);
 }
 
 bool CDDSurface::Restore() {

@@ -170,25 +170,30 @@ void CMemorySurface::Fill(COLORREF color, int left, int top, int right, int bott
   if (right <= left || bottom <= top) return;
   uint8_t* bits = GetBits();
   if (bits == nullptr) return;
-  if (right - left == m_Width && bottom - top == m_Height && color == 0) {
-    std::memset(bits, 0, static_cast<size_t>(m_Pitch) * m_Height);
+  FillColor(bits, m_Pitch, m_Bpp, m_Width, m_Height, left, top, right, bottom, color);
+}
+
+void CMemorySurface::FillColor(uint8_t* bits, int pitch, int bpp, int width, int height, int left, int top,
+                               int right, int bottom, COLORREF color) {
+  if (right - left == width && bottom - top == height && color == 0) {
+    std::memset(bits, 0, static_cast<size_t>(pitch) * height);
     return;
   }
   const uint32_t rgb = SwapRedBlue(color);
   const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16)};
   uint16_t packed = 0;
-  switch (m_Bpp) {
+  switch (bpp) {
     case 15:
-      FillPixels16(bits, m_Pitch, left, top, right, bottom, PackPixel555(packed, bgr));
+      FillPixels16(bits, pitch, left, top, right, bottom, PackPixel555(packed, bgr));
       break;
     case 16:
-      FillPixels16(bits, m_Pitch, left, top, right, bottom, PackPixel565(packed, bgr));
+      FillPixels16(bits, pitch, left, top, right, bottom, PackPixel565(packed, bgr));
       break;
     case 24:
-      FillPixels24(bits, m_Pitch, left, top, right, bottom, rgb);
+      FillPixels24(bits, pitch, left, top, right, bottom, rgb);
       break;
     case 32:
-      FillPixels32(bits, m_Pitch, left, top, right, bottom, rgb);
+      FillPixels32(bits, pitch, left, top, right, bottom, rgb);
       break;
     default:
       break;
@@ -252,8 +257,16 @@ void CMemorySurface::CopyAlpha(CSurface* source, int destinationLeft, int destin
                                int sourceBottom) {
   if (!IsCreated() || source == nullptr || !source->HasAlphaPlane()) return;
   MakeAlphaPlane();
+  CopyAlphaRows(m_AlphaPlane.get(), m_AlphaPitch, m_Width, m_Height, source, destinationLeft, destinationTop,
+                destinationRight, destinationBottom, sourceLeft, sourceTop, sourceRight, sourceBottom);
+}
+
+void CMemorySurface::CopyAlphaRows(uint8_t* plane, int pitch, int planeWidth, int planeHeight, CSurface* source,
+                                   int destinationLeft, int destinationTop, int destinationRight,
+                                   int destinationBottom, int sourceLeft, int sourceTop, int sourceRight,
+                                   int sourceBottom) {
   const uint8_t* from = source->GetAlphaBits();
-  if (m_AlphaPlane == nullptr || from == nullptr) return;
+  if (plane == nullptr || from == nullptr) return;
   int sourceWidth = 0, sourceHeight = 0;
   source->GetSize(&sourceWidth, &sourceHeight);
 
@@ -263,20 +276,20 @@ void CMemorySurface::CopyAlpha(CSurface* source, int destinationLeft, int destin
   if (dt < 0) { st -= dt; dt = 0; }
   if (sl < 0) { dl -= sl; sl = 0; }
   if (st < 0) { dt -= st; st = 0; }
-  if (dr > m_Width) sr -= dr - m_Width;
-  if (db > m_Height) sb -= db - m_Height;
+  if (dr > planeWidth) sr -= dr - planeWidth;
+  if (db > planeHeight) sb -= db - planeHeight;
   sr = std::min<int64_t>(sr, sourceWidth);
   sb = std::min<int64_t>(sb, sourceHeight);
   // The shifts above can move the start past either plane's edge, so the extent is cut against
   // both planes from where the copy really starts.
-  const int64_t width = std::min({sr - sl, m_Width - dl, sourceWidth - sl});
-  const int64_t rows = std::min({sb - st, m_Height - dt, sourceHeight - st});
+  const int64_t width = std::min({sr - sl, planeWidth - dl, sourceWidth - sl});
+  const int64_t rows = std::min({sb - st, planeHeight - dt, sourceHeight - st});
   if (width <= 0 || rows <= 0) return;
   const int sourcePitch = source->GetAlphaPitch();
   for (int64_t i = 0; i < rows; ++i) {
-    uint8_t* to = m_AlphaPlane.get() + (dt + i) * m_AlphaPitch + dl;
+    uint8_t* to = plane + (dt + i) * pitch + dl;
     const uint8_t* row = from + (st + i) * sourcePitch + sl;
-    if (source == this) {
+    if (from == plane) {
       std::memmove(to, row, static_cast<size_t>(width));
     } else {
       FastMemCopy(to, row, static_cast<uint32_t>(width));

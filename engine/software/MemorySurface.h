@@ -67,6 +67,15 @@ class CMemorySurface : public CSurface {
   static void FillPixels16(uint8_t* bits, int pitch, int left, int top, int right, int bottom, uint16_t value);
   static void FillPixels24(uint8_t* bits, int pitch, int left, int top, int right, int bottom, uint32_t color);
   static void FillPixels32(uint8_t* bits, int pitch, int left, int top, int right, int bottom, uint32_t color);
+  // The COLORREF packed for the depth and stored into the rectangle, which lies inside the image
+  // of width x height; a whole image filled with 0 is cleared in one go.
+  static void FillColor(uint8_t* bits, int pitch, int bpp, int width, int height, int left, int top, int right,
+                        int bottom, COLORREF color);
+  // CopyAlpha onto a plane of planeWidth x planeHeight: the rectangles cut against both planes,
+  // overlapping rows moved safely when the source is the same plane.
+  static void CopyAlphaRows(uint8_t* plane, int pitch, int planeWidth, int planeHeight, CSurface* source,
+                            int destinationLeft, int destinationTop, int destinationRight, int destinationBottom,
+                            int sourceLeft, int sourceTop, int sourceRight, int sourceBottom);
 
  protected:
   // The desktop's depth, for bpp 0.

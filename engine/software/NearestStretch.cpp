@@ -159,65 +159,39 @@ NEAREST_COMPOSITE(NearestCompositeFaded32, F32, F32::CompositeThresholded(to, fr
 
 void NearestStretchPlain(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
                          int opacity, int trailing) {
-  WithStretchImages(destination, source, false, false, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int, int, SIZE, SIZE,
-                           int, int);
-    static const Member kCopy[4] = {NearestCopy16, NearestCopy16, NearestCopy24, NearestCopy32};
-    static const Member kBlend[4] = {NearestBlend555, NearestBlend565, NearestBlend24, NearestBlend32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kCopy : kBlend)[index](m.destination, m.source, dr, sr, clip, m.destinationPitch,
-                                             m.sourcePitch, m.destinationSize, m.sourceSize, opacity, trailing);
-  });
+  static StretchMembers<StretchPlainMember> kFull = {NearestCopy16, NearestCopy16, NearestCopy24, NearestCopy32};
+  static StretchMembers<StretchPlainMember> kFaded = {NearestBlend555, NearestBlend565, NearestBlend24, NearestBlend32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
-void NearestStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
-                            const RECT* clip, int opacity, int trailing) {
-  WithStretchImages(destination, source, false, false, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, uint32_t, const RECT*, const RECT*, const RECT*, int, int, SIZE,
-                           SIZE, int, int);
-    static const Member kCopy[4] = {NearestKeyCopy16, NearestKeyCopy16, NearestKeyCopy24, NearestKeyCopy32};
-    static const Member kBlend[4] = {NearestKeyBlend555, NearestKeyBlend565, NearestKeyBlend24, NearestKeyBlend32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kCopy : kBlend)[index](m.destination, m.source, StretchKeyOf(source, m.depth), dr, sr, clip,
-                                             m.destinationPitch, m.sourcePitch, m.destinationSize, m.sourceSize,
-                                             opacity, trailing);
-  });
+void NearestStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
+                            int opacity, int trailing) {
+  static StretchMembers<StretchKeyMember> kFull = {NearestKeyCopy16, NearestKeyCopy16, NearestKeyCopy24,
+                                                   NearestKeyCopy32};
+  static StretchMembers<StretchKeyMember> kFaded = {NearestKeyBlend555, NearestKeyBlend565, NearestKeyBlend24,
+                                                    NearestKeyBlend32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
 void NearestStretchAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
                          int opacity, int trailing) {
-  WithStretchImages(destination, source, false, true, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int, int,
-                           int, SIZE, SIZE, int, int);
-    static const Member kFull[4] = {NearestAlpha555, NearestAlpha565, NearestAlpha24, NearestAlpha32};
-    static const Member kFaded[4] = {NearestAlphaFaded555, NearestAlphaFaded565, NearestAlphaFaded24,
-                                     NearestAlphaFaded32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kFull : kFaded)[index](m.destination, m.source, m.sourceAlpha, dr, sr, clip,
-                                             m.destinationPitch, m.sourcePitch, m.sourceAlphaPitch,
-                                             m.destinationSize, m.sourceSize, opacity, trailing);
-  });
+  static StretchMembers<StretchAlphaMember> kFull = {NearestAlpha555, NearestAlpha565, NearestAlpha24, NearestAlpha32};
+  static StretchMembers<StretchAlphaMember> kFaded = {NearestAlphaFaded555, NearestAlphaFaded565, NearestAlphaFaded24,
+                                                      NearestAlphaFaded32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
 void NearestStretchAlphaOnAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
                                 const RECT* clip, int opacity, int trailing) {
-  WithStretchImages(destination, source, true, true, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*,
-                           int, int, int, int, SIZE, SIZE, int, int);
-    static const Member kFull[4] = {NearestComposite555, NearestComposite565, NearestComposite24,
-                                    NearestComposite32};
-    static const Member kFaded[4] = {NearestCompositeFaded555, NearestCompositeFaded565, NearestCompositeFaded24,
-                                     NearestCompositeFaded32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kFull : kFaded)[index](m.destination, m.source, m.destinationAlpha, m.sourceAlpha, dr, sr,
-                                             clip, m.destinationPitch, m.sourcePitch, m.destinationAlphaPitch,
-                                             m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity,
-                                             trailing);
-  });
+  static StretchMembers<StretchCompositeMember> kFull = {NearestComposite555, NearestComposite565, NearestComposite24,
+                                                         NearestComposite32};
+  static StretchMembers<StretchCompositeMember> kFaded = {NearestCompositeFaded555, NearestCompositeFaded565,
+                                                          NearestCompositeFaded24, NearestCompositeFaded32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
-void SoftStretchBltNearest(CSurface* destination, CSurface* source, const RECT* destinationRect,
-                           const RECT* sourceRect, const RECT* clipRect, int opacity, int trailing) {
+void SoftStretchBltNearest(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
+                           const RECT* clipRect, int opacity, int trailing) {
   SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, NearestStretchPlain,
                  NearestStretchColorKey, NearestStretchAlpha, NearestStretchAlphaOnAlpha);
 }

@@ -7,33 +7,36 @@
 
 #include "engine/foundation/File.h"
 #include "engine/graphics/picture/BMPHeader.h"
+#include "engine/graphics/picture/PixelPack.h"
+#include "engine/software/PixelFormats.h"
 #include "engine/software/Surface.h"
 
 namespace {
 
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using pixel_format::Get16;
+using pixel_format::Put16;
 
-void Store16(uint8_t* p, unsigned v) {
-  uint16_t w = static_cast<uint16_t>(v);
-  std::memcpy(p, &w, 2);
-}
-
-// Bytes blue, green, red of a 16-bit pixel, the stored bits at the top of each byte.
-void Widen555(uint8_t* out, unsigned v) {
-  out[0] = static_cast<uint8_t>((v << 3) & 0xF8), out[1] = static_cast<uint8_t>((v >> 2) & 0xF8),
-  out[2] = static_cast<uint8_t>((v >> 7) & 0xF8);
-}
-void Widen565(uint8_t* out, unsigned v) {
-  out[0] = static_cast<uint8_t>((v << 3) & 0xF8), out[1] = static_cast<uint8_t>((v >> 3) & 0xFC),
-  out[2] = static_cast<uint8_t>((v >> 8) & 0xF8);
-}
-
-unsigned Pack555(const uint8_t* bgr) { return ((bgr[2] >> 3) << 10) | ((bgr[1] >> 3) << 5) | (bgr[0] >> 3); }
-unsigned Pack565(const uint8_t* bgr) { return ((bgr[2] >> 3) << 11) | ((bgr[1] >> 2) << 5) | (bgr[0] >> 3); }
+// The rules are types, so each member's loop is compiled around its own rule. Widening gives
+// bytes blue, green, red with the stored bits at the top of each byte; the unpackers also write
+// an alpha byte, so a 3-byte destination takes them through a copy.
+template <uint8_t* (*Unpack)(uint8_t*, uint16_t)>
+struct Widen24 {
+  void operator()(uint8_t* out, const uint8_t* in) const {
+    uint8_t bgra[4];
+    std::memcpy(out, Unpack(bgra, Get16(in)), 3);
+  }
+};
+template <uint8_t* (*Unpack)(uint8_t*, uint16_t)>
+struct Widen32 {
+  void operator()(uint8_t* out, const uint8_t* in) const { Unpack(out, Get16(in))[3] = 0; }
+};
+template <uint16_t& (*Pack)(uint16_t&, const uint8_t*)>
+struct Narrow {
+  void operator()(uint8_t* out, const uint8_t* bgr) const {
+    uint16_t packed;
+    Put16(out, Pack(packed, bgr));
+  }
+};
 
 // One member: walks the rows bottom-up in the source and top-down in the destination. Whole
 // groups of eight pixels go first, so a width that is a multiple of 8 runs without the tail.
@@ -76,33 +79,33 @@ void ConvertPixelRows(uint8_t* destination, const uint8_t* source, int destinati
       break;
     case 1516:
       run(B2{}, B2{}, [](uint8_t* d, const uint8_t* s) {
-        unsigned v = Load16(s);
-        Store16(d, ((v >> 1) & 0x7FE0) | (v & 0x1F));
+        unsigned v = Get16(s);
+        Put16(d, ((v >> 1) & 0x7FE0) | (v & 0x1F));
       });
       break;
     case 1524:
-      run(B2{}, B3{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack555(s)); });
+      run(B2{}, B3{}, Narrow<PackPixel555>{});
       break;
     case 1532:
-      run(B2{}, B4{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack555(s)); });
+      run(B2{}, B4{}, Narrow<PackPixel555>{});
       break;
     case 1615:
       run(B2{}, B2{}, [](uint8_t* d, const uint8_t* s) {
-        unsigned v = Load16(s);
-        Store16(d, ((v << 1) & 0xFFC0) | (v & 0x1F));
+        unsigned v = Get16(s);
+        Put16(d, ((v << 1) & 0xFFC0) | (v & 0x1F));
       });
       break;
     case 1624:
-      run(B2{}, B3{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack565(s)); });
+      run(B2{}, B3{}, Narrow<PackPixel565>{});
       break;
     case 1632:
-      run(B2{}, B4{}, [](uint8_t* d, const uint8_t* s) { Store16(d, Pack565(s)); });
+      run(B2{}, B4{}, Narrow<PackPixel565>{});
       break;
     case 2415:
-      run(B3{}, B2{}, [](uint8_t* d, const uint8_t* s) { Widen555(d, Load16(s)); });
+      run(B3{}, B2{}, Widen24<UnpackX1R5G5B5>{});
       break;
     case 2416:
-      run(B3{}, B2{}, [](uint8_t* d, const uint8_t* s) { Widen565(d, Load16(s)); });
+      run(B3{}, B2{}, Widen24<UnpackR5G6B5>{});
       break;
     case 2424:
     case 2432:
@@ -113,16 +116,10 @@ void ConvertPixelRows(uint8_t* destination, const uint8_t* source, int destinati
       }
       break;
     case 3215:
-      run(B4{}, B2{}, [](uint8_t* d, const uint8_t* s) {
-        Widen555(d, Load16(s));
-        d[3] = 0;
-      });
+      run(B4{}, B2{}, Widen32<UnpackX1R5G5B5>{});
       break;
     case 3216:
-      run(B4{}, B2{}, [](uint8_t* d, const uint8_t* s) {
-        Widen565(d, Load16(s));
-        d[3] = 0;
-      });
+      run(B4{}, B2{}, Widen32<UnpackR5G6B5>{});
       break;
     case 3224:
       run(B4{}, B3{}, [](uint8_t* d, const uint8_t* s) {

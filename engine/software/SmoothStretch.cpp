@@ -363,66 +363,40 @@ SMOOTH_COMPOSITE(SmoothCompositeFaded32, S32, F32::CompositeThresholded(to, from
 // Dispatchers.
 
 void SmoothStretchPlain(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                         int opacity, int trailing) {
-  WithStretchImages(destination, source, false, false, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int, int, SIZE, SIZE,
-                           int, int);
-    static const Member kCopy[4] = {SmoothCopy555, SmoothCopy565, SmoothCopy24, SmoothCopy32};
-    static const Member kBlend[4] = {SmoothBlend555, SmoothBlend565, SmoothBlend24, SmoothBlend32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kCopy : kBlend)[index](m.destination, m.source, dr, sr, clip, m.destinationPitch,
-                                             m.sourcePitch, m.destinationSize, m.sourceSize, opacity, trailing);
-  });
+                        int opacity, int trailing) {
+  static StretchMembers<StretchPlainMember> kFull = {SmoothCopy555, SmoothCopy565, SmoothCopy24, SmoothCopy32};
+  static StretchMembers<StretchPlainMember> kFaded = {SmoothBlend555, SmoothBlend565, SmoothBlend24, SmoothBlend32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
-void SmoothStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
-                            const RECT* clip, int opacity, int trailing) {
-  WithStretchImages(destination, source, false, false, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, uint32_t, const RECT*, const RECT*, const RECT*, int, int, SIZE,
-                           SIZE, int, int);
-    static const Member kCopy[4] = {SmoothKeyCopy555, SmoothKeyCopy565, SmoothKeyCopy24, SmoothKeyCopy32};
-    static const Member kBlend[4] = {SmoothKeyBlend555, SmoothKeyBlend565, SmoothKeyBlend24, SmoothKeyBlend32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kCopy : kBlend)[index](m.destination, m.source, StretchKeyOf(source, m.depth), dr, sr, clip,
-                                             m.destinationPitch, m.sourcePitch, m.destinationSize, m.sourceSize,
-                                             opacity, trailing);
-  });
+void SmoothStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
+                           int opacity, int trailing) {
+  static StretchMembers<StretchKeyMember> kFull = {SmoothKeyCopy555, SmoothKeyCopy565, SmoothKeyCopy24,
+                                                   SmoothKeyCopy32};
+  static StretchMembers<StretchKeyMember> kFaded = {SmoothKeyBlend555, SmoothKeyBlend565, SmoothKeyBlend24,
+                                                    SmoothKeyBlend32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
 void SmoothStretchAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                         int opacity, int trailing) {
-  WithStretchImages(destination, source, false, true, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int, int,
-                           int, SIZE, SIZE, int, int);
-    static const Member kFull[4] = {SmoothAlpha555, SmoothAlpha565, SmoothAlpha24, SmoothAlpha32};
-    static const Member kFaded[4] = {SmoothAlphaFaded555, SmoothAlphaFaded565, SmoothAlphaFaded24,
-                                     SmoothAlphaFaded32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kFull : kFaded)[index](m.destination, m.source, m.sourceAlpha, dr, sr, clip,
-                                             m.destinationPitch, m.sourcePitch, m.sourceAlphaPitch,
-                                             m.destinationSize, m.sourceSize, opacity, trailing);
-  });
+                        int opacity, int trailing) {
+  static StretchMembers<StretchAlphaMember> kFull = {SmoothAlpha555, SmoothAlpha565, SmoothAlpha24, SmoothAlpha32};
+  static StretchMembers<StretchAlphaMember> kFaded = {SmoothAlphaFaded555, SmoothAlphaFaded565, SmoothAlphaFaded24,
+                                                      SmoothAlphaFaded32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
 void SmoothStretchAlphaOnAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
-                                const RECT* clip, int opacity, int trailing) {
-  WithStretchImages(destination, source, true, true, [&](const StretchImages& m) {
-    typedef void (*Member)(uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*,
-                           int, int, int, int, SIZE, SIZE, int, int);
-    static const Member kFull[4] = {SmoothComposite555, SmoothComposite565, SmoothComposite24,
-                                    SmoothComposite32};
-    static const Member kFaded[4] = {SmoothCompositeFaded555, SmoothCompositeFaded565, SmoothCompositeFaded24,
-                                     SmoothCompositeFaded32};
-    const int index = SurfaceDepthIndex(m.depth);
-    (opacity == 255 ? kFull : kFaded)[index](m.destination, m.source, m.destinationAlpha, m.sourceAlpha, dr, sr,
-                                             clip, m.destinationPitch, m.sourcePitch, m.destinationAlphaPitch,
-                                             m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity,
-                                             trailing);
-  });
+                               const RECT* clip, int opacity, int trailing) {
+  static StretchMembers<StretchCompositeMember> kFull = {SmoothComposite555, SmoothComposite565, SmoothComposite24,
+                                                         SmoothComposite32};
+  static StretchMembers<StretchCompositeMember> kFaded = {SmoothCompositeFaded555, SmoothCompositeFaded565,
+                                                          SmoothCompositeFaded24, SmoothCompositeFaded32};
+  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
 }
 
-void SoftStretchBltSmooth(CSurface* destination, CSurface* source, const RECT* destinationRect,
-                           const RECT* sourceRect, const RECT* clipRect, int opacity, int trailing) {
+void SoftStretchBltSmooth(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
+                          const RECT* clipRect, int opacity, int trailing) {
   SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, SmoothStretchPlain,
                  SmoothStretchColorKey, SmoothStretchAlpha, SmoothStretchAlphaOnAlpha);
 }

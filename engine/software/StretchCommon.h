@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/software/Surface.h"
 
@@ -97,6 +98,46 @@ void WithStretchImages(CSurface* destination, CSurface* source, bool destination
 // The source's colour key as the stretch members compare it: packed for 15 and 16 bits, the
 // three low bytes for 24, the key unchanged for 32.
 uint32_t StretchKeyOf(CSurface* source, int depth);
+
+// The members of both families, by the planes they take.
+typedef void StretchPlainMember(uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int, int, SIZE, SIZE,
+                                int, int);
+typedef void StretchKeyMember(uint8_t*, const uint8_t*, uint32_t, const RECT*, const RECT*, const RECT*, int, int,
+                              SIZE, SIZE, int, int);
+typedef void StretchAlphaMember(uint8_t*, const uint8_t*, const uint8_t*, const RECT*, const RECT*, const RECT*, int,
+                                int, int, SIZE, SIZE, int, int);
+typedef void StretchCompositeMember(uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, const RECT*, const RECT*,
+                                    const RECT*, int, int, int, int, SIZE, SIZE, int, int);
+// One member a depth index.
+template <class Member>
+using StretchMembers = Member* const[4];
+
+// The body of every dispatcher: with both images locked, the member of the depth from full at
+// opacity 255, else from faded. The member's kind says which planes it is given.
+template <class Member>
+void DispatchStretch(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
+                     int opacity, int trailing, const StretchMembers<Member>& full,
+                     const StretchMembers<Member>& faded) {
+  constexpr bool kComposite = std::is_same_v<Member, StretchCompositeMember>;
+  constexpr bool kAlpha = kComposite || std::is_same_v<Member, StretchAlphaMember>;
+  WithStretchImages(destination, source, kComposite, kAlpha, [&](const StretchImages& m) {
+    Member* member = (opacity == 255 ? full : faded)[SurfaceDepthIndex(m.depth)];
+    if constexpr (kComposite) {
+      member(m.destination, m.source, m.destinationAlpha, m.sourceAlpha, dr, sr, clip, m.destinationPitch,
+             m.sourcePitch, m.destinationAlphaPitch, m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity,
+             trailing);
+    } else if constexpr (kAlpha) {
+      member(m.destination, m.source, m.sourceAlpha, dr, sr, clip, m.destinationPitch, m.sourcePitch,
+             m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity, trailing);
+    } else if constexpr (std::is_same_v<Member, StretchKeyMember>) {
+      member(m.destination, m.source, StretchKeyOf(source, m.depth), dr, sr, clip, m.destinationPitch, m.sourcePitch,
+             m.destinationSize, m.sourceSize, opacity, trailing);
+    } else {
+      member(m.destination, m.source, dr, sr, clip, m.destinationPitch, m.sourcePitch, m.destinationSize,
+             m.sourceSize, opacity, trailing);
+    }
+  });
+}
 
 // The checks and the choice of dispatcher both stretch families share.
 typedef void (*StretchDispatcher)(CSurface*, CSurface*, const RECT*, const RECT*, const RECT*, int, int);

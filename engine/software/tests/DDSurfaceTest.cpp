@@ -116,6 +116,27 @@ TEST_F(DDSurfaceTest, FillsClipAndClearInOneStep) {
   EXPECT_EQ(image.GetPixel(0, 0), 0u);
 }
 
+TEST_F(DDSurfaceTest, CopyAlphaClipsAgainstBothPlanesAndMovesOverlappingRows) {
+  CDDSurface source(directDraw_), target(directDraw_);
+  ASSERT_TRUE(source.Create(20, 4, 32, false));
+  ASSERT_TRUE(target.Create(16, 4, 32, false));
+  source.FillAlphaAll(0);
+  for (int x = 0; x < 20; ++x) source.SetAlpha(x, 0, x + 1);
+  target.FillAlphaAll(0);
+  // Shifted right by the source's negative left, the copy starts at 16: nothing may be written.
+  target.CopyAlpha(&source, 6, 0, 26, 1, -10, 0, 10, 1);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(target.GetAlpha(x, 0), 0) << x;
+  target.CopyAlpha(&source, -3, 0, 5, 1, 0, 0, 8, 1);
+  EXPECT_EQ(target.GetAlpha(0, 0), 4);
+  EXPECT_EQ(target.GetAlpha(4, 0), 8);
+  EXPECT_EQ(target.GetAlpha(5, 0), 0);
+  // Within one plane the bytes move as if through a buffer.
+  source.CopyAlpha(&source, 1, 0, 20, 1, 0, 0, 19, 1);
+  EXPECT_EQ(source.GetAlpha(0, 0), 1);
+  EXPECT_EQ(source.GetAlpha(1, 0), 1);
+  EXPECT_EQ(source.GetAlpha(19, 0), 19);
+}
+
 TEST_F(DDSurfaceTest, TheKeyIsKeptAsGivenAndDDBltUsesTheDestinationsSwitch) {
   CDDSurface source(directDraw_), destination(directDraw_);
   ASSERT_TRUE(source.Create(2, 1, 32, false));
