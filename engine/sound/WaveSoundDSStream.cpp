@@ -292,33 +292,13 @@ bool CWaveSoundDSStream::Restore() {
   bool wasPlaying = m_Thread.IsRunning() || m_Starting;
   if (wasPlaying) m_Buffer->Stop();
   _JoinThread();
-  const CSoundBufferOptions& options = GetSoundBufferOptions();
-  int volume = GetVolume();
-  int pan = options.GetPanControl() ? GetPan() : 0;
-  int frequency = options.GetFrequencyControl() ? GetFrequency() : 0;
-  int position = GetPosition();
-  int pausedPosition = m_PausedPosition;
-  bool paused = m_Paused;
-  bool loop = m_Loop;
-  bool restored = _CreateBuffer(format);
-  if (restored) {
-    SetPosition(position);
-    m_Buffer->SetCurrentPosition(0);
-    SetVolume(volume);
-    if (options.GetPanControl()) SetPan(pan);
-    if (options.GetFrequencyControl()) SetFrequency(frequency);
-    m_PausedPosition = pausedPosition;
-    m_Paused = paused;
-    m_Loop = loop;
-    m_Starting = false;
-    m_DataEnd = 0;
-    if (wasPlaying) {
-      m_Starting = true;
-      if (!_StartThread()) {
-        m_Starting = false;
-        DebugPrintf("CWaveSoundDSStream::Restore() サウンド再生スレッド作成失敗");
-        restored = false;
-      }
+  bool restored = _RebuildBuffer(format);
+  if (restored && wasPlaying) {
+    m_Starting = true;
+    if (!_StartThread()) {
+      m_Starting = false;
+      DebugPrintf("CWaveSoundDSStream::Restore() サウンド再生スレッド作成失敗");
+      restored = false;
     }
   }
   m_Restoring = false;
@@ -334,6 +314,14 @@ bool CWaveSoundDSStream::_RestoreInnerThread() {
   if (m_Buffer->GetStatus(&status) == 1) return true;
   m_Restoring = true;
   m_Buffer->Stop();
+  bool restored = _RebuildBuffer(format);
+  // The thread that asked goes on to start the new buffer itself.
+  if (restored) m_Starting = true;
+  m_Restoring = false;
+  return restored;
+}
+
+bool CWaveSoundDSStream::_RebuildBuffer(const WAVEFORMATEX* format) {
   const CSoundBufferOptions& options = GetSoundBufferOptions();
   int volume = GetVolume();
   int pan = options.GetPanControl() ? GetPan() : 0;
@@ -342,21 +330,18 @@ bool CWaveSoundDSStream::_RestoreInnerThread() {
   int pausedPosition = m_PausedPosition;
   bool paused = m_Paused;
   bool loop = m_Loop;
-  bool restored = _CreateBuffer(format);
-  if (restored) {
-    SetPosition(position);
-    m_Buffer->SetCurrentPosition(0);
-    SetVolume(volume);
-    if (options.GetPanControl()) SetPan(pan);
-    if (options.GetFrequencyControl()) SetFrequency(frequency);
-    m_PausedPosition = pausedPosition;
-    m_Paused = paused;
-    m_Loop = loop;
-    m_Starting = true;
-    m_DataEnd = 0;
-  }
-  m_Restoring = false;
-  return restored;
+  if (!_CreateBuffer(format)) return false;
+  SetPosition(position);
+  m_Buffer->SetCurrentPosition(0);
+  SetVolume(volume);
+  if (options.GetPanControl()) SetPan(pan);
+  if (options.GetFrequencyControl()) SetFrequency(frequency);
+  m_PausedPosition = pausedPosition;
+  m_Paused = paused;
+  m_Loop = loop;
+  m_Starting = false;
+  m_DataEnd = 0;
+  return true;
 }
 
 int CWaveSoundDSStream::_WriteBufferZero(DWORD offset, DWORD bytes) {

@@ -74,6 +74,9 @@ class CWaveSoundDSStream : public IDSSound {
   int _WriteBufferZero(DWORD offset, DWORD bytes);
   int _FillBuffer(DWORD offset, DWORD bytes, DWORD* delivered);
   bool _RestoreInnerThread();
+  // Makes the buffer again with the volume, pan, frequency, position and pause of the lost one,
+  // the data written from scratch and no start pending.
+  bool _RebuildBuffer(const WAVEFORMATEX* format);
   // With the lock held once or more by this thread.
   void _JoinThread();
   bool _StartThread();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,20 @@ class LogCapture : public IDebugLogSink {
  public:
   LogCapture() { GetDebugLog().SetSink(this); }
   ~LogCapture() { GetDebugLog().SetSink(nullptr); }
-  void Print(const char* line) override { text += std::string(line) + "\n"; }
+  // Lines may come from a sound's own threads while the test reads.
+  void Print(const char* line) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    text += std::string(line) + "\n";
+  }
   void Clear() override {}
-  bool Has(const std::string& part) const { return text.find(part) != std::string::npos; }
+  bool Has(const std::string& part) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return text.find(part) != std::string::npos;
+  }
   std::string text;
+
+ private:
+  mutable std::mutex lock_;
 };
 
 // An application whose timer the test can swap for a manual one.
