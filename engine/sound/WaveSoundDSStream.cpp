@@ -126,18 +126,10 @@ bool CWaveSoundDSStream::Play(bool loop, int position) {
   return true;
 }
 
-void CWaveSoundDSStream::_RampDownAndStopBuffer(bool* stopped) {
-  int volume = GetVolume();
-  RampDownSoundVolume(this, volume);
-  SetVolume(DSBVOLUME_MIN);
-  *stopped = m_Buffer->Stop();
-  SetVolume(volume);
-}
-
 bool CWaveSoundDSStream::Stop() {
   CCriticalLock lock(&m_Lock);
   bool result = _IsCreated();
-  if (result && IsPlaying()) _RampDownAndStopBuffer(&result);
+  if (result && IsPlaying()) result = RampDownAndStopBuffer(this, m_Buffer.get());
   _JoinThread();
   m_Loop = m_Paused = m_Starting = false;
   m_DataEnd = 0;
@@ -150,7 +142,7 @@ bool CWaveSoundDSStream::Stop() {
 bool CWaveSoundDSStream::Pause() {
   CCriticalLock lock(&m_Lock);
   bool result = _IsCreated();
-  if (result && IsPlaying()) _RampDownAndStopBuffer(&result);
+  if (result && IsPlaying()) result = RampDownAndStopBuffer(this, m_Buffer.get());
   _JoinThread();
   m_Paused = true;
   // Taken from the stopped buffer's cursor and the file, before both are rewound.

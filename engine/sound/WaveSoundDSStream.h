@@ -81,7 +81,6 @@ class CWaveSoundDSStream : public IDSSound {
   void _JoinThread();
   bool _StartThread();
   void _WaitForStart();
-  void _RampDownAndStopBuffer(bool* stopped);
   // The refill thread's phases; each answers false when the thread is to end.
   bool _RefillLoop(DWORD& fill, bool& restart);
   void _EndPhase(DWORD fill, bool nothingQueued);
