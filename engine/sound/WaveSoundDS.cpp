@@ -14,6 +14,15 @@ void RampDownSoundVolume(ISound* sound, int volume) {
   }
 }
 
+bool RampDownAndStopBuffer(ISound* sound, CDSBuffer* buffer) {
+  int volume = sound->GetVolume();
+  RampDownSoundVolume(sound, volume);
+  sound->SetVolume(DSBVOLUME_MIN);
+  bool stopped = buffer->Stop();
+  sound->SetVolume(volume);
+  return stopped;
+}
+
 CWaveSoundDS::CWaveSoundDS(CDirectSound* device) : m_Device(device) {}
 
 CWaveSoundDS::~CWaveSoundDS() { Close(); }
@@ -92,11 +101,7 @@ bool CWaveSoundDS::Stop() {
   m_Paused = false;
   if (!_IsCreated()) return false;
   if (!IsPlaying()) return true;
-  int volume = GetVolume();
-  RampDownSoundVolume(this, volume);
-  SetVolume(DSBVOLUME_MIN);
-  bool stopped = m_Buffer->Stop();
-  SetVolume(volume);
+  bool stopped = RampDownAndStopBuffer(this, m_Buffer.get());
   SetPosition(0);
   return stopped;
 }
@@ -105,12 +110,7 @@ bool CWaveSoundDS::Pause() {
   if (!_IsCreated() || m_Paused) return false;
   m_Paused = true;
   if (!IsPlaying()) return true;
-  int volume = GetVolume();
-  RampDownSoundVolume(this, volume);
-  SetVolume(DSBVOLUME_MIN);
-  bool stopped = m_Buffer->Stop();
-  SetVolume(volume);
-  return stopped;
+  return RampDownAndStopBuffer(this, m_Buffer.get());
 }
 
 bool CWaveSoundDS::Replay() {

@@ -62,3 +62,5 @@ class CWaveSoundDS : public IDSSound {
 
 // Lowers the volume from v to silence over 25 ms in millisecond steps, so a stop does not click.
 void RampDownSoundVolume(ISound* sound, int volume);
+// Ramps the sound down, stops its buffer at silence and sets the volume back for the next play.
+bool RampDownAndStopBuffer(ISound* sound, CDSBuffer* buffer);

@@ -126,18 +126,10 @@ bool CWaveSoundDSStream::Play(bool loop, int position) {
   return true;
 }
 
-void CWaveSoundDSStream::_RampDownAndStopBuffer(bool* stopped) {
-  int volume = GetVolume();
-  RampDownSoundVolume(this, volume);
-  SetVolume(DSBVOLUME_MIN);
-  *stopped = m_Buffer->Stop();
-  SetVolume(volume);
-}
-
 bool CWaveSoundDSStream::Stop() {
   CCriticalLock lock(&m_Lock);
   bool result = _IsCreated();
-  if (result && IsPlaying()) _RampDownAndStopBuffer(&result);
+  if (result && IsPlaying()) result = RampDownAndStopBuffer(this, m_Buffer.get());
   _JoinThread();
   m_Loop = m_Paused = m_Starting = false;
   m_DataEnd = 0;
@@ -150,7 +142,7 @@ bool CWaveSoundDSStream::Stop() {
 bool CWaveSoundDSStream::Pause() {
   CCriticalLock lock(&m_Lock);
   bool result = _IsCreated();
-  if (result && IsPlaying()) _RampDownAndStopBuffer(&result);
+  if (result && IsPlaying()) result = RampDownAndStopBuffer(this, m_Buffer.get());
   _JoinThread();
   m_Paused = true;
   // Taken from the stopped buffer's cursor and the file, before both are rewound.
@@ -297,33 +289,13 @@ bool CWaveSoundDSStream::Restore() {
   bool wasPlaying = m_Thread.IsRunning() || m_Starting;
   if (wasPlaying) m_Buffer->Stop();
   _JoinThread();
-  const CSoundBufferOptions& options = GetSoundBufferOptions();
-  int volume = GetVolume();
-  int pan = options.GetPanControl() ? GetPan() : 0;
-  int frequency = options.GetFrequencyControl() ? GetFrequency() : 0;
-  int position = GetPosition();
-  int pausedPosition = m_PausedPosition;
-  bool paused = m_Paused;
-  bool loop = m_Loop;
-  bool restored = _CreateBuffer(format);
-  if (restored) {
-    SetPosition(position);
-    m_Buffer->SetCurrentPosition(0);
-    SetVolume(volume);
-    if (options.GetPanControl()) SetPan(pan);
-    if (options.GetFrequencyControl()) SetFrequency(frequency);
-    m_PausedPosition = pausedPosition;
-    m_Paused = paused;
-    m_Loop = loop;
-    m_Starting = false;
-    m_DataEnd = 0;
-    if (wasPlaying) {
-      m_Starting = true;
-      if (!_StartThread()) {
-        m_Starting = false;
-        DebugPrintf("CWaveSoundDSStream::Restore() サウンド再生スレッド作成失敗");
-        restored = false;
-      }
+  bool restored = _RebuildBuffer(format);
+  if (restored && wasPlaying) {
+    m_Starting = true;
+    if (!_StartThread()) {
+      m_Starting = false;
+      DebugPrintf("CWaveSoundDSStream::Restore() サウンド再生スレッド作成失敗");
+      restored = false;
     }
   }
   m_Restoring = false;
@@ -339,6 +311,14 @@ bool CWaveSoundDSStream::_RestoreInnerThread() {
   if (m_Buffer->GetStatus(&status) == 1) return true;
   m_Restoring = true;
   m_Buffer->Stop();
+  bool restored = _RebuildBuffer(format);
+  // The thread that asked goes on to start the new buffer itself.
+  if (restored) m_Starting = true;
+  m_Restoring = false;
+  return restored;
+}
+
+bool CWaveSoundDSStream::_RebuildBuffer(const WAVEFORMATEX* format) {
   const CSoundBufferOptions& options = GetSoundBufferOptions();
   int volume = GetVolume();
   int pan = options.GetPanControl() ? GetPan() : 0;
@@ -347,21 +327,18 @@ bool CWaveSoundDSStream::_RestoreInnerThread() {
   int pausedPosition = m_PausedPosition;
   bool paused = m_Paused;
   bool loop = m_Loop;
-  bool restored = _CreateBuffer(format);
-  if (restored) {
-    SetPosition(position);
-    m_Buffer->SetCurrentPosition(0);
-    SetVolume(volume);
-    if (options.GetPanControl()) SetPan(pan);
-    if (options.GetFrequencyControl()) SetFrequency(frequency);
-    m_PausedPosition = pausedPosition;
-    m_Paused = paused;
-    m_Loop = loop;
-    m_Starting = true;
-    m_DataEnd = 0;
-  }
-  m_Restoring = false;
-  return restored;
+  if (!_CreateBuffer(format)) return false;
+  SetPosition(position);
+  m_Buffer->SetCurrentPosition(0);
+  SetVolume(volume);
+  if (options.GetPanControl()) SetPan(pan);
+  if (options.GetFrequencyControl()) SetFrequency(frequency);
+  m_PausedPosition = pausedPosition;
+  m_Paused = paused;
+  m_Loop = loop;
+  m_Starting = false;
+  m_DataEnd = 0;
+  return true;
 }
 
 int CWaveSoundDSStream::_WriteBufferZero(DWORD offset, DWORD bytes) {

@@ -76,11 +76,13 @@ class CWaveSoundDSStream : public IDSSound {
   int _WriteBufferZero(DWORD offset, DWORD bytes);
   int _FillBuffer(DWORD offset, DWORD bytes, DWORD* delivered);
   bool _RestoreInnerThread();
+  // Makes the buffer again with the volume, pan, frequency, position and pause of the lost one,
+  // the data written from scratch and no start pending.
+  bool _RebuildBuffer(const WAVEFORMATEX* format);
   // With the lock held once or more by this thread.
   void _JoinThread();
   bool _StartThread();
   void _WaitForStart();
-  void _RampDownAndStopBuffer(bool* stopped);
   // The refill thread's phases; each answers false when the thread is to end.
   bool _RefillLoop(DWORD& fill, bool& restart);
   void _EndPhase(DWORD fill, bool nothingQueued);

@@ -361,7 +361,9 @@ void SecondaryBuffer::MixInto(float* out, int frames, int rate) {
     else
       done = channels == 2 ? MixResampled<2, 8>(m_Data.data(), s, step, out, frames)
                            : MixResampled<1, 8>(m_Data.data(), s, step, out, frames);
-    advanced = s.playing ? (static_cast<uint64_t>(done) * step) >> 32 : m_Frames - startFrame;
+    // Counted from the cursor's fraction too, or a frame crossed by two chunks' halves is missed.
+    advanced = s.playing ? ((m_Position & (kOne - 1)) + static_cast<uint64_t>(done) * step) >> 32
+                         : m_Frames - startFrame;
     m_Position = s.position;
     m_Playing = s.playing;
   }

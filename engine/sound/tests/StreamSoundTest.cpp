@@ -170,6 +170,28 @@ TEST_F(StreamSoundTest, LostBufferIsRebuiltAndTheSoundGoesOn) {
   EXPECT_TRUE(log.Has("CWaveSoundDSStream::Restore()"));
 }
 
+// A buffer lost while only the refill thread uses it is rebuilt by that thread, with the
+// sound's volume, and the sound goes on without the application asking.
+TEST_F(StreamSoundTest, BufferLostUnderTheRefillThreadIsRebuiltThere) {
+  LogCapture log;
+  WriteStereoWave("music.wav", 5000);
+  CWaveSoundDSStream stream(device_);
+  ASSERT_TRUE(stream.Open("music.wav"));
+  ASSERT_TRUE(stream.SetVolume(-500));
+  ASSERT_TRUE(stream.Play(true, 0));
+  WaitPrimed(stream);
+  StepAudio(300);
+  platform::testing::LoseSoundBuffers(device_->GetDirectSound());
+  // The next refill comes a second after the priming.
+  for (int i = 0; i < 1000 && !log.Has("CWaveSoundDSStream::_RestoreInnerThread()"); ++i) Sleep(10);
+  ASSERT_TRUE(log.Has("CWaveSoundDSStream::_RestoreInnerThread()"));
+  WaitPrimed(stream);
+  EXPECT_TRUE(stream.IsRefillThreadRunning());
+  EXPECT_TRUE(stream.IsPlaying());
+  EXPECT_EQ(stream.GetVolume(), -500);
+  EXPECT_FALSE(log.Has("CWaveSoundDSStream::Restore()"));
+}
+
 TEST_F(StreamSoundTest, ThreadThatCannotStartIsReported) {
   LogCapture log;
   WriteStereoWave("music.wav", 5000);

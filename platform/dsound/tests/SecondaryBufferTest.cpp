@@ -309,6 +309,31 @@ TEST_F(SecondaryBufferTest, NotificationsFireAtOffsetsAndAtStop) {
   EXPECT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, &object), E_NOINTERFACE);
 }
 
+// A buffer played at another rate than the output's moves by fractions of a frame; frames
+// passed across two output chunks still reach their notifications.
+TEST_F(SecondaryBufferTest, ResampledBufferReachesEveryNotificationFrame) {
+  IDirectSoundBuffer* buffer = Make(Format(22050, 2, 16), 1000 * 4, DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY);
+  ASSERT_NE(buffer, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, &object), S_OK);
+  auto* notify = static_cast<IDirectSoundNotify*>(object);
+  std::vector<HANDLE> events;
+  std::vector<DSBPOSITIONNOTIFY> positions;
+  for (DWORD frame : {100u, 101u, 102u, 103u}) {
+    events.push_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    positions.push_back({frame * 4, events.back()});
+  }
+  ASSERT_EQ(notify->SetNotificationPositions(static_cast<DWORD>(positions.size()), positions.data()), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  // Three output frames are one and a half of the buffer's.
+  for (int i = 0; i < 100; ++i) Step(3);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(WaitForSingleObject(events[i], 0), WAIT_OBJECT_0) << "frame " << positions[i].dwOffset / 4;
+    CloseHandle(events[i]);
+  }
+  notify->Release();
+}
+
 // Without the manual clock the output plays in real time, also under SDL's dummy driver.
 TEST_F(SecondaryBufferTest, CursorsAdvanceInRealTimeWithoutTheManualClock) {
   IDirectSoundBuffer* buffer = Make(Format(44100, 2, 16), 44100 * 4 * 2);
