@@ -605,18 +605,12 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
       bool deletion = line.size() >= 2 && line[1] == '-';
       std::string_view inner = line.back() == ']' && line.size() >= 3 ? line.substr(1, line.size() - 2) : "";
       if (deletion && !inner.empty()) inner.remove_prefix(1);
+      // Converted whole: a '\\' in the UTF-8 file always separates, and in the Shift-JIS result
+      // the splitter tells it from a trail byte.
+      std::string path;
       std::vector<std::string> parts;
-      bool readable = !inner.empty();
-      // The file is UTF-8, where a '\' is always a separator.
-      for (size_t start = 0, i = 0; readable && i <= inner.size(); ++i) {
-        if (i == inner.size() || inner[i] == '\\') {
-          std::string part;
-          if (i > start && !NameFromFile(inner.substr(start, i - start), &part)) readable = false;
-          if (i > start) parts.push_back(std::move(part));
-          start = i + 1;
-        }
-      }
-      if (!readable || parts.empty()) {
+      if (!inner.empty() && NameFromFile(inner, &path)) parts = SplitRegistryPath(path);
+      if (parts.empty()) {
         SkipLine(lineNumber, "not a key", &skipped);
         continue;
       }
