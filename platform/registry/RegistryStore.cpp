@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,23 +29,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Up to maxDigits hex digits making all of s.
 bool ParseHex(std::string_view s, size_t maxDigits, uint32_t& value) {
   if (s.empty() || s.size() > maxDigits) return false;
-  value = 0;
-  for (char c : s) {
-    int d = HexDigit(c);
-    if (d < 0) return false;
-    value = value * 16 + static_cast<uint32_t>(d);
-  }
-  return true;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
+  return error == std::errc() && end == s.data() + s.size();
 }
 
 // A quoted text with \\ and \" escapes, starting at s[pos] == '"'. A backslash before any other
