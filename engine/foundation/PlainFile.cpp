@@ -6,7 +6,7 @@
 
 bool CPlainFile::Create(const char* path, bool truncate) { return m_File.OpenWrite(path, truncate); }
 
-bool CPlainFile::CreateNew(const char* path) { return m_File.OpenNew(path); }
+bool CPlainFile::CreateTemporary(const char* path, std::string* name) { return m_File.OpenTemporary(path, name); }
 
 int CPlainFile::Open(const char* path) { return m_File.OpenRead(path) ? 1 : 0; }
 

@@ -1,14 +1,17 @@
 // A file on disk behind the file object's interface.
 #pragma once
 
+#include <string>
+
 #include "engine/foundation/File.h"
 #include "engine/foundation/Win32File.h"
 
 class CPlainFile : public IFileImpl {
  public:
   bool Create(const char* path, bool truncate) override;
-  // Creates a file where nothing exists yet; never opens an existing file or a link.
-  bool CreateNew(const char* path);
+  // Creates a temporary file beside path, under a fresh name where nothing exists yet (never
+  // an existing file or a link); *name is its path, to be renamed over path once written.
+  bool CreateTemporary(const char* path, std::string* name);
   int Open(const char* path) override;
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;

@@ -1,53 +1,17 @@
 #include "engine/foundation/SerialStream.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
-#include <random>
 #include <type_traits>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/FindFile.h"
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
-
-namespace {
-
-// A save is written to "<name>.<8 hex digits>.tmp" beside it and renamed over it: a fresh name
-// each time, created only where nothing exists, so a planted file or link is never written.
-constexpr char kTemporarySuffix[] = ".????????.tmp";
-
-bool CreateTemporary(const char* path, CPlainFile& file, std::string* temporary) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    *temporary = std::string(path) + suffix;
-    if (file.CreateNew(temporary->c_str())) return true;
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
-}
-
-// What saves killed midway left behind. One game writes its saves, so none is in use.
-void RemoveStaleTemporaries(const char* path) {
-  std::string folder, name;
-  SplitPath(path, folder, name);
-  CFindFile find;
-  WIN32_FIND_DATAA data;
-  std::string pattern = std::string(path) + kTemporarySuffix;
-  for (bool found = find.FindFirst(pattern.c_str(), &data); found; found = find.FindNext(&data)) {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    DeleteFileA((folder.empty() ? std::string(data.cFileName) : folder + "\\" + data.cFileName).c_str());
-  }
-}
-
-}  // namespace
 
 template <class Disk, class T>
 CSerialStream& CSerialStream::_TransferAs(T& value) {
@@ -216,10 +180,11 @@ bool CSerialStream::SaveToFile(const char* path) {
       return false;
     }
   }
-  RemoveStaleTemporaries(path);
+  // What saves killed midway left behind: one game writes its saves, so none is in use.
+  platform::RemoveTemporaryFilesBeside(path);
   std::string temporary;
   CPlainFile file;
-  if (!CreateTemporary(path, file, &temporary)) {
+  if (!file.CreateTemporary(path, &temporary)) {
     DebugPrintf("CSerialStream::SaveToFile() ファイルの書き込みに失敗しました。<%s>", path);
     return false;
   }

@@ -31,10 +31,10 @@ bool CWin32File::OpenWrite(const char* path, bool truncate) {
   return true;
 }
 
-bool CWin32File::OpenNew(const char* path) {
+bool CWin32File::OpenTemporary(const char* path, std::string* name) {
   Close();
   m_Writing = false;
-  HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = platform::CreateTemporaryFileBeside(path, name);
   if (handle == INVALID_HANDLE_VALUE) return false;
   m_Handle = handle;
   m_Writing = true;

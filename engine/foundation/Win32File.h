@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/Types.h"
 
@@ -14,8 +15,8 @@ class CWin32File {
 
   bool OpenRead(const char* path);
   bool OpenWrite(const char* path, bool truncate);
-  // A file that must not exist yet (nor a link in its place), open for writing.
-  bool OpenNew(const char* path);
+  // A new temporary file beside path, to be renamed over it once written; *name is its path.
+  bool OpenTemporary(const char* path, std::string* name);
   void Close();
   bool IsOpen() const;
   bool Read(void* buffer, uint32_t n);

@@ -19,6 +19,7 @@
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/IoSteps.h"
 #include "platform/kernel/PathComponents.h"
+#include "platform/kernel/TemporaryFile.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
@@ -589,3 +590,48 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
   if (path.empty() || path.back() != '\\') path += '\\';
   return CopyOut(path, bufferLength, buffer);
 }
+
+namespace platform {
+
+namespace {
+constexpr char kTemporarySuffix[] = ".tmp";
+std::string TemporaryPrefix(const std::string& host) { return std::string(HostNameOf(host)) + "."; }
+}  // namespace
+
+HANDLE CreateTemporaryFileBeside(LPCSTR path, std::string* name) {
+  std::string host = path != nullptr && path[0] != '\0' ? ResolveHostPathForWrite(path) : std::string();
+  if (host.empty()) {
+    Fail(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string folder = HostFolderOf(host);
+  std::string prefix = TemporaryPrefix(host);
+  std::string temporary;
+  int fd = CreateTemporaryFile(folder, prefix, &temporary, kTemporarySuffix);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    int error = errno;
+    if (fd >= 0) {
+      close(fd);
+      unlink(temporary.c_str());
+    }
+    Fail(error == ENOENT ? MissingError(host) : ErrorFromErrno(error));
+    return INVALID_HANDLE_VALUE;
+  }
+  FileKey key{st.st_dev, st.st_ino};
+  auto object = std::make_shared<FileObject>(fd, key, GENERIC_READ | GENERIC_WRITE, temporary);
+  Shares().Add(key, object.get(), GENERIC_READ | GENERIC_WRITE, 0);  // new: no one else has it open
+  // The Windows name is the path with the same random part and suffix.
+  *name = std::string(path) + temporary.substr(folder.size() + prefix.size());
+  SetLastError(ERROR_SUCCESS);
+  return RegisterHandle(object);
+}
+
+BOOL RemoveTemporaryFilesBeside(LPCSTR path) {
+  std::string host = path != nullptr && path[0] != '\0' ? ResolveHostPathForWrite(path) : std::string();
+  if (host.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  return RemoveTemporaryFiles(HostFolderOf(host), TemporaryPrefix(host), kTemporarySuffix) ? TRUE
+                                                                                           : Fail(ErrorFromErrno(errno));
+}
+
+}  // namespace platform

@@ -77,6 +77,13 @@ namespace platform {
 const char* GetFileHostPath(HANDLE file);
 // The size of the memory file at the host path, or -1 when there is none.
 int64_t MemoryFileSize(const std::string& hostPath);
+// A file to replace path whole (TemporaryFile.h): "<path>.XXXXXX.tmp" beside it, made where
+// nothing exists and open for reading and writing. Its Windows name in *name; else
+// INVALID_HANDLE_VALUE and the last error.
+HANDLE CreateTemporaryFileBeside(LPCSTR path, std::string* name);
+// Removes what writers of path killed midway left beside it; only while no other writer of it
+// can be running (under the caller's lock).
+BOOL RemoveTemporaryFilesBeside(LPCSTR path);
 }  // namespace platform
 
 namespace platform::testing {

@@ -12,6 +12,8 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/IoSteps.h"
+#include "platform/kernel/PathComponents.h"
+#include "platform/kernel/TemporaryFile.h"
 
 namespace {
 
@@ -39,18 +41,6 @@ BOOL Fail(DWORD error) {
 // Names match without regard to letter case, as every other file's do.
 std::string HostPath(LPCSTR path) { return path && path[0] ? platform::ResolveHostPathForRead(path) : std::string(); }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    if (platform::IoStepFails(platform::IoStep::kWrite)) return false;
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool CopyContents(int from, int to) {
   char buffer[65536];
   for (;;) {
@@ -58,21 +48,12 @@ bool CopyContents(int from, int to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<size_t>(n))) return false;
+    if (!platform::WriteFully(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A copy is written to ".<name>.copy-XXXXXX" beside its target and renamed over it.
-std::string CopyPrefix(const std::string& target) {
-  size_t slash = target.rfind('/');
-  return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".copy-";
-}
+std::string CopyPrefix(const std::string& target) { return "." + std::string(platform::HostNameOf(target)) + ".copy-"; }
 
 // Read without changing it: setting and restoring the mask would race with other threads.
 mode_t CurrentUmask() {
@@ -161,25 +142,24 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
     mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
   }
 
-  std::string temp = FolderOf(to) + "/" + CopyPrefix(to) + "XXXXXX";
-  int target = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int target = platform::CreateTemporaryFile(platform::HostFolderOf(to), CopyPrefix(to), &temp);
   if (target < 0) {
     DWORD error = ErrorOf(errno);
     close(source);
     return Fail(error);
   }
-  bool ok = CopyContents(source, target) && fchmod(target, mode) == 0 &&
-            !platform::IoStepFails(platform::IoStep::kFsync) && fsync(target) == 0;
-  int savedErrno = errno;
-  ok = close(target) == 0 && ok;
+  bool copied = CopyContents(source, target) && fchmod(target, mode) == 0;
+  int error = errno;
   close(source);
-  if (ok && !platform::IoStepFails(platform::IoStep::kRename) && rename(temp.c_str(), to.c_str()) == 0) {
-    // The copy is done once the rename itself is on the disc.
-    return platform::SyncParentFolder(to) ? TRUE : Fail(ERROR_WRITE_FAULT);
+  if (!copied) {
+    close(target);
+    unlink(temp.c_str());
+    return Fail(ErrorOf(error));
   }
-  savedErrno = ok ? errno : savedErrno;
-  unlink(temp.c_str());
-  return Fail(ErrorOf(savedErrno));
+  // The copy is done once the rename itself is on the disc.
+  if (!platform::CommitTemporaryFile(target, temp, to)) return Fail(errno == EIO ? ERROR_WRITE_FAULT : ErrorOf(errno));
+  return TRUE;
 }
 
 namespace platform {
@@ -187,20 +167,7 @@ namespace platform {
 BOOL RemoveStaleCopies(LPCSTR newPath) {
   std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
   if (to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-  std::string folder = FolderOf(to);
-  std::string prefix = CopyPrefix(to);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return Fail(ErrorOf(errno));
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    struct stat info;
-    std::string full = folder + "/" + name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-        lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-      unlink(full.c_str());
-  }
-  closedir(dir);
-  return TRUE;
+  return RemoveTemporaryFiles(HostFolderOf(to), CopyPrefix(to)) ? TRUE : Fail(ErrorOf(errno));
 }
 
 }  // namespace platform

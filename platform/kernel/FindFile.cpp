@@ -12,6 +12,7 @@
 #include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/PathComponents.h"
 #include "platform/text/Cp932.h"
 
 namespace platform {
@@ -151,8 +152,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
   if (!name.empty()) {
     if (name.find_first_of("*?") == std::string::npos) {
       std::string host = ResolveHostPathForRead(fileName);
-      size_t slash = host.rfind('/');
-      std::string realName = ToCp932(slash == std::string::npos ? host : host.substr(slash + 1));
+      std::string realName = ToCp932(std::string(HostNameOf(host)));
       WIN32_FIND_DATAA data;
       if (MakeEntry(host, realName, &data)) find->entries.push_back(data);
     } else {

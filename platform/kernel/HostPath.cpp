@@ -68,7 +68,9 @@ bool RelativeToDataFolder(const std::string& hostPath, std::string* relative) {
   return true;
 }
 
-void MakeFolders(const std::string& path) {
+}  // namespace
+
+void MakeHostFolders(const std::string& path) {
   std::string partial;
   size_t i = 0;
   while (i < path.size()) {
@@ -79,8 +81,6 @@ void MakeFolders(const std::string& path) {
     i = j;
   }
 }
-
-}  // namespace
 
 std::string HostToWindowsPath(std::string_view hostPath) {
   std::string path;
@@ -177,7 +177,7 @@ std::string ResolveHostPathForWrite(std::string_view windowsPath) {
     return MatchHostPathCase(host);
   std::string overlayRoot = OverlayFolder();
   if (overlayRoot.empty()) return std::string();  // nowhere of our own to write: the write fails
-  MakeFolders(overlayRoot);
+  MakeHostFolders(overlayRoot);
   // Mirror the parent folders that exist in the data folder.
   size_t slash = relative.rfind('/');
   if (slash != std::string::npos) {
@@ -185,7 +185,7 @@ std::string ResolveHostPathForWrite(std::string_view windowsPath) {
     struct stat st;
     if (stat(MatchHostPathCase(parent).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
         !Exists(MatchHostPathCase(overlayRoot + "/" + parent)))
-      MakeFolders(overlayRoot + "/" + parent);
+      MakeHostFolders(overlayRoot + "/" + parent);
   }
   return MatchHostPathCase(overlayRoot + "/" + relative);
 }

@@ -36,6 +36,9 @@ std::string OverlayFolder();
 // path is outside the data folder. Makes nothing.
 std::string OverlayHostPath(std::string_view windowsPath);
 
+// Makes the missing folders of a host path; only the ones made here get the private mode 0700.
+void MakeHostFolders(const std::string& path);
+
 // Whether writes go to the overlay now.
 bool IsOverlayActive();
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/kernel/PathComponents.h"
+
 namespace platform {
 namespace {
 
@@ -24,9 +26,19 @@ bool IoStepFails(IoStep step) {
   return true;
 }
 
+bool WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (IoStepFails(IoStep::kWrite)) return false;
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool SyncParentFolder(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  std::string folder = HostFolderOf(hostPath);
   if (IoStepFails(IoStep::kFolderFsync)) return false;
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,10 @@ enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kCount };
 
 // Counts the step; true (errno EIO) when a test has made it fail.
 bool IoStepFails(IoStep step);
+
+// Writes all the bytes, retrying short and interrupted writes, each write a step; false (errno
+// set) when one fails.
+bool WriteFully(int fd, std::string_view bytes);
 
 // fsync of the folder holding hostPath, so that a rename into it survives a crash; false
 // (errno set) when that fails.

@@ -40,4 +40,15 @@ bool EndsWithPathSeparator(std::string_view path, PathSyntax syntax) {
   return !parts.empty() && parts.back().separated;
 }
 
+std::string HostFolderOf(std::string_view hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(slash == 0 ? hostPath.substr(0, 1) : hostPath.substr(0, slash));
+}
+
+std::string_view HostNameOf(std::string_view hostPath) {
+  size_t slash = hostPath.rfind('/');
+  return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the host's own paths (UTF-8, where only '/' separates).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,10 @@ std::vector<std::string_view> FoldPathComponents(std::string_view path, PathSynt
 
 // Whether the path ends in a separator, as the splitter sees it.
 bool EndsWithPathSeparator(std::string_view path, PathSyntax syntax);
+
+// The folder holding a host path ("." for a bare name, "/" for one at the top) and its last
+// component.
+std::string HostFolderOf(std::string_view hostPath);
+std::string_view HostNameOf(std::string_view hostPath);
 
 }  // namespace platform

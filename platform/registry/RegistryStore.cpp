@@ -5,16 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 
 #include <mutex>
 
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/IoSteps.h"
+#include "platform/kernel/PathComponents.h"
+#include "platform/kernel/TemporaryFile.h"
 #include "platform/kernel/UserFolders.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp932.h"
@@ -28,23 +29,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Up to maxDigits hex digits making all of s.
 bool ParseHex(std::string_view s, size_t maxDigits, uint32_t& value) {
   if (s.empty() || s.size() > maxDigits) return false;
-  value = 0;
-  for (char c : s) {
-    int d = HexDigit(c);
-    if (d < 0) return false;
-    value = value * 16 + static_cast<uint32_t>(d);
-  }
-  return true;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
+  return error == std::errc() && end == s.data() + s.size();
 }
 
 // A quoted text with \\ and \" escapes, starting at s[pos] == '"'. A backslash before any other
@@ -323,68 +312,21 @@ ReadResult ReadWholeFile(const std::string& path, const FileStamp* known, FileSt
   return ReadResult::kRead;
 }
 
-std::string ParentFolder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Creates the missing folders of a path; only the ones made here get the private mode.
-void MakeFolders(const std::string& folder) {
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
-  }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    if (IoStepFails(IoStep::kWrite)) return false;
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A writer's temporary is the store's name and six characters ("registry.reg.Ab12Cd"). Called
-// under the store's lock, so every one found belongs to a writer that was killed.
-void RemoveStaleTemporaries(const std::string& path) {
-  std::string folder = ParentFolder(path);
-  std::string prefix = BaseName(path) + ".";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string_view suffix = name.substr(prefix.size());
-    bool temporary = std::all_of(suffix.begin(), suffix.end(), [](char c) {
-      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-    std::string full = folder + "/" + std::string(name);
-    struct stat info;
-    if (temporary && lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(full.c_str());
-  }
-  closedir(dir);
-}
+// A writer's temporary is the store's name and six characters ("registry.reg.Ab12Cd").
+std::string TemporaryPrefix(const std::string& path) { return std::string(HostNameOf(path)) + "."; }
 
 // A finished temporary file renamed over the store: a reader sees the old or the new file whole.
 // False when any step fails, also the folder's sync after the rename.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600, never an existing file
+  std::string temp;
+  int fd = CreateTemporaryFile(HostFolderOf(path), TemporaryPrefix(path), &temp);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && !IoStepFails(IoStep::kFsync) && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  if (ok && !IoStepFails(IoStep::kRename) && rename(temp.c_str(), path.c_str()) == 0) return SyncParentFolder(path);
-  unlink(temp.c_str());
-  return false;
+  if (!WriteFully(fd, text)) {
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  return CommitTemporaryFile(fd, temp, path);
 }
 
 std::mutex& StoreLock() {
@@ -450,7 +392,7 @@ LONG Modify(const std::function<LONG(RegistryStore&, RegistryStoreState, bool&)>
   std::string path = RegistryStorePath();
   if (path.empty()) return ERROR_ACCESS_DENIED;
   std::lock_guard<std::mutex> guard(StoreLock());
-  MakeFolders(ParentFolder(path));
+  MakeHostFolders(HostFolderOf(path));
   // A lock file beside the store: the store itself is replaced on every write, so it cannot
   // carry the lock. Without the lock, another writer's values could be lost: nothing is written.
   int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -471,7 +413,7 @@ LONG Modify(const std::function<LONG(RegistryStore&, RegistryStoreState, bool&)>
     bool changed = false;
     result = change(store, loaded.state, changed);
     if (result == ERROR_SUCCESS && changed) {
-      RemoveStaleTemporaries(path);
+      RemoveTemporaryFiles(HostFolderOf(path), TemporaryPrefix(path));  // writers killed midway
       if (!ReplaceFile(path, store.Serialize())) result = ERROR_ACCESS_DENIED;
       StoreCache().valid = false;
     }
@@ -651,18 +593,12 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
       bool deletion = line.size() >= 2 && line[1] == '-';
       std::string_view inner = line.back() == ']' && line.size() >= 3 ? line.substr(1, line.size() - 2) : "";
       if (deletion && !inner.empty()) inner.remove_prefix(1);
+      // Converted whole: a '\\' in the UTF-8 file always separates, and in the Shift-JIS result
+      // the splitter tells it from a trail byte.
+      std::string path;
       std::vector<std::string> parts;
-      bool readable = !inner.empty();
-      // The file is UTF-8, where a '\' is always a separator.
-      for (size_t start = 0, i = 0; readable && i <= inner.size(); ++i) {
-        if (i == inner.size() || inner[i] == '\\') {
-          std::string part;
-          if (i > start && !NameFromFile(inner.substr(start, i - start), &part)) readable = false;
-          if (i > start) parts.push_back(std::move(part));
-          start = i + 1;
-        }
-      }
-      if (!readable || parts.empty()) {
+      if (!inner.empty() && NameFromFile(inner, &path)) parts = SplitRegistryPath(path);
+      if (parts.empty()) {
         SkipLine(lineNumber, "not a key", &skipped);
         continue;
       }

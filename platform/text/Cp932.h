@@ -16,6 +16,9 @@ namespace platform {
 // (a trail byte may be '\\', '/', ' ' or '\r'), so every walk over Shift-JIS text asks this.
 constexpr bool IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// Appends the UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Exact conversions for names and paths. False, with a line on stderr, when the conversion
 // cannot be made: no CP932 converter on the system, or Shift-JIS bytes that name no character.
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/PathComponents.h"
 #include "platform/registry/Registry.h"
 
 namespace {
@@ -18,8 +19,7 @@ LONG SetText(HKEY key, LPCSTR name, const std::string& text) {
 
 LONG RecordInstallation(const std::string& programPath) {
   if (programPath.empty() || programPath[0] != '/') return ERROR_INVALID_PARAMETER;
-  size_t slash = programPath.rfind('/');
-  std::string folder = slash == 0 ? "/" : programPath.substr(0, slash);
+  std::string folder = platform::HostFolderOf(programPath);
   // Only a path that converts exactly is recorded, never a look-alike of it.
   std::string program = platform::HostToWindowsPath(programPath);
   std::string programFolder = platform::HostToWindowsPath(folder);

@@ -3,14 +3,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 
-CFrameTimerBase::CFrameTimerBase(DWORD fps) {
-  SetFps(fps);
-  m_UpdateWatch.Start();
-  m_Schedule = timeGetTime();
-  m_Fraction = 0;
-  m_Skip = false;
-  m_Period = 65536000u / m_Fps;
-}
+CFrameTimerBase::CFrameTimerBase(DWORD fps) { SetFps(fps); }  // a new rate always resets
 
 void CFrameTimerBase::StartUpdate() { m_UpdateWatch.Start(); }
 

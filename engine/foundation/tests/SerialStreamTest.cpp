@@ -294,7 +294,7 @@ TEST(SerialStream, ASaveNeverWritesThroughWhatOthersPlacedBesideIt) {
   WriteFileBytes("victim.txt", "precious");
   // A link where a temporary once was, and temporaries of saves killed midway.
   std::filesystem::create_symlink(dir.File("victim.txt"), "save/slot.sav.tmp");
-  WriteFileBytes("save/slot.sav.0badf00d.tmp", "half a save");
+  WriteFileBytes("save/slot.sav.0badf0.tmp", "half a save");
   CSerialStream out;
   int value = 7;
   out.Serialize(value);

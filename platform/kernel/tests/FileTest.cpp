@@ -130,6 +130,35 @@ TEST(File, MoveReplacesOnlyWhenAsked) {
   EXPECT_FALSE(DeleteFileA("cfg.sav"));
 }
 
+TEST(File, TemporariesBesideAFileAreFreshAndOnlyTheirsAreSwept) {
+  TempDir dir;
+  std::filesystem::create_directories("save");
+  std::string first, second;
+  HANDLE a = platform::CreateTemporaryFileBeside("save\\slot.sav", &first);
+  HANDLE b = platform::CreateTemporaryFileBeside("save\\slot.sav", &second);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.size(), std::string("save\\slot.sav.Ab12Cd.tmp").size());
+  EXPECT_EQ(first.compare(0, 14, "save\\slot.sav."), 0) << first;
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(a, "new", 3, &written, nullptr));
+  CloseHandle(a);
+  CloseHandle(b);
+  EXPECT_TRUE(MoveFileExA(first.c_str(), "save\\slot.sav", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadFileBytes("save/slot.sav"), "new");
+  // Names that only look alike, and a folder, are someone else's.
+  WriteFileBytes("save/slot.sav.backup", "kept");
+  WriteFileBytes("save/slot.sav.a-b_cd.tmp", "kept");
+  WriteFileBytes("save/other.sav.Ab12Cd.tmp", "kept");
+  std::filesystem::create_directories("save/slot.sav.Folder.tmp");
+  EXPECT_TRUE(platform::RemoveTemporaryFilesBeside("save\\slot.sav"));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("save")) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"slot.sav", "slot.sav.backup", "slot.sav.a-b_cd.tmp",
+                                         "other.sav.Ab12Cd.tmp", "slot.sav.Folder.tmp"}));
+}
+
 TEST(File, FoldersAndTheCurrentFolder) {
   TempDir dir;
   EXPECT_TRUE(CreateDirectoryA("save", nullptr));

@@ -1,0 +1,62 @@
+#include "platform/kernel/TemporaryFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/kernel/IoSteps.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kRandomLength = 6;  // what mkostemp puts in place of "XXXXXX"
+
+}  // namespace
+
+int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std::string* path,
+                        std::string_view suffix) {
+  std::string name = folder + "/" + std::string(prefix) + std::string(kRandomLength, 'X') + std::string(suffix);
+  int fd = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd >= 0) *path = std::move(name);
+  return fd;
+}
+
+bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kRandomLength + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+      continue;
+    std::string_view random = name.substr(prefix.size(), kRandomLength);
+    bool temporary = std::all_of(random.begin(), random.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    std::string full = folder + "/" + std::string(name);
+    struct stat info;
+    if (temporary && lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(full.c_str());
+  }
+  closedir(dir);
+  return true;
+}
+
+bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target) {
+  bool ok = !IoStepFails(IoStep::kFsync) && fsync(fd) == 0;
+  int error = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && !IoStepFails(IoStep::kRename) && rename(temporary.c_str(), target.c_str()) == 0)
+    return SyncParentFolder(target);
+  error = ok ? errno : error;
+  unlink(temporary.c_str());
+  errno = error;
+  return false;
+}
+
+}  // namespace platform
