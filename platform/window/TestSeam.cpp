@@ -1,4 +1,6 @@
 // The window layer's test seam; the product never calls it.
+#include <SDL.h>
+
 #include <cstring>
 
 #include "platform/window/TestSeam.h"
@@ -48,6 +50,37 @@ void SetRealWindowSize(HWND window, int width, int height) {
   Lock guard(S().lock);
   w->forcedWidth = width;
   w->forcedHeight = height;
+}
+
+bool ResizeRealWindow(HWND window, int width, int height) {
+  auto w = Find(window);
+  if (!w || width <= 0 || height <= 0) return false;
+  Lock guard(S().lock);
+  if (w->sdl == nullptr || S().dummyDriver || !OnSdlThread()) return false;
+  SDL_SetWindowSize(w->sdl, width, height);
+  int rw = 0, rh = 0;
+  SDL_GetWindowSize(w->sdl, &rw, &rh);
+  return rw == width && rh == height;
+}
+
+void CaptureShownPixels(HWND window, bool on) {
+  auto w = Find(window);
+  if (!w) return;
+  Lock guard(S().lock);
+  w->readBack = on;
+  w->shown.clear();
+  w->shownWidth = w->shownHeight = 0;
+}
+
+bool ReadShownPixels(HWND window, std::vector<uint32_t>* pixels, int* width, int* height) {
+  auto w = Find(window);
+  if (!w) return false;
+  Lock guard(S().lock);
+  if (w->shown.empty()) return false;
+  if (pixels != nullptr) *pixels = w->shown;
+  if (width != nullptr) *width = w->shownWidth;
+  if (height != nullptr) *height = w->shownHeight;
+  return true;
 }
 
 void SetDesktopBitsPerPixel(int bits) {

@@ -4,6 +4,9 @@
 // the window, at its next message pump. Positions are in the real window's pixels.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/kernel/Types.h"
 
 namespace platform::testing {
@@ -27,6 +30,14 @@ void InjectFocus(HWND window, bool gained);
 
 // Pretend the real window is w x h pixels (0, 0: back to its real size).
 void SetRealWindowSize(HWND window, int width, int height);
+// Resizes the real window as the user would, on the thread that owns it: the program's client
+// area stays and the picture is scaled into the new size. False without a real display.
+bool ResizeRealWindow(HWND window, int width, int height);
+// While on, each picture the window shows is read back from its real window (X8R8G8B8 words,
+// rows tightly packed) for ReadShownPixels; off by default, so showing pays nothing for it.
+void CaptureShownPixels(HWND window, bool on);
+// False when nothing was read back since capture began.
+bool ReadShownPixels(HWND window, std::vector<uint32_t>* pixels, int* width, int* height);
 // Desktop colour depth answered to the program (32 by default).
 void SetDesktopBitsPerPixel(int bits);
 // Desktop size and refresh rate answered to the program; 0 returns to the display's own.

@@ -93,6 +93,11 @@ struct Wnd {
   SDL_Texture* texture = nullptr;
   int forcedWidth = 0;
   int forcedHeight = 0;
+  // A test's read-back of the real window: on only when asked, the last picture shown.
+  bool readBack = false;
+  std::vector<uint32_t> shown;
+  int shownWidth = 0;
+  int shownHeight = 0;
   std::vector<std::string> listItems;
   int listSelection = LB_ERR;
 };

@@ -125,6 +125,17 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
     SDL_Rect dst{r.left, r.top, r.right - r.left, r.bottom - r.top};
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
   }
+  // Read before presenting: after it, an accelerated renderer's back buffer is undefined.
+  if (w->readBack && rw > 0 && rh > 0) {
+    w->shown.resize(static_cast<size_t>(rw) * rh);
+    if (SDL_RenderReadPixels(w->renderer, nullptr, SDL_PIXELFORMAT_RGB888, w->shown.data(), rw * 4) == 0) {
+      w->shownWidth = rw;
+      w->shownHeight = rh;
+    } else {
+      w->shown.clear();
+      w->shownWidth = w->shownHeight = 0;
+    }
+  }
   SDL_RenderPresent(w->renderer);
   return true;
 }

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-// Memory SDL keeps for threads it did not start belongs to the library, not to us.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
+// Memory SDL keeps for threads it did not start belongs to the library, not to us; so do the
+// buffers of the D-Bus connection SDL opens on a real X display.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libdbus-1\n"; }
 
 int main(int argc, char** argv) {
   // No display and no sound card: the dummy drivers, and the platform's headless mode.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "engine/foundation/app/tests/AppWindowFixture.h"
@@ -229,6 +232,68 @@ TEST_F(GDIScreenTest, TheScreenThatPaintsInWmPaint) {
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_TRUE(SameRect(rects[0], RECT{0, 0, 800, 600}));
   EXPECT_EQ(screen.Update(), 1);
+}
+
+// Only with a real display (the suite run under a virtual X server): SDL's dummy driver shows
+// nothing, so elsewhere the test steps aside.
+TEST_F(GDIScreenTest, OnARealDisplayThePictureFillsTheWindowWithItsAspectKept) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "no display: SDL's dummy driver";
+  CGDIBackBuffer backBuffer;
+  CSurface* picture = backBuffer.GetSurface();
+  // Quadrants in colours that tell the channels and the corners apart.
+  constexpr uint32_t kQuadrant[2][2] = {{0xE01020, 0x20C040}, {0x3050D0, 0xF0E060}};
+  for (int qy = 0; qy < 2; ++qy)
+    for (int qx = 0; qx < 2; ++qx) {
+      const uint32_t c = kQuadrant[qy][qx];
+      picture->Fill(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), qx * 400, qy * 300, qx * 400 + 400, qy * 300 + 300);
+    }
+  platform::testing::CaptureShownPixels(hwnd_, true);
+
+  // The real window resized by the user: a letterbox and a pillarbox, both scaled down.
+  struct Case {
+    int width, height;
+    RECT picture;
+  };
+  const Case cases[] = {{640, 720, RECT{0, 120, 640, 600}}, {1000, 450, RECT{200, 0, 800, 450}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    if (!platform::testing::ResizeRealWindow(hwnd_, c.width, c.height)) GTEST_SKIP() << "no real window";
+    Pump();
+    ASSERT_EQ(backBuffer.PresentAllToWindow(), 1);
+    std::vector<uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::testing::ReadShownPixels(hwnd_, &shown, &width, &height));
+    ASSERT_EQ(width, c.width);
+    ASSERT_EQ(height, c.height);
+    // The picture is scaled with filtering: a channel may be off by its rounding.
+    auto expectAt = [&](int x, int y, uint32_t want) {
+      const uint32_t got = shown[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+      int worst = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+        worst = std::max(worst, std::abs(a - b));
+      }
+      EXPECT_LE(worst, 3) << "at (" << x << ", " << y << ") " << std::hex << got << " instead of " << want;
+    };
+    const RECT& r = c.picture;
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    for (int qy = 0; qy < 2; ++qy)
+      for (int qx = 0; qx < 2; ++qx) {
+        const uint32_t colour = kQuadrant[qy][qx];
+        const int x = qx ? r.right - 3 : r.left + 2, y = qy ? r.bottom - 3 : r.top + 2;
+        // The quadrant's outer corner, its centre, and its corner beside the scaled middle.
+        expectAt(x, y, colour);
+        expectAt((qx ? midX + r.right : r.left + midX) / 2, (qy ? midY + r.bottom : r.top + midY) / 2, colour);
+        expectAt(qx ? midX + 3 : midX - 4, qy ? midY + 3 : midY - 4, colour);
+        // Just past the picture's corner, where the window has room: the bars are black.
+        if (r.left > 0) expectAt(qx ? r.right + 2 : r.left - 3, y, 0);
+        if (r.top > 0) expectAt(x, qy ? r.bottom + 2 : r.top - 3, 0);
+      }
+    expectAt(0, 0, 0);
+    expectAt(width - 1, height - 1, 0);
+  }
+  platform::testing::CaptureShownPixels(hwnd_, false);
 }
 
 // ---------------------------------------------------------------------------------------------
