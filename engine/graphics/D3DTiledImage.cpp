@@ -215,36 +215,34 @@ bool CD3DTiledImage::FillColor(D3DCOLOR color) {
   return result;
 }
 
-bool CD3DTiledImage::FillRect(D3DCOLOR color, int left, int top, int right, int bottom) {
-  if (!IsCreated()) return false;
-  RECT wanted{left, top, right, bottom};
+template <class Fn>
+bool CD3DTiledImage::_ForEachTilePart(const RECT& wanted, Fn&& fn) {
   bool result = true;
   for (int row = 0; row < m_Rows; ++row) {
     for (int column = 0; column < m_Columns; ++column) {
       RECT tile = m_Grid.TileRect(column, row), part;
-      if (!IntersectRects(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->FillRect(color, part.left - tile.left, part.top - tile.top, part.right - tile.left,
-                                          part.bottom - tile.top))
-        result = false;
+      if (IntersectRects(tile, wanted, part) && !fn(GetTile(column, row), tile, part)) result = false;
     }
   }
   return result;
 }
 
+bool CD3DTiledImage::FillRect(D3DCOLOR color, int left, int top, int right, int bottom) {
+  if (!IsCreated()) return false;
+  return _ForEachTilePart(RECT{left, top, right, bottom},
+                          [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+                            return texture->FillRect(color, part.left - tile.left, part.top - tile.top,
+                                                     part.right - tile.left, part.bottom - tile.top);
+                          });
+}
+
 bool CD3DTiledImage::FillRectColor(D3DCOLOR color, int left, int top, int right, int bottom) {
   if (!IsCreated()) return false;
-  RECT wanted{left, top, right, bottom};
-  bool result = true;
-  for (int row = 0; row < m_Rows; ++row) {
-    for (int column = 0; column < m_Columns; ++column) {
-      RECT tile = m_Grid.TileRect(column, row), part;
-      if (!IntersectRects(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->FillRectColor(color, part.left - tile.left, part.top - tile.top,
-                                               part.right - tile.left, part.bottom - tile.top))
-        result = false;
-    }
-  }
-  return result;
+  return _ForEachTilePart(RECT{left, top, right, bottom},
+                          [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+                            return texture->FillRectColor(color, part.left - tile.left, part.top - tile.top,
+                                                          part.right - tile.left, part.bottom - tile.top);
+                          });
 }
 
 bool CD3DTiledImage::DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color, DrawHook before,
@@ -289,23 +287,14 @@ bool CD3DTiledImage::DrawTransformed(int, int, const Matrix4&, D3DCOLOR) { retur
 bool CD3DTiledImage::CopyFromSurface(CD3DSurface* surface, int x, int y, int sourceX, int sourceY, int width,
                                      int height) {
   if (!IsCreated() || surface == nullptr) return false;
-  RECT wanted{x, y, x + width, y + height};
-  bool result = true;
-  for (int row = 0; row < m_Rows; ++row) {
-    for (int column = 0; column < m_Columns; ++column) {
-      RECT tile = m_Grid.TileRect(column, row), part;
-      if (!IntersectRects(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->CopyFromSurface(surface, part.left - tile.left, part.top - tile.top,
-                                                 sourceX + part.left - x, sourceY + part.top - y,
-                                                 part.right - part.left, part.bottom - part.top))
-        result = false;
-    }
-  }
-  return result;
+  return _ForEachTilePart(
+      RECT{x, y, x + width, y + height}, [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+        return texture->CopyFromSurface(surface, part.left - tile.left, part.top - tile.top, sourceX + part.left - x,
+                                        sourceY + part.top - y, part.right - part.left, part.bottom - part.top);
+      });
 }
 
-bool CD3DTiledImage::CopyFromImage(CD3DImage* source, int x, int y, int sourceX, int sourceY, int width,
-                                   int height) {
+bool CD3DTiledImage::CopyFromImage(CD3DImage* source, int x, int y, int sourceX, int sourceY, int width, int height) {
   if (!IsCreated() || source == nullptr) return false;
   return CopyImageTiles(this, m_Grid, source, x, y, sourceX, sourceY, width, height);
 }
