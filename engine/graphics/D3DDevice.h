@@ -4,6 +4,7 @@
 // keep what they set; a state set again to the value it holds makes no Direct3D call.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/foundation/Matrix.h"
@@ -200,10 +201,13 @@ class CD3DDevice {
     bool known = false;
   };
 
+  template <class Call>
+  bool _SetCached(Cached& entry, DWORD value, const char* message, Call&& call);
   bool _SetRenderState(D3DRENDERSTATETYPE state, DWORD value, Cached& entry, const char* message);
   bool _SetStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, Cached& entry, const char* message);
   bool _SetTransform(D3DTRANSFORMSTATETYPE state, const Matrix4& matrix, const char* message);
   bool _SetRenderTargetRaw(IDirect3DSurface8* target, IDirect3DSurface8* depth, const char* message);
+  std::array<Cached*, 25> _DeviceStates();
   void _ForgetDeviceStates();
   void _ForgetStageTexture(DWORD stage) {
     m_Stages[stage].texture = nullptr;

@@ -1,5 +1,6 @@
 // The state setters, resource creation and draws of the device: each tests that the device is
 // usable, makes its Direct3D call, logs a failure with the result's name and keeps what it set.
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -53,12 +54,16 @@ UINT IndexCount(D3DPRIMITIVETYPE type, UINT primitives) {
 // ---------------------------------------------------------------------------------------------
 // The cache.
 
+// Every device-wide cached state, so that clearing and forgetting cannot miss one.
+std::array<CD3DDevice::Cached*, 25> CD3DDevice::_DeviceStates() {
+  return {&m_VertexShader, &m_Dither,    &m_Specular, &m_Antialias,  &m_ShadeMode,  &m_FillMode, &m_CullMode,
+          &m_ZEnable,      &m_ZWrite,    &m_ZFunc,    &m_Stencil,    &m_AlphaBlend, &m_SrcBlend, &m_DestBlend,
+          &m_AlphaTest,    &m_AlphaFunc, &m_AlphaRef, &m_Lighting,   &m_Ambient,    &m_Fog,      &m_FogColor,
+          &m_FogStart,     &m_FogEnd,    &m_RangeFog, &m_PixelShader};
+}
+
 void CD3DDevice::ClearStateCache() {
-  for (Cached* entry : {&m_VertexShader, &m_Dither, &m_Specular, &m_Antialias, &m_ShadeMode, &m_FillMode, &m_CullMode,
-                        &m_ZEnable, &m_ZWrite, &m_ZFunc, &m_Stencil, &m_AlphaBlend, &m_SrcBlend, &m_DestBlend,
-                        &m_AlphaTest, &m_AlphaFunc, &m_AlphaRef, &m_Lighting, &m_Ambient, &m_Fog, &m_FogColor,
-                        &m_FogStart, &m_FogEnd, &m_RangeFog, &m_PixelShader})
-    *entry = Cached();
+  for (Cached* entry : _DeviceStates()) *entry = Cached();
   m_VertexBuffer = nullptr;
   for (Stage& stage : m_Stages) stage = Stage();
   m_Lights.clear();
@@ -67,11 +72,7 @@ void CD3DDevice::ClearStateCache() {
 // A new or reset device holds its own defaults: the values kept stay readable, but none of
 // them may spare a call any more.
 void CD3DDevice::_ForgetDeviceStates() {
-  for (Cached* entry : {&m_VertexShader, &m_Dither, &m_Specular, &m_Antialias, &m_ShadeMode, &m_FillMode, &m_CullMode,
-                        &m_ZEnable, &m_ZWrite, &m_ZFunc, &m_Stencil, &m_AlphaBlend, &m_SrcBlend, &m_DestBlend,
-                        &m_AlphaTest, &m_AlphaFunc, &m_AlphaRef, &m_Lighting, &m_Ambient, &m_Fog, &m_FogColor,
-                        &m_FogStart, &m_FogEnd, &m_RangeFog, &m_PixelShader})
-    entry->known = false;
+  for (Cached* entry : _DeviceStates()) entry->known = false;
   for (Stage& stage : m_Stages) {
     stage.textureKnown = false;
     stage.bound = nullptr;
@@ -81,9 +82,12 @@ void CD3DDevice::_ForgetDeviceStates() {
   }
 }
 
-bool CD3DDevice::_SetRenderState(D3DRENDERSTATETYPE state, DWORD value, Cached& entry, const char* message) {
+// Makes the call unless the device is known to hold value already; after a failure the device's
+// value is unknown, so the next set calls again.
+template <class Call>
+bool CD3DDevice::_SetCached(Cached& entry, DWORD value, const char* message, Call&& call) {
   if (entry.known && entry.value == value) return true;
-  HRESULT hr = m_Device->SetRenderState(state, value);
+  HRESULT hr = call();
   if (FAILED(hr)) {
     entry.known = false;
     LogFailure(message, hr);
@@ -94,18 +98,13 @@ bool CD3DDevice::_SetRenderState(D3DRENDERSTATETYPE state, DWORD value, Cached& 
   return true;
 }
 
+bool CD3DDevice::_SetRenderState(D3DRENDERSTATETYPE state, DWORD value, Cached& entry, const char* message) {
+  return _SetCached(entry, value, message, [&] { return m_Device->SetRenderState(state, value); });
+}
+
 bool CD3DDevice::_SetStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, Cached& entry,
                                 const char* message) {
-  if (entry.known && entry.value == value) return true;
-  HRESULT hr = m_Device->SetTextureStageState(stage, type, value);
-  if (FAILED(hr)) {
-    entry.known = false;
-    LogFailure(message, hr);
-    return false;
-  }
-  entry.value = value;
-  entry.known = true;
-  return true;
+  return _SetCached(entry, value, message, [&] { return m_Device->SetTextureStageState(stage, type, value); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,16 +118,8 @@ bool CD3DDevice::SetVertexShader(DWORD fvf) {
     return true;
   }
   if (!IsDeviceOK()) return false;
-  if (m_VertexShader.known && m_VertexShader.value == fvf) return true;
-  HRESULT hr = m_Device->SetVertexShader(fvf);
-  if (FAILED(hr)) {
-    m_VertexShader.known = false;
-    LogFailure("CD3DDevice::SetVertexShader() SetVertexShader()に失敗[APIReturnValue:%s]", hr);
-    return false;
-  }
-  m_VertexShader.value = fvf;
-  m_VertexShader.known = true;
-  return true;
+  return _SetCached(m_VertexShader, fvf, "CD3DDevice::SetVertexShader() SetVertexShader()に失敗[APIReturnValue:%s]",
+                    [&] { return m_Device->SetVertexShader(fvf); });
 }
 
 bool CD3DDevice::SetVertexBuffer(CD3DVertexBuffer* buffer) {
@@ -359,16 +350,8 @@ DWORD CD3DDevice::GetAlphaArg2(DWORD stage) const { return stage < kStageCount ?
 
 bool CD3DDevice::SetPixelShader(DWORD handle) {
   if (!IsDeviceOK()) return false;
-  if (m_PixelShader.known && m_PixelShader.value == handle) return true;
-  HRESULT hr = m_Device->SetPixelShader(handle);
-  if (FAILED(hr)) {
-    m_PixelShader.known = false;
-    LogFailure("CD3DTexture::SetPixelShader() SetPixelShader()に失敗[APIReturnValue:%s]", hr);
-    return false;
-  }
-  m_PixelShader.value = handle;
-  m_PixelShader.known = true;
-  return true;
+  return _SetCached(m_PixelShader, handle, "CD3DTexture::SetPixelShader() SetPixelShader()に失敗[APIReturnValue:%s]",
+                    [&] { return m_Device->SetPixelShader(handle); });
 }
 
 bool CD3DDevice::SetPixelShaderOf(CD3DPixelShader* shader) {

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-namespace {
-
-bool Intersect(const RECT& a, const RECT& b, RECT& out) {
+bool IntersectRects(const RECT& a, const RECT& b, RECT& out) {
   out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
              std::min(a.bottom, b.bottom)};
   return out.left < out.right && out.top < out.bottom;
 }
-
-}  // namespace
 
 const Matrix4& IdentityMatrix() {
   static const Matrix4 identity = [] {
@@ -110,14 +106,14 @@ bool CopyImageTiles(CD3DImage* image, const TileGrid& grid, CD3DImage* source, i
     for (int sc = 0; sc < sourceColumns; ++sc) {
       RECT sourceTile = from.TileRect(sc, sr);
       RECT part;
-      if (!Intersect(sourceTile, wanted, part)) continue;
+      if (!IntersectRects(sourceTile, wanted, part)) continue;
       RECT landing{part.left + x - sourceX, part.top + y - sourceY, part.right + x - sourceX,
                    part.bottom + y - sourceY};
       for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
           RECT tile = grid.TileRect(c, r);
           RECT d;
-          if (!Intersect(tile, landing, d)) continue;
+          if (!IntersectRects(tile, landing, d)) continue;
           CD3DTexture* target = image->GetTile(c, r);
           if (target == nullptr ||
               !target->CopyFromTexture(source->GetTile(sc, sr), d.left - tile.left, d.top - tile.top,
@@ -142,7 +138,7 @@ bool CopyTiledImageToSurface(CD3DSurface* surface, CD3DImage* image, int x, int 
     for (int c = 0; c < columns; ++c) {
       RECT tile = grid.TileRect(c, r);
       RECT part;
-      if (!Intersect(tile, wanted, part)) continue;
+      if (!IntersectRects(tile, wanted, part)) continue;
       if (!surface->CopyFromTexture(image->GetTile(c, r), x + part.left - sourceX, y + part.top - sourceY,
                                     part.left - tile.left, part.top - tile.top, part.right - part.left,
                                     part.bottom - part.top))

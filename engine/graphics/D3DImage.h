@@ -73,5 +73,7 @@ bool DrawImageTilesWithMatrix(CD3DImage* image, const TileGrid& grid, const FREC
 // Copies a rectangle of another picture into the image, tile to tile.
 bool CopyImageTiles(CD3DImage* image, const TileGrid& grid, CD3DImage* source, int x, int y, int sourceX,
                     int sourceY, int width, int height);
+// The overlap of a and b into out; false when it has no area.
+bool IntersectRects(const RECT& a, const RECT& b, RECT& out);
 // The identity, against which the matrix draws choose the plain draw.
 const Matrix4& IdentityMatrix();

@@ -1,14 +1,5 @@
 #include "engine/graphics/D3DImageRef.h"
 
-namespace {
-
-FRECT ToFloat(const RECT& r) {
-  return FRECT{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-               static_cast<float>(r.bottom)};
-}
-
-}  // namespace
-
 bool CD3DImageRef::SetTarget(CD3DTexture* texture) {
   m_Target = texture;
   return IsCreated();
@@ -75,7 +66,7 @@ bool CD3DImageRef::DrawStretchFWithMatrix(const FRECT& d, const FRECT& s, const 
 bool CD3DImageRef::DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
                                          D3DCOLOR color, DrawHook before, DrawHook after) {
   if (IsSameMatrix(matrix, IdentityMatrix())) return DrawStretch(destination, source, color, nullptr, nullptr);
-  return DrawStretchFWithMatrix(ToFloat(destination), ToFloat(source), matrix, color, before, after);
+  return DrawStretchFWithMatrix(ToFRECT(destination), ToFRECT(source), matrix, color, before, after);
 }
 
 bool CD3DImageRef::DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color, DrawHook before,

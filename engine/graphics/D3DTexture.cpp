@@ -25,13 +25,13 @@ bool IsDepthFormat(D3DFORMAT format) {
   }
 }
 
+}  // namespace
+
 int PowerOfTwoAtLeast(int value) {
   int power = 1;
   while (power < value && power < (1 << 30)) power <<= 1;
   return power;
 }
-
-}  // namespace
 
 CD3DTexture::~CD3DTexture() { Release(); }
 

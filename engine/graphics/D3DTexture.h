@@ -27,6 +27,14 @@ struct FRECT {
   float bottom;
 };
 
+inline FRECT ToFRECT(const RECT& r) {
+  return FRECT{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+               static_cast<float>(r.bottom)};
+}
+
+// The smallest power of two not below value (1 for 0 or less), at most 2^30.
+int PowerOfTwoAtLeast(int value);
+
 class ID3DTexture {
  public:
   virtual void Release() = 0;

@@ -247,11 +247,7 @@ bool CD3DTexture::DrawStretchF(const FRECT& d, const FRECT& s, D3DCOLOR color, D
 }
 
 bool CD3DTexture::DrawStretch(const RECT& d, const RECT& s, D3DCOLOR color, DrawHook before, DrawHook after) {
-  FRECT destination{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
-                    static_cast<float>(d.bottom)};
-  FRECT source{static_cast<float>(s.left), static_cast<float>(s.top), static_cast<float>(s.right),
-               static_cast<float>(s.bottom)};
-  return DrawStretchF(destination, source, color, before, after);
+  return DrawStretchF(ToFRECT(d), ToFRECT(s), color, before, after);
 }
 
 bool CD3DTexture::Draw(int x, int y, D3DCOLOR color, DrawHook before, DrawHook after) {

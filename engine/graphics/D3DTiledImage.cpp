@@ -5,27 +5,6 @@
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/picture/ImageFile.h"
 
-namespace {
-
-int PowerOfTwoAtLeast(int value) {
-  int power = 1;
-  while (power < value && power < (1 << 30)) power <<= 1;
-  return power;
-}
-
-bool Intersect(const RECT& a, const RECT& b, RECT& out) {
-  out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-             std::min(a.bottom, b.bottom)};
-  return out.left < out.right && out.top < out.bottom;
-}
-
-FRECT ToFloat(const RECT& r) {
-  return FRECT{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-               static_cast<float>(r.bottom)};
-}
-
-}  // namespace
-
 std::vector<int> TileLayout(int size, int maximum) {
   std::vector<int> tiles;
   if (size <= 0) return tiles;
@@ -236,36 +215,34 @@ bool CD3DTiledImage::FillColor(D3DCOLOR color) {
   return result;
 }
 
-bool CD3DTiledImage::FillRect(D3DCOLOR color, int left, int top, int right, int bottom) {
-  if (!IsCreated()) return false;
-  RECT wanted{left, top, right, bottom};
+template <class Fn>
+bool CD3DTiledImage::_ForEachTilePart(const RECT& wanted, Fn&& fn) {
   bool result = true;
   for (int row = 0; row < m_Rows; ++row) {
     for (int column = 0; column < m_Columns; ++column) {
       RECT tile = m_Grid.TileRect(column, row), part;
-      if (!Intersect(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->FillRect(color, part.left - tile.left, part.top - tile.top, part.right - tile.left,
-                                          part.bottom - tile.top))
-        result = false;
+      if (IntersectRects(tile, wanted, part) && !fn(GetTile(column, row), tile, part)) result = false;
     }
   }
   return result;
 }
 
+bool CD3DTiledImage::FillRect(D3DCOLOR color, int left, int top, int right, int bottom) {
+  if (!IsCreated()) return false;
+  return _ForEachTilePart(RECT{left, top, right, bottom},
+                          [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+                            return texture->FillRect(color, part.left - tile.left, part.top - tile.top,
+                                                     part.right - tile.left, part.bottom - tile.top);
+                          });
+}
+
 bool CD3DTiledImage::FillRectColor(D3DCOLOR color, int left, int top, int right, int bottom) {
   if (!IsCreated()) return false;
-  RECT wanted{left, top, right, bottom};
-  bool result = true;
-  for (int row = 0; row < m_Rows; ++row) {
-    for (int column = 0; column < m_Columns; ++column) {
-      RECT tile = m_Grid.TileRect(column, row), part;
-      if (!Intersect(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->FillRectColor(color, part.left - tile.left, part.top - tile.top,
-                                               part.right - tile.left, part.bottom - tile.top))
-        result = false;
-    }
-  }
-  return result;
+  return _ForEachTilePart(RECT{left, top, right, bottom},
+                          [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+                            return texture->FillRectColor(color, part.left - tile.left, part.top - tile.top,
+                                                          part.right - tile.left, part.bottom - tile.top);
+                          });
 }
 
 bool CD3DTiledImage::DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color, DrawHook before,
@@ -276,7 +253,7 @@ bool CD3DTiledImage::DrawStretchF(const FRECT& destination, const FRECT& source,
 
 bool CD3DTiledImage::DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color, DrawHook before,
                                  DrawHook after) {
-  return DrawStretchF(ToFloat(destination), ToFloat(source), color, before, after);
+  return DrawStretchF(ToFRECT(destination), ToFRECT(source), color, before, after);
 }
 
 bool CD3DTiledImage::Draw(int x, int y, D3DCOLOR color, DrawHook before, DrawHook after) {
@@ -295,7 +272,7 @@ bool CD3DTiledImage::DrawStretchFWithMatrix(const FRECT& destination, const FREC
 bool CD3DTiledImage::DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
                                            D3DCOLOR color, DrawHook before, DrawHook after) {
   if (IsSameMatrix(matrix, IdentityMatrix())) return DrawStretch(destination, source, color, nullptr, nullptr);
-  return DrawStretchFWithMatrix(ToFloat(destination), ToFloat(source), matrix, color, before, after);
+  return DrawStretchFWithMatrix(ToFRECT(destination), ToFRECT(source), matrix, color, before, after);
 }
 
 bool CD3DTiledImage::DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color, DrawHook before,
@@ -310,23 +287,14 @@ bool CD3DTiledImage::DrawTransformed(int, int, const Matrix4&, D3DCOLOR) { retur
 bool CD3DTiledImage::CopyFromSurface(CD3DSurface* surface, int x, int y, int sourceX, int sourceY, int width,
                                      int height) {
   if (!IsCreated() || surface == nullptr) return false;
-  RECT wanted{x, y, x + width, y + height};
-  bool result = true;
-  for (int row = 0; row < m_Rows; ++row) {
-    for (int column = 0; column < m_Columns; ++column) {
-      RECT tile = m_Grid.TileRect(column, row), part;
-      if (!Intersect(tile, wanted, part)) continue;
-      if (!GetTile(column, row)->CopyFromSurface(surface, part.left - tile.left, part.top - tile.top,
-                                                 sourceX + part.left - x, sourceY + part.top - y,
-                                                 part.right - part.left, part.bottom - part.top))
-        result = false;
-    }
-  }
-  return result;
+  return _ForEachTilePart(
+      RECT{x, y, x + width, y + height}, [&](CD3DTexture* texture, const RECT& tile, const RECT& part) {
+        return texture->CopyFromSurface(surface, part.left - tile.left, part.top - tile.top, sourceX + part.left - x,
+                                        sourceY + part.top - y, part.right - part.left, part.bottom - part.top);
+      });
 }
 
-bool CD3DTiledImage::CopyFromImage(CD3DImage* source, int x, int y, int sourceX, int sourceY, int width,
-                                   int height) {
+bool CD3DTiledImage::CopyFromImage(CD3DImage* source, int x, int y, int sourceX, int sourceY, int width, int height) {
   if (!IsCreated() || source == nullptr) return false;
   return CopyImageTiles(this, m_Grid, source, x, y, sourceX, sourceY, width, height);
 }

@@ -82,6 +82,10 @@ class CD3DTiledImage : public CD3DImage, public CD3DResource, public ID3DDeviceR
   void _Adopt(std::vector<std::unique_ptr<CD3DTexture>>& tiles, const std::vector<int>& columns,
               const std::vector<int>& rows);
   int _FindTile(int x, int y);
+  // Calls fn(tile, tile's rectangle, the part of wanted on it) for each tile wanted touches;
+  // false when any call answered false.
+  template <class Fn>
+  bool _ForEachTilePart(const RECT& wanted, Fn&& fn);
 
   std::vector<std::unique_ptr<CD3DTexture>> m_Tiles;
   int m_Columns = 0;

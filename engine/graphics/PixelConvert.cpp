@@ -6,12 +6,15 @@
 
 namespace {
 
-// The bits a format stores for red, green and blue (truncated, never rounded).
+// The bits a format stores for red, green and blue (truncated, never rounded); the 16-bit
+// colours pack as the CPU images do.
 template <DWORD F>
 inline uint32_t ColorBits(uint32_t b, uint32_t g, uint32_t r) {
+  [[maybe_unused]] const uint8_t bgr[3] = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+  [[maybe_unused]] uint16_t packed;
   if constexpr (F == D3DFMT_R8G8B8 || F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8) return (r << 16) | (g << 8) | b;
-  if constexpr (F == D3DFMT_R5G6B5) return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
-  if constexpr (F == D3DFMT_X1R5G5B5 || F == D3DFMT_A1R5G5B5) return ((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3);
+  if constexpr (F == D3DFMT_R5G6B5) return PackPixel565(packed, bgr);
+  if constexpr (F == D3DFMT_X1R5G5B5 || F == D3DFMT_A1R5G5B5) return PackPixel555(packed, bgr);
   if constexpr (F == D3DFMT_A4R4G4B4 || F == D3DFMT_X4R4G4B4) return ((r & 0xF0) << 4) | (g & 0xF0) | (b >> 4);
   if constexpr (F == D3DFMT_R3G3B2 || F == D3DFMT_A8R3G3B2) return (r & 0xE0) | ((g & 0xE0) >> 3) | (b >> 6);
   return 0;

@@ -1,15 +1,5 @@
 #include "engine/graphics/picture/PixelPack.h"
 
-uint16_t& PackPixel555(uint16_t& destination, const uint8_t* bgr) {
-  destination = static_cast<uint16_t>(((bgr[2] & 0xF8) << 7) | ((bgr[1] & 0xF8) << 2) | (bgr[0] >> 3));
-  return destination;
-}
-
-uint16_t& PackPixel565(uint16_t& destination, const uint8_t* bgr) {
-  destination = static_cast<uint16_t>(((bgr[2] & 0xF8) << 8) | ((bgr[1] & 0xFC) << 3) | (bgr[0] >> 3));
-  return destination;
-}
-
 namespace {
 
 uint8_t* Store(uint8_t* bgra, unsigned blue, unsigned green, unsigned red, unsigned alpha) {
