@@ -8,6 +8,25 @@ bool CPlainFile::Create(const char* path, bool truncate) { return m_File.OpenWri
 
 bool CPlainFile::CreateTemporary(const char* path, std::string* name) { return m_File.OpenTemporary(path, name); }
 
+bool CPlainFile::WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts) {
+  std::string temporary;
+  CPlainFile file;
+  if (!file.CreateTemporary(path, &temporary)) return false;
+  bool written = true;
+  for (const auto& [data, size] : parts) {
+    if (size == 0) continue;
+    written = size <= UINT32_MAX && file.Write(data, static_cast<unsigned int>(size), 1) == 1;
+    if (!written) break;
+  }
+  bool flushed = written && file.Flush();
+  file.Close();
+  if (!flushed || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 int CPlainFile::Open(const char* path) { return m_File.OpenRead(path) ? 1 : 0; }
 
 void CPlainFile::Close() { m_File.Close(); }

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "engine/foundation/File.h"
 #include "engine/foundation/Win32File.h"
 
@@ -12,6 +17,9 @@ class CPlainFile : public IFileImpl {
   // Creates a temporary file beside path, under a fresh name where nothing exists yet (never
   // an existing file or a link); *name is its path, to be renamed over path once written.
   bool CreateTemporary(const char* path, std::string* name);
+  // Writes the parts in order to such a temporary, forces them to the disc and renames the file
+  // over path: a write that fails or stops midway leaves the old file whole.
+  static bool WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts);
   int Open(const char* path) override;
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;

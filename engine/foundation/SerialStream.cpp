@@ -182,19 +182,8 @@ bool CSerialStream::SaveToFile(const char* path) {
   }
   // What saves killed midway left behind: one game writes its saves, so none is in use.
   platform::RemoveTemporaryFilesBeside(path);
-  std::string temporary;
-  CPlainFile file;
-  if (!file.CreateTemporary(path, &temporary)) {
+  if (!CPlainFile::WriteReplacing(path, {{compressor.GetPackedData(), m_Bytes.empty() ? 0 : compressor.GetPackedSize()}})) {
     DebugPrintf("CSerialStream::SaveToFile() ファイルの書き込みに失敗しました。<%s>", path);
-    return false;
-  }
-  bool written = m_Bytes.empty() ||
-                 file.Write(compressor.GetPackedData(), compressor.GetPackedSize(), 1) == 1;
-  bool flushed = written && file.Flush();
-  file.Close();
-  if (!flushed || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DebugPrintf("CSerialStream::SaveToFile() ファイルの書き込みに失敗しました。<%s>", path);
-    DeleteFileA(temporary.c_str());
     return false;
   }
   return true;

@@ -204,16 +204,5 @@ bool CD3DSurface::SaveToFile(const std::string& name) {
     Unlock();
   }
   // A save that stops half-way must not cost the file it replaces.
-  std::string temporary = name + ".tmp";
-  CPlainFile file;
-  if (!file.Create(temporary.c_str(), true)) return false;
-  bool written = file.Write(header, sizeof header, 1) == 1 &&
-                 (rows.empty() || file.Write(rows.data(), static_cast<unsigned int>(rows.size()), 1) == 1);
-  bool flushed = written && file.Flush();
-  file.Close();
-  if (!flushed || !MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary.c_str());
-    return false;
-  }
-  return true;
+  return CPlainFile::WriteReplacing(name.c_str(), {{header, sizeof header}, {rows.data(), rows.size()}});
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 
 #include "engine/graphics/D3DSurface.h"
@@ -11,6 +13,14 @@
 #include "tools/sample-data/lib/SamplePictures.h"
 
 namespace {
+
+// Files of the test's folder that end in ".tmp": what a save left behind.
+int TemporariesLeft(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") ++count;
+  return count;
+}
 
 using graphicstest::GraphicsTest;
 namespace seam = platform::d3d8::testing;
@@ -84,7 +94,13 @@ TEST_F(TextureTest, SurfaceSavesA24BitBmpThroughATemporaryFile) {
   EXPECT_EQ(file.substr(0, 2), "BM");
   EXPECT_EQ(static_cast<uint8_t>(file[54 + 16]), 0xCC) << "the top row is the file's last";
   EXPECT_EQ(static_cast<uint8_t>(file[54]), 0x30);
-  EXPECT_FALSE(std::ifstream(dir_.File("shot.bmp.tmp")).good());
+  EXPECT_EQ(TemporariesLeft(dir_.Path()), 0) << "the temporary was renamed over the picture";
+  // A link planted where a fixed temporary name would be is never written through.
+  testsupport::WriteFileBytes(dir_.File("victim"), "untouched");
+  std::filesystem::create_symlink(dir_.File("victim"), dir_.File("shot.bmp.tmp"));
+  ASSERT_TRUE(surface.SaveToFile("shot.bmp"));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.File("victim")), "untouched");
+  std::filesystem::remove(dir_.File("shot.bmp.tmp"));
   // A write or flush that fails: false, and the file it was to replace is untouched.
   testsupport::WriteFileBytes(dir_.File("old.bmp"), "old");
   platform::testing::FailFileWrites(true);
@@ -94,7 +110,7 @@ TEST_F(TextureTest, SurfaceSavesA24BitBmpThroughATemporaryFile) {
   EXPECT_FALSE(surface.SaveToFile("old.bmp"));
   platform::testing::FailFileFlushes(false);
   EXPECT_EQ(testsupport::ReadFileBytes(dir_.File("old.bmp")), "old");
-  EXPECT_FALSE(std::ifstream(dir_.File("old.bmp.tmp")).good());
+  EXPECT_EQ(TemporariesLeft(dir_.Path()), 0) << "failed saves remove their temporaries";
 }
 
 // ---- Creation ----
