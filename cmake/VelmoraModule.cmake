@@ -18,10 +18,10 @@ function(velmora_shift_jis target)
 endfunction()
 
 # Under ThreadSanitizer (its own build, scripts/tsan) only the areas whose tests start threads
-# build their suites. The areas that link the software device wait for its span loops to be
-# chosen at start-up: their load-time resolver runs before ThreadSanitizer is up.
+# build their suites: waits and threads, window queues, the sound device, the foundation's
+# threads, timers and frame loop, and sound playback.
 set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound
-    velmora_foundation velmora_sound)
+    velmora_foundation velmora_foundation_app velmora_sound)
 
 function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)

@@ -239,8 +239,7 @@ bool FastPathsEnabled() {
 
 bool WideVectorsEnabled() {
 #if defined(__x86_64__)
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  if (!hasAvx2 || platform::ForcedCpuFeatures() != -1) return false;
+  if (!SpanLoopsUseAvx2() || platform::ForcedCpuFeatures() != -1) return false;
   int forced = g_wideVectors.load(std::memory_order_relaxed);
   return forced != 0;
 #else

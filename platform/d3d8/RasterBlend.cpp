@@ -9,7 +9,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VELMORA_X86 1
-#define VELMORA_AVX2 __attribute__((target("avx2")))
 #else
 #define VELMORA_X86 0
 #endif
@@ -81,8 +80,13 @@ void CombineFactors(const uint32_t* s, const uint32_t* d, const uint32_t* fs, co
   }
 }
 
-VELMORA_SPAN_LOOP void OrCopyLoop(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+VELMORA_SPAN_BODY void OrCopyBody(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = s[i] | orMask;
+}
+VELMORA_AVX2 void OrCopyLoopAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) { OrCopyBody(s, orMask, d, n); }
+void OrCopyLoop(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+  if (SpanLoopsUseAvx2()) OrCopyLoopAvx2(s, orMask, d, n);
+  else OrCopyBody(s, orMask, d, n);
 }
 
 #if VELMORA_X86

@@ -9,7 +9,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VELMORA_X86 1
-#define VELMORA_AVX2 __attribute__((target("avx2")))
 #else
 #define VELMORA_X86 0
 #endif
@@ -64,20 +63,39 @@ inline int AddressT(int i, int size) {
 
 // Point sampling: the texel containing each coordinate (16.16).
 template <Addr A, bool Pow2>
-VELMORA_SPAN_LOOP void AddressPoints(const int32_t* c, int n, int size, int32_t* out) {
+VELMORA_SPAN_BODY void AddressPointsBody(const int32_t* c, int n, int size, int32_t* out) {
   for (int i = 0; i < n; ++i) out[i] = AddressT<A, Pow2>(c[i] >> 16, size);
+}
+template <Addr A, bool Pow2>
+VELMORA_AVX2 void AddressPointsAvx2(const int32_t* c, int n, int size, int32_t* out) {
+  AddressPointsBody<A, Pow2>(c, n, size, out);
+}
+template <Addr A, bool Pow2>
+void AddressPoints(const int32_t* c, int n, int size, int32_t* out) {
+  if (SpanLoopsUseAvx2()) AddressPointsAvx2<A, Pow2>(c, n, size, out);
+  else AddressPointsBody<A, Pow2>(c, n, size, out);
 }
 
 // Bilinear: the two texels about each coordinate, half a texel back, and the weight of the second.
 template <Addr A, bool Pow2>
-VELMORA_SPAN_LOOP void AddressPairs(const int32_t* c, int n, int size, int32_t* first, int32_t* second,
-                                    uint32_t* weight) {
+VELMORA_SPAN_BODY void AddressPairsBody(const int32_t* c, int n, int size, int32_t* first, int32_t* second,
+                                        uint32_t* weight) {
   for (int i = 0; i < n; ++i) {
     int32_t v = c[i] - 32768;
     first[i] = AddressT<A, Pow2>(v >> 16, size);
     second[i] = AddressT<A, Pow2>((v >> 16) + 1, size);
     weight[i] = static_cast<uint32_t>(v >> 8) & 255u;
   }
+}
+template <Addr A, bool Pow2>
+VELMORA_AVX2 void AddressPairsAvx2(const int32_t* c, int n, int size, int32_t* first, int32_t* second,
+                                   uint32_t* weight) {
+  AddressPairsBody<A, Pow2>(c, n, size, first, second, weight);
+}
+template <Addr A, bool Pow2>
+void AddressPairs(const int32_t* c, int n, int size, int32_t* first, int32_t* second, uint32_t* weight) {
+  if (SpanLoopsUseAvx2()) AddressPairsAvx2<A, Pow2>(c, n, size, first, second, weight);
+  else AddressPairsBody<A, Pow2>(c, n, size, first, second, weight);
 }
 
 template <Addr A>
@@ -128,10 +146,20 @@ void Gather(const uint8_t* bits, int pitch, const int32_t* xs, const int32_t* ys
   }
 }
 
-VELMORA_SPAN_LOOP void FilterBilinear(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
-                                      const uint32_t* c11, const uint32_t* fx, const uint32_t* fy, int n,
-                                      uint32_t* out) {
+VELMORA_SPAN_BODY void FilterBilinearBody(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                                          const uint32_t* c11, const uint32_t* fx, const uint32_t* fy, int n,
+                                          uint32_t* out) {
   for (int i = 0; i < n; ++i) out[i] = Bilinear(c00[i], c10[i], c01[i], c11[i], fx[i], fy[i]);
+}
+VELMORA_AVX2 void FilterBilinearAvx2(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                                     const uint32_t* c11, const uint32_t* fx, const uint32_t* fy, int n,
+                                     uint32_t* out) {
+  FilterBilinearBody(c00, c10, c01, c11, fx, fy, n, out);
+}
+void FilterBilinear(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
+                    const uint32_t* fx, const uint32_t* fy, int n, uint32_t* out) {
+  if (SpanLoopsUseAvx2()) FilterBilinearAvx2(c00, c10, c01, c11, fx, fy, n, out);
+  else FilterBilinearBody(c00, c10, c01, c11, fx, fy, n, out);
 }
 
 template <D3DFORMAT F>
@@ -542,7 +570,8 @@ SampleFn PickSampler(D3DFORMAT format, bool linear, Addr au, Addr av) {
   return fn;
 }
 
-VELMORA_SPAN_LOOP void StepCoordinates(const TexStep& s, int n, int32_t* us, int32_t* vs) {
+namespace {
+VELMORA_SPAN_BODY void StepCoordinatesBody(const TexStep& s, int n, int32_t* us, int32_t* vs) {
   if (s.Fits(n)) {
     int32_t u0 = static_cast<int32_t>(s.u0), du = static_cast<int32_t>(s.du);
     int32_t v0 = static_cast<int32_t>(s.v0), dv = static_cast<int32_t>(s.dv);
@@ -556,6 +585,15 @@ VELMORA_SPAN_LOOP void StepCoordinates(const TexStep& s, int n, int32_t* us, int
     us[i] = static_cast<int32_t>(std::clamp(s.u0 + s.du * i, -kTexelLimit, kTexelLimit));
     vs[i] = static_cast<int32_t>(std::clamp(s.v0 + s.dv * i, -kTexelLimit, kTexelLimit));
   }
+}
+VELMORA_AVX2 void StepCoordinatesAvx2(const TexStep& s, int n, int32_t* us, int32_t* vs) {
+  StepCoordinatesBody(s, n, us, vs);
+}
+}  // namespace
+
+void StepCoordinates(const TexStep& s, int n, int32_t* us, int32_t* vs) {
+  if (SpanLoopsUseAvx2()) StepCoordinatesAvx2(s, n, us, vs);
+  else StepCoordinatesBody(s, n, us, vs);
 }
 
 const uint8_t* IdentityRow(const TexInfo& t, const TexStep& s, int n) {

@@ -10,11 +10,20 @@ namespace platform::d3d8 {
 // Rows longer than this are shaded in pieces; it bounds the span buffers.
 constexpr int kMaxSpan = 1024;
 
-// The span loops are compiled for AVX2 as well and picked when the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define VELMORA_SPAN_LOOP __attribute__((target_clones("avx2", "default")))
+// The span loops are written once as an always-inline body and compiled twice: inlined into an
+// AVX2 copy and into the caller's baseline one; the processor picks the copy, asked once. (No
+// load-time resolver as target_clones makes: it runs before a sanitizer's runtime is up.)
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VELMORA_AVX2 __attribute__((target("avx2")))
+#define VELMORA_SPAN_BODY __attribute__((always_inline)) inline
+inline bool SpanLoopsUseAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
 #else
-#define VELMORA_SPAN_LOOP
+#define VELMORA_AVX2
+#define VELMORA_SPAN_BODY inline
+inline bool SpanLoopsUseAvx2() { return false; }
 #endif
 
 // A span value: the pixels (ARGB words), and what is known about them for the shortcuts.

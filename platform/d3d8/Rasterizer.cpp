@@ -16,7 +16,7 @@ namespace platform::d3d8 {
 namespace {
 
 // Gouraud colour along a row: 16.16 start (rounded by half) and step per channel (a, r, g, b).
-VELMORA_SPAN_LOOP void InterpolateColor(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+VELMORA_SPAN_BODY void InterpolateColorBody(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
   const int32_t a0 = start[0], r0 = start[1], g0 = start[2], b0 = start[3];
   const int32_t da = step[0], dr = step[1], dg = step[2], db = step[3];
   for (int i = 0; i < n; ++i) {
@@ -28,6 +28,13 @@ VELMORA_SPAN_LOOP void InterpolateColor(const int32_t* start, const int32_t* ste
     out[i] = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
              static_cast<uint32_t>(b);
   }
+}
+VELMORA_AVX2 void InterpolateColorAvx2(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+  InterpolateColorBody(start, step, out, n);
+}
+void InterpolateColor(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+  if (SpanLoopsUseAvx2()) InterpolateColorAvx2(start, step, out, n);
+  else InterpolateColorBody(start, step, out, n);
 }
 
 }  // namespace
