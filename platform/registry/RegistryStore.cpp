@@ -597,7 +597,8 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
       // the splitter tells it from a trail byte.
       std::string path;
       std::vector<std::string> parts;
-      if (!inner.empty() && NameFromFile(inner, &path)) parts = SplitRegistryPath(path);
+      // A path names its hive first; one that starts with a separator names none.
+      if (!inner.empty() && inner[0] != '\\' && NameFromFile(inner, &path)) parts = SplitRegistryPath(path);
       if (parts.empty()) {
         SkipLine(lineNumber, "not a key", &skipped);
         continue;

@@ -62,8 +62,11 @@ TEST(RegistryStoreTree, KeysDeeperThanWindowsAllowsAreRefusedWithALine) {
   EXPECT_EQ(tooDeep->Find("HKEY_CURRENT_USER", {"k"}), nullptr);
 }
 
-TEST(RegistryStoreTree, ShortBracketLinesAreSkipped) {
-  for (const char* line : {"[-", "[-]", "[]", "[", "[-\\]"}) {
+// Short lines, and a path that starts before its hive: "[\\-HKEY...]" would otherwise make a
+// hive named "-HKEY..." that writes back as a deletion.
+TEST(RegistryStoreTree, BracketLinesThatNameNoKeyAreSkipped) {
+  for (const char* line : {"[-", "[-]", "[]", "[", "[-\\]", "[\\-HKEY_CURRENT_USER\\Old]",
+                           "[\\HKEY_CURRENT_USER\\Old]", "[-\\HKEY_CURRENT_USER\\Old]"}) {
     size_t skipped = 0;
     auto parsed = RegistryStore::Parse(std::string("REGEDIT4\n") + line + "\n", &skipped);
     ASSERT_TRUE(parsed) << line;
