@@ -1,0 +1,46 @@
+#include "engine/effects/ScreenTransitionFactory.h"
+
+#include <new>
+
+#include "engine/effects/ScreenTransitionPending.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/D3DDeviceCaps.h"
+
+namespace {
+
+constexpr DWORD kGateVideoMemory = 41943040;  // 40 MiB: more than this carries every transition
+constexpr int32_t kFadeId = 1;
+
+// Whether the device of the calling thread's window carries a gated id. The caps are asked at
+// every call; without a device the plain fade (the least demanding) is taken.
+bool PassesGate(TransitionGate gate) {
+  if (gate == TransitionGate::kNone) return true;
+  CD3DDeviceCaps* caps = CAppManager::GetD3DDeviceCaps(nullptr);
+  if (caps == nullptr) return false;
+  if (caps->GetTotalVideoMemory() > kGateVideoMemory) return true;
+  return gate == TransitionGate::kVideoMemoryOrTnL && caps->HasHardwareTnL();
+}
+
+// The object of a table id that passed its gate. Ids whose class is not built stand in through
+// the pending transition with the table's kind.
+CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
+  switch (entry.id) {
+    case -1:
+      return new (std::nothrow) Trans_Fill();
+    case 0:
+      return new (std::nothrow) Trans_None();
+    default:
+      return new (std::nothrow) CPendingScreenTransition(entry.id, entry.kind);
+  }
+}
+
+}  // namespace
+
+CScreenTransition* CScreenTransitionFactory::Create(int32_t id) {
+  const ScreenTransitionEntry* entry = FindScreenTransition(id);
+  if (entry == nullptr) return new (std::nothrow) Trans_None();
+  if (!PassesGate(entry->gate)) entry = FindScreenTransition(kFadeId);
+  return MakeTransition(*entry);
+}
+
+void CScreenTransitionFactory::Destroy(CScreenTransition* transition) { delete transition; }
