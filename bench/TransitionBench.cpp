@@ -1,0 +1,137 @@
+// One frame of a running full-screen transition at 800 x 600 (the player's captures and its
+// draw at mid progress, 512 of 1024), against a plain memory copy of one 32-bit frame timed in
+// the same run. The fill (id -1) captures nothing and clears the screen; the cross and in
+// transitions capture with render-target textures or, on a device limited to 512 x 512
+// textures, with copies of the back buffer. Each reports its time as a multiple of the copy
+// (x_memcpy).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/effects/TransitionPlayer.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/D3DDevice.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "platform/d3d8/D3D8Testing.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The application window with a graphics handle asking for Direct3D, on a device whose
+// textures reach textureSide, in a private folder for the system report the device writes.
+struct Scene {
+  std::string folder;
+  CFullScreenApp app;
+  std::unique_ptr<CGraphicsHandle> graphics;
+  CD3DScreenRenderer* renderer = nullptr;
+
+  explicit Scene(UINT textureSide) {
+    char pattern[] = "/tmp/velmora-bench-XXXXXX";
+    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
+    D3DCAPS8 caps = platform::d3d8::testing::DefaultCaps();
+    caps.MaxTextureWidth = caps.MaxTextureHeight = textureSide;
+    platform::d3d8::testing::SetCaps(caps);
+    app.CreateWindowObject();
+    CAppManager::SetApp(&app, 0);
+    CWindowCreateParams params;
+    params.clientWidth = kWidth;
+    params.clientHeight = kHeight;
+    params.clientSize = true;
+    app.GetWindow()->Create(params);
+    ShowWindow(app.GetHWnd(), SW_SHOW);
+    app.PumpMessages();
+    graphics = std::make_unique<CGraphicsHandle>(true);
+    renderer = graphics->GetRenderer()->AsDirect3D();
+  }
+  ~Scene() {
+    graphics.reset();
+    app.GetWindow()->Destroy();
+    CAppManager::UnsetApp(&app);
+    platform::d3d8::testing::ResetAll();
+    if (!folder.empty()) {
+      unlink((folder + "/info.txt").c_str());
+      if (chdir("/tmp") != 0 || rmdir(folder.c_str()) != 0) return;
+    }
+  }
+};
+
+void CopyFrame() {
+  static std::vector<uint8_t> from(static_cast<size_t>(kWidth) * kHeight * 4, 1), to(from.size());
+  std::memcpy(to.data(), from.data(), from.size());
+  benchmark::DoNotOptimize(to.data());
+  benchmark::ClobberMemory();
+}
+
+// Each iteration times the copy and the transition frame back to back, in alternating order,
+// so both see the same machine; the reported time is the frame's alone.
+void TransitionFrame(benchmark::State& state, int id, UINT textureSide) {
+  Scene scene(textureSide);
+  if (scene.renderer == nullptr || scene.renderer->GetDevice() == nullptr) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CTransitionPlayer player;
+  if (!player.Create(id)) {
+    state.SkipWithError("the transition was refused");
+    return;
+  }
+  auto frame = [&] {
+    scene.renderer->BeginScene();
+    player.BeginCaptureOld();
+    player.EndCaptureOld();
+    player.BeginCaptureNew();
+    player.EndCaptureNew();
+    player.Draw(512);
+    scene.renderer->EndScene();
+  };
+  double copyTotal = 0, frameTotal = 0;
+  bool copyFirst = true;
+  for (auto _ : state) {
+    double t0 = Now();
+    if (copyFirst) CopyFrame(); else frame();
+    double t1 = Now();
+    if (copyFirst) frame(); else CopyFrame();
+    double t2 = Now();
+    double copyTime = copyFirst ? t1 - t0 : t2 - t1, frameTime = copyFirst ? t2 - t1 : t1 - t0;
+    copyTotal += copyTime;
+    frameTotal += frameTime;
+    state.SetIterationTime(frameTime);
+    copyFirst = !copyFirst;
+  }
+  player.Release();
+  state.counters["memcpy_us"] = copyTotal / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["x_memcpy"] = frameTotal / copyTotal;
+}
+
+void BM_FillFrame(benchmark::State& state) { TransitionFrame(state, -1, 2048); }
+BENCHMARK(BM_FillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CrossFrameTextures(benchmark::State& state) { TransitionFrame(state, 14, 2048); }
+BENCHMARK(BM_CrossFrameTextures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CrossFrameCopies(benchmark::State& state) { TransitionFrame(state, 14, 512); }
+BENCHMARK(BM_CrossFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_InFrameCopies(benchmark::State& state) { TransitionFrame(state, 13, 512); }
+BENCHMARK(BM_InFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
