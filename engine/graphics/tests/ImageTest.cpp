@@ -165,6 +165,55 @@ TEST_F(ImageTest, Direct3DCreatePutsTheTilesInThePoolTheFlagAsks) {
   }
 }
 
+TEST_F(ImageTest, Direct3DPixelsFillsAndMatrixDrawsGoThroughTheTiledImage) {
+  UseGraphics(true);
+  CImage image;
+  ASSERT_TRUE(image.Create(40, 30, false));
+  EXPECT_TRUE(image.Fill(0xFF000000));
+  EXPECT_TRUE(image.FillRect(0x80FF0000, RECT{2, 3, 5, 6}));
+  image.SetPixel(39, 29, 0x12345678);
+  EXPECT_EQ(image.GetPixel(2, 3), 0x80FF0000u);
+  EXPECT_EQ(image.GetPixel(4, 5), 0x80FF0000u);
+  EXPECT_EQ(image.GetPixel(5, 5), 0xFF000000u);
+  EXPECT_EQ(image.GetPixel(39, 29), 0x12345678u);
+  EXPECT_TRUE(image.GetUseAlpha());
+  image.SetUseAlpha(false);
+  EXPECT_FALSE(image.GetUseAlpha());
+
+  // Unlike the software image, the device puts the picture where the matrix says.
+  ASSERT_TRUE(image.Fill(0xFFFFFFFF));
+  CScreenRenderer* renderer = graphics_->GetRenderer();
+  Matrix4 moved;
+  MatrixIdentity(moved);
+  moved.m[12] = 100.0f;
+  moved.m[13] = 50.0f;
+  ASSERT_TRUE(renderer->Clear(0xFF000000));
+  ASSERT_TRUE(renderer->BeginScene());
+  EXPECT_TRUE(image.DrawWithMatrix(10, 20, moved, 0xFFFFFFFF));
+  ASSERT_TRUE(renderer->EndScene());
+  IDirect3DSurface8* back = renderer->AsDirect3D()->GetDevice()->GetBackBuffer();
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+  auto at = [&](int x, int y) {
+    return static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(110, 70), 0xFFFFFFu);
+  EXPECT_EQ(at(149, 99), 0xFFFFFFu);
+  EXPECT_EQ(at(10, 20), 0u);
+  back->UnlockRect();
+  back->Release();
+}
+
+TEST_F(ImageTest, AnImageMayOutliveItsGraphicsHandle) {
+  for (bool direct3D : {true, false}) {
+    UseGraphics(direct3D);
+    CImage image;
+    ASSERT_TRUE(image.Create(64, 64, false));
+    graphics_.reset();
+    EXPECT_EQ(image.GetKind(), 1);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Software implementation.
 
@@ -399,8 +448,10 @@ TEST_F(CrossRendererTest, BothRenderersGiveTheSamePixels) {
     for (int x = 0; x < kWidth; ++x) {
       const uint32_t a = direct3D[y * kWidth + x], b = software[y * kWidth + x];
       int worst = 0;
-      for (int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+      for (int shift : {0, 8, 16}) {
+        const int step = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        worst = std::max(worst, std::abs(step));
+      }
       if (worst > Tolerance(x, y) && ++wrong <= 5)
         ADD_FAILURE() << "(" << x << ", " << y << "): Direct3D " << std::hex << a << ", software " << b;
     }
