@@ -363,14 +363,14 @@ uint32_t Keyed(int x, int y) { return ((x / 3 + y / 2) % 3 == 0) ? 0x00FF00u : S
 
 constexpr int kSpriteWidth = 70, kSpriteHeight = 50;
 
-enum Picture { kOpaque, kKeyed, kAlpha };
+enum SpritePicture { kOpaque, kKeyed, kAlpha };
 
 // One draw of the frame and how far the two renderers may part over its rectangle: a copy is
 // exact; a blend may come out up to two steps lower on the CPU, which weighs by 256ths and
 // rounds down where the device rounds to nearest. (Opacity on an alpha-plane picture is left
 // out: the CPU subtracts it from the alpha where the device multiplies.)
 struct FrameDraw {
-  Picture picture;
+  SpritePicture sprite;
   int x, y;
   D3DCOLOR color;
   int tolerance;
@@ -409,7 +409,7 @@ class CrossRendererTest : public ImageTest {
       EXPECT_TRUE(renderer->Clear(0xFF000000));
       EXPECT_TRUE(renderer->BeginScene());
       EXPECT_TRUE(renderer->DrawImage(&background, 0, 0, 0xFFFFFFFF));
-      for (const FrameDraw& draw : kDraws) EXPECT_TRUE(pictures[draw.picture].Draw(draw.x, draw.y, draw.color));
+      for (const FrameDraw& draw : kDraws) EXPECT_TRUE(pictures[draw.sprite].Draw(draw.x, draw.y, draw.color));
       EXPECT_TRUE(renderer->EndScene());
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
