@@ -4,6 +4,7 @@
 // Rectangles are left, top, right, bottom with right and bottom exclusive.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -58,4 +59,53 @@ class IImageCreator {
   // A 24-bit BMP.
   virtual bool SaveFile(const std::string& name) = 0;
   virtual ~IImageCreator() = default;
+};
+
+// The picture every screen draws with: bound once, at construction, to the Direct3D or the
+// software implementation as the calling thread's graphics handle asked, and forwarding every
+// operation to it.
+class CImage : public IImage, public IImageCreator {
+ public:
+  CImage();
+  ~CImage() override;
+  CImage(const CImage&) = delete;
+  CImage& operator=(const CImage&) = delete;
+
+  // IImage
+  void Release() override;
+  bool IsCreated() override;
+  std::pair<int, int> GetSize() override;
+  D3DFORMAT GetFormat() override;
+  void SetUseAlpha(bool use) override;
+  bool GetUseAlpha() override;
+  void SetPixel(int x, int y, D3DCOLOR color) override;
+  D3DCOLOR GetPixel(int x, int y) override;
+  bool FillRect(D3DCOLOR color, const RECT& rect) override;
+  bool Fill(D3DCOLOR color) override;
+  bool CopyFrom(IImage* source, int x, int y, int sourceX, int sourceY, int width, int height) override;
+  bool DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) override;
+  bool DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) override;
+  bool Draw(int x, int y, D3DCOLOR color) override;
+  bool DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
+                              D3DCOLOR color) override;
+  bool DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
+                             D3DCOLOR color) override;
+  bool DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) override;
+  int GetKind() override { return kImageFacade; }
+  IImage* AsDirect3D() override;
+  IImage* AsSoftware() override;
+
+  // IImageCreator
+  bool Create(int width, int height, bool systemMemory) override;
+  bool LoadFile(const std::string& name, bool colorKey, bool systemMemory) override;
+  bool SaveFile(const std::string& name) override;
+
+  IImage* GetImplementation() const { return m_Implementation.get(); }
+  IImageCreator* GetCreationInterface() const { return m_Creator; }
+
+ private:
+  void _Choose();
+
+  std::unique_ptr<IImage> m_Implementation;
+  IImageCreator* m_Creator = nullptr;  // the same object as m_Implementation
 };

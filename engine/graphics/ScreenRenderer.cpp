@@ -25,14 +25,17 @@ bool CScreenRenderer::DrawImage(IImage* image, int x, int y, D3DCOLOR color) {
 // ---- Direct3D ----
 
 CD3DScreenRenderer::CD3DScreenRenderer() : m_hWnd(CAppManager::GetHWnd()) {
-  if (m_hWnd != nullptr && CDirect3D8Manager::Initialize(m_hWnd)) m_Direct3D = CDirect3D8Manager::Get(m_hWnd);
+  if (m_hWnd == nullptr || !CDirect3D8Manager::Initialize(m_hWnd)) return;
+  m_Direct3D = CDirect3D8Manager::Get(m_hWnd);
+  // The device object stays when every device type was refused; it then serves nothing. Once
+  // made, a device that is lost later is restored in place.
+  CD3DDevice* device = m_Direct3D != nullptr ? m_Direct3D->GetDevice() : nullptr;
+  if (device != nullptr && device->GetD3DDevice() != nullptr) m_Device = device;
 }
 
 CD3DScreenRenderer::~CD3DScreenRenderer() {
   if (m_hWnd != nullptr) CDirect3D8Manager::Finalize(m_hWnd);
 }
-
-CD3DDevice* CD3DScreenRenderer::GetDevice() const { return m_Direct3D ? m_Direct3D->GetDevice() : nullptr; }
 
 bool CD3DScreenRenderer::Clear(D3DCOLOR color) {
   CD3DDevice* device = GetDevice();

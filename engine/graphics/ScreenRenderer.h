@@ -56,17 +56,19 @@ class CD3DScreenRenderer : public CScreenRenderer {
   bool Present() override;
   bool IsDeviceLost() override;
   bool RestoreDevice() override;
-  bool IsUsable() override { return GetDevice() != nullptr; }
+  bool IsUsable() override { return m_Device != nullptr; }
   int GetKind() override { return kRendererDirect3D; }
   CD3DScreenRenderer* AsDirect3D() override { return this; }
   CSoftScreenRenderer* AsSoftware() override { return nullptr; }
 
   CDirect3D8* GetDirect3D() const { return m_Direct3D; }
-  CD3DDevice* GetDevice() const;
+  // The device object, or null when no device of any type could be made.
+  CD3DDevice* GetDevice() const { return m_Device; }
 
  private:
   HWND m_hWnd = nullptr;
   CDirect3D8* m_Direct3D = nullptr;
+  CD3DDevice* m_Device = nullptr;
 };
 
 class CSoftScreenRenderer : public CScreenRenderer {

@@ -1,9 +1,8 @@
 #include "game/shell/GameMain.h"
 
-#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/app/AppBase.h"
-#include "engine/graphics/D3DDevice.h"
-#include "engine/graphics/Direct3D8.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
 
 namespace {
 
@@ -13,25 +12,14 @@ constexpr D3DCOLOR kBlack = 0xFF000000u;
 
 CGameMain::CGameMain() {
   m_FrameTimer.SetFps(60);
-  // The Direct3D start-up of the window comes after input, timer and sound, as the graphics
-  // handle will make it.
-  m_Direct3D = CDirect3D8Manager::Initialize(GetHWnd());
-  // Direct3D without a device of any type serves nothing: it goes again at once, as the
-  // graphics handle will give it up for the software renderer.
-  if (m_Direct3D && (GetDevice() == nullptr || GetDevice()->GetD3DDevice() == nullptr)) {
-    CDirect3D8Manager::Finalize(GetHWnd());
-    m_Direct3D = false;
-  }
+  // After input, timer and sound; it asks for Direct3D and falls back to the GDI screen when no
+  // device can be made.
+  m_Graphics = std::make_unique<CGraphicsHandle>(true);
 }
 
-CGameMain::~CGameMain() {
-  if (m_Direct3D) CDirect3D8Manager::Finalize(GetHWnd());
-}
+CGameMain::~CGameMain() = default;
 
-CD3DDevice* CGameMain::GetDevice() {
-  CDirect3D8* direct3d = m_Direct3D ? CDirect3D8Manager::Get(GetHWnd()) : nullptr;
-  return direct3d != nullptr ? direct3d->GetDevice() : nullptr;
-}
+CScreenRenderer* CGameMain::GetRenderer() { return m_Graphics->GetRenderer(); }
 
 bool CGameMain::_IsWindowActive() {
   CAppBase* app = GetApp();
@@ -39,37 +27,26 @@ bool CGameMain::_IsWindowActive() {
   return window != nullptr && window->IsActive() && !IsIconic(GetHWnd());
 }
 
-void CGameMain::_RestoreIfLost(CD3DDevice* device) {
-  // A failed attempt is simply made again on a later frame.
-  if (device != nullptr && device->IsDeviceLost() && _IsWindowActive()) device->RestoreDevice();
-}
-
-void CGameMain::_DrawFrame(CD3DDevice* device) {
-  if (device == nullptr || device->IsDeviceLost()) return;
-  if (device->BeginScene()) {
-    device->ClearTarget(kBlack);
-    device->EndScene();
-  }
-  device->Present();
+void CGameMain::_DrawFrame(CScreenRenderer* renderer) {
+  if (renderer->BeginScene()) renderer->EndScene();
+  // Presented also when the scene could not begin, so the window keeps its last picture.
+  renderer->Present();
 }
 
 void CGameMain::Main() {
-  CD3DDevice* device = GetDevice();
-  if (device == nullptr) {
-    // Until the software renderer serves, a run without Direct3D shows nothing.
-    DebugPrintf("CGameMain::Main() Direct3Dが使用できないため画面を表示しません");
-  }
-  if (device != nullptr) device->ClearTarget(kBlack);
+  CScreenRenderer* renderer = GetRenderer();
+  renderer->Clear(kBlack);
   if (!IsRunning()) return;
   do {
     m_Keyboard.Update();
     m_Mouse.Update();
-    _RestoreIfLost(device);
+    // A failed restore is simply made again on a later frame.
+    if (renderer->IsDeviceLost() && _IsWindowActive()) renderer->RestoreDevice();
     if (_IsWindowActive()) {
       m_FrameTimer.StartUpdate();
       m_FrameTimer.CheckUpdateTime();
     }
-    if (!m_FrameTimer.IsSkipFrame()) _DrawFrame(device);
+    if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost()) _DrawFrame(renderer);
     m_FrameTimer.Wait();
   } while (IsRunning());
 }

@@ -1,7 +1,9 @@
 // The game object: lives on the application thread for the whole run, owns the game's
 // services and runs the frame loop. So far it holds the input devices, the frame timer, the
-// sound device and the window's Direct3D device, and each frame clears the screen to black.
+// sound device and the graphics handle, and each frame presents what the scenes drew.
 #pragma once
+
+#include <memory>
 
 #include "engine/foundation/app/FrameTimer.h"
 #include "engine/foundation/app/GameHost.h"
@@ -9,7 +11,8 @@
 #include "engine/foundation/app/Mouse.h"
 #include "engine/sound/SoundDevice.h"
 
-class CD3DDevice;
+class CGraphicsHandle;
+class CScreenRenderer;
 
 class CGameMain : public CGameHost {
  public:
@@ -18,17 +21,16 @@ class CGameMain : public CGameHost {
 
   void Main() override;
 
-  // The window's Direct3D device object, or null when Direct3D could not be started.
-  CD3DDevice* GetDevice();
+  CGraphicsHandle* GetGraphics() { return m_Graphics.get(); }
+  CScreenRenderer* GetRenderer();
 
  private:
   bool _IsWindowActive();
-  void _RestoreIfLost(CD3DDevice* device);
-  void _DrawFrame(CD3DDevice* device);
+  void _DrawFrame(CScreenRenderer* renderer);
 
   CSoundDevice m_SoundDevice;
   CKeyboard m_Keyboard;
   CMouse m_Mouse;
   CFrameSkipTimer m_FrameTimer;
-  bool m_Direct3D = false;
+  std::unique_ptr<CGraphicsHandle> m_Graphics;
 };

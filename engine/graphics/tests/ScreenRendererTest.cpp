@@ -29,11 +29,16 @@ TEST_F(ScreenRendererTest, TheRequestAndTheDeviceChooseTheRenderer) {
   struct Case {
     bool request;
     bool direct3DAvailable;
+    bool deviceTypesRefused;  // Direct3D itself starts, but no device of any type can be made
     bool expectDirect3D;
   };
-  for (Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-    SCOPED_TRACE(testing::Message() << "request " << c.request << ", available " << c.direct3DAvailable);
+  for (Case c : {Case{true, true, false, true}, Case{true, false, false, false}, Case{true, true, true, false},
+                 Case{false, true, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "request " << c.request << ", available " << c.direct3DAvailable
+                                    << ", device types refused " << c.deviceTypesRefused);
     seam::SetDirect3DAvailable(c.direct3DAvailable);
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
+      seam::SetDeviceTypeRefused(type, c.deviceTypesRefused);
     {
       CGraphicsHandle graphics(c.request);
       EXPECT_EQ(CAppManager::GetGraphics(0), &graphics);
@@ -56,7 +61,7 @@ TEST_F(ScreenRendererTest, TheRequestAndTheDeviceChooseTheRenderer) {
     }
     EXPECT_EQ(CAppManager::GetGraphics(0), nullptr);
     EXPECT_EQ(CAppManager::GetD3DDevice(nullptr), nullptr) << "the renderer gave the window's Direct3D back";
-    seam::SetDirect3DAvailable(true);
+    seam::ResetAll();
   }
 }
 

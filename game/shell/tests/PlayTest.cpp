@@ -131,7 +131,7 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
   EXPECT_NE(report.find("  800×  600 : "), std::string::npos) << "the modes the window layer offers";
 }
 
-TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsAndSaysWhyNothingShows) {
+TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsOnTheSoftwareRenderer) {
   Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=30", "VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"}));
   ASSERT_TRUE(game.Started());
   EXPECT_EQ(game.Wait(60), 0);
@@ -140,10 +140,9 @@ TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsAndSaysWhyNothingShows) {
   std::string expected = api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_SW/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_REF/SoftwareVertex での作成に失敗\r\n"
-                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n"
-                         "CGameMain::Main() Direct3Dが使用できないため画面を表示しません\r\n";
+                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n";
   ASSERT_GE(log.size(), 53u);
-  EXPECT_EQ(log.substr(53), expected) << "the header, the fall-backs, and one line for the frames";
+  EXPECT_EQ(log.substr(53), expected) << "the header and the fall-backs; the frames go on through the GDI screen without a word";
 }
 
 TEST_F(PlayTest, ThePerUserFoldersAreTheTestsOwnNotTheInheritedOnes) {

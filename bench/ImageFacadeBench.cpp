@@ -1,0 +1,157 @@
+// One game frame through the image facade against a plain memory copy of one 800x600x4 frame
+// measured in the same run: a full-screen background and 20 sprites of 64x64 with an alpha plane,
+// cleared, begun, drawn and ended (not presented), on the Direct3D renderer and on the software
+// renderer. Each reports its time as a multiple of the copy (x_memcpy); the Direct3D frame should
+// stay within 8.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/BlendTables.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kSprites = 20, kSpriteSize = 64;
+constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * kHeight * 4;
+
+// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds per copy of one frame, the fastest of several rounds.
+double MemcpySeconds() {
+  static double seconds = [] {
+    std::vector<unsigned char> from(kFrameBytes, 1), to(kFrameBytes);
+    double best = 1e9;
+    for (int round = 0; round < 20; ++round) {
+      double start = Now();
+      for (int i = 0; i < 20; ++i) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      best = std::min(best, (Now() - start) / 20);
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// The application window in a private folder holding the pictures.
+struct Window {
+  CFullScreenApp app;
+  std::string folder;
+
+  Window() {
+    char pattern[] = "/tmp/velmora-bench-XXXXXX";
+    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
+    WriteFile("bg.bmp", sampledata::MakeBmp24(kWidth, kHeight, [](int x, int y) {
+                return (static_cast<uint32_t>(x * 255 / kWidth) << 16) |
+                       (static_cast<uint32_t>(y * 255 / kHeight) << 8) | static_cast<uint32_t>((x ^ y) & 0xFF);
+              }));
+    WriteFile("sprite.bmp", sampledata::MakeBmp24(kSpriteSize, kSpriteSize, [](int x, int y) {
+                return (static_cast<uint32_t>(x * 4) << 16) | (static_cast<uint32_t>(y * 4) << 8) | 0x40u;
+              }));
+    WriteFile("sprite.alp", sampledata::MakeAlphaPlane(kSpriteSize, kSpriteSize, [](int x, int y) {
+                int dx = x - kSpriteSize / 2, dy = y - kSpriteSize / 2;
+                return static_cast<uint8_t>(std::max(0, 255 - (dx * dx + dy * dy) / 4));
+              }));
+    InitBlendTables();
+    app.CreateWindowObject();
+    CAppManager::SetApp(&app, 0);
+    CWindowCreateParams params;
+    params.clientWidth = kWidth;
+    params.clientHeight = kHeight;
+    params.clientSize = true;
+    app.GetWindow()->Create(params);
+    ShowWindow(app.GetHWnd(), SW_SHOW);
+    app.PumpMessages();
+  }
+  ~Window() {
+    app.GetWindow()->Destroy();
+    CAppManager::UnsetApp(&app);
+    if (!folder.empty()) {
+      std::string command = "rm -rf '" + folder + "'";
+      if (std::system(command.c_str()) != 0) return;
+    }
+  }
+};
+
+Window& TheWindow() {
+  static Window window;
+  return window;
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<unsigned char> from(kFrameBytes, 1), to(kFrameBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kFrameBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void Frame(benchmark::State& state, bool direct3D) {
+  TheWindow();
+  CGraphicsHandle graphics(direct3D);
+  CScreenRenderer* renderer = graphics.GetRenderer();
+  if (direct3D && renderer->AsDirect3D() == nullptr) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CImage background, sprite;
+  if (!background.LoadFile("bg.bmp", false, false) || !sprite.LoadFile("sprite.bmp", false, false)) {
+    state.SkipWithError("pictures not loaded");
+    return;
+  }
+  double start = Now();
+  for (auto _ : state) {
+    renderer->Clear(0xFF000000);
+    renderer->BeginScene();
+    background.Draw(0, 0, 0xFFFFFFFF);
+    for (int i = 0; i < kSprites; ++i) sprite.Draw(20 + i * 37, 40 + (i * 131) % 480, 0xFFFFFFFF);
+    renderer->EndScene();
+  }
+  double seconds = (Now() - start) / static_cast<double>(state.iterations());
+  state.counters["frame_us"] = seconds * 1e6;
+  state.counters["memcpy_us"] = MemcpySeconds() * 1e6;
+  state.counters["x_memcpy"] = seconds / MemcpySeconds();
+}
+
+void BM_FrameDirect3D(benchmark::State& state) { Frame(state, true); }
+BENCHMARK(BM_FrameDirect3D);
+
+void BM_FrameSoftware(benchmark::State& state) { Frame(state, false); }
+BENCHMARK(BM_FrameSoftware);
+
+}  // namespace
+
+BENCHMARK_MAIN();
