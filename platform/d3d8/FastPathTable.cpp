@@ -38,7 +38,7 @@ void SampleEdge(FastSpanContext& c, const TexStep& s, int from, int to, uint32_t
 template <D3DFORMAT F, bool Linear, bool Alpha = true>
 const uint32_t* FetchTexels(FastSpanContext& c, int y, int x, int n, uint32_t orMask, uint32_t* out) {
   const TexInfo& t = *c.tex;
-  TexStep s = c.setup->Step(c.coordIndex, t.width, t.height, x, y);
+  TexStep s = c.stepper.At(x, y);
   if (!s.Fits(n)) return nullptr;
   if constexpr (F == D3DFMT_X8R8G8B8 && Alpha) orMask |= 0xFF000000u;  // as a stored texel reads
   if (const uint8_t* row = IdentityRow(t, s, n)) {

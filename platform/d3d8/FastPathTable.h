@@ -50,6 +50,7 @@ struct FastSpanContext {
 
   const RasterSetup* setup = nullptr;
   const TexInfo* tex = nullptr;  // stage 0
+  TexStepper stepper;            // stage 0's coordinates over tex, per triangle
   int coordIndex = 0;
   bool linear = false;
   SampleFn edgeSampler = nullptr;  // the general sampler, for pixels whose texels need addressing

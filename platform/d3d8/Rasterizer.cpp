@@ -183,6 +183,7 @@ void Rasterizer::Impl::Triangle() {
   fast.linear = linear[0];
   fast.edgeSampler = sampler[0];
   fast.diffuseAlpha = raster.ColorValue() >> 24;
+  if (fastSpan != nullptr) fast.stepper = raster.Stepper(fast.coordIndex, tex[0].width, tex[0].height);
 }
 
 void Rasterizer::Impl::Span(int y, int x, int n) {
