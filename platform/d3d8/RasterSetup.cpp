@@ -99,6 +99,11 @@ bool RasterSetup::Shape(const RasterVertex& v0, const RasterVertex& v1In, const 
     int64_t right = std::min<int64_t>(m_clip.right, CeilDiv(x1, 256));
     int64_t top = std::max<int64_t>(m_clip.top, CeilDiv(y0, 256));
     int64_t bottom = std::min<int64_t>(m_clip.bottom, CeilDiv(y1, 256));
+    if (top >= bottom || left >= right) return true;
+    if (right - left <= kMaxSpan) {
+      sink.Rows(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left), static_cast<int>(right - left));
+      return true;
+    }
     for (int64_t py = top; py < bottom; ++py)
       for (int64_t px = left; px < right; px += kMaxSpan)
         sink.Span(static_cast<int>(py), static_cast<int>(px),

@@ -75,6 +75,8 @@ class RasterSetup {
    public:
     virtual void Triangle() = 0;
     virtual void Span(int y, int x, int n) = 0;
+    // The spans (y, x, n) for y in [top, bottom), in that order: a rectangle's rows.
+    virtual void Rows(int top, int bottom, int x, int n) = 0;
 
    protected:
     ~Sink() = default;
