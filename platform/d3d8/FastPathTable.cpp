@@ -35,10 +35,10 @@ void SampleEdge(FastSpanContext& c, const TexStep& s, int from, int to, uint32_t
 // one row needing nothing done to it) or out. Null, with nothing written, when the span needs
 // the general path. F: the texture format, or kFastAnyFormat for the one to one rows of any.
 // Without Alpha the texels' alpha is not used, and an X8R8G8B8 row is taken as it lies.
+// s: the span's texel coordinates.
 template <D3DFORMAT F, bool Linear, bool Alpha = true>
-const uint32_t* FetchTexels(FastSpanContext& c, int y, int x, int n, uint32_t orMask, uint32_t* out) {
+const uint32_t* FetchTexels(FastSpanContext& c, const TexStep& s, int n, uint32_t orMask, uint32_t* out) {
   const TexInfo& t = *c.tex;
-  TexStep s = c.setup->Step(c.coordIndex, t.width, t.height, x, y);
   if (!s.Fits(n)) return nullptr;
   if constexpr (F == D3DFMT_X8R8G8B8 && Alpha) orMask |= 0xFF000000u;  // as a stored texel reads
   if (const uint8_t* row = IdentityRow(t, s, n)) {
@@ -82,16 +82,16 @@ constexpr RasterBlend::OverAlpha OverMode(FastOp op) {
 }
 
 template <D3DFORMAT F, bool Linear, FastOp Op>
-bool DrawSpan(FastSpanContext& c, int y, int x, int n) {
+bool DrawSpan(FastSpanContext& c, const TexStep& step, int y, int x, int n) {
   if constexpr (Op == FastOp::Src) {
     // Straight into the target row.
     uint32_t* row = c.blend->Row32(y, x);
-    const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, c.srcOrMask, row);
+    const uint32_t* s = FetchTexels<F, Linear>(c, step, n, c.srcOrMask, row);
     if (s == nullptr) return false;
     if (s != row) RasterBlend::CopySpan(s, 0, row, n, c.wide);
     return true;
   } else if constexpr (Op == FastOp::Any) {
-    const uint32_t* s = FetchTexels<F, Linear>(c, y, x, n, 0, c.texels);
+    const uint32_t* s = FetchTexels<F, Linear>(c, step, n, 0, c.texels);
     if (s == nullptr) return false;
     c.general->FinishSpan(y, x, n, s);
     return true;
@@ -103,11 +103,24 @@ bool DrawSpan(FastSpanContext& c, int y, int x, int n) {
     }
     // The diffuse alpha alone replaces the texels'.
     constexpr bool kTexelAlpha = Op != FastOp::OverConst && Op != FastOp::OverVarying;
-    const uint32_t* s = FetchTexels<F, Linear, kTexelAlpha>(c, y, x, n, 0, c.texels);
+    const uint32_t* s = FetchTexels<F, Linear, kTexelAlpha>(c, step, n, 0, c.texels);
     if (s == nullptr) return false;
     RasterBlend::OverSpan(OverMode(Op), s, c.diffuseAlpha, alpha, c.blend->Row32(y, x), n, c.wide);
     return true;
   }
+}
+
+template <D3DFORMAT F, bool Linear, FastOp Op>
+int DrawSpans(FastSpanContext& c, int y, int x, int n, int rows) {
+  TexStep next = c.stepper.At(x, y);
+  for (int r = 0; r < rows; ++r) {
+    // The next row's coordinates are worked out before this row's pixels, so that their
+    // latency hides behind the pixels instead of holding up the next row's start.
+    TexStep step = next;
+    if (r + 1 < rows) next = c.stepper.At(x, y + r + 1);
+    if (!DrawSpan<F, Linear, Op>(c, step, y + r, x, n)) return r;
+  }
+  return rows;
 }
 
 constexpr D3DFORMAT A8R8G8B8 = D3DFMT_A8R8G8B8, X8R8G8B8 = D3DFMT_X8R8G8B8;
@@ -116,29 +129,29 @@ constexpr uint32_t kPoint = kFastAffine | kFastPoint, kLinear = kFastAffine | kF
 // Looked up in order: the first row whose operation, format and flags match draws.
 constexpr FastPath kFastPaths[] = {
     // operation          texture         flags    span
-    {FastOp::Src,             X8R8G8B8,       kPoint,  &DrawSpan<X8R8G8B8, false, FastOp::Src>},
-    {FastOp::Src,             X8R8G8B8,       kLinear, &DrawSpan<X8R8G8B8, true, FastOp::Src>},
-    {FastOp::Src,             A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::Src>},
-    {FastOp::Src,             A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::Src>},
-    {FastOp::Over,            A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::Over>},
-    {FastOp::Over,            A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::Over>},
-    {FastOp::OverConst,       X8R8G8B8,       kPoint,  &DrawSpan<X8R8G8B8, false, FastOp::OverConst>},
-    {FastOp::OverConst,       X8R8G8B8,       kLinear, &DrawSpan<X8R8G8B8, true, FastOp::OverConst>},
-    {FastOp::OverConst,       A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::OverConst>},
-    {FastOp::OverConst,       A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::OverConst>},
-    {FastOp::OverConstMask,   A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::OverConstMask>},
-    {FastOp::OverConstMask,   A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::OverConstMask>},
-    {FastOp::OverVarying,     X8R8G8B8,       kPoint,  &DrawSpan<X8R8G8B8, false, FastOp::OverVarying>},
-    {FastOp::OverVarying,     X8R8G8B8,       kLinear, &DrawSpan<X8R8G8B8, true, FastOp::OverVarying>},
-    {FastOp::OverVarying,     A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::OverVarying>},
-    {FastOp::OverVarying,     A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::OverVarying>},
-    {FastOp::OverVaryingMask, A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::OverVaryingMask>},
-    {FastOp::OverVaryingMask, A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::OverVaryingMask>},
-    {FastOp::Any,             X8R8G8B8,       kPoint,  &DrawSpan<X8R8G8B8, false, FastOp::Any>},
-    {FastOp::Any,             X8R8G8B8,       kLinear, &DrawSpan<X8R8G8B8, true, FastOp::Any>},
-    {FastOp::Any,             A8R8G8B8,       kPoint,  &DrawSpan<A8R8G8B8, false, FastOp::Any>},
-    {FastOp::Any,             A8R8G8B8,       kLinear, &DrawSpan<A8R8G8B8, true, FastOp::Any>},
-    {FastOp::Any,             kFastAnyFormat, kFastAffine, &DrawSpan<kFastAnyFormat, false, FastOp::Any>},
+    {FastOp::Src,             X8R8G8B8,       kPoint,  &DrawSpans<X8R8G8B8, false, FastOp::Src>},
+    {FastOp::Src,             X8R8G8B8,       kLinear, &DrawSpans<X8R8G8B8, true, FastOp::Src>},
+    {FastOp::Src,             A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::Src>},
+    {FastOp::Src,             A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::Src>},
+    {FastOp::Over,            A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::Over>},
+    {FastOp::Over,            A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::Over>},
+    {FastOp::OverConst,       X8R8G8B8,       kPoint,  &DrawSpans<X8R8G8B8, false, FastOp::OverConst>},
+    {FastOp::OverConst,       X8R8G8B8,       kLinear, &DrawSpans<X8R8G8B8, true, FastOp::OverConst>},
+    {FastOp::OverConst,       A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::OverConst>},
+    {FastOp::OverConst,       A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::OverConst>},
+    {FastOp::OverConstMask,   A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::OverConstMask>},
+    {FastOp::OverConstMask,   A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::OverConstMask>},
+    {FastOp::OverVarying,     X8R8G8B8,       kPoint,  &DrawSpans<X8R8G8B8, false, FastOp::OverVarying>},
+    {FastOp::OverVarying,     X8R8G8B8,       kLinear, &DrawSpans<X8R8G8B8, true, FastOp::OverVarying>},
+    {FastOp::OverVarying,     A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::OverVarying>},
+    {FastOp::OverVarying,     A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::OverVarying>},
+    {FastOp::OverVaryingMask, A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::OverVaryingMask>},
+    {FastOp::OverVaryingMask, A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::OverVaryingMask>},
+    {FastOp::Any,             X8R8G8B8,       kPoint,  &DrawSpans<X8R8G8B8, false, FastOp::Any>},
+    {FastOp::Any,             X8R8G8B8,       kLinear, &DrawSpans<X8R8G8B8, true, FastOp::Any>},
+    {FastOp::Any,             A8R8G8B8,       kPoint,  &DrawSpans<A8R8G8B8, false, FastOp::Any>},
+    {FastOp::Any,             A8R8G8B8,       kLinear, &DrawSpans<A8R8G8B8, true, FastOp::Any>},
+    {FastOp::Any,             kFastAnyFormat, kFastAffine, &DrawSpans<kFastAnyFormat, false, FastOp::Any>},
 };
 
 bool IsArg(DWORD arg, DWORD which) { return arg == which; }
@@ -247,7 +260,7 @@ bool WideVectorsEnabled() {
 #endif
 }
 
-void CountFastSpan() { ++t_fastSpans; }
+void CountFastSpans(int spans) { t_fastSpans += static_cast<uint64_t>(spans); }
 
 namespace testing {
 uint64_t RasterFastSpanCount() { return t_fastSpans; }

@@ -50,6 +50,7 @@ struct FastSpanContext {
 
   const RasterSetup* setup = nullptr;
   const TexInfo* tex = nullptr;  // stage 0
+  TexStepper stepper;            // stage 0's coordinates over tex, per triangle
   int coordIndex = 0;
   bool linear = false;
   SampleFn edgeSampler = nullptr;  // the general sampler, for pixels whose texels need addressing
@@ -63,8 +64,9 @@ struct FastSpanContext {
   int32_t* vs = nullptr;
 };
 
-// Draws the span of n pixels at (x, y); false, having drawn nothing, when the span is not its.
-using FastSpanFn = bool (*)(FastSpanContext& context, int y, int x, int n);
+// Draws the spans of n pixels at x of the rows [y, y + rows), top down, and answers how many
+// it drew: fewer when it came to a span that is not its, which it left undrawn.
+using FastSpanFn = int (*)(FastSpanContext& context, int y, int x, int n, int rows);
 
 struct FastPath {
   FastOp op;          // FastOp::Any rows serve every operation
@@ -99,8 +101,8 @@ class FastPathTable {
 bool FastPathsEnabled();
 bool WideVectorsEnabled();
 
-// Notes a span drawn by the table, for the test seam's count.
-void CountFastSpan();
+// Notes spans drawn by the table, for the test seam's count.
+void CountFastSpans(int spans);
 
 namespace testing {
 void SetRasterFastPaths(bool enabled);

@@ -596,13 +596,6 @@ void StepCoordinates(const TexStep& s, int n, int32_t* us, int32_t* vs) {
   else StepCoordinatesBody(s, n, us, vs);
 }
 
-const uint8_t* IdentityRow(const TexInfo& t, const TexStep& s, int n) {
-  if (s.du != 65536 || s.dv != 0 || (s.u0 & 0xFFFF) != 0x8000 || (s.v0 & 0xFFFF) != 0x8000) return nullptr;
-  int64_t xs = s.u0 >> 16, ys = s.v0 >> 16;
-  if (xs < 0 || xs + n > t.width || ys < 0 || ys >= t.height) return nullptr;
-  return t.bits + ys * t.pitch + xs * t.bytes;
-}
-
 void InsideRun(const TexInfo& t, const TexStep& s, bool linear, int n, int& first, int& last) {
   // Point: texel x in [0, width); bilinear: x and x + 1 in it, from half a texel back.
   int64_t bias = linear ? 32768 : 0, pair = linear ? 1 : 0;

@@ -33,7 +33,12 @@ void StepCoordinates(const TexStep& step, int n, int32_t* us, int32_t* vs);
 
 // The row of texels an affine span maps onto one to one (unit step along a row, texel centres),
 // or null when it does not or leaves the texture.
-const uint8_t* IdentityRow(const TexInfo& t, const TexStep& step, int n);
+inline const uint8_t* IdentityRow(const TexInfo& t, const TexStep& s, int n) {
+  if (s.du != 65536 || s.dv != 0 || (s.u0 & 0xFFFF) != 0x8000 || (s.v0 & 0xFFFF) != 0x8000) return nullptr;
+  int64_t xs = s.u0 >> 16, ys = s.v0 >> 16;
+  if (xs < 0 || xs + n > t.width || ys < 0 || ys >= t.height) return nullptr;
+  return t.bits + ys * t.pitch + xs * t.bytes;
+}
 
 // The pixels [first, last) of an affine span whose texels (both of each pair for the bilinear
 // filter) lie inside the texture; first == last when none do.

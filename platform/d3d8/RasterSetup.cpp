@@ -27,13 +27,6 @@ int64_t Snap(float f) {
 
 }  // namespace
 
-int32_t ClampFixed(double v) {
-  if (!(v == v)) return 0;
-  if (v > static_cast<double>(kTexelLimit)) return static_cast<int32_t>(kTexelLimit);
-  if (v < -static_cast<double>(kTexelLimit)) return static_cast<int32_t>(-kTexelLimit);
-  return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);  // llround, without the library call
-}
-
 bool RasterSetup::Shape(const RasterVertex& v0, const RasterVertex& v1In, const RasterVertex& v2In,
                         const RasterVertex* v3, Sink& sink) {
   auto bad = [](const RasterVertex& v) { return !std::isfinite(v.x) || !std::isfinite(v.y); };
@@ -106,6 +99,11 @@ bool RasterSetup::Shape(const RasterVertex& v0, const RasterVertex& v1In, const 
     int64_t right = std::min<int64_t>(m_clip.right, CeilDiv(x1, 256));
     int64_t top = std::max<int64_t>(m_clip.top, CeilDiv(y0, 256));
     int64_t bottom = std::min<int64_t>(m_clip.bottom, CeilDiv(y1, 256));
+    if (top >= bottom || left >= right) return true;
+    if (right - left <= kMaxSpan) {
+      sink.Rows(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left), static_cast<int>(right - left));
+      return true;
+    }
     for (int64_t py = top; py < bottom; ++py)
       for (int64_t px = left; px < right; px += kMaxSpan)
         sink.Span(static_cast<int>(py), static_cast<int>(px),
@@ -166,15 +164,15 @@ double RasterSetup::TexelScale(int k, int width, int height) const {
   return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 }
 
-TexStep RasterSetup::Step(int k, int width, int height, int x, int y) const {
-  TexStep s;
-  double u = m_tu[k].At(x, y) * width, v = m_tv[k].At(x, y) * height;
-  // The start is rounded to 1/256 texel so that exact texel centres survive float error.
-  s.u0 = static_cast<int64_t>(ClampFixed(u * 256.0)) * 256;
-  s.v0 = static_cast<int64_t>(ClampFixed(v * 256.0)) * 256;
-  s.du = ClampFixed(m_tu[k].a * width * 65536.0);
-  s.dv = ClampFixed(m_tv[k].a * height * 65536.0);
-  return s;
+TexStepper RasterSetup::Stepper(int k, int width, int height) const {
+  TexStepper t;
+  t.u = m_tu[k];
+  t.v = m_tv[k];
+  t.width = width;
+  t.height = height;
+  t.du = ClampFixed(m_tu[k].a * width * 65536.0);
+  t.dv = ClampFixed(m_tv[k].a * height * 65536.0);
+  return t;
 }
 
 void RasterSetup::PerspectiveCoordinates(int k, int width, int height, int x, int y, int n, int32_t* us,

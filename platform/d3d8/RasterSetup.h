@@ -26,7 +26,12 @@ struct Plane {
 constexpr int64_t kTexelLimit = int64_t(1) << 30;
 
 // A 16.16 value rounded to the nearest, held within the texel limit; NaN gives 0.
-int32_t ClampFixed(double v);
+inline int32_t ClampFixed(double v) {
+  if (!(v == v)) return 0;
+  if (v > static_cast<double>(kTexelLimit)) return static_cast<int32_t>(kTexelLimit);
+  if (v < -static_cast<double>(kTexelLimit)) return static_cast<int32_t>(-kTexelLimit);
+  return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);  // llround, without the library call
+}
 
 // The texel coordinates of a span without perspective: 16.16 start and step per pixel.
 struct TexStep {
@@ -35,6 +40,24 @@ struct TexStep {
   bool Fits(int n) const {
     auto in = [](int64_t v) { return v > -kTexelLimit && v < kTexelLimit; };
     return in(u0) && in(v0) && in(u0 + du * n) && in(v0 + dv * n);
+  }
+};
+
+// The texel coordinates of one coordinate set over a texture of one size, without perspective:
+// what stays the same along a triangle's spans is worked out once, the start per span.
+struct TexStepper {
+  Plane u, v;
+  double width = 0, height = 0;
+  int64_t du = 0, dv = 0;
+  TexStep At(int x, int y) const {
+    TexStep s;
+    double uu = u.At(x, y) * width, vv = v.At(x, y) * height;
+    // The start is rounded to 1/256 texel so that exact texel centres survive float error.
+    s.u0 = static_cast<int64_t>(ClampFixed(uu * 256.0)) * 256;
+    s.v0 = static_cast<int64_t>(ClampFixed(vv * 256.0)) * 256;
+    s.du = du;
+    s.dv = dv;
+    return s;
   }
 };
 
@@ -52,6 +75,8 @@ class RasterSetup {
    public:
     virtual void Triangle() = 0;
     virtual void Span(int y, int x, int n) = 0;
+    // The spans (y, x, n) for y in [top, bottom), in that order: a rectangle's rows.
+    virtual void Rows(int top, int bottom, int x, int n) = 0;
 
    protected:
     ~Sink() = default;
@@ -78,7 +103,10 @@ class RasterSetup {
   // triangle's centre: more than 1 minifies.
   double TexelScale(int coordIndex, int width, int height) const;
   // Texel coordinates of the span at (x, y), without perspective.
-  TexStep Step(int coordIndex, int width, int height, int x, int y) const;
+  TexStep Step(int coordIndex, int width, int height, int x, int y) const {
+    return Stepper(coordIndex, width, height).At(x, y);
+  }
+  TexStepper Stepper(int coordIndex, int width, int height) const;
   // Texel coordinates of each pixel of the span, with perspective.
   void PerspectiveCoordinates(int coordIndex, int width, int height, int x, int y, int n, int32_t* us,
                               int32_t* vs) const;

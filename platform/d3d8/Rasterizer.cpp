@@ -72,6 +72,7 @@ struct Rasterizer::Impl final : RasterSetup::Sink, FastSpanContext::General {
 
   void Triangle() override;
   void Span(int y, int x, int n) override;
+  void Rows(int top, int bottom, int x, int n) override;
   void FinishSpan(int y, int x, int n, const uint32_t* texels) override;
   // The general path, with stage 0's texels already fetched when tex0 is not null.
   void General(int y, int x, int n, const uint32_t* tex0);
@@ -183,14 +184,24 @@ void Rasterizer::Impl::Triangle() {
   fast.linear = linear[0];
   fast.edgeSampler = sampler[0];
   fast.diffuseAlpha = raster.ColorValue() >> 24;
+  if (fastSpan != nullptr) fast.stepper = raster.Stepper(fast.coordIndex, tex[0].width, tex[0].height);
 }
 
-void Rasterizer::Impl::Span(int y, int x, int n) {
-  if (fastSpan != nullptr && fastSpan(fast, y, x, n)) {
-    CountFastSpan();
-    return;
+void Rasterizer::Impl::Span(int y, int x, int n) { Rows(y, y + 1, x, n); }
+
+void Rasterizer::Impl::Rows(int top, int bottom, int x, int n) {
+  int y = top;
+  while (y < bottom) {
+    if (fastSpan != nullptr) {
+      int drawn = fastSpan(fast, y, x, n, bottom - y);
+      CountFastSpans(drawn);
+      y += drawn;
+      if (y == bottom) break;
+    }
+    // A span the table declined (or a draw it has no row for).
+    General(y, x, n, nullptr);
+    ++y;
   }
-  General(y, x, n, nullptr);
 }
 
 void Rasterizer::Impl::FinishSpan(int y, int x, int n, const uint32_t* texels) { General(y, x, n, texels); }
