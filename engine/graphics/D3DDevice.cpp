@@ -164,7 +164,7 @@ void CD3DDevice::_KeepDefaultTargets() {
   _ReleaseKeptTargets();
   if (m_Device == nullptr) return;
   if (FAILED(m_Device->GetRenderTarget(&m_KeptTarget))) m_KeptTarget = nullptr;
-  if (_HasDepthBuffer() && FAILED(m_Device->GetDepthStencilSurface(&m_KeptDepth))) m_KeptDepth = nullptr;
+  if (HasDepthBuffer() && FAILED(m_Device->GetDepthStencilSurface(&m_KeptDepth))) m_KeptDepth = nullptr;
   m_KeptViewport = GetViewport();
 }
 
@@ -263,7 +263,7 @@ bool CD3DDevice::ClearTarget(D3DCOLOR color) {
 }
 
 bool CD3DDevice::ClearZBuffer(float z) {
-  if (!_HasDepthBuffer() || !IsDeviceOK()) return false;
+  if (!HasDepthBuffer() || !IsDeviceOK()) return false;
   HRESULT hr = m_Device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0);
   if (FAILED(hr)) {
     LogFailure("CD3DDevice::ClearZBuffer() Clear()に失敗[APIReturnValue:%s]", hr);

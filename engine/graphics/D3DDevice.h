@@ -65,6 +65,8 @@ class CD3DDevice {
   bool Present();
   bool ClearTarget(D3DCOLOR color);
   bool ClearZBuffer(float z);
+  // Whether the device was made with a depth buffer (ClearZBuffer fails without one).
+  bool HasDepthBuffer() const { return m_AutoDepthStencil; }
   bool ClearStencil(DWORD value);
 
   // ---- Render states ----
@@ -218,7 +220,6 @@ class CD3DDevice {
   void _KeepDefaultTargets();
   void _ReleaseKeptTargets();
   void _ReleaseDeviceObjects();
-  bool _HasDepthBuffer() const { return m_AutoDepthStencil; }
   HWND _ResourceWindow() const;
 
   CDirect3D8* m_Owner;

@@ -170,7 +170,7 @@ bool CD3DDevice::SetRenderState(DWORD cullMode) {
 
 bool CD3DDevice::EnableZBuffer(bool enable, bool write) {
   if (!IsDeviceOK()) return false;
-  if (!_HasDepthBuffer()) enable = write = false;
+  if (!HasDepthBuffer()) enable = write = false;
   return _SetRenderState(D3DRS_ZENABLE, enable ? D3DZB_TRUE : D3DZB_FALSE, m_ZEnable,
                          "CD3DDevice::EnableZBuffer() SetRenderState(D3DRS_ZENABLE)に失敗[APIReturnValue:%s]") &&
          _SetRenderState(D3DRS_ZWRITEENABLE, write ? 1 : 0, m_ZWrite,
@@ -178,14 +178,14 @@ bool CD3DDevice::EnableZBuffer(bool enable, bool write) {
 }
 
 bool CD3DDevice::SetZBufferFunc(DWORD function) {
-  if (!IsDeviceOK() || !_HasDepthBuffer()) return false;
+  if (!IsDeviceOK() || !HasDepthBuffer()) return false;
   return _SetRenderState(D3DRS_ZFUNC, function, m_ZFunc,
                          "CD3DDevice::SetZBufferFunc() SetRenderState(D3DRS_ZFUNC)に失敗[APIReturnValue:%s]");
 }
 
 bool CD3DDevice::EnableStencil(bool on) {
   if (!IsDeviceOK()) return false;
-  if (!_HasDepthBuffer()) on = false;
+  if (!HasDepthBuffer()) on = false;
   return _SetRenderState(D3DRS_STENCILENABLE, on ? 1 : 0, m_Stencil,
                          "CD3DDevice::EnableStencil() SetRenderState(D3DRS_STENCILENABLE)に失敗[APIReturnValue:%s]");
 }
@@ -518,19 +518,19 @@ bool CD3DDevice::DefaultRenderTarget() {
 }
 
 bool CD3DDevice::SetRenderZBuffer(CD3DSurface* surface) {
-  if (!_HasDepthBuffer() || surface == nullptr) return false;
+  if (!HasDepthBuffer() || surface == nullptr) return false;
   return _SetRenderTargetRaw(nullptr, surface->GetD3DSurface(),
                              "CD3DDevice::SetRenderZBuffer() SetRenderTarget()に失敗[APIReturnValue:%s]");
 }
 
 bool CD3DDevice::DefaultRenderZBuffer() {
-  if (!_HasDepthBuffer()) return false;
+  if (!HasDepthBuffer()) return false;
   return _SetRenderTargetRaw(nullptr, m_KeptDepth,
                              "CD3DDevice::DefaultRenderZBuffer() SetRenderTarget()に失敗[APIReturnValue:%s]");
 }
 
 bool CD3DDevice::SetRenderTargetAndZBuffer(CD3DSurface* target, CD3DSurface* depth) {
-  if (!_HasDepthBuffer()) return SetRenderTarget(target);
+  if (!HasDepthBuffer()) return SetRenderTarget(target);
   if (target == nullptr || depth == nullptr) return false;
   return _SetRenderTargetRaw(target->GetD3DSurface(), depth->GetD3DSurface(),
                              "CD3DDevice::SetRenderTargetAndZBuffer() SetRenderTarget()に失敗[APIReturnValue:%s]");
@@ -538,7 +538,7 @@ bool CD3DDevice::SetRenderTargetAndZBuffer(CD3DSurface* target, CD3DSurface* dep
 
 bool CD3DDevice::DefaultRenderTargetAndZBuffer() {
   return _SetRenderTargetRaw(
-      m_KeptTarget, _HasDepthBuffer() ? m_KeptDepth : nullptr,
+      m_KeptTarget, HasDepthBuffer() ? m_KeptDepth : nullptr,
       "CD3DDevice::DefaultRenderTargetAndZBuffer() SetRenderTarget()に失敗[APIReturnValue:%s]");
 }
 
@@ -554,7 +554,7 @@ bool CD3DDevice::SetRenderTargetTexture(ID3DTexture* texture) {
 }
 
 bool CD3DDevice::SetRenderZBufferTexture(ID3DTexture* texture) {
-  if (texture == nullptr || !_HasDepthBuffer()) return false;
+  if (texture == nullptr || !HasDepthBuffer()) return false;
   if (!texture->AttachSurface()) {
     texture->DetachSurface();
     return false;
@@ -610,7 +610,7 @@ IDirect3DSurface8* CD3DDevice::GetRenderTargetSurface() {
 }
 
 IDirect3DSurface8* CD3DDevice::GetRenderZBufferSurface() {
-  if (!_HasDepthBuffer() || !IsDeviceOK()) return nullptr;
+  if (!HasDepthBuffer() || !IsDeviceOK()) return nullptr;
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->GetDepthStencilSurface(&surface);
   if (FAILED(hr)) {
@@ -646,7 +646,7 @@ IDirect3DSurface8* CD3DDevice::CreateSurface(UINT width, UINT height, D3DFORMAT 
 }
 
 IDirect3DSurface8* CD3DDevice::CreateStencilSurface(UINT width, UINT height, D3DFORMAT format) {
-  if (!_HasDepthBuffer() || !IsDeviceOK()) return nullptr;
+  if (!HasDepthBuffer() || !IsDeviceOK()) return nullptr;
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, &surface);
   if (FAILED(hr)) {
