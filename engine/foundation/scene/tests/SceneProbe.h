@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/ScreenQuakeHolder.h"
+#include "engine/effects/TransitionPlayer.h"
 #include "engine/foundation/scene/TaskNode.h"
 
 using EventLog = std::vector<std::string>;
@@ -54,6 +56,71 @@ class CProbeHook : public ITaskNodeHook {
 
  private:
   EventLog& m_Log;
+};
+
+// A transition player that accepts every transition (unless told not to) and logs its calls.
+class CRecordingPlayer : public ITransitionPlayer {
+ public:
+  explicit CRecordingPlayer(EventLog& log) : m_Log(log) {}
+
+  bool Create(int id) override {
+    m_Log.push_back("create " + std::to_string(id));
+    m_Active = accept;
+    return accept;
+  }
+  void Release() override {
+    m_Log.push_back("release");
+    m_Active = false;
+  }
+  bool IsActive() override { return m_Active; }
+  bool BeginCaptureOld() override { return Log("old{"); }
+  bool EndCaptureOld() override { return Log("}old"); }
+  bool BeginCaptureNew() override { return Log("new{"); }
+  bool EndCaptureNew() override { return Log("}new"); }
+  bool Draw(int progress) override { return Log("transition " + std::to_string(progress)); }
+
+  bool accept = true;
+
+ private:
+  bool Log(const std::string& line) {
+    m_Log.push_back(line);
+    return m_Active;
+  }
+
+  EventLog& m_Log;
+  bool m_Active = false;
+};
+
+// A quake that runs whenever asked and logs its calls around the drawing.
+class CRecordingQuake : public IScreenQuake {
+ public:
+  explicit CRecordingQuake(EventLog& log) : m_Log(log) {}
+
+  bool Start(int mode) override {
+    m_Log.push_back("quake start " + std::to_string(mode));
+    return m_Running = true;
+  }
+  void Stop(bool atCycleEnd) override {
+    m_Log.push_back(atCycleEnd ? "quake stop at cycle end" : "quake stop");
+    if (!atCycleEnd) m_Running = false;
+  }
+  bool IsRunning() const override { return m_Running; }
+  void SetDisabled(bool flag) override { m_Disabled = flag; }
+  bool IsDisabled() const override { return m_Disabled; }
+  void Step() override { m_Log.push_back("quake step"); }
+  bool BeginCapture() override { return Log("quake{"); }
+  bool EndCapture() override { return Log("}quake"); }
+  bool Draw() override { return Log("quake draw"); }
+
+ private:
+  bool Log(const std::string& line) {
+    m_Log.push_back(line);
+    return m_Running;
+  }
+
+  EventLog& m_Log;
+  bool m_Running = false;
+  bool m_Disabled = false;
 };
 
 // The log entries that start with the prefix, e.g. every "draw ".
