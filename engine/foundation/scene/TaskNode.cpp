@@ -181,6 +181,7 @@ std::unique_ptr<TaskEntry> CTaskNode::_MakeObjectEntry(CSceneObject* object, int
 void CTaskNode::_AddAndStart(TaskEntryList& list, std::unique_ptr<TaskEntry> entry) {
   CSceneObject* object = entry->object;
   list.push_back(std::move(entry));
+  CPass pass(*this);  // the object must outlive its own Start, whatever it asks of the node
   object->Start();
 }
 

@@ -112,7 +112,7 @@ class CTaskNode {
   std::unique_ptr<TaskEntry> _MakeEntry(int type, int id);
   std::unique_ptr<TaskEntry> _MakeObjectEntry(CSceneObject* object, int id);
   // Appends the entry to the list, then starts its object, which may already touch the node.
-  static void _AddAndStart(TaskEntryList& list, std::unique_ptr<TaskEntry> entry);
+  void _AddAndStart(TaskEntryList& list, std::unique_ptr<TaskEntry> entry);
 
   void _Commit();
   // Applies pending ids and moves the dead entries of the list to dead, in list order.

@@ -30,6 +30,9 @@ class CProbe : public CSceneObject {
 
   std::function<void()> onUpdate;
 
+ protected:
+  void Log(const std::string& line) { m_Log.push_back(line); }
+
  private:
   EventLog& m_Log;
   std::string m_Name;
