@@ -44,6 +44,7 @@ const std::vector<Area> kAreas = {
      {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},
     {"engine/graphics", {"engine/software", "platform/d3d8"}, {"tools/sample-data"}},
     {"engine/effects", {"engine/graphics"}},
+    {"engine/foundation/scene", {"engine/effects"}},
     {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}, {"tools/sample-data"}},
     {"engine/software_effects", {"engine/software"}},
     {"game/shell", {"engine/effects", "engine/sound", "engine/software_effects"}},

@@ -1,0 +1,39 @@
+#include "engine/effects/ScreenQuakeHolder.h"
+
+bool CNullScreenQuake::Start(int) { return false; }
+void CNullScreenQuake::Stop(bool) {}
+bool CNullScreenQuake::IsRunning() const { return false; }
+void CNullScreenQuake::SetDisabled(bool) {}
+bool CNullScreenQuake::IsDisabled() const { return false; }
+void CNullScreenQuake::Step() {}
+bool CNullScreenQuake::BeginCapture() { return false; }
+bool CNullScreenQuake::EndCapture() { return false; }
+bool CNullScreenQuake::Draw() { return false; }
+
+CScreenQuakeHolder::CScreenQuakeHolder() { Create(); }
+
+CScreenQuakeHolder::CScreenQuakeHolder(std::unique_ptr<IScreenQuake> implementation)
+    : m_Implementation(std::move(implementation)) {}
+
+void CScreenQuakeHolder::Create() {
+  // Only a Direct3D device can capture and shift the frame; no such quake exists in this build
+  // yet, so every graphics gets the one that leaves the picture alone.
+  m_Implementation = std::make_unique<CNullScreenQuake>();
+}
+
+void CScreenQuakeHolder::Release() { m_Implementation.reset(); }
+
+IScreenQuake& CScreenQuakeHolder::_Target() const {
+  if (m_Implementation != nullptr) return *m_Implementation;
+  return m_Released;
+}
+
+bool CScreenQuakeHolder::Start(int mode) { return _Target().Start(mode); }
+void CScreenQuakeHolder::Stop(bool atCycleEnd) { _Target().Stop(atCycleEnd); }
+bool CScreenQuakeHolder::IsRunning() const { return _Target().IsRunning(); }
+void CScreenQuakeHolder::SetDisabled(bool flag) { _Target().SetDisabled(flag); }
+bool CScreenQuakeHolder::IsDisabled() const { return _Target().IsDisabled(); }
+void CScreenQuakeHolder::Step() { _Target().Step(); }
+bool CScreenQuakeHolder::BeginCapture() { return _Target().BeginCapture(); }
+bool CScreenQuakeHolder::EndCapture() { return _Target().EndCapture(); }
+bool CScreenQuakeHolder::Draw() { return _Target().Draw(); }
