@@ -15,9 +15,11 @@ CGameMain::CGameMain() {
   // After input, timer and sound; it asks for Direct3D and falls back to the GDI screen when no
   // device can be made.
   m_Graphics = std::make_unique<CGraphicsHandle>(true);
+  m_SceneManager = std::make_unique<CSceneManager>();
 }
 
-CGameMain::~CGameMain() = default;
+// The scenes go before the graphics handle their pictures were made through.
+CGameMain::~CGameMain() { m_SceneManager.reset(); }
 
 CScreenRenderer* CGameMain::GetRenderer() { return m_Graphics->GetRenderer(); }
 
@@ -28,7 +30,10 @@ bool CGameMain::_IsWindowActive() {
 }
 
 void CGameMain::_DrawFrame(CScreenRenderer* renderer) {
-  if (renderer->BeginScene()) renderer->EndScene();
+  if (renderer->BeginScene()) {
+    m_SceneManager->Draw();
+    renderer->EndScene();
+  }
   // Presented also when the scene could not begin, so the window keeps its last picture.
   renderer->Present();
 }
@@ -41,9 +46,14 @@ void CGameMain::Main() {
     m_Keyboard.Update();
     m_Mouse.Update();
     // A failed restore is simply made again on a later frame.
-    if (renderer->IsDeviceLost() && _IsWindowActive()) renderer->RestoreDevice();
+    if (renderer->IsDeviceLost() && _IsWindowActive()) {
+      renderer->RestoreDevice();
+      m_SceneManager->RestoreDevice();
+    }
+    // An inactive or minimised window gets no update: the scenes stand still.
     if (_IsWindowActive()) {
       m_FrameTimer.StartUpdate();
+      m_SceneManager->Update();
       m_FrameTimer.CheckUpdateTime();
     }
     if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost()) _DrawFrame(renderer);

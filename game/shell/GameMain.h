@@ -1,6 +1,7 @@
 // The game object: lives on the application thread for the whole run, owns the game's
 // services and runs the frame loop. So far it holds the input devices, the frame timer, the
-// sound device and the graphics handle, and each frame presents what the scenes drew.
+// sound device, the graphics handle and the scene manager, and each frame updates the scenes,
+// draws them and presents.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/foundation/app/GameHost.h"
 #include "engine/foundation/app/Keyboard.h"
 #include "engine/foundation/app/Mouse.h"
+#include "engine/foundation/scene/SceneManager.h"
 #include "engine/sound/SoundDevice.h"
 
 class CGraphicsHandle;
@@ -23,6 +25,7 @@ class CGameMain : public CGameHost {
 
   CGraphicsHandle* GetGraphics() { return m_Graphics.get(); }
   CScreenRenderer* GetRenderer();
+  CSceneManager* GetSceneManager() { return m_SceneManager.get(); }
 
  private:
   bool _IsWindowActive();
@@ -33,4 +36,6 @@ class CGameMain : public CGameHost {
   CMouse m_Mouse;
   CFrameSkipTimer m_FrameTimer;
   std::unique_ptr<CGraphicsHandle> m_Graphics;
+  // Made after the graphics handle: its transition player chooses by the handle's request.
+  std::unique_ptr<CSceneManager> m_SceneManager;
 };

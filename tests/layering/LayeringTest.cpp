@@ -47,7 +47,7 @@ const std::vector<Area> kAreas = {
     {"engine/foundation/scene", {"engine/effects"}},
     {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}, {"tools/sample-data"}},
     {"engine/software_effects", {"engine/software"}},
-    {"game/shell", {"engine/effects", "engine/sound", "engine/software_effects"}},
+    {"game/shell", {"engine/foundation/scene", "engine/sound", "engine/software_effects"}},
     {"game/scenario", {"game/shell"}},
     {"game/week", {"game/scenario"}},
     {"game/screens", {"game/week"}},
