@@ -4,54 +4,13 @@
 
 #include "engine/effects/StringImage.h"
 #include "engine/effects/TextTexture.h"
+#include "engine/graphics/ImageD3D.h"
 
-class CD3DScreenRenderer;
-
-class CStringImageD3D : public IImage, public IStringRenderer {
+class CStringImageD3D : public CImageD3DBase, public IStringRenderer {
  public:
-  // The renderer is kept for the owner to find; the operations work through the device of the
-  // calling thread's window.
-  explicit CStringImageD3D(CD3DScreenRenderer* renderer) : m_Renderer(renderer) {}
-  ~CStringImageD3D() override = default;
-  CStringImageD3D(const CStringImageD3D&) = delete;
-  CStringImageD3D& operator=(const CStringImageD3D&) = delete;
+  explicit CStringImageD3D(CD3DScreenRenderer* renderer) : CImageD3DBase(renderer) {}
 
-  // IImage
-  void Release() override { m_Texture.Release(); }
-  bool IsCreated() override { return m_Texture.IsCreated(); }
-  std::pair<int, int> GetSize() override { return m_Texture.GetSize(); }
-  D3DFORMAT GetFormat() override { return m_Texture.GetFormat(); }
-  void SetUseAlpha(bool use) override { m_Texture.SetUseAlpha(use); }
-  bool GetUseAlpha() override { return m_Texture.GetUseAlpha(); }
-  void SetPixel(int x, int y, D3DCOLOR color) override { m_Texture.SetPixel(x, y, color); }
-  D3DCOLOR GetPixel(int x, int y) override { return m_Texture.GetPixel(x, y); }
-  bool FillRect(D3DCOLOR color, const RECT& rect) override {
-    return m_Texture.FillRect(color, rect.left, rect.top, rect.right, rect.bottom);
-  }
-  bool Fill(D3DCOLOR color) override { return m_Texture.Fill(color); }
-  // From another Direct3D string image only.
-  bool CopyFrom(IImage* source, int x, int y, int sourceX, int sourceY, int width, int height) override;
-  bool DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) override {
-    return m_Texture.DrawStretchF(destination, source, color, nullptr, nullptr);
-  }
-  bool DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) override {
-    return m_Texture.DrawStretch(destination, source, color, nullptr, nullptr);
-  }
-  bool Draw(int x, int y, D3DCOLOR color) override { return m_Texture.Draw(x, y, color, nullptr, nullptr); }
-  bool DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
-                              D3DCOLOR color) override {
-    return m_Texture.DrawStretchFWithMatrix(destination, source, matrix, color, nullptr, nullptr);
-  }
-  bool DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
-                             D3DCOLOR color) override {
-    return m_Texture.DrawStretchWithMatrix(destination, source, matrix, color, nullptr, nullptr);
-  }
-  bool DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) override {
-    return m_Texture.DrawWithMatrix(x, y, matrix, color, nullptr, nullptr);
-  }
   int GetKind() override { return kStringImageDirect3D; }
-  IImage* AsDirect3D() override { return this; }
-  IImage* AsSoftware() override { return nullptr; }
 
   // IStringRenderer
   // A 32-bit texture that renders itself again after a device reset.
@@ -72,10 +31,8 @@ class CStringImageD3D : public IImage, public IStringRenderer {
   CFont* GetFont() override { return m_Texture.GetFont(); }
   std::pair<int, int> GetStyleMargin() override { return m_Texture.GetMargin(); }
 
-  CTextTexture* GetInnerImage() { return &m_Texture; }
-  CD3DScreenRenderer* GetRenderer() const { return m_Renderer; }
+  CTextTexture* GetInnerImage() override { return &m_Texture; }
 
  private:
-  CD3DScreenRenderer* m_Renderer;
   CTextTexture m_Texture;
 };

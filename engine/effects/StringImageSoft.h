@@ -5,47 +5,16 @@
 
 #include "engine/effects/StringImage.h"
 #include "engine/effects/TextImage.h"
+#include "engine/graphics/ImageSoft.h"
 
-class CSoftScreenRenderer;
-
-class CStringImageSoft : public IImage, public IStringRenderer {
+class CStringImageSoft : public CImageSoftBase, public IStringRenderer {
  public:
-  // Without a renderer the image renders, fills and copies, but every draw answers false.
-  explicit CStringImageSoft(CSoftScreenRenderer* renderer) : m_Renderer(renderer) {}
-  ~CStringImageSoft() override = default;
-  CStringImageSoft(const CStringImageSoft&) = delete;
-  CStringImageSoft& operator=(const CStringImageSoft&) = delete;
+  explicit CStringImageSoft(CSoftScreenRenderer* renderer) : CImageSoftBase(renderer) {}
 
-  // IImage
-  void Release() override { m_Text.Release(); }
-  bool IsCreated() override { return m_Text.IsCreated(); }
-  std::pair<int, int> GetSize() override;
-  D3DFORMAT GetFormat() override;
-  void SetUseAlpha(bool use) override;
-  bool GetUseAlpha() override { return m_Text.IsAlphaEnabled(); }
+  // The alpha plane is the text's shape: single pixels are neither written nor read.
   void SetPixel(int, int, D3DCOLOR) override {}
   D3DCOLOR GetPixel(int, int) override { return 0; }
-  // Colour only: the alpha plane keeps the text's shape.
-  bool FillRect(D3DCOLOR color, const RECT& rect) override;
-  bool Fill(D3DCOLOR color) override;
-  // From another software string image only.
-  bool CopyFrom(IImage* source, int x, int y, int sourceX, int sourceY, int width, int height) override;
-  // The colour's alpha is the opacity; its red, green and blue are not used.
-  bool DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) override;
-  bool DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) override;
-  bool Draw(int x, int y, D3DCOLOR color) override;
-  // The CPU blitters do not transform: these draw at the rectangle's own place.
-  bool DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4&,
-                              D3DCOLOR color) override {
-    return DrawStretchF(destination, source, color);
-  }
-  bool DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4&, D3DCOLOR color) override {
-    return DrawStretch(destination, source, color);
-  }
-  bool DrawWithMatrix(int x, int y, const Matrix4&, D3DCOLOR color) override { return Draw(x, y, color); }
   int GetKind() override { return kStringImageSoftware; }
-  IImage* AsDirect3D() override { return nullptr; }
-  IImage* AsSoftware() override { return this; }
 
   // IStringRenderer
   // At the desktop's depth, in plain memory.
@@ -63,10 +32,8 @@ class CStringImageSoft : public IImage, public IStringRenderer {
   CFont* GetFont() override { return m_Text.GetFont(); }
   std::pair<int, int> GetStyleMargin() override { return m_Text.GetMargin(); }
 
-  CTextImage* GetInnerImage() { return &m_Text; }
-  CSoftScreenRenderer* GetRenderer() const { return m_Renderer; }
+  CTextImage* GetInnerImage() override { return &m_Text; }
 
  private:
-  CSoftScreenRenderer* m_Renderer;
   CTextImage m_Text;
 };

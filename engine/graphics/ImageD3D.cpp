@@ -6,41 +6,41 @@ D3DPOOL PoolFor(bool systemMemory) { return systemMemory ? D3DPOOL_SYSTEMMEM : D
 
 }  // namespace
 
-bool CImageD3D::FillRect(D3DCOLOR color, const RECT& rect) {
-  return m_Image.FillRect(color, rect.left, rect.top, rect.right, rect.bottom);
+bool CImageD3DBase::FillRect(D3DCOLOR color, const RECT& rect) {
+  return GetInnerImage()->FillRect(color, rect.left, rect.top, rect.right, rect.bottom);
 }
 
-bool CImageD3D::CopyFrom(IImage* source, int x, int y, int sourceX, int sourceY, int width, int height) {
+bool CImageD3DBase::CopyFrom(IImage* source, int x, int y, int sourceX, int sourceY, int width, int height) {
   IImage* direct3D = source != nullptr ? source->AsDirect3D() : nullptr;
   auto* holder = dynamic_cast<ID3DImageSource*>(direct3D);
   if (holder == nullptr) return false;
   CD3DImage* inner = holder->GetInnerImage();
   if (inner == nullptr) return false;
-  return m_Image.CopyFromImage(inner, x, y, sourceX, sourceY, width, height);
+  return GetInnerImage()->CopyFromImage(inner, x, y, sourceX, sourceY, width, height);
 }
 
-bool CImageD3D::DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) {
-  return m_Image.DrawStretchF(destination, source, color, nullptr, nullptr);
+bool CImageD3DBase::DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) {
+  return GetInnerImage()->DrawStretchF(destination, source, color, nullptr, nullptr);
 }
 
-bool CImageD3D::DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) {
-  return m_Image.DrawStretch(destination, source, color, nullptr, nullptr);
+bool CImageD3DBase::DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) {
+  return GetInnerImage()->DrawStretch(destination, source, color, nullptr, nullptr);
 }
 
-bool CImageD3D::Draw(int x, int y, D3DCOLOR color) { return m_Image.Draw(x, y, color, nullptr, nullptr); }
+bool CImageD3DBase::Draw(int x, int y, D3DCOLOR color) { return GetInnerImage()->Draw(x, y, color, nullptr, nullptr); }
 
-bool CImageD3D::DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
+bool CImageD3DBase::DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
                                        D3DCOLOR color) {
-  return m_Image.DrawStretchFWithMatrix(destination, source, matrix, color, nullptr, nullptr);
+  return GetInnerImage()->DrawStretchFWithMatrix(destination, source, matrix, color, nullptr, nullptr);
 }
 
-bool CImageD3D::DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
+bool CImageD3DBase::DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
                                       D3DCOLOR color) {
-  return m_Image.DrawStretchWithMatrix(destination, source, matrix, color, nullptr, nullptr);
+  return GetInnerImage()->DrawStretchWithMatrix(destination, source, matrix, color, nullptr, nullptr);
 }
 
-bool CImageD3D::DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) {
-  return m_Image.DrawWithMatrix(x, y, matrix, color, nullptr, nullptr);
+bool CImageD3DBase::DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) {
+  return GetInnerImage()->DrawWithMatrix(x, y, matrix, color, nullptr, nullptr);
 }
 
 // Restorable: the tiled image rebuilds itself after a device reset.
@@ -54,4 +54,3 @@ bool CImageD3D::LoadFile(const std::string& name, bool colorKey, bool systemMemo
   return m_Image.LoadFromFile(name, colorKey, D3DFMT_A8R8G8B8, PoolFor(systemMemory), true);
 }
 
-bool CImageD3D::SaveFile(const std::string& name) { return m_Image.SaveToFile(name); }

@@ -82,7 +82,7 @@ CSoftScreenRenderer::~CSoftScreenRenderer() = default;
 
 bool CSoftScreenRenderer::Clear(D3DCOLOR color) {
   // The back buffer records the whole picture as changed.
-  m_Screen->GetSurface()->FillAll(SwapRedAndBlue(color));
+  m_Screen->GetSurface()->FillAll(SwapRedBlue(color));
   return true;
 }
 

@@ -14,12 +14,6 @@
 #include "platform/gdi/Color.h"
 #include "platform/kernel/Types.h"
 
-// An ARGB colour as the COLORREF the fills take, and back: red and blue change places, the top
-// byte is dropped.
-constexpr COLORREF SwapRedAndBlue(uint32_t color) {
-  return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
-}
-
 // Kind bases: the memory image, the DIB image, DirectDraw images in system and video memory. A
 // base above 0 means the image has a device context.
 constexpr int kSurfaceBaseMemory = 0;

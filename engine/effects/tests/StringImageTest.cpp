@@ -8,6 +8,7 @@
 #include "engine/effects/StringImageD3D.h"
 #include "engine/effects/StringImageSoft.h"
 #include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/Image.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "engine/software/BlendTables.h"
@@ -204,6 +205,30 @@ TEST_F(StringImageTest, Direct3DDrawsTheTextureAndCopiesOnlyFromItsOwnSide) {
   EXPECT_FALSE(copy.CopyFrom(&soft, 0, 0, 0, 0, 4, 4)) << "a software picture has no texture to copy";
   EXPECT_FALSE(soft.CopyFrom(&copy, 0, 0, 0, 0, 4, 4));
   EXPECT_FALSE(copy.CopyFrom(nullptr, 0, 0, 0, 0, 4, 4));
+}
+
+// A label rendered once can be copied into a picture of the same side, either way round.
+TEST_F(StringImageTest, StringImagesAndImagesCopyIntoEachOtherOnTheSameSide) {
+  for (bool direct3D : {true, false}) {
+    SCOPED_TRACE(direct3D ? "Direct3D" : "software");
+    Use(direct3D);
+    CStringImage text;
+    Font(text);
+    text.SetColor(0xFF00FF00u);
+    ASSERT_TRUE(text.Render(kSquares, 0));
+    auto [w, h] = text.GetSize();
+    CImage picture;
+    ASSERT_TRUE(picture.Create(w + 2, h + 2, false));
+    picture.Fill(0xFF000000u);
+    ASSERT_TRUE(picture.CopyFrom(&text, 1, 1, 0, 0, w, h));
+    // The CPU copy is a blit at full opacity, which may round the green down by one.
+    D3DCOLOR pixel = picture.GetPixel(1 + w / 4, 1 + h / 2) & 0xFFFFFFu;
+    EXPECT_GE(pixel, 0x00FE00u);
+    EXPECT_LE(pixel, 0x00FF00u);
+    EXPECT_EQ(pixel & 0xFF00FFu, 0u);
+    EXPECT_TRUE(text.CopyFrom(&picture, 0, 0, 0, 0, 2, 2));
+    graphics_.reset();
+  }
 }
 
 }  // namespace
