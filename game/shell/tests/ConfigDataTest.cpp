@@ -1,0 +1,305 @@
+#include "game/shell/ConfigData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/SerialStream.h"
+#include "game/shell/tests/LogCapture.h"
+#include "platform/kernel/File.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+std::vector<uint8_t> Stored(CConfigData& config) {
+  CSerialStream stream(true);
+  config.Serialize(stream);
+  return stream.GetBuffer();
+}
+
+class ConfigDataTest : public ::testing::Test {
+ protected:
+  ConfigDataTest() {
+    std::filesystem::create_directories("cfg");
+    std::filesystem::create_directories("save");
+  }
+  TempDir dir;
+};
+
+TEST_F(ConfigDataTest, WithoutAFileTheDefaultsHoldAndExitWritesOne) {
+  {
+    LogCapture log;
+    CConfigData config;
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(config.m_ScreenMode, 0);
+    EXPECT_EQ(config.m_Effects, 1);
+    EXPECT_EQ(config.m_ScriptWaits, 1);
+    EXPECT_EQ(config.m_Confirm, 1);
+    EXPECT_EQ(config.m_Hints, 1);
+    EXPECT_EQ(config.m_AutoMode, 0);
+    EXPECT_EQ(config.m_TextSpeed, 50);
+    EXPECT_EQ(config.m_AutoWait, 50);
+    EXPECT_EQ(config.m_WindowOpacity, 100);
+    EXPECT_EQ(config.m_SkipMode, 0);
+    EXPECT_EQ(config.m_BgmVolume, 80);
+    EXPECT_EQ(config.m_SeVolume, 100);
+    EXPECT_EQ(config.m_VoiceVolume, 80);
+    for (uint8_t on : config.m_VoiceOn) EXPECT_EQ(on, 1);
+    EXPECT_EQ(config.m_RightClick, 0);
+    EXPECT_EQ(config.m_LastSlot, 0);
+    EXPECT_EQ(config.m_NoticeSeen, 0);
+    config.m_TextSpeed = 75;
+    config.m_CgSeen[99999] = 1;
+    config.m_VariantMasks[CConfigData::kHintWindowFirstInt + 3] = 1;
+  }
+  CConfigData again;
+  EXPECT_EQ(again.m_TextSpeed, 75);
+  EXPECT_EQ(again.m_CgSeen[99999], 1);
+  EXPECT_EQ(again.m_VariantMasks[35021], 1);
+}
+
+TEST_F(ConfigDataTest, StoredPayloadInItsOrder) {
+  CConfigData config;
+  config.SetAutoSave(false);
+  config.m_ScreenMode = 32;
+  config.m_AutoMode = 1;
+  config.m_TextSpeed = 0x11;
+  config.m_LastSlot = 35;
+  config.m_NoticeSeen = 1;
+  config.m_VoiceOn[15] = 0;
+  config.m_BgmHeard[0] = 1;
+  config.m_CgSeen[0] = 1;
+  config.m_ReplaySeen[1] = 1;
+  config.m_VariantMasks[2] = 0x01020304;
+  std::vector<uint8_t> bytes = Stored(config);
+  ASSERT_EQ(bytes.size(), 600092u);
+  EXPECT_EQ(bytes[0], 32);
+  EXPECT_EQ(bytes[4], 1);   // effects
+  EXPECT_EQ(bytes[8], 1);   // auto mode
+  EXPECT_EQ(bytes[9], 0x11);  // text speed
+  EXPECT_EQ(bytes[41], 35);   // last slot, after seven more ints
+  EXPECT_EQ(bytes[45], 1);    // notice seen
+  EXPECT_EQ(bytes[46], 1);    // voice 0
+  EXPECT_EQ(bytes[61], 0);    // voice 15
+  EXPECT_EQ(bytes[62], 1);    // music 0
+  EXPECT_EQ(bytes[92], 1);    // CG 0
+  EXPECT_EQ(bytes[100092 + 1], 1);  // replay 1
+  EXPECT_EQ(bytes[200092 + 8], 0x04);
+  EXPECT_EQ(bytes[200092 + 11], 0x01);
+
+  CConfigData loaded;
+  loaded.SetAutoSave(false);
+  ASSERT_TRUE(loaded.LoadPayload(bytes.data(), bytes.size()));
+  EXPECT_EQ(Stored(loaded), bytes);
+}
+
+TEST_F(ConfigDataTest, DamagedOrCutFilesGiveTheDefaultsAndOneLogLine) {
+  CConfigData good;
+  good.SetAutoSave(false);
+  good.m_BgmVolume = 3;
+  good.m_CgSeen[5] = 1;
+  std::vector<uint8_t> bytes = Stored(good);
+  std::vector<std::vector<uint8_t>> bad = {
+      std::vector<uint8_t>(bytes.begin(), bytes.end() - 1),
+      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20),
+      {},
+  };
+  bad.push_back(bytes);
+  bad.back().push_back(0);
+  for (size_t i = 0; i < bad.size(); ++i) {
+    CConfigData config;
+    config.SetAutoSave(false);
+    config.m_BgmVolume = 9;
+    config.m_ReplaySeen[3] = 1;
+    LogCapture log;
+    EXPECT_FALSE(config.LoadPayload(bad[i].data(), bad[i].size())) << i;
+    EXPECT_EQ(log.lines.size(), 1u) << i;
+    EXPECT_EQ(config.m_BgmVolume, 80) << i;
+    EXPECT_EQ(config.m_ReplaySeen[3], 0) << i;
+    EXPECT_EQ(config.m_CgSeen[5], 0) << i;
+  }
+
+  WriteFileBytes("save/cfg.sav", "garbage, not a packed block");
+  LogCapture log;
+  CConfigData config;
+  config.SetAutoSave(false);
+  EXPECT_EQ(log.CountFrom("CConfigData"), 1u);  // the unpacking adds a line of its own
+  EXPECT_EQ(config.m_VoiceVolume, 80);
+}
+
+TEST_F(ConfigDataTest, ALastSlotOutsideTheSlotsReadsAsTheFirst) {
+  CConfigData config;
+  config.SetAutoSave(false);
+  for (int32_t slot : {36, -1, 1 << 30}) {
+    config.m_LastSlot = slot;
+    std::vector<uint8_t> bytes = Stored(config);
+    CConfigData loaded;
+    loaded.SetAutoSave(false);
+    LogCapture log;
+    EXPECT_TRUE(loaded.LoadPayload(bytes.data(), bytes.size()));
+    EXPECT_EQ(loaded.m_LastSlot, 0);
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
+
+TEST_F(ConfigDataTest, AFailedWriteKeepsTheOldFile) {
+  {
+    CConfigData config;
+    config.m_BgmVolume = 11;
+  }
+  std::string before = ReadFileBytes("save/cfg.sav");
+  ASSERT_FALSE(before.empty());
+  {
+    CConfigData config;
+    config.m_BgmVolume = 22;
+    platform::testing::FailFileWrites(true);
+    EXPECT_FALSE(config.Save());
+    config.SetAutoSave(false);
+    platform::testing::FailFileWrites(false);
+  }
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav"), before);
+  CConfigData config;
+  config.SetAutoSave(false);
+  EXPECT_EQ(config.m_BgmVolume, 11);
+}
+
+TEST_F(ConfigDataTest, CopyAndReset) {
+  CConfigData a;
+  a.SetAutoSave(false);
+  a.m_SkipMode = 1;
+  a.m_NoticeSeen = 1;
+  a.m_VariantMasks[7] = 3;
+  CConfigData b;
+  b.SetAutoSave(false);
+  b.CopyFrom(a);
+  EXPECT_EQ(Stored(b), Stored(a));
+  b.SetDefaults();
+  EXPECT_EQ(b.m_SkipMode, 0);
+  EXPECT_EQ(b.m_NoticeSeen, 1);  // defaults are the settings only
+  EXPECT_EQ(b.m_VariantMasks[7], 3);
+  b.Reset();
+  EXPECT_EQ(b.m_NoticeSeen, 0);
+  EXPECT_EQ(b.m_VariantMasks[7], 0);
+}
+
+TEST_F(ConfigDataTest, MusicHeardByTableEntry) {
+  CConfigData config;
+  config.SetAutoSave(false);
+  config.MarkBgmHeard("BGM_003");
+  config.MarkBgmHeard("bgm\\Pelotrin_Full_Vo Off.ogg");
+  config.MarkBgmHeard("bgm/bgm_018");
+  config.MarkBgmHeard("bgm_019");
+  config.MarkBgmHeard("");
+  std::vector<int> heard;
+  for (int i = 0; i < CConfigData::kBgmCount; ++i)
+    if (config.m_BgmHeard[i]) heard.push_back(i);
+  EXPECT_EQ(heard, (std::vector<int>{2, 17, 18}));
+}
+
+TEST_F(ConfigDataTest, PicturesSeenFromTheListFiles) {
+  WriteFileBytes("cfg/cgview1.txt",
+                 "#p,page01\r\n"
+                 "10,C010_A,c010_b.BMP,c010_c\r\n"
+                 "11,c011\r\n"
+                 "##\r\n"
+                 "// a comment line\r\n"
+                 "#p,c010_a\r\n");
+  WriteFileBytes("cfg/cgview3.txt", "12,c012_a,c012_b\r\n13,c010_b\r\n");
+  std::vector<CgViewEntry> list = LoadCgViewList();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].number, 10);
+  EXPECT_EQ(list[0].variants, (std::vector<std::string>{"c010_a.bmp", "c010_b.bmp", "c010_c.bmp"}));
+
+  CConfigData config;
+  config.SetAutoSave(false);
+  // Seeing the first and second of three variants is not enough.
+  config.MarkCgSeen("c010_a.bmp", list);
+  config.MarkCgSeen("C010_B.BMP", list);
+  EXPECT_EQ(config.m_CgSeen[10], 0);
+  EXPECT_EQ(config.m_VariantMasks[10], 3);
+  EXPECT_EQ(config.m_CgSeen[13], 1);  // another row with that picture as its only one
+  // The second and third are: the first may be missed.
+  CConfigData other;
+  other.SetAutoSave(false);
+  other.MarkCgSeen("c010_b.bmp", list);
+  other.MarkCgSeen("c010_c.bmp", list);
+  EXPECT_EQ(other.m_CgSeen[10], 1);
+  // One variant: seen at once, no mask; twice changes nothing.
+  config.MarkCgSeen("c011.bmp", list);
+  std::vector<uint8_t> once = Stored(config);
+  config.MarkCgSeen("c011.bmp", list);
+  EXPECT_EQ(Stored(config), once);
+  EXPECT_EQ(config.m_CgSeen[11], 1);
+  EXPECT_EQ(config.m_VariantMasks[11], 0);
+  // Names on the page lines are not pictures of a CG.
+  config.MarkCgSeen("page01.bmp", list);
+  EXPECT_EQ(Stored(config), once);
+}
+
+TEST_F(ConfigDataTest, BadPictureRowsAreLeftOutWithOneLogLineEach) {
+  WriteFileBytes("cfg/cgview2.txt",
+                 "100000,a\r\n"
+                 "-1,b\r\n"
+                 "35018,c\r\n"
+                 "35021,d\r\n"
+                 "7\r\n"
+                 "99999,e,f\r\n"
+                 "35017,g\r\n");
+  LogCapture log;
+  std::vector<CgViewEntry> list = LoadCgViewList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].number, 99999);
+  EXPECT_EQ(list[1].number, 35017);
+  EXPECT_EQ(log.lines.size(), 5u);
+
+  CConfigData config;
+  config.SetAutoSave(false);
+  config.m_VariantMasks[35018] = 2;  // the hint window's tab
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "f.bmp", "e.bmp"}) config.MarkCgSeen(name, list);
+  EXPECT_EQ(config.m_VariantMasks[35018], 2);
+  EXPECT_EQ(config.m_CgSeen[99999], 1);
+  EXPECT_EQ(config.m_CgSeen[7], 0);
+}
+
+TEST_F(ConfigDataTest, ReplaysSeenByTheirClosingEvent) {
+  WriteFileBytes("cfg/playview1.txt",
+                 "3,s01,p01,500,501\r\n"
+                 "4,s02,p02,600,501\r\n"
+                 "-1,s03,p03,700,701\r\n"
+                 "100000,s04,p04,800,801\r\n"
+                 "-2,s05,p05,900,901\r\n");
+  WriteFileBytes("cfg/playview6.txt", "99999,s06,p06,1000,1001\r\n");
+  LogCapture log;
+  std::vector<PlayViewEntry> list = LoadPlayViewList();
+  EXPECT_EQ(log.lines.size(), 2u);
+  ASSERT_EQ(list.size(), 4u);
+
+  CConfigData config;
+  config.SetAutoSave(false);
+  std::vector<uint8_t> before = Stored(config);
+  config.MarkReplaySeen(701, list);
+  config.MarkReplaySeen(801, list);
+  config.MarkReplaySeen(901, list);
+  config.MarkReplaySeen(12345, list);
+  EXPECT_EQ(Stored(config), before);
+  config.MarkReplaySeen(501, list);
+  EXPECT_EQ(config.m_ReplaySeen[3], 1);
+  EXPECT_EQ(config.m_ReplaySeen[4], 0);  // only the first row with that event counts
+  config.MarkReplaySeen(1001, list);
+  EXPECT_EQ(config.m_ReplaySeen[99999], 1);
+}
+
+TEST_F(ConfigDataTest, MissingListFilesGiveEmptyLists) {
+  EXPECT_TRUE(LoadCgViewList().empty());
+  EXPECT_TRUE(LoadPlayViewList().empty());
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "game/shell/SaveData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/SerialStream.h"
+#include "game/shell/tests/LogCapture.h"
+#include "platform/kernel/File.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+std::vector<uint8_t> Stored(CSaveData& save) {
+  CSerialStream stream(true);
+  save.Serialize(stream);
+  return stream.GetBuffer();
+}
+
+// A save with something in every kind of field.
+void Fill(CSaveData& save) {
+  CPlayData& play = *save.GetPlayData();
+  play.innerScene = 3;
+  play.choicePicture = "obj\\choice_01.bmp";
+  play.choiceOpen = 1;
+  play.flowE[23] = -4;
+  play.flowF = 1;
+  play.params.m_SeenEvents = {100, 200};
+  play.params.m_LastEvents.emplace_back(1, 2, 3);
+  play.params.m_Strings = {"obj\\letter.bmp"};
+  play.params.m_Money = 4321;
+  CScriptState& state = *save.GetScriptState();
+  state.scriptPath = "scr\\main\\e001.txt";
+  state.commandId = 17;
+  state.message.text = "テキスト";
+  state.balloonMessage[31].voice = "voice\\lu5_0000.ogg";
+  state.balloonPosition[2] = {10, -20};
+  state.hintPicture = "obj\\hint.bmp";
+  state.screenText = 1;
+  TalkRecord line;
+  line.name = "名前";
+  line.voicePan = -100;
+  state.log = {line, line};
+  auto layer = std::make_unique<TalkCgLayerRecord>();
+  layer->key = 100;
+  layer->file = "bg\\b001.bmp";
+  layer->scaleX = 0.5f;
+  layer->keyText = "0,0,256";
+  state.layers.push_back(std::move(layer));
+  state.layers.push_back(std::make_unique<TalkCgLayerRecord>());
+  state.sounds[89].fileName = "se\\se_001.ogg";
+  state.sounds[89].position = 1234;
+  save.m_Memo = "メモ";
+  save.m_Year = 2024;
+  save.m_Second = 59;
+  save.m_ClearTag = 1;
+  save.m_ClearData = 1;
+  save.m_HasGame = 1;
+}
+
+TEST(SaveData, AFreshSaveStoresItsFixedSize) {
+  CSaveData save;
+  EXPECT_EQ(Stored(save).size(), 13575u);
+  // The log and layer counts are 0 and the flags end the stream.
+  save.m_HasGame = 1;
+  std::vector<uint8_t> bytes = Stored(save);
+  EXPECT_EQ(bytes.back(), 1);
+  EXPECT_EQ(bytes[bytes.size() - 2], 0);
+}
+
+TEST(SaveData, LoadingAndStoringAgainGivesTheSameBytes) {
+  CSaveData save;
+  Fill(save);
+  std::vector<uint8_t> bytes = Stored(save);
+  // The texts, the list items and the two layer records, beyond the fixed size.
+  EXPECT_EQ(bytes.size(), 13575u + 459);
+
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.LoadPayload(bytes.data(), bytes.size()));
+  EXPECT_EQ(Stored(loaded), bytes);
+  EXPECT_EQ(loaded.GetScriptState()->layers.size(), 2u);
+  EXPECT_EQ(loaded.GetScriptState()->layers[0]->scaleX, 0.5f);
+  EXPECT_EQ(loaded.GetScriptState()->layers[1]->alpha, 256);
+  EXPECT_EQ(loaded.GetPlayData()->params.m_Money, 4321);
+
+  TempDir dir;
+  ASSERT_TRUE(save.Save("save\\save03.sav"));
+  CSaveData fromFile;
+  ASSERT_TRUE(fromFile.Load("save\\save03.sav"));
+  EXPECT_EQ(Stored(fromFile), bytes);
+}
+
+TEST(SaveData, StoredFieldOrder) {
+  CSaveData save;
+  save.GetPlayData()->innerScene = 0x01020304;
+  save.GetPlayData()->choicePicture = "ab";
+  save.GetPlayData()->choiceOpen = 0x7A;
+  save.GetPlayData()->params.m_Ints[0] = 0x0A0B0C0D;
+  save.GetScriptState()->scriptPath = "s";
+  save.m_Memo = "m";
+  save.m_Year = 0x11223344;
+  std::vector<uint8_t> bytes = Stored(save);
+  auto at = [&](size_t offset) {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+  };
+  EXPECT_EQ(at(0), 0x01020304);
+  EXPECT_EQ(at(12), 2);  // the picture's length after the first three ints
+  EXPECT_EQ(bytes[16], 'a');
+  EXPECT_EQ(bytes[26], 0x7A);           // choiceOpen after choiceCount and choiceResult
+  EXPECT_EQ(at(40), 0x0A0B0C0D);        // the parameter block after the choice state
+  size_t script = 40 + 9248 + 155;      // then the 41 flow values
+  EXPECT_EQ(at(script), 1);
+  EXPECT_EQ(bytes[script + 4], 's');
+  size_t memo = script + 4103 + 1;
+  EXPECT_EQ(at(memo), 1);
+  EXPECT_EQ(bytes[memo + 4], 'm');
+  EXPECT_EQ(at(memo + 5), 0x11223344);
+}
+
+TEST(SaveData, ResetKeepsTheClearDataFlag) {
+  CSaveData save;
+  Fill(save);
+  save.Reset();
+  EXPECT_EQ(save.m_ClearData, 1);
+  EXPECT_EQ(save.m_ClearTag, 0);
+  EXPECT_EQ(save.m_HasGame, 0);
+  EXPECT_EQ(save.m_Year, 0);
+  EXPECT_TRUE(save.m_Memo.empty());
+  EXPECT_TRUE(save.GetScriptState()->layers.empty());
+  EXPECT_EQ(save.GetPlayData()->params.m_Money, 160);
+  save.m_ClearData = 0;
+  EXPECT_EQ(Stored(save), Stored(*std::make_unique<CSaveData>()));
+}
+
+TEST(SaveData, OnlySaveWithTimeStampsTheTime) {
+  TempDir dir;
+  CSaveData save;
+  save.m_Year = 1999;
+  save.m_Minute = 7;
+  ASSERT_TRUE(save.Save("save\\save01.sav"));
+  EXPECT_EQ(save.m_Year, 1999);
+  EXPECT_EQ(save.m_HasGame, 0);
+  ASSERT_TRUE(save.Resave("save\\save01.sav"));
+  EXPECT_EQ(save.m_Year, 1999);
+  EXPECT_EQ(save.m_Minute, 7);
+  EXPECT_EQ(save.m_HasGame, 1);
+  ASSERT_TRUE(save.SaveWithTime("save\\save01.sav"));
+  EXPECT_GE(save.m_Year, 2024);
+  EXPECT_GE(save.m_Month, 1);
+  EXPECT_LE(save.m_Month, 12);
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.Load("save\\save01.sav"));
+  EXPECT_EQ(loaded.m_Year, save.m_Year);
+  EXPECT_EQ(loaded.m_HasGame, 1);
+}
+
+TEST(SaveData, MissingDamagedOrCutFilesGiveAResetSaveAndOneLogLine) {
+  TempDir dir;
+  CSaveData good;
+  Fill(good);
+  std::vector<uint8_t> bytes = Stored(good);
+
+  std::vector<std::vector<uint8_t>> bad = {
+      std::vector<uint8_t>(bytes.begin(), bytes.end() - 1),          // one byte short
+      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 9000),     // cut inside the block
+      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 13000),    // cut at the talk state
+      {},
+  };
+  std::vector<uint8_t> trailing = bytes;
+  trailing.push_back(0);
+  bad.push_back(trailing);
+  std::vector<uint8_t> hugeCount = bytes;
+  // The seen-events count (after the play data's first fields with their 17-byte picture name,
+  // and the block's 100 ints) promises more ids than the file holds.
+  const size_t seenCount = 38 + 17 + 400;
+  ASSERT_EQ(hugeCount[seenCount], 2);
+  hugeCount[seenCount + 3] = 0x7F;
+  bad.push_back(hugeCount);
+
+  for (size_t i = 0; i < bad.size(); ++i) {
+    CSaveData save;
+    save.m_ClearData = 1;
+    save.m_Memo = "kept?";
+    LogCapture log;
+    EXPECT_FALSE(save.LoadPayload(bad[i].data(), bad[i].size())) << i;
+    EXPECT_EQ(log.CountFrom("CSaveData"), 1u) << i;
+    EXPECT_TRUE(save.m_Memo.empty()) << i;
+    EXPECT_EQ(save.m_ClearData, 1) << i;  // a damaged file sets nothing
+    EXPECT_EQ(save.GetPlayData()->params.m_Money, 160) << i;
+  }
+
+  CSaveData save;
+  Fill(save);
+  {
+    LogCapture log;
+    EXPECT_FALSE(save.Load("save\\save07.sav"));
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+  EXPECT_EQ(save.m_HasGame, 0);
+  EXPECT_EQ(save.m_ClearData, 1);
+  std::filesystem::create_directories("save");
+  WriteFileBytes("save/save08.sav", "not a packed block");
+  LogCapture log;
+  EXPECT_FALSE(save.Load("save\\save08.sav"));
+  EXPECT_EQ(log.CountFrom("CSaveData"), 1u);  // the unpacking adds a line of its own
+}
+
+TEST(SaveData, AFailedWriteKeepsTheOldFile) {
+  TempDir dir;
+  CSaveData old;
+  old.m_Memo = "old";
+  ASSERT_TRUE(old.Save("save\\save02.sav"));
+  std::string before = ReadFileBytes("save/save02.sav");
+
+  CSaveData newer;
+  Fill(newer);
+  platform::testing::FailFileWrites(true);
+  EXPECT_FALSE(newer.SaveWithTime("save\\save02.sav"));
+  platform::testing::FailFileWrites(false);
+  platform::testing::FailFileFlushes(true);
+  EXPECT_FALSE(newer.Resave("save\\save02.sav"));
+  platform::testing::FailFileFlushes(false);
+  EXPECT_EQ(ReadFileBytes("save/save02.sav"), before);
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.Load("save\\save02.sav"));
+  EXPECT_EQ(loaded.m_Memo, "old");
+}
+
+TEST(SaveData, CopyIsDeep) {
+  CSaveData a;
+  Fill(a);
+  CSaveData b;
+  b.CopyFrom(a);
+  EXPECT_EQ(Stored(b), Stored(a));
+  a.GetScriptState()->layers[0]->key = 5;
+  a.GetPlayData()->params.m_SeenEvents.push_back(7);
+  EXPECT_EQ(b.GetScriptState()->layers[0]->key, 100);
+  EXPECT_EQ(b.GetPlayData()->params.m_SeenEvents.size(), 2u);
+  b.CopyFrom(b);
+  EXPECT_EQ(b.GetScriptState()->layers.size(), 2u);
+}
+
+TEST(SaveData, SlotNamesOnlyForTheThirtySixSlots) {
+  std::string path;
+  EXPECT_TRUE(CSaveData::GetSlotPath(1, &path));
+  EXPECT_EQ(path, "save\\save01.sav");
+  EXPECT_TRUE(CSaveData::GetSlotPath(36, &path));
+  EXPECT_EQ(path, "save\\save36.sav");
+  EXPECT_TRUE(CSaveData::GetSlotThumbnailPath(9, &path));
+  EXPECT_EQ(path, "save\\save09.bmp");
+  for (int slot : {0, 37, -1, 100, INT32_MIN}) {
+    LogCapture log;
+    EXPECT_FALSE(CSaveData::GetSlotPath(slot, &path)) << slot;
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
+
+TEST(PlayData, NumberedInts) {
+  CPlayData play;
+  play.innerScene = 7;
+  play.choiceOpen = 1;
+  play.choicePicture = "x";
+  play.eventNumber = 9;
+  play.flowA[0] = 18;
+  play.flowB = 21;
+  play.flowE[0] = 24;
+  play.flowF = 48;
+  play.flowG[9] = 58;
+  const std::pair<int, int> expected[] = {{0, 0},  {1, 7},   {4, 1},   {5, 0},   {11, 0},  {17, 9},
+                                          {18, 18}, {21, 21}, {24, 24}, {48, 48}, {58, 58}, {59, 0}};
+  for (auto [n, value] : expected) EXPECT_EQ(play.GetInt(n), value) << n;
+  EXPECT_EQ(play.GetInt(59 + 2278), 160);  // money, as the screens number it
+  play.SetInt(2180, 33);
+  EXPECT_EQ(play.params.m_Stamina, 33);
+  play.SetInt(2373, 6);
+  EXPECT_EQ(play.params.m_HappeningKind, 6);
+  play.SetInt(14, 0x101);
+  EXPECT_EQ(play.eventRunning, 1);
+  play.SetInt(7, 5);  // inside the string
+  EXPECT_EQ(play.choicePicture, "x");
+  EXPECT_EQ(play.GetInt(CPlayData::kIntCount), 0);
+  EXPECT_EQ(play.GetInt(-3), 0);
+}
+
+}  // namespace
