@@ -1,41 +1,128 @@
-// The game object: lives on the application thread for the whole run, owns the game's
-// services and runs the frame loop. So far it holds the input devices, the frame timer, the
-// sound device, the graphics handle and the scene manager, and each frame updates the scenes,
-// draws them and presents.
+// The game object: lives on the application thread for the whole run, owns every game-side
+// service (input, frame timer, system sounds, settings, sound channels, graphics handle, the
+// outer scenes with their factory, the current save data and the persistent main game screen)
+// and runs the frame loop. Every scene reaches the services through it.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/app/FrameTimer.h"
 #include "engine/foundation/app/GameHost.h"
 #include "engine/foundation/app/Keyboard.h"
 #include "engine/foundation/app/Mouse.h"
+#include "engine/foundation/app/WindowMessageHook.h"
 #include "engine/foundation/scene/SceneManager.h"
+#include "engine/sound/SoundChannels.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/sound/SoundFade.h"
+#include "engine/sound/SoundPlaylistFade.h"
+#include "game/shell/ConfigData.h"
+#include "game/shell/SceneFactory.h"
 
 class CGraphicsHandle;
 class CScreenRenderer;
+class CSaveData;
+class CMainGameScreen;
 
-class CGameMain : public CGameHost {
+// Run once per frame before the update while installed (the movie scene installs one).
+class IFrameHook {
+ public:
+  virtual void OnFrame() = 0;
+  virtual ~IFrameHook() = default;
+};
+
+class CGameMain : public CGameHost, public IWindowMessageListener {
  public:
   CGameMain();
   ~CGameMain() override;
 
   void Main() override;
+  // The game handles no window message itself.
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CGraphicsHandle* GetGraphics() { return m_Graphics.get(); }
   CScreenRenderer* GetRenderer();
   CSceneManager* GetSceneManager() { return m_SceneManager.get(); }
+  CKeyboard& GetKeyboard() { return m_Keyboard; }
+  CMouse& GetMouse() { return m_Mouse; }
+  CConfigData* GetConfig() { return &m_Config; }
+  CSoundChannels* GetSoundChannels() { return &m_SoundChannels; }
+  CSaveData* GetSaveData() { return m_SaveData.get(); }
+  CMainGameScreen* GetMainGameScreen() { return m_MainGameScreen.get(); }
+
+  void PlayDecideSe();
+  void PlaySelectSe();
+  void PlayCancelSe();
+  void PlayExtraSe();
+
+  // Each queues the scene command, then its transition.
+  void ChangeScene(int type, int transitionId, int frames);
+  void CallScene(int type, int transitionId, int frames);
+  void PushScene(int type, int transitionId, int frames);
+  void PopScene(int transitionId, int frames);
+  bool IsSceneBusy();
+
+  // The press edges of this frame: decide is the left button or Space, cancel the right
+  // button, Enter or Escape.
+  bool IsDecidePressed();
+  bool IsCancelPressed();
+  // The pointer in client coordinates.
+  void GetPointer(int* x, int* y);
+  // New input snapshots; the frame loop's first step.
+  void UpdateInput();
+
+  // Window mode and sound levels from the settings.
+  void ApplyConfig();
+  void StoreMainScreenState();
+  bool LoadSuspendedGame();
+  bool StoreSuspendedGame();
+  void MarkBgmHeard(const std::string& name) { m_Config.MarkBgmHeard(name); }
+  void MarkCgSeen(const std::string& name) { m_Config.MarkCgSeen(name); }
+  void MarkReplaySeen(int eventId) { m_Config.MarkReplaySeen(eventId); }
+
+  void SetFrameHook(IFrameHook* hook) { m_FrameHook = hook; }
+  void SetDrawFlag(bool on) { m_DrawFlag = on; }
+
+  // The system sounds, in member order; the title screens and the options use some directly.
+  CSoundFade m_DecideSound;
+  CSoundFade m_SelectSound;
+  CSoundFade m_CancelSound;
+  CSoundFade m_ExtraSound;
+  CSoundFade m_MusicRoomSound;
+  CSoundFade m_TitleSound1;
+  CSoundFade m_TitleSound2;
+  CSoundPlaylistFade m_VoicePlaylist;
+
+  // How many scene slots hold the persistent main game screen; 0 means no game in progress.
+  // Screens that leave to the title set it to 0 directly, so it may briefly read -1.
+  int32_t m_MainScreenUsers = 0;
+  uint8_t m_ReplayFlag = 0;
+  int32_t m_ReplayEventId = 0;
+  uint8_t m_ViewerFlag = 0;
+  std::vector<std::string> m_ViewerScripts;
 
  private:
   bool _IsWindowActive();
+  void _RunFrame(CScreenRenderer* renderer);
   void _DrawFrame(CScreenRenderer* renderer);
 
   CSoundDevice m_SoundDevice;
   CKeyboard m_Keyboard;
   CMouse m_Mouse;
   CFrameSkipTimer m_FrameTimer;
+  // Declared after the sounds: destroyed before them, after the channels (which go first),
+  // so cfg.sav is written once every sound has stopped using the settings.
+  CConfigData m_Config;
+  CSoundChannels m_SoundChannels;
   std::unique_ptr<CGraphicsHandle> m_Graphics;
+  std::unique_ptr<CSceneFactory> m_SceneFactory;
   // Made after the graphics handle: its transition player chooses by the handle's request.
   std::unique_ptr<CSceneManager> m_SceneManager;
+  std::unique_ptr<CSaveData> m_SaveData;
+  std::unique_ptr<CMainGameScreen> m_MainGameScreen;
+  IFrameHook* m_FrameHook = nullptr;
+  bool m_DrawFlag = true;
+  bool m_ListenerAdded = false;
 };

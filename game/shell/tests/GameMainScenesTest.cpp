@@ -1,0 +1,232 @@
+// The game object's services on a real application thread: input edges, the sound levels the
+// settings give, and the outer scene factory with the persistent main game screen.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/ThreadList.h"
+#include "engine/foundation/app/AppBase.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
+#include "platform/window/TestSeam.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleSounds.h"
+
+namespace {
+
+// The frame loop is replaced by the body: a game object whose Main runs the body instead.
+class BodyGame : public CGameMain {
+ public:
+  explicit BodyGame(const std::function<void(CGameMain&)>& body) : m_Body(body) {}
+  void Main() override { m_Body(*this); }
+
+ private:
+  const std::function<void(CGameMain&)>& m_Body;
+};
+
+class GameBodyApp : public CFullScreenApp {
+ public:
+  explicit GameBodyApp(std::function<void(CGameMain&)> body) : m_Body(std::move(body)) {}
+  ~GameBodyApp() override {
+    RequestStop();
+    Stop();
+  }
+  void Main() override {
+    {
+      BodyGame game(m_Body);
+      game.Run();
+    }
+    done = true;
+  }
+  std::atomic<bool> done{false};
+
+ private:
+  std::function<void(CGameMain&)> m_Body;
+};
+
+bool WaitFor(const std::function<bool()>& condition, int seconds = 30) {
+  for (int i = 0; i < seconds * 1000; ++i) {
+    if (condition()) return true;
+    usleep(1000);
+  }
+  return condition();
+}
+
+void RunWithGame(const std::function<void(CGameMain&)>& body) {
+  GameBodyApp app(body);
+  ASSERT_TRUE(app.Run());
+  ASSERT_TRUE(WaitFor([&] { return app.done.load(); }));
+  app.Quit();
+  GetThreadList().WaitAll();
+}
+
+struct InputFrame {
+  const char* what;
+  int key;
+  bool down;
+  bool decide, cancel;
+};
+
+TEST(GameMainInput, SpaceDecidesEnterAndEscapeCancelAndAHeldKeyDoesNeither) {
+  testsupport::TempDir dir;
+  const std::vector<InputFrame> frames = {
+      {"Space goes down", 0x20, true, true, false},
+      {"Space still held", 0, false, false, false},
+      {"Space released", 0x20, false, false, false},
+      {"Enter goes down", 0x0D, true, false, true},
+      {"Enter still held", 0, false, false, false},
+      {"Enter released", 0x0D, false, false, false},
+      {"Escape goes down", 0x1B, true, false, true},
+      {"Escape still held", 0, false, false, false},
+  };
+  std::vector<std::pair<bool, bool>> seen;
+  RunWithGame([&](CGameMain& game) {
+    platform::testing::ResetInputState();
+    game.UpdateInput();
+    game.UpdateInput();
+    for (const InputFrame& f : frames) {
+      if (f.key != 0) platform::testing::InjectKey(game.GetHWnd(), f.key, f.down);
+      game.IsRunning();  // the pump delivers the key
+      game.UpdateInput();
+      seen.emplace_back(game.IsDecidePressed(), game.IsCancelPressed());
+    }
+  });
+  ASSERT_EQ(seen.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(seen[i].first, frames[i].decide) << frames[i].what;
+    EXPECT_EQ(seen[i].second, frames[i].cancel) << frames[i].what;
+  }
+}
+
+TEST(GameMainConfig, DefaultSettingsGiveTheSoundLevelsAndMasterVolumes) {
+  testsupport::TempDir dir;
+  // Levels read back only from open sounds.
+  ASSERT_TRUE(sampledata::WriteHostFile(dir.File("tone.wav"), sampledata::WaveBytes(sampledata::MakeTone(22050, 1, 0.2, 440.0))));
+  std::vector<int> levels;
+  std::vector<int> masters;
+  RunWithGame([&](CGameMain& game) {
+    std::vector<CSoundFade*> sounds = {&game.m_DecideSound, &game.m_SelectSound,    &game.m_CancelSound,
+                                       &game.m_ExtraSound,  &game.m_MusicRoomSound, &game.m_TitleSound1,
+                                       &game.m_TitleSound2};
+    for (CSoundFade* sound : sounds) sound->Open("tone.wav");
+    game.m_VoicePlaylist.Open("tone.wav");
+    EXPECT_EQ(game.GetConfig()->m_SeVolume, 100);
+    EXPECT_EQ(game.GetConfig()->m_BgmVolume, 80);
+    EXPECT_EQ(game.GetConfig()->m_VoiceVolume, 80);
+    game.ApplyConfig();
+    for (CSoundFade* sound : sounds) levels.push_back(sound->GetVolumeLevel());
+    levels.push_back(game.m_VoicePlaylist.GetVolumeLevel());
+    for (int group = 0; group < 3; ++group) masters.push_back(game.GetSoundChannels()->GetMasterVolume(group));
+  });
+  EXPECT_EQ(levels, (std::vector<int>{500, 500, 500, 500, 800, 300, 200, 800}))
+      << "decide, select, cancel, extra, music room, two title ambiences, voice playlist";
+  EXPECT_EQ(masters, (std::vector<int>{80, 100, 80}));
+}
+
+TEST(GameMainConfig, OddVolumesAreTruncatedBeforeTheyBecomeLevels) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(sampledata::WriteHostFile(dir.File("tone.wav"), sampledata::WaveBytes(sampledata::MakeTone(22050, 1, 0.2, 440.0))));
+  std::vector<int> levels;
+  RunWithGame([&](CGameMain& game) {
+    for (CSoundFade* sound : {&game.m_DecideSound, &game.m_TitleSound1, &game.m_TitleSound2}) sound->Open("tone.wav");
+    game.GetConfig()->m_SeVolume = 33;
+    game.ApplyConfig();
+    for (CSoundFade* sound : {&game.m_DecideSound, &game.m_TitleSound1, &game.m_TitleSound2})
+      levels.push_back(sound->GetVolumeLevel());
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_EQ(levels, (std::vector<int>{160, 90, 60}));
+}
+
+TEST(SceneFactory, UnknownTypesYieldNullAndThePersistentScreenIsCountedNotDeleted) {
+  testsupport::TempDir dir;
+  RunWithGame([&](CGameMain& game) {
+    CSceneFactory factory;
+    factory.SetOwner(&game);
+    EXPECT_EQ(factory.Create(0), nullptr);
+    EXPECT_EQ(factory.Create(30), nullptr);
+    EXPECT_EQ(factory.Create(-1), nullptr);
+
+    CMainGameScreen* persistent = game.GetMainGameScreen();
+    ASSERT_NE(persistent, nullptr);
+    CSceneObject* first = factory.Create(kSceneMainGame);
+    CSceneObject* second = factory.Create(kSceneMainGame);
+    EXPECT_EQ(first, persistent);
+    EXPECT_EQ(second, persistent);
+    EXPECT_EQ(game.m_MainScreenUsers, 2);
+    factory.Destroy(first);
+    factory.Destroy(second);
+    EXPECT_EQ(game.m_MainScreenUsers, 0);
+    EXPECT_EQ(game.GetMainGameScreen(), persistent);
+    persistent->GetPlayData()->innerScene = 7;  // still a live object (the sanitizer would say)
+
+    CSceneObject* replayA = factory.Create(kSceneReplayGame);
+    CSceneObject* replayB = factory.Create(kSceneReplayGame);
+    ASSERT_NE(replayA, nullptr);
+    ASSERT_NE(replayB, nullptr);
+    EXPECT_NE(replayA, replayB);
+    EXPECT_NE(replayA, persistent);
+    EXPECT_TRUE(static_cast<CMainGameScreen*>(replayA)->IsReplay());
+    EXPECT_EQ(static_cast<CScene*>(static_cast<CMainGameScreen*>(replayA))->GetGame(), &game);
+    EXPECT_EQ(game.m_MainScreenUsers, 0);
+    factory.Destroy(replayA);
+    factory.Destroy(replayB);
+  });
+}
+
+TEST(SceneFactory, TheHandOverScenesWaitForTheTransitionThenEnterTheMainScreen) {
+  testsupport::TempDir dir;
+  std::vector<int> current;
+  int users = -99;
+  RunWithGame([&](CGameMain& game) {
+    CSceneManager* scenes = game.GetSceneManager();
+    game.ChangeScene(kSceneStartGame, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+      scenes->Update();
+      current.push_back(scenes->GetCurrentSceneId());
+    }
+    users = game.m_MainScreenUsers;
+    scenes->Reset();
+  });
+  ASSERT_EQ(current.size(), 4u);
+  EXPECT_EQ(current[0], kSceneStartGame);
+  EXPECT_EQ(current.back(), kSceneMainGame);
+  EXPECT_EQ(users, 1);
+}
+
+TEST(SceneFactory, ResumingRestoresThePersistentScreenFromTheCurrentSave) {
+  testsupport::TempDir dir;
+  int restored = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.GetSaveData()->GetPlayData()->innerScene = 12;
+    game.ChangeScene(kSceneResumeGame, 0, 0);
+    for (int i = 0; i < 4; ++i) game.GetSceneManager()->Update();
+    restored = game.GetMainGameScreen()->GetPlayData()->innerScene;
+    game.GetSceneManager()->Reset();
+  });
+  EXPECT_EQ(restored, 12);
+}
+
+TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
+  testsupport::TempDir dir;
+  RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_TextSpeed = 77;
+    game.GetMainGameScreen()->GetPlayData()->innerScene = 5;
+    game.m_MainScreenUsers = 1;  // a game screen is in use
+  });
+  CConfigData config;
+  config.SetAutoSave(false);
+  EXPECT_EQ(config.m_TextSpeed, 77);
+  CSaveData save;
+  ASSERT_TRUE(save.Load(kSuspendSavePath));
+  EXPECT_EQ(save.GetPlayData()->innerScene, 5);
+  EXPECT_EQ(save.m_HasGame, 1) << "a screen in use marks the save as holding a game";
+}
+
+}  // namespace
