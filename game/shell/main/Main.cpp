@@ -8,6 +8,7 @@
 #include "engine/foundation/ThreadList.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"
+#include "game/screens/OuterScreens.h"
 #include "game/shell/GameApp.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
@@ -19,6 +20,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
   // The system report and the transitions ask DirectDraw for the video memory.
   InstallDirectDrawVideoMemory();
+  RegisterOuterScreens();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;
