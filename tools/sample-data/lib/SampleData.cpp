@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
@@ -72,6 +73,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddFoundationSamples(writer);
   AddPictureSamples(writer);
   AddSoundSamples(writer);
+  AddScreenSamples(writer);
   return writer.Write();
 }
 

@@ -83,6 +83,33 @@ TEST(SampleData, PicturesOpenLooseAndFromArchivesWithTheirPlanes) {
   EXPECT_EQ(one.GetBits()[2], 0xC0);
 }
 
+TEST(SampleData, TheStartupTitleAndEndScreensFindTheirPicturesAndSounds) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {
+      {"obj\\a000_000.bmp", 800, 600},  {"obj\\a000_001.bmp", 800, 600},  {"obj\\b000_000.bmp", 800, 80},
+      {"obj\\b000_001.bmp", 800, 160},  {"obj\\b000_002.bmp", 640, 480},  {"obj\\b000_003.bmp", 2400, 432},
+      {"obj\\b000_004.bmp", 128, 128},  {"obj\\b000_005.bmp", 256, 40},   {"obj\\b000_006.bmp", 272, 64},
+      {"obj\\b000_007.bmp", 800, 200},  {"obj\\b000_008.bmp", 1760, 200}, {"obj\\b000_010.bmp", 352, 216},
+      {"obj\\b000_011.bmp", 512, 200},  {"obj\\v_000_000.bmp", 800, 600}, {"obj\\v_000_001.bmp", 512, 200},
+  };
+  for (const Case& c : cases) {
+    CImageFile image;
+    ASSERT_TRUE(image.Open(c.name)) << c.name;
+    int w = 0, h = 0;
+    image.GetSize(&w, &h);
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+  }
+  for (const char* sound : {"voice\\lu5_0000.ogg", "voice\\ta5_0000.ogg", "voice\\py5_0000.ogg", "voice\\me5_0000.ogg",
+                            "voice\\cu5_0000.ogg", "voice\\pa5_0000.ogg", "voice\\ma5_0000.ogg", "se\\se_263.ogg",
+                            "se\\se_476.ogg", "sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg", "sys\\006.ogg"})
+    EXPECT_EQ(ReadThroughFile(sound).compare(0, 4, "OggS"), 0) << sound;
+}
+
 TEST(SampleData, AnUnwritableFolderFails) {
   testsupport::TempDir dir;
   testsupport::WriteFileBytes("file", "");
