@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/shell/MainGameScreen.h"
+#include "game/shell/MenuBackdrop.h"
 #include "game/shell/SaveData.h"
 
 namespace {
@@ -31,16 +32,19 @@ CGameMain::CGameMain() {
   m_FrameTimer.SetFps(60);
   CAppManager::AddWindowListener(this, 0);
   m_ListenerAdded = true;
+  m_MenuBackdrop = std::make_unique<CMenuBackdrop>();
   LoadSuspendedGame();
 }
 
 CGameMain::~CGameMain() {
+  m_MenuBackdrop->Release();
   if (m_MainScreenUsers != 0) {
     if (m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
     m_SaveData->m_HasGame = 1;
   }
   StoreSuspendedGame();
   if (m_ListenerAdded) CAppManager::RemoveWindowListener(this, 0);
+  m_MenuBackdrop.reset();
   // The scenes go before the factory that gives them back and the graphics handle their
   // pictures were made through.
   m_SceneManager.reset();
@@ -110,6 +114,23 @@ void CGameMain::ApplyConfig() {
   m_SoundChannels.SetMasterVolume(2, voice);
 }
 
+bool CGameMain::AcquireMenuBackdrop(bool firstSwitch, bool bands) {
+  ++m_BackdropUsers;
+  if (firstSwitch)
+    m_MenuBackdrop->SetFirstSwitch();
+  else
+    m_MenuBackdrop->ClearFirstSwitch();
+  if (bands)
+    m_MenuBackdrop->ShowBands();
+  else
+    m_MenuBackdrop->HideBands();
+  return m_MenuBackdrop->IsLoaded() || m_MenuBackdrop->Load();
+}
+
+void CGameMain::UpdateMenuBackdrop() { m_MenuBackdrop->Update(); }
+
+void CGameMain::DrawMenuBackdrop() { m_MenuBackdrop->Draw(); }
+
 void CGameMain::StoreMainScreenState() {
   if (m_MainGameScreen != nullptr && m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
 }
@@ -140,6 +161,7 @@ void CGameMain::_RunFrame(CScreenRenderer* renderer) {
   if (renderer->IsDeviceLost() && _IsWindowActive()) {
     renderer->RestoreDevice();
     m_SceneManager->RestoreDevice();
+    m_MenuBackdrop->Restore();
   }
   // The setting follows a mode change the engine made by itself.
   const int bits = GetFullScreenBits();
@@ -150,6 +172,8 @@ void CGameMain::_RunFrame(CScreenRenderer* renderer) {
     m_FrameTimer.StartUpdate();
     m_SoundChannels.Update();
     m_SceneManager->Update();
+    // No screen uses the backdrop and no change could bring one back in: unload it.
+    if (m_BackdropUsers == 0 && !m_SceneManager->IsBusy() && m_MenuBackdrop->IsLoaded()) m_MenuBackdrop->Release();
     m_FrameTimer.CheckUpdateTime();
   }
   if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost() && m_DrawFlag) _DrawFrame(renderer);

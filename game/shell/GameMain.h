@@ -25,6 +25,7 @@ class CGraphicsHandle;
 class CScreenRenderer;
 class CSaveData;
 class CMainGameScreen;
+class CMenuBackdrop;
 
 // Run once per frame before the update while installed (the movie scene installs one).
 class IFrameHook {
@@ -82,6 +83,16 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   void MarkCgSeen(const std::string& name) { m_Config.MarkCgSeen(name); }
   void MarkReplaySeen(int eventId) { m_Config.MarkReplaySeen(eventId); }
 
+  // One more screen using the shared backdrop: its first switch and its bands set by the two
+  // flags; loads it when needed and answers whether it is loaded.
+  bool AcquireMenuBackdrop(bool firstSwitch, bool bands);
+  // One user fewer; the frame unloads the pictures once none is left and no change runs.
+  void ReleaseMenuBackdrop() { --m_BackdropUsers; }
+  void UpdateMenuBackdrop();
+  void DrawMenuBackdrop();
+  CMenuBackdrop* GetMenuBackdrop() { return m_MenuBackdrop.get(); }
+  int GetMenuBackdropUsers() const { return m_BackdropUsers; }
+
   void SetFrameHook(IFrameHook* hook) { m_FrameHook = hook; }
   void SetDrawFlag(bool on) { m_DrawFlag = on; }
 
@@ -122,6 +133,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   std::unique_ptr<CSceneManager> m_SceneManager;
   std::unique_ptr<CSaveData> m_SaveData;
   std::unique_ptr<CMainGameScreen> m_MainGameScreen;
+  std::unique_ptr<CMenuBackdrop> m_MenuBackdrop;
+  int32_t m_BackdropUsers = 0;
   IFrameHook* m_FrameHook = nullptr;
   bool m_DrawFlag = true;
   bool m_ListenerAdded = false;

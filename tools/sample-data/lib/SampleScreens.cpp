@@ -109,10 +109,14 @@ void AddStartupAndEnd(SampleDataWriter& writer) {
 
 }  // namespace
 
-void AddScreenSamples(SampleDataWriter& writer) {
+void AddScreenPictures(SampleDataWriter& writer) {
   AddStartupAndEnd(writer);
   AddBackdrop(writer);
   AddTitle(writer);
+}
+
+void AddScreenSamples(SampleDataWriter& writer) {
+  AddScreenPictures(writer);
   // The logo's seven character voices.
   const char* const codes[] = {"lu", "ta", "py", "me", "cu", "pa", "ma"};
   for (int i = 0; i < 7; ++i)

@@ -8,5 +8,7 @@
 namespace sampledata {
 
 void AddScreenSamples(SampleDataWriter& writer);
+// The pictures alone (tests of the screens that need no sound).
+void AddScreenPictures(SampleDataWriter& writer);
 
 }  // namespace sampledata

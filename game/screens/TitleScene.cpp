@@ -1,0 +1,140 @@
+#include "game/screens/TitleScene.h"
+
+#include <algorithm>
+
+#include "engine/foundation/Matrix.h"
+#include "engine/foundation/SinTable.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "game/shell/GameMain.h"
+
+namespace {
+
+constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
+
+// The swinging picture's unrotated top-left corner.
+constexpr int kSwingX = 264;
+constexpr int kSwingY = 480;
+
+}  // namespace
+
+void StartTitleSounds(CGameMain* game, int fadeInMs, bool onlyWhenStopped) {
+  const int se = game->GetConfig()->m_SeVolume;
+  struct Ambience {
+    CSoundFade* sound;
+    const char* file;
+    int level;
+  } ambiences[] = {
+      {&game->m_TitleSound1, "se\\se_263.ogg", se * 30 / 100 * 10},
+      {&game->m_TitleSound2, "se\\se_476.ogg", se * 20 / 100 * 10},
+  };
+  for (const Ambience& a : ambiences) {
+    if (onlyWhenStopped && a.sound->IsPlaying()) continue;
+    a.sound->Open(a.file);
+    a.sound->SetVolumeLevel(a.level);
+    a.sound->SetPanLevel(0);
+    a.sound->PlayFadeIn(0, fadeInMs, 0);
+  }
+}
+
+CTitleScene::~CTitleScene() {
+  if (m_BackdropAcquired) m_Game->ReleaseMenuBackdrop();
+}
+
+void CTitleScene::Start() {
+  m_Game->AcquireMenuBackdrop(true, true);
+  m_BackdropAcquired = true;
+  m_TopPicture.LoadFile("obj\\b000_004.bmp", false, false);
+  m_BottomPicture.LoadFile("obj\\b000_005.bmp", false, false);
+  m_SwingPicture.LoadFile("obj\\b000_006.bmp", false, false);
+  m_TopSprite.SetImage(&m_TopPicture);
+  m_TopSprite.SetPosition(336, 32);
+  m_TopSprite.SetAlpha(256);
+  m_TopSprite.SetDuration(80);
+  m_BottomSprite.SetImage(&m_BottomPicture);
+  m_BottomSprite.SetPosition(512, 552);
+  m_BottomSprite.SetAlpha(256);
+  m_BottomSprite.SetDuration(20);
+  StartTitleSounds(m_Game, 2000, false);
+  m_Game->m_MainScreenUsers = 0;
+  m_Game->m_ReplayFlag = 0;
+}
+
+void CTitleScene::Update() {
+  m_Game->UpdateMenuBackdrop();
+  m_TopSprite.Update();
+  m_BottomSprite.Update();
+  switch (m_Step) {
+    case 0:
+      if (m_Game->IsSceneBusy()) return;
+      m_TopSprite.Appear();
+      m_Step = 1;
+      break;
+    case 1:
+      if (m_TopSprite.IsVisible() && !m_TopSprite.IsAppearing()) m_Step = 2;
+      break;
+    case 2:
+      m_BottomSprite.Appear();
+      m_Step = 3;
+      break;
+    case 3:
+      if (m_BottomSprite.IsVisible() && !m_BottomSprite.IsAppearing()) m_Step = 4;
+      break;
+    case 4:
+      m_SwingAlpha = std::min(m_SwingAlpha + 4, 255);
+      m_SwingAngle = (FixedSin(m_SwingPhase) * 10) >> 16;
+      m_SwingPhase += 4;
+      if (m_SwingPhase > 511) m_SwingPhase -= 512;
+      if (m_Game->IsDecidePressed() || m_Game->IsCancelPressed()) {
+        m_SpinCurve.Set(m_SwingAngle, 512, -30);
+        m_BottomSprite.Disappear();
+        m_Game->PlayDecideSe();
+        m_Step = 5;
+      }
+      break;
+    case 5:
+      m_SwingAlpha = std::max(m_SwingAlpha - 9, 0);
+      m_SpinCurve.Next();
+      if (!m_SpinCurve.IsAtEnd()) {
+        m_SwingAngle = m_SpinCurve.GetValue();
+        break;
+      }
+      m_SwingPhase = 0;
+      m_SwingAngle = 512;  // the curve's end: a full turn
+      m_Step = 6;
+      [[fallthrough]];
+    case 6:
+      m_Game->ChangeScene(kSceneTitleMenu, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CTitleScene::Draw() {
+  m_Game->DrawMenuBackdrop();
+  m_TopSprite.Draw();
+  m_BottomSprite.Draw();
+  if (m_Step < 4) return;
+  auto [width, height] = m_SwingPicture.GetSize();
+  const float sine = static_cast<float>(FixedSin(m_SwingAngle & 511)) / 65536.0f;
+  const float cosine = static_cast<float>(FixedSin((m_SwingAngle + 128) & 511)) / 65536.0f;
+  Matrix4 toCentre, rotation, toPlace, matrix;
+  MatrixTranslation(toCentre, -static_cast<float>(width / 2), -static_cast<float>(height / 2), 0.0f);
+  MatrixIdentity(rotation);
+  rotation.m[0] = cosine;
+  rotation.m[1] = sine;
+  rotation.m[4] = -sine;
+  rotation.m[5] = cosine;
+  MatrixTranslation(toPlace, static_cast<float>(kSwingX + width / 2), static_cast<float>(kSwingY + height / 2), 0.0f);
+  toCentre.Multiply(matrix, rotation);
+  matrix.Multiply(matrix, toPlace);
+  CScreenRenderer* renderer = m_Game->GetRenderer();
+  renderer->SetTextureFilter(2, 2);
+  m_SwingPicture.DrawWithMatrix(0, 0, matrix, static_cast<D3DCOLOR>(m_SwingAlpha) << 24 | 0xFFFFFFu);
+  renderer->SetTextureFilter(1, 1);
+}
+
+void CTitleScene::Restore() {
+  m_TopSprite.Restore();
+  m_BottomSprite.Restore();
+}

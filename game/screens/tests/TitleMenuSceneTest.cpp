@@ -1,0 +1,232 @@
+// The title menu's buttons by the data on disk, its quit with and without the question, and the
+// end screen's deaf first frames and its finish.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/screens/EndScene.h"
+#include "game/screens/TitleMenuScene.h"
+#include "game/screens/TitleScene.h"
+#include "game/screens/tests/GameThread.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/SaveData.h"
+#include "platform/window/TestSeam.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleScreens.h"
+
+namespace {
+
+using screentest::Frame;
+using screentest::RunWithGame;
+
+constexpr int kEscape = 0x1B;
+
+void WriteSave(int slot, bool clearData, bool hasGame) {
+  mkdir("save", 0700);
+  CSaveData save;
+  save.m_ClearData = clearData ? 1 : 0;
+  save.m_HasGame = hasGame ? 1 : 0;
+  std::string path = kSuspendSavePath;
+  if (slot != 0) {
+    ASSERT_TRUE(CSaveData::GetSlotPath(slot, &path));
+  }
+  ASSERT_TRUE(save.Save(path.c_str()));
+}
+
+// A game folder holding the screens' pictures, drawn once and copied for each test.
+class ScreenFolder : public testsupport::TempDir {
+ public:
+  ScreenFolder() {
+    static testsupport::TempDir pictures(false);
+    static bool written = [] {
+      sampledata::SampleDataWriter writer(pictures.Path());
+      sampledata::AddScreenPictures(writer);
+      return writer.Write();
+    }();
+    EXPECT_TRUE(written);
+    std::filesystem::copy(pictures.Path(), Path(), std::filesystem::copy_options::recursive);
+  }
+};
+
+template <class Scene>
+Scene* Current(CGameMain& game) {
+  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
+}
+
+// Enters the title menu and runs frames until its buttons take input.
+CTitleMenuScene* EnterTitleMenu(CGameMain& game) {
+  game.ChangeScene(kSceneTitleMenu, 0, 0);
+  for (int i = 0; i < 100; ++i) {
+    Frame(game);
+    CTitleMenuScene* menu = Current<CTitleMenuScene>(game);
+    if (menu != nullptr && menu->IsReady() && !game.IsSceneBusy()) return menu;
+  }
+  return nullptr;
+}
+
+void Click(CGameMain& game, int x, int y) {
+  platform::testing::InjectMouseMove(game.GetHWnd(), x, y);
+  Frame(game);
+  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, true, x, y);
+  Frame(game);
+  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, false, x, y);
+  Frame(game);
+}
+
+void Tap(CGameMain& game, int key) {
+  screentest::InjectKey(game, key, true);
+  Frame(game);
+  screentest::InjectKey(game, key, false);
+  Frame(game);
+}
+
+// Which of the ten buttons exist.
+std::vector<bool> ButtonsShown(const std::function<void()>& prepare) {
+  ScreenFolder dir;
+  prepare();
+  std::vector<bool> shown;
+  RunWithGame([&](CGameMain& game) {
+    CTitleMenuScene* menu = EnterTitleMenu(game);
+    if (menu == nullptr) return;
+    for (int i = 0; i < CTitleMenuScene::kButtonCount; ++i) shown.push_back(menu->GetButton(i).IsCreated());
+  });
+  return shown;
+}
+
+TEST(TitleMenu, ButtonsFollowTheSavesOnDisk) {
+  const std::vector<bool> all(10, true);
+  std::vector<bool> noClearNoGame = all, noClear = all;
+  noClearNoGame[CTitleMenuScene::kClearDataLoad] = noClearNoGame[CTitleMenuScene::kContinue] = false;
+  noClear[CTitleMenuScene::kClearDataLoad] = false;
+
+  EXPECT_EQ(ButtonsShown([] {}), noClearNoGame) << "no save file at all";
+  EXPECT_EQ(ButtonsShown([] { WriteSave(0, false, false); }), noClearNoGame) << "an empty suspended game";
+  EXPECT_EQ(ButtonsShown([] { WriteSave(0, false, true); }), noClear) << "a suspended game to continue";
+  for (int slot : {1, 17, 36}) {
+    std::vector<bool> withClear = noClearNoGame;
+    withClear[CTitleMenuScene::kClearDataLoad] = true;
+    EXPECT_EQ(ButtonsShown([slot] {
+                WriteSave(slot - 1 > 0 ? slot - 1 : 2, false, true);  // a normal save beside it
+                WriteSave(slot, true, true);
+              }),
+              withClear)
+        << "clear data in slot " << slot;
+  }
+}
+
+TEST(TitleMenu, WithoutConfirmationQuitLeavesAtOnce) {
+  ScreenFolder dir;
+  int after = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_Confirm = 0;
+    ASSERT_NE(EnterTitleMenu(game), nullptr);
+    Click(game, 616 + 10, 560 + 10);
+    after = game.GetSceneManager()->GetCurrentSceneId();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_EQ(after, kSceneQuit);
+}
+
+TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
+  ScreenFolder dir;
+  bool openedAfterClick = false, closedAfterCancel = false, reopened = false;
+  int sceneAfterYes = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_Confirm = 1;
+    CTitleMenuScene* menu = EnterTitleMenu(game);
+    ASSERT_NE(menu, nullptr);
+    Click(game, 616 + 10, 560 + 10);
+    openedAfterClick = menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == kSceneTitleMenu;
+    for (int i = 0; i < 12; ++i) Frame(game);  // the dialog slides in
+    Tap(game, kEscape);
+    for (int i = 0; i < 12; ++i) Frame(game);
+    closedAfterCancel = !menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == kSceneTitleMenu;
+    Click(game, 616 + 10, 560 + 10);  // quit released itself, so it works again
+    reopened = menu->GetDialog().IsOpen();
+    for (int i = 0; i < 12; ++i) Frame(game);
+    Click(game, 272 + 10, 288 + 10);  // yes
+    Frame(game);
+    sceneAfterYes = game.GetSceneManager()->GetCurrentSceneId();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_TRUE(openedAfterClick);
+  EXPECT_TRUE(closedAfterCancel);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(sceneAfterYes, kSceneQuit);
+}
+
+TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {
+  ScreenFolder dir;
+  int scene = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_Confirm = 0;
+    game.ChangeScene(kSceneTitleMenu, 0, 0);
+    Frame(game);
+    for (int i = 0; i < 8; ++i) Click(game, 616 + 10, 560 + 10);  // 24 frames, inside the 30-frame slide
+    scene = game.GetSceneManager()->GetCurrentSceneId();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_EQ(scene, kSceneTitleMenu);
+}
+
+TEST(TitleScene, InputBeforeThePicturesAreShownIsIgnoredAndTheSpinEndsOnAFullTurn) {
+  ScreenFolder dir;
+  int stepAfterEarlyInput = -1, lastAngle = 0, leftTo = 0, spinFrames = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.ChangeScene(kSceneTitle, 0, 0);
+    Frame(game);
+    CTitleScene* title = Current<CTitleScene>(game);
+    ASSERT_NE(title, nullptr);
+    for (int i = 0; i < 40; ++i) Tap(game, 0x20);  // 80 frames: the top picture still fades in
+    stepAfterEarlyInput = title->GetStep();
+    for (int i = 0; i < 200 && title->GetStep() < 4; ++i) Frame(game);
+    ASSERT_EQ(title->GetStep(), 4);
+    screentest::InjectKey(game, 0x20, true);
+    while (game.GetSceneManager()->GetCurrentSceneId() == kSceneTitle && spinFrames < 100) {
+      lastAngle = title->GetSwingAngle();
+      Frame(game);
+      ++spinFrames;
+    }
+    screentest::InjectKey(game, 0x20, false);
+    leftTo = game.GetSceneManager()->GetCurrentSceneId();
+    EXPECT_FALSE(game.IsSceneBusy()) << "the menu follows without a transition";
+  });
+  EXPECT_LT(stepAfterEarlyInput, 4);
+  EXPECT_EQ(lastAngle, 512);
+  EXPECT_EQ(leftTo, kSceneTitleMenu);
+  EXPECT_GE(spinFrames, 30);
+}
+
+TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
+  ScreenFolder dir;
+  int stateAfterEarlyInput = -1, stateAfterFadeIn = -1, sceneAtEnd = 0;
+  uint8_t hasGameAtEnd = 1;
+  RunWithGame([&](CGameMain& game) {
+    game.GetSaveData()->m_HasGame = 1;
+    game.ChangeScene(kSceneEnd, 0, 0);
+    Frame(game);
+    CEndScene* end = Current<CEndScene>(game);
+    ASSERT_NE(end, nullptr);
+    for (int i = 0; i < 48; ++i) {  // 96 frames of cancel and clicks on the finish button
+      Tap(game, kEscape);
+      if (i % 8 == 0) Click(game, 272 + 10, 368 + 10);
+    }
+    stateAfterEarlyInput = end->GetState();
+    for (int i = 0; i < 60 && end->GetState() < 2; ++i) Frame(game);
+    stateAfterFadeIn = end->GetState();
+    Tap(game, kEscape);
+    for (int i = 0; i < 120 && game.GetSceneManager()->GetCurrentSceneId() == kSceneEnd; ++i) Frame(game);
+    sceneAtEnd = game.GetSceneManager()->GetCurrentSceneId();
+    hasGameAtEnd = game.GetSaveData()->m_HasGame;
+  });
+  EXPECT_LE(stateAfterEarlyInput, 1) << "still black or fading in";
+  EXPECT_EQ(stateAfterFadeIn, 2);
+  EXPECT_EQ(sceneAtEnd, kScenePause);
+  EXPECT_EQ(hasGameAtEnd, 0) << "the suspended game was wiped";
+}
+
+}  // namespace
