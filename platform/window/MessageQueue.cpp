@@ -2,9 +2,14 @@
 // dispatching. A thread's pump delivers sent messages first, then input, then its posted
 // queue, and a pending paint last.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "platform/kernel/Time.h"
+#include "platform/window/Present.h"
+#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -99,11 +104,88 @@ bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
 
 }  // namespace
 
+namespace {
+
+// Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame dump path";
+// anything else is skipped. Dumps turn frame capture on.
+std::vector<ScriptStep> ReadScript(const char* path) {
+  std::vector<ScriptStep> steps;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    ScriptStep step;
+    std::string kind;
+    if (!(words >> step.frame >> kind)) continue;
+    int down = 0;
+    if (kind == "key" && words >> step.event.key >> down) {
+      step.event.kind = RawEvent::kKey;
+    } else if (kind == "move" && words >> step.event.x >> step.event.y) {
+      step.event.kind = RawEvent::kMove;
+    } else if (kind == "button" && words >> step.event.button >> down >> step.event.x >> step.event.y) {
+      step.event.kind = RawEvent::kButton;
+    } else if (kind == "dump" && words >> step.path) {
+      step.dump = true;
+    } else {
+      continue;
+    }
+    step.event.down = down != 0;
+    steps.push_back(step);
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+  return steps;
+}
+
+// A binary PPM of the last presented frame.
+void DumpFrame(const std::string& path) {
+  PresentedFrame frame = GetLastPresentedFrame();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return;
+  std::fprintf(out, "P6\n%d %d\n255\n", frame.width, frame.height);
+  for (uint32_t pixel : frame.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                                  static_cast<unsigned char>(pixel)};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  std::fclose(out);
+}
+
+void RunScript(State& s, DWORD thread, HWND target) {
+  if (!s.scriptRead) {
+    s.scriptRead = true;
+    if (const char* path = std::getenv("VELMORA_TEST_INPUT")) s.script = ReadScript(path);
+    if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.dump; }))
+      testing::CaptureFrames(true);
+  }
+  if (s.scriptNext >= s.script.size()) return;
+  ++s.scriptFrames;
+  while (s.scriptNext < s.script.size() && s.script[s.scriptNext].frame <= s.scriptFrames) {
+    ScriptStep& step = s.script[s.scriptNext++];
+    if (step.dump) {
+      DumpFrame(step.path);
+      continue;
+    }
+    step.event.window = target;
+    s.queues[thread].raw.push_back(step.event);
+  }
+}
+
+}  // namespace
+
 void CheckQuitHook(DWORD thread) {
   State& s = S();
   HWND target = nullptr;
   {
     Lock guard(s.lock);
+    if (!s.scriptRead || s.scriptNext < s.script.size()) {
+      HWND window = nullptr;
+      for (auto& [handle, w] : s.windows)
+        if (w->thread == thread && w->sdl != nullptr) {
+          window = handle;
+          break;
+        }
+      if (window != nullptr) RunScript(s, thread, window);
+    }
     if (s.quitAfterFrames == -1) {
       const char* env = std::getenv("VELMORA_TEST_QUIT_AFTER_FRAMES");
       s.quitAfterFrames = env != nullptr ? std::max(0, std::atoi(env)) : -2;

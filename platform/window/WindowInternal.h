@@ -102,6 +102,15 @@ struct Wnd {
   int listSelection = LB_ERR;
 };
 
+// One line of the play tests' input script: at a frame, an input event or a dump of the last
+// presented frame.
+struct ScriptStep {
+  int frame = 0;
+  bool dump = false;
+  std::string path;  // of the dump
+  RawEvent event;
+};
+
 struct State {
   std::recursive_mutex lock;
   std::condition_variable_any changed;
@@ -130,6 +139,11 @@ struct State {
   bool dummyDriver = false;
   int quitAfterFrames = -1;
   int framesSeen = 0;
+  // The play tests' script of input and frame dumps (VELMORA_TEST_INPUT), by frame.
+  bool scriptRead = false;
+  std::vector<ScriptStep> script;
+  size_t scriptNext = 0;
+  int scriptFrames = 0;
 };
 
 // The one instance; it outlives static destructors that still destroy windows.

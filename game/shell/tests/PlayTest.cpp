@@ -10,11 +10,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/shell/ConfigData.h"
 #include "platform/window/MessageBox.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleData.h"
 
 extern char** environ;
 
@@ -173,6 +177,69 @@ TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {
   EXPECT_EQ(shown[0].caption, "警告");
   EXPECT_NE(shown[0].text.find("24bit"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFileBytes(first_ + "/log.txt"), "") << "the log is switched on only after the test";
+}
+
+// A frame the program dumped: width, height and RGB bytes.
+struct Dump {
+  int width = 0, height = 0;
+  std::string rgb;
+  // Whether the pixel is within tolerance of the colour (0xRRGGBB).
+  bool Near(int x, int y, uint32_t colour, int tolerance = 12) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+    for (int c = 0; c < 3; ++c) {
+      int want = static_cast<int>(colour >> (16 - 8 * c) & 255);
+      if (std::abs(static_cast<unsigned char>(rgb[at + c]) - want) > tolerance) return false;
+    }
+    return true;
+  }
+};
+
+Dump ReadDump(const std::string& path) {
+  Dump dump;
+  std::string bytes = testsupport::ReadFileBytes(path);
+  std::istringstream header(bytes);
+  std::string magic;
+  int top = 0;
+  if (!(header >> magic >> dump.width >> dump.height >> top) || magic != "P6") return Dump();
+  dump.rgb = bytes.substr(static_cast<size_t>(header.tellg()) + 1);
+  if (dump.rgb.size() != static_cast<size_t>(dump.width) * dump.height * 3) return Dump();
+  return dump;
+}
+
+// The whole start-up chain on the sample data, driven by a script of input: the logo is
+// skipped, the notice of the first run stays, the title animation is spun away, the quit
+// button asks and yes ends the program.
+TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgram) {
+  ASSERT_TRUE(sampledata::WriteSampleData(first_));
+  const std::string script = dir_.File("input.txt");
+  const std::string menuDump = dir_.File("menu.ppm"), dialogDump = dir_.File("dialog.ppm");
+  std::ofstream(script) << "150 key 32 1\n152 key 32 0\n"      // skips the logo
+                        << "1000 key 32 1\n1002 key 32 0\n"    // spins the title away
+                        << "1150 dump " << menuDump << "\n"
+                        << "1195 move 704 580\n1200 button 0 1 704 580\n1202 button 0 0 704 580\n"  // quit
+                        << "1240 dump " << dialogDump << "\n"
+                        << "1250 move 400 308\n1255 button 0 1 400 308\n1257 button 0 0 400 308\n";  // yes
+  Program game(first_, Env({"VELMORA_TEST_INPUT=" + script}));
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(240), 0) << "yes ended the program, which wrote its files";
+
+  Dump menu = ReadDump(menuDump);
+  ASSERT_EQ(menu.width, 800);
+  ASSERT_EQ(menu.height, 600);
+  EXPECT_TRUE(menu.Near(356, 52, 0xB67528)) << "the title picture at (336, 32)";
+  EXPECT_TRUE(menu.Near(20, 415, 0x30406A)) << "the new-game button, normal";
+  EXPECT_FALSE(menu.Near(230, 200, 0x403020)) << "no question yet";
+  Dump dialog = ReadDump(dialogDump);
+  ASSERT_EQ(dialog.width, 800);
+  EXPECT_TRUE(dialog.Near(230, 200, 0x3F2F1F)) << "the quit question at (224, 192)";
+
+  ASSERT_EQ(chdir(first_.c_str()), 0);
+  CConfigData config;
+  config.SetAutoSave(false);
+  EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
+  EXPECT_EQ(config.m_NoticeSeen, 1) << "the notice recorded its first showing";
+  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
 }
 
 }  // namespace

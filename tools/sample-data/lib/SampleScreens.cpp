@@ -26,10 +26,10 @@ std::function<uint32_t(int, int)> Gradient(uint32_t top, uint32_t bottom, int he
 
 // A picture of one colour scheme with its own name across its middle.
 std::string NamedPicture(const std::string& path, int width, int height, uint32_t top, uint32_t bottom,
-                         int scale = 4) {
+                         int scale = 4, bool edged = true) {
   auto colour = Gradient(top, bottom, height);
   auto framed = [=](int x, int y) {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0E0u;  // the edges show
+    if (edged && (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)) return 0xE0E0E0u;  // the edges show
     return colour(x, y);
   };
   const uint32_t middle = Mix(top, bottom, 0.5);
@@ -61,9 +61,10 @@ std::string ButtonSheet(const std::string& path, const std::vector<std::string>&
 }
 
 void AddBackdrop(SampleDataWriter& writer) {
-  // The bands are drawn from their first pixel column, stretched across the screen.
-  writer.AddPlain("obj\\b000_000.bmp", NamedPicture("obj\\b000_000.bmp", 800, 80, 0x1A2A5A, 0x3A5A9A, 3));
-  writer.AddPlain("obj\\b000_001.bmp", NamedPicture("obj\\b000_001.bmp", 800, 160, 0x3A5A9A, 0x1A2A5A, 3));
+  // The bands are drawn from their first pixel column stretched across the screen, so they have
+  // no edge: their gradient is what shows.
+  writer.AddPlain("obj\\b000_000.bmp", NamedPicture("obj\\b000_000.bmp", 800, 80, 0x1A2A5A, 0x3A5A9A, 3, false));
+  writer.AddPlain("obj\\b000_001.bmp", NamedPicture("obj\\b000_001.bmp", 800, 160, 0x3A5A9A, 0x1A2A5A, 3, false));
   // The scroller is scaled into its texture, so its name is large.
   writer.AddPlain("obj\\b000_002.bmp", MakeBmp24(640, 480, WithLabel(
                                                                [](int x, int y) {
