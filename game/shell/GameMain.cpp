@@ -155,7 +155,8 @@ void CGameMain::_DrawFrame(CScreenRenderer* renderer) {
   if (m_DrawFlag) renderer->Present();
 }
 
-void CGameMain::_RunFrame(CScreenRenderer* renderer) {
+void CGameMain::RunFrame() {
+  CScreenRenderer* renderer = GetRenderer();
   UpdateInput();
   // A failed restore is simply made again on a later frame.
   if (renderer->IsDeviceLost() && _IsWindowActive()) {
@@ -181,8 +182,7 @@ void CGameMain::_RunFrame(CScreenRenderer* renderer) {
 }
 
 void CGameMain::Main() {
-  CScreenRenderer* renderer = GetRenderer();
-  renderer->Clear(kBlack);
+  GetRenderer()->Clear(kBlack);
   m_DecideSound.Open("sys\\001.ogg");
   m_SelectSound.Open("sys\\004.ogg");
   m_CancelSound.Open("sys\\002.ogg");
@@ -192,6 +192,6 @@ void CGameMain::Main() {
   BringWindowToTop(GetHWnd());
   if (!IsRunning()) return;
   do {
-    _RunFrame(renderer);
+    RunFrame();
   } while (IsRunning());
 }

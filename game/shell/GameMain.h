@@ -73,6 +73,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   void GetPointer(int* x, int* y);
   // New input snapshots; the frame loop's first step.
   void UpdateInput();
+  // One pass of the frame loop: input, device restore, scenes, drawing, pacing.
+  void RunFrame();
 
   // Window mode and sound levels from the settings.
   void ApplyConfig();
@@ -116,7 +118,6 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
 
  private:
   bool _IsWindowActive();
-  void _RunFrame(CScreenRenderer* renderer);
   void _DrawFrame(CScreenRenderer* renderer);
 
   CSoundDevice m_SoundDevice;
