@@ -229,8 +229,16 @@ TEST_F(ItemPopupTest, TheOpeningZoomsFromTheAnchorAndPlacesTheButtonsAtTheEnd) {
   EXPECT_EQ(popup.GetButton(0)->GetPosition(), (std::pair{80, 240}));
   EXPECT_EQ(popup.GetButton(CItemPopup::kExtraButton)->GetPosition(), (std::pair{248, 368}));
 
+  // Closing shrinks everything back into the anchor from where it stands: item 0 starts at its
+  // own place (red over the grey panel), not moved a second time by its position.
   popup.Close();
-  for (int i = 0; i < 20; ++i) Step(popup, 0, 0);
+  EXPECT_EQ(popup.GetButton(0)->GetPosition(), (std::pair{0, 0}));
+  Step(popup, 0, 0);
+  Frame([&] { popup.Draw(); });
+  const uint32_t item = BackPixel(85, 245);
+  EXPECT_GT(item >> 16, 0xE0u);
+  EXPECT_LT(item & 0xFF, 0x20u);
+  for (int i = 0; i < 19; ++i) Step(popup, 0, 0);
   EXPECT_EQ(popup.GetState(), CItemPopup::kClosed);
   EXPECT_TRUE(popup.GetButton(0)->IsCreated()) << "the layout stays loaded";
   Frame([&] { popup.Draw(); });
