@@ -21,6 +21,7 @@
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
+#include "engine/graphics/ScreenRenderer.h"
 #include "game/screens/OuterScreens.h"
 #include "engine/foundation/CallbackRegistry.h"
 #include "engine/software/BlendTables.h"

@@ -77,6 +77,10 @@ class Program {
   bool ended_ = false;
 };
 
+// A first run in an empty folder: the settings and the suspended game fall back to defaults.
+const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
+const std::string kSuspendFallback = "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav>\r\n";
+
 // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
 bool IsHeaderOnly(const std::string& log) {
   const std::string dashes(14, '-');
@@ -128,7 +132,9 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
 
   EXPECT_EQ(game.Wait(60), 0) << "the close after its frames ends the program with every thread joined";
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
-  EXPECT_TRUE(IsHeaderOnly(log)) << log;
+  ASSERT_GE(log.size(), 53u);
+  EXPECT_TRUE(IsHeaderOnly(log.substr(0, 53))) << log;
+  EXPECT_EQ(log.substr(53), kConfigFallback + kSuspendFallback) << "nothing else went wrong";
   std::string report = testsupport::ReadFileBytes(first_ + "/info.txt");
   EXPECT_EQ(report.find("■■■■■システム情報■■■■■\r\n"), 0u) << "the Direct3D start-up wrote the report";
   EXPECT_NE(report.find("Format : X8R8G8B8\r\n"), std::string::npos);
@@ -141,10 +147,11 @@ TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsOnTheSoftwareRenderer) {
   EXPECT_EQ(game.Wait(60), 0);
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   const std::string api = "CDirect3D8::CreateDevice() CreateDevice()に失敗[APIReturnValue:D3DERR_NOTAVAILABLE]\r\n";
-  std::string expected = api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
+  std::string expected = kConfigFallback + api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_SW/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_REF/SoftwareVertex での作成に失敗\r\n"
-                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n";
+                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n" +
+                         kSuspendFallback;
   ASSERT_GE(log.size(), 53u);
   EXPECT_EQ(log.substr(53), expected) << "the header and the fall-backs; the frames go on through the GDI screen without a word";
 }
