@@ -3,7 +3,8 @@
 // a plain copy of the picture's bytes plus reading them out of the archive (the inflate); and
 // drawing an 800x600 tiled picture opaque, alpha-blended and faded, against a memory copy of the
 // frame and against the device drawing the same picture as one texture quad. Each reports its
-// time as a multiple of its reference (x_reference). The goals: the load within 4, the opaque draw
+// time as a multiple of its reference (x_reference over the whole run, x_reference_median of the
+// back-to-back pairs). The goals: the load within 4, the opaque draw
 // within 2 of the copy, the blended and faded draws within 1.1 of the single quad.
 #include <benchmark/benchmark.h>
 
@@ -173,6 +174,7 @@ void Interleaved(benchmark::State& state, Reference&& reference, Work&& work) {
     return;
   }
   double referenceTotal = 0, workTotal = 0;
+  std::vector<double> ratios;
   bool referenceFirst = true;
   for (auto _ : state) {
     // Alternating the order keeps either from always finding the other's pixels in the cache.
@@ -184,11 +186,17 @@ void Interleaved(benchmark::State& state, Reference&& reference, Work&& work) {
     double referenceTime = referenceFirst ? t1 - t0 : t2 - t1, workTime = referenceFirst ? t2 - t1 : t1 - t0;
     referenceTotal += referenceTime;
     workTotal += workTime;
+    ratios.push_back(workTime / referenceTime);
     state.SetIterationTime(workTime);
     referenceFirst = !referenceFirst;
   }
   state.counters["reference_us"] = referenceTotal / static_cast<double>(state.iterations()) * 1e6;
   state.counters["x_reference"] = workTotal / referenceTotal;
+  // The median pair is the figure a load spike on a shared machine cannot move.
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["x_reference_median"] = ratios[ratios.size() / 2];
+  }
 }
 
 void CopyFrame() {
