@@ -116,6 +116,29 @@ TEST_P(SceneQuakeTest, BypassedQuakeShowsTheChildrenUnshaken) {
   ExpectShifted(0, 0);
 }
 
+// The transition's captures nest inside the quake's: the frame the transition draws is the one
+// shaken.
+TEST_P(SceneQuakeTest, QuakeShakesTheFramesOfATransition) {
+  CD3DTiledImage entering;
+  ASSERT_TRUE(entering.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
+  ASSERT_TRUE(entering.Fill(0xFF000000u | kRight));
+  PictureObject arriving(entering);
+  Frame();
+  node_->Leave(1);
+  ASSERT_TRUE(node_->EnterObject(&arriving, 2));
+  ASSERT_TRUE(node_->StartTransition(14, 60));
+  ASSERT_TRUE(node_->StartQuake(1));
+  Frame();
+  ASSERT_TRUE(node_->IsBusy());
+  EXPECT_EQ(Screen(400, 0), 0u) << "the top rows uncovered";
+  EXPECT_EQ(Screen(400, 1), 0u);
+  EXPECT_EQ(Screen(400, 2), kRight) << "the entering picture, shaken";
+  EXPECT_EQ(Screen(10, 599), kRight);
+  node_->Clear();
+  node_->Update();
+  entering.Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(TexturesAndCopies, SceneQuakeTest, ::testing::Values(2048u, 512u));
 
 }  // namespace
