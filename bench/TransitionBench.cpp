@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/ScreenQuake.h"
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
@@ -131,6 +132,54 @@ BENCHMARK(BM_CrossFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_InFrameCopies(benchmark::State& state) { TransitionFrame(state, 13, 512); }
 BENCHMARK(BM_InFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A frame of a running screen quake (jitter, mid-run): the capture of the node's drawing and the
+// shifted draw back, through a render-target texture or, limited to 512 x 512, a copy of the
+// back buffer. Timed against the copy as the transition frames are.
+void QuakeFrame(benchmark::State& state, UINT textureSide) {
+  Scene scene(textureSide);
+  if (scene.renderer == nullptr || scene.renderer->GetDevice() == nullptr) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CScreenQuake quake;
+  if (!quake.Start(0)) {
+    state.SkipWithError("the quake did not start");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) quake.Step();
+  auto frame = [&] {
+    quake.Step();
+    scene.renderer->BeginScene();
+    quake.BeginCapture();
+    quake.EndCapture();
+    quake.Draw();
+    scene.renderer->EndScene();
+  };
+  double copyTotal = 0, frameTotal = 0;
+  bool copyFirst = true;
+  for (auto _ : state) {
+    double t0 = Now();
+    if (copyFirst) CopyFrame(); else frame();
+    double t1 = Now();
+    if (copyFirst) frame(); else CopyFrame();
+    double t2 = Now();
+    double copyTime = copyFirst ? t1 - t0 : t2 - t1, frameTime = copyFirst ? t2 - t1 : t1 - t0;
+    copyTotal += copyTime;
+    frameTotal += frameTime;
+    state.SetIterationTime(frameTime);
+    copyFirst = !copyFirst;
+  }
+  quake.Stop(false);
+  state.counters["memcpy_us"] = copyTotal / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["x_memcpy"] = frameTotal / copyTotal;
+}
+
+void BM_QuakeFrameTexture(benchmark::State& state) { QuakeFrame(state, 2048); }
+BENCHMARK(BM_QuakeFrameTexture)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_QuakeFrameCopy(benchmark::State& state) { QuakeFrame(state, 512); }
+BENCHMARK(BM_QuakeFrameCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
