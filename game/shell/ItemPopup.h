@@ -1,0 +1,102 @@
+// The choice panel of the week cycle's hub screens: a picture panel that zooms open from one of
+// its corners, up to ten item buttons, an optional extra button (index -1) and up to two small
+// numbers drawn with digit cells. Each of 22 layouts fixes the pictures, places and numbers,
+// and rules that hide or grey out items from the simulation's numbers when the layout is set.
+//
+// The popup reads those numbers from the parameter block its owner hands it (the one inside the
+// running game's play data); without one the rules are not applied.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/Interpolator.h"
+#include "engine/foundation/SceneObject.h"
+#include "engine/graphics/Image.h"
+#include "game/shell/CellImage.h"
+#include "game/shell/ImageButton.h"
+
+class CParamBlock;
+
+class CItemPopup : public CSceneObject {
+ public:
+  enum State : int { kClosed = 0, kOpening = 1, kOpen = 2, kClosing = 3 };
+  static constexpr int kItemCount = 10;
+  static constexpr int kExtraButton = -1;
+  static constexpr int kLayoutCount = 22;
+
+  struct Number {
+    int32_t value = 0;
+    uint8_t shown = 0;
+    uint8_t twoDigit = 0;
+    int32_t firstX = 0, firstY = 0;  // the only digit, or the tens
+    int32_t unitsX = 0, unitsY = 0;
+  };
+
+  // One digit cell placed by Draw.
+  struct DigitPlacement {
+    int digit;
+    int x, y;
+    bool operator==(const DigitPlacement&) const = default;
+  };
+
+  explicit CItemPopup(const CParamBlock* params = nullptr);
+  ~CItemPopup() override;
+  CItemPopup(const CItemPopup&) = delete;
+  CItemPopup& operator=(const CItemPopup&) = delete;
+
+  void SetParamBlock(const CParamBlock* params) { m_Params = params; }
+  bool SetLayout(int id);
+  int GetLayout() const { return m_Layout; }
+  void Reset();
+  void Open();
+  void Close();
+  void SetOpen();
+  bool IsAnimating() const { return m_State == kOpening || m_State == kClosing; }
+  int GetState() const { return m_State; }
+  void UpdateInput(int x, int y, bool decide);
+  bool IsButtonEntered(int index);
+  bool IsButtonClicked(int index);
+
+  void Update() override;
+  void Draw() override;
+  void Restore() override;
+
+  // Item 0..9, or the extra button for -1; null for any other index.
+  CButtonBase* GetButton(int index);
+  int GetAnchor() const { return m_Anchor; }
+  Number& GetNumber(int which) { return m_Numbers[which]; }
+  // The digits of the shown numbers, in drawing order.
+  std::vector<DigitPlacement> GetDigitPlacements() const;
+  CImage& GetPanel() { return m_Panel; }
+  const IInterpolator& GetFade() const { return m_Fade; }
+  const IInterpolator& GetZoomX() const { return m_ZoomX; }
+  const IInterpolator& GetZoomY() const { return m_ZoomY; }
+
+ private:
+  void _ApplyRules(const CParamBlock& params);
+  void _Remove(int item) { m_Items[item].Release(); }
+  void _Disable(int item) { m_Items[item].Disable(); }
+  // The matrix that puts a thing at (x, y) while the panel scales about its anchor corner.
+  Matrix4 _AnimationMatrix(int x, int y);
+  void _FinishAnimation();
+
+  const CParamBlock* m_Params = nullptr;
+  int32_t m_Layout = 0;
+  int32_t m_Anchor = 0;
+  CImage m_Panel;
+  CFlashMultiImageButton m_Items[kItemCount];
+  CImage m_ItemSheets[2];
+  CFlashImageButton m_Extra;
+  CImage m_ExtraSheet;
+  int32_t m_PanelX = 0, m_PanelY = 0;
+  int32_t m_ItemX[kItemCount] = {}, m_ItemY[kItemCount] = {};
+  int32_t m_ExtraX = 0, m_ExtraY = 0;
+  Number m_Numbers[2];
+  CImage m_DigitSheet;
+  CCellImage m_Digits;
+  int32_t m_State = kClosed;
+  CLinearInterpolator m_Fade;
+  CAccelInterpolator m_ZoomX;
+  CAccelInterpolator m_ZoomY;
+};

@@ -1,0 +1,277 @@
+#include "game/shell/ItemPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/shell/ParamBlock.h"
+#include "game/shell/tests/UiTestSupport.h"
+
+namespace {
+
+using Digit = CItemPopup::DigitPlacement;
+
+// Panels 200 x 100 in grey; item cells 40 x 36 on sheet A and 40 x 60 on sheet B (tall enough
+// for layout 19's two items, 40 pixels apart, to overlap); the extra button's cells 60 x 30;
+// digit d a 10 x 16 cell of green (d + 1) x 20.
+class ItemPopupTest : public uitest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    for (int i = 16; i <= 25; ++i)
+      Picture("h001_0" + std::to_string(i) + ".bmp", 200, 100, [](int, int) { return 0x808080u; });
+    for (int i = 12; i <= 20; ++i)
+      Picture("m000_0" + std::to_string(i) + ".bmp", 200, 100, [](int, int) { return 0x808080u; });
+    // Rows: normal red, hover yellow, on blue, on and hover cyan, disabled white.
+    auto rows = [](int cellHeight) {
+      return [cellHeight](int, int y) {
+        static const uint32_t kRow[5] = {0xFF0000u, 0xFFFF00u, 0x0000FFu, 0x00FFFFu, 0xFFFFFFu};
+        return kRow[y / cellHeight];
+      };
+    };
+    Picture("h002_000.bmp", 18 * 40, 5 * 36, rows(36));
+    Picture("m001_000.bmp", 29 * 40, 5 * 60, rows(60));
+    for (const char* name : {"m001_001.bmp", "m001_002.bmp", "m001_003.bmp"}) Picture(name, 80, 5 * 36, rows(36));
+    Picture("h002_001.bmp", 60, 5 * 30, rows(30));
+    Picture("c000_038.bmp", 110, 16, [](int x, int) { return static_cast<uint32_t>((x / 10 + 1) * 20) << 8; });
+    params_.m_Money = 1000;
+    params_.m_Stamina = 100;
+    params_.m_Year = 2;
+  }
+
+  // Layout set and opened at once.
+  void OpenAt(CItemPopup& popup, int layout) {
+    ASSERT_TRUE(popup.SetLayout(layout));
+    popup.SetOpen();
+  }
+
+  // The owner's frame.
+  static void Step(CItemPopup& popup, int x, int y, bool decide = false) {
+    popup.UpdateInput(x, y, decide);
+    popup.Update();
+  }
+
+  std::vector<bool> Disabled(CItemPopup& popup, int count) {
+    std::vector<bool> out;
+    for (int i = 0; i < count; ++i) out.push_back(popup.GetButton(i)->IsDisabled());
+    return out;
+  }
+  std::vector<bool> Present(CItemPopup& popup, int count) {
+    std::vector<bool> out;
+    for (int i = 0; i < count; ++i) out.push_back(popup.GetButton(i)->IsCreated());
+    return out;
+  }
+
+  CParamBlock params_;
+};
+
+TEST_F(ItemPopupTest, Layout6GreysOutWhatTheMoneyDoesNotCover) {
+  const struct {
+    int money;
+    std::vector<bool> disabled;
+  } cases[] = {{300, {false, false, false}}, {299, {false, false, true}}, {100, {false, true, true}},
+               {120, {false, false, true}},  {39, {true, true, true}},   {40, {false, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.money);
+    params_.m_Money = c.money;
+    CItemPopup popup(&params_);
+    ASSERT_TRUE(popup.SetLayout(6));
+    EXPECT_EQ(Disabled(popup, 3), c.disabled);
+    EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, false}));
+  }
+}
+
+TEST_F(ItemPopupTest, Layout11GreysOutByStaminaWithHigherThresholdsInHappeningSeven) {
+  params_.Set(11, 0, 1);
+  const struct {
+    int kind, stamina;
+    std::vector<bool> disabled;
+  } cases[] = {{7, 20, {false, true, true}},  {0, 20, {false, false, true}}, {7, 16, {true, true, true}},
+               {0, 14, {true, true, true}},   {0, 25, {false, false, false}}, {7, 27, {false, false, false}},
+               {7, 26, {false, false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stamina " << c.stamina);
+    params_.m_HappeningKind = c.kind;
+    params_.m_Stamina = c.stamina;
+    CItemPopup popup(&params_);
+    ASSERT_TRUE(popup.SetLayout(11));
+    EXPECT_EQ(Disabled(popup, 3), c.disabled);
+  }
+  // Without any of the three keys item 2 goes.
+  params_.Set(11, 0, 0);
+  CItemPopup popup(&params_);
+  popup.SetLayout(11);
+  EXPECT_EQ(Present(popup, 3), (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(ItemPopupTest, TheFirstWeekRemovesItemThreeAndFullFriendsAreGreyedOut) {
+  params_.m_Year = 1;
+  params_.m_Month = 4;
+  params_.m_Week = 1;
+  params_.m_Experience[1] = 900;
+  params_.m_Experience[2] = 899;
+  params_.m_Rating[0] = 100;
+  CItemPopup popup(&params_);
+  popup.SetLayout(1);
+  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{false, true, false, false}));
+  popup.SetLayout(3);
+  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{true, false, false, false}));
+  params_.m_Week = 2;
+  popup.SetLayout(3);
+  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, true}));
+
+  // Layout 14: each item needs its key, the fourth all three.
+  params_.Set(11, 0, 1);
+  params_.Set(13, 0, 1);
+  popup.SetLayout(14);
+  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, false, true, false}));
+
+  // Without a parameter block no rule applies.
+  CItemPopup bare;
+  bare.SetLayout(14);
+  EXPECT_EQ(Present(bare, 4), (std::vector<bool>{true, true, true, true}));
+}
+
+TEST_F(ItemPopupTest, ARemovedItemNeitherDrawsNorReactsAndADisabledOneDrawsGrey) {
+  params_.m_Money = 100;
+  CItemPopup popup(&params_);
+  OpenAt(popup, 6);
+  // Items of layout 6 at (80, 240), (80, 280), (80, 320); item 1 disabled, then item 0 removed.
+  popup.GetButton(0)->Release();
+  Step(popup, 90, 250, true);
+  EXPECT_FALSE(popup.IsButtonEntered(0));
+  EXPECT_FALSE(popup.IsButtonClicked(0));
+  Step(popup, 90, 290, true);
+  EXPECT_FALSE(popup.IsButtonClicked(1));
+  Frame([&] { popup.Draw(); });
+  EXPECT_EQ(BackPixel(90, 250), 0x808080u) << "only the panel under the removed item";
+  EXPECT_EQ(BackPixel(90, 290), 0xFFFFFFu) << "the disabled picture";
+  EXPECT_EQ(BackPixel(90, 330), 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(250, 370), 0xFF0000u) << "the extra button at (248, 368)";
+}
+
+TEST_F(ItemPopupTest, OnlyTheLowestOverlappingItemTakesThePointerAndTheClick) {
+  CItemPopup popup(&params_);
+  OpenAt(popup, 19);  // item 0 at (352, 312), item 1 at (352, 272), both 60 high
+  Step(popup, 360, 320);
+  EXPECT_TRUE(popup.IsButtonEntered(0));
+  EXPECT_FALSE(popup.IsButtonEntered(1));
+  EXPECT_TRUE(popup.GetButton(0)->IsHover());
+  EXPECT_FALSE(popup.GetButton(1)->IsHover());
+  Step(popup, 360, 320, true);
+  EXPECT_TRUE(popup.IsButtonClicked(0));
+  EXPECT_FALSE(popup.IsButtonClicked(1)) << "the item turned on still took the click";
+  Step(popup, 360, 290);
+  EXPECT_TRUE(popup.IsButtonEntered(1)) << "where only item 1 lies it reacts";
+}
+
+TEST_F(ItemPopupTest, TheExtraButtonTakesThePointerOnlyWhenNoItemDoes) {
+  CItemPopup popup(&params_);
+  OpenAt(popup, 8);  // items at (352, 264) and (352, 304), momentary; extra at (512, 360)
+  Step(popup, 520, 370, true);
+  EXPECT_TRUE(popup.IsButtonClicked(CItemPopup::kExtraButton));
+  EXPECT_FALSE(popup.IsButtonClicked(10)) << "no such item";
+  EXPECT_EQ(popup.GetButton(10), nullptr);
+  Step(popup, 360, 270, true);
+  EXPECT_TRUE(popup.IsButtonClicked(0));
+  for (int tick = 0; tick < 3; ++tick) Step(popup, 0, 0);
+  EXPECT_FALSE(popup.GetButton(0)->IsOn()) << "momentary items turn themselves off";
+}
+
+TEST_F(ItemPopupTest, NumbersDrawTheirDigitsAndATwoDigitFieldDropsALeadingZero) {
+  CItemPopup popup(&params_);
+  popup.SetLayout(5);  // 10 in two digits, then the part-time penalty (6 with no jobs)
+  EXPECT_EQ(popup.GetDigitPlacements(),
+            (std::vector<Digit>{{1, 562, 198}, {0, 585, 195}, {6, 586, 227}}));
+  params_.m_PartTimeJobs = 70;
+  popup.SetLayout(5);
+  EXPECT_EQ(popup.GetNumber(1).value, 12);
+  EXPECT_EQ(popup.GetDigitPlacements().back(), (Digit{2, 586, 227}));
+  EXPECT_EQ(popup.GetDigitPlacements()[2], (Digit{1, 562, 231}));
+
+  popup.GetNumber(1).value = 7;
+  EXPECT_EQ(popup.GetDigitPlacements(), (std::vector<Digit>{{1, 562, 198}, {0, 585, 195}, {7, 586, 227}}));
+  popup.SetLayout(0);
+  EXPECT_EQ(popup.GetDigitPlacements(), (std::vector<Digit>{{8, 486, 201}}));
+  popup.SetLayout(2);
+  EXPECT_TRUE(popup.GetDigitPlacements().empty());
+
+  popup.SetLayout(0);
+  popup.SetOpen();
+  Frame([&] { popup.Draw(); });
+  EXPECT_EQ(BackPixel(490, 205), static_cast<uint32_t>(9 * 20) << 8) << "digit 8 at (486, 201)";
+}
+
+TEST_F(ItemPopupTest, TheOpeningZoomsFromTheAnchorAndPlacesTheButtonsAtTheEnd) {
+  CItemPopup popup(&params_);
+  popup.SetLayout(6);  // panel 200 x 100 at (32, 176), anchored bottom-right
+  popup.Open();
+  EXPECT_EQ(popup.GetState(), CItemPopup::kOpening);
+  EXPECT_EQ(popup.GetFade().GetSteps(), 20);
+  EXPECT_EQ(popup.GetZoomX().GetSteps(), 20);
+  EXPECT_EQ(popup.GetZoomY().GetSteps(), 10) << "h x 20 / w";
+  EXPECT_EQ(popup.GetButton(0)->GetPosition(), (std::pair{0, 0}));
+
+  Step(popup, 90, 250, true);
+  EXPECT_FALSE(popup.IsButtonClicked(0)) << "no input while animating";
+  for (int i = 0; i < 9; ++i) Step(popup, 0, 0);
+  EXPECT_EQ(popup.GetZoomY().GetValue(), 1024);
+  EXPECT_TRUE(popup.IsAnimating());
+  // Halfway the panel has grown out of its bottom-right corner (232, 276).
+  Frame([&] { popup.Draw(); });
+  EXPECT_NE(BackPixel(229, 273), 0u);
+  EXPECT_EQ(BackPixel(40, 200), 0u) << "the far corner is not reached yet";
+
+  for (int i = 0; i < 10; ++i) Step(popup, 0, 0);
+  EXPECT_EQ(popup.GetState(), CItemPopup::kOpen);
+  EXPECT_EQ(popup.GetButton(0)->GetPosition(), (std::pair{80, 240}));
+  EXPECT_EQ(popup.GetButton(CItemPopup::kExtraButton)->GetPosition(), (std::pair{248, 368}));
+
+  // Closing shrinks everything back into the anchor from where it stands: item 0 starts at its
+  // own place (red over the grey panel), not moved a second time by its position.
+  popup.Close();
+  EXPECT_EQ(popup.GetButton(0)->GetPosition(), (std::pair{0, 0}));
+  Step(popup, 0, 0);
+  Frame([&] { popup.Draw(); });
+  const uint32_t item = BackPixel(85, 245);
+  EXPECT_GT(item >> 16, 0xE0u);
+  EXPECT_LT(item & 0xFF, 0x20u);
+  for (int i = 0; i < 19; ++i) Step(popup, 0, 0);
+  EXPECT_EQ(popup.GetState(), CItemPopup::kClosed);
+  EXPECT_TRUE(popup.GetButton(0)->IsCreated()) << "the layout stays loaded";
+  Frame([&] { popup.Draw(); });
+  EXPECT_EQ(BackPixel(100, 200), 0u);
+}
+
+TEST_F(ItemPopupTest, AnUnknownLayoutIsEmptyAndOpensAtOnce) {
+  CItemPopup popup(&params_);
+  popup.SetLayout(6);
+  for (int id : {-1, 22}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(popup.SetLayout(id));
+    EXPECT_FALSE(popup.GetPanel().IsCreated());
+    EXPECT_FALSE(popup.GetButton(0)->IsCreated());
+    popup.Open();
+    popup.Update();
+    EXPECT_EQ(popup.GetState(), CItemPopup::kOpen);
+    Frame([&] { popup.Draw(); });
+  }
+}
+
+TEST_F(ItemPopupTest, RestoreKeepsTheStateOfEveryButton) {
+  params_.m_Money = 100;
+  CItemPopup popup(&params_);
+  OpenAt(popup, 6);
+  Step(popup, 90, 250, true);
+  ASSERT_TRUE(popup.GetButton(0)->IsOn());
+  popup.Restore();
+  EXPECT_TRUE(popup.GetButton(0)->IsOn());
+  EXPECT_TRUE(popup.GetButton(1)->IsDisabled());
+  EXPECT_EQ(popup.GetButton(2)->GetPosition(), (std::pair{80, 320}));
+  Frame([&] { popup.Draw(); });
+  EXPECT_EQ(BackPixel(90, 250), 0x0000FFu) << "the on picture, cut again";
+}
+
+}  // namespace
