@@ -104,8 +104,8 @@ void Piece(const Frame& f, CRandomMT& random, const TriangleBreakCell& cell, int
 
 }  // namespace
 
-// A missing tile is passed on as null and the walk moves to the next tile, where a tile that is
-// there gives its requested size.
+// A missing tile has no size to step over: the cells after it in its row (and the rows after a
+// missing first tile) come with a null tile, never with a tile that holds other pixels.
 void WalkTriangleBreakCells(CD3DImage* image, const std::function<void(const TriangleBreakCell&)>& visit) {
   auto [width, height] = image->GetSize();
   int tileRow = 0, tileY = 0;
@@ -114,15 +114,17 @@ void WalkTriangleBreakCells(CD3DImage* image, const std::function<void(const Tri
     for (int x = 0; x < width; x += kCell) {
       CD3DTexture* tile = image->GetTile(tileColumn, tileRow);
       visit(TriangleBreakCell{x, y, tile, tileX, tileY});
+      if (tile == nullptr) continue;
       tileX += kCell;
-      if (tile == nullptr || tileX >= tile->GetSize().first) {
+      if (tileX >= tile->GetSize().first) {
         tileX = 0;
         ++tileColumn;
       }
     }
-    tileY += kCell;
     CD3DTexture* rowTile = image->GetTile(0, tileRow);
-    if (rowTile == nullptr || tileY >= rowTile->GetSize().second) {
+    if (rowTile == nullptr) continue;
+    tileY += kCell;
+    if (tileY >= rowTile->GetSize().second) {
       tileY = 0;
       ++tileRow;
     }

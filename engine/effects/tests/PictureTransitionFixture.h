@@ -51,6 +51,14 @@ class PictureTransitionTest : public TransitionTest {
     new_.Release();
     TransitionTest::TearDown();
   }
+  // The device made again with a depth buffer, so that the depth states can be seen.
+  void WithDepthBuffer() {
+    device_->EndScene();
+    device_->SetAutoDepthStencil(true);
+    ASSERT_TRUE(device_->ResetDevice(800, 600, 32));
+    ASSERT_TRUE(device_->HasDepthBuffer());
+    ASSERT_TRUE(device_->BeginScene());
+  }
   bool Clear() { return device_->ClearTarget(0xFF000000u | kBackground); }
   // The filters of stage 0 as the device holds them.
   std::pair<DWORD, DWORD> Filters() { return {RawStage(0, D3DTSS_MINFILTER), RawStage(0, D3DTSS_MAGFILTER)}; }
