@@ -1,5 +1,5 @@
 // One frame of a running full-screen transition at 800 x 600 (the player's captures and its
-// draw at mid progress, 512 of 1024), against a plain memory copy of one 32-bit frame timed in
+// draw at mid progress, 512 of 1024; one benchmark per family of transitions), against a plain memory copy of one 32-bit frame timed in
 // the same run. The fill (id -1) captures nothing and clears the screen; the cross and in
 // transitions capture with render-target textures or, on a device limited to 512 x 512
 // textures, with copies of the back buffer. Each reports its time as a multiple of the copy
@@ -17,6 +17,7 @@
 
 #include "engine/effects/ScreenQuake.h"
 #include "engine/effects/TransitionPlayer.h"
+#include "engine/foundation/SystemUtil.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
@@ -35,6 +36,13 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Enough video memory for every id to play as itself (the streaks need more than 40 MiB).
+bool BenchVideoMemory(DWORD* total, DWORD* free) {
+  *total = 256u << 20;
+  *free = 128u << 20;
+  return true;
+}
+
 // The application window with a graphics handle asking for Direct3D, on a device whose
 // textures reach textureSide, in a private folder for the system report the device writes.
 struct Scene {
@@ -46,6 +54,7 @@ struct Scene {
   explicit Scene(UINT textureSide) {
     char pattern[] = "/tmp/velmora-bench-XXXXXX";
     if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
+    SetVideoMemoryProvider(BenchVideoMemory);
     D3DCAPS8 caps = platform::d3d8::testing::DefaultCaps();
     caps.MaxTextureWidth = caps.MaxTextureHeight = textureSide;
     platform::d3d8::testing::SetCaps(caps);
@@ -66,6 +75,7 @@ struct Scene {
     app.GetWindow()->Destroy();
     CAppManager::UnsetApp(&app);
     platform::d3d8::testing::ResetAll();
+    SetVideoMemoryProvider(nullptr);
     if (!folder.empty()) {
       unlink((folder + "/info.txt").c_str());
       if (chdir("/tmp") != 0 || rmdir(folder.c_str()) != 0) return;
@@ -180,6 +190,27 @@ BENCHMARK(BM_QuakeFrameTexture)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_QuakeFrameCopy(benchmark::State& state) { QuakeFrame(state, 512); }
 BENCHMARK(BM_QuakeFrameCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One family each: the streaks (rows and columns, built on the CPU and uploaded every frame),
+// the cross zoom (two scaled, filtered pictures), the rotate-zoom, the triangle break (260
+// pieces) and the staggered blinds.
+void BM_StreakRowsFrame(benchmark::State& state) { TransitionFrame(state, 54, 2048); }
+BENCHMARK(BM_StreakRowsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_StreakColumnsFrame(benchmark::State& state) { TransitionFrame(state, 55, 2048); }
+BENCHMARK(BM_StreakColumnsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ZoomCrossFrame(benchmark::State& state) { TransitionFrame(state, 53, 2048); }
+BENCHMARK(BM_ZoomCrossFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RotateZoomFrame(benchmark::State& state) { TransitionFrame(state, 26, 2048); }
+BENCHMARK(BM_RotateZoomFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TriangleBreakFrame(benchmark::State& state) { TransitionFrame(state, 30, 2048); }
+BENCHMARK(BM_TriangleBreakFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BlindFrame(benchmark::State& state) { TransitionFrame(state, 45, 2048); }
+BENCHMARK(BM_BlindFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
