@@ -24,8 +24,7 @@ struct Made {
   CScreenTransition* transition;
   explicit Made(int32_t id) : transition(factory.Create(id)) {}
   ~Made() { factory.Destroy(transition); }
-  // The id of the class made: the stand-in's own, else the row named like the class (54 and 55
-  // are made as Trans_Streak1 and Trans_Streak2).
+  // The id of the class made: the stand-in's own, else the row named like the class.
   int32_t Id() const {
     if (transition == nullptr) return INT_MIN;
     auto* pending = dynamic_cast<CPendingScreenTransition*>(transition);
@@ -35,8 +34,6 @@ struct Made {
         abi::__cxa_demangle(typeid(*transition).name(), nullptr, nullptr, &status), std::free);
     if (status != 0) return INT_MIN;
     std::string name = demangled.get();
-    if (name == "Trans_Streak1") return 54;
-    if (name == "Trans_Streak2") return 55;
     for (int32_t id = kFirstTransitionId; id <= kLastTransitionId; ++id)
       if (name == GetScreenTransitionName(id)) return id;
     return INT_MIN;
@@ -49,7 +46,7 @@ TEST(ScreenTransitionTable, NamesOfTheDeveloperSample) {
   EXPECT_STREQ(GetScreenTransitionName(27), "Trans_RotateZoomFade3");
   EXPECT_STREQ(GetScreenTransitionName(53), "Trans_Zoom3");
   EXPECT_STREQ(GetScreenTransitionName(-1), "Trans_Fill");
-  EXPECT_STREQ(GetScreenTransitionName(55), "Trans_Smear2");
+  EXPECT_STREQ(GetScreenTransitionName(55), "Trans_Streak2");
   EXPECT_STREQ(GetScreenTransitionName(56), "");
   EXPECT_STREQ(GetScreenTransitionName(-2), "");
 }
