@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/effects/RuleTransition.h"
 #include "engine/effects/ScreenTransitionPending.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDeviceCaps.h"
@@ -29,6 +30,10 @@ CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
       return new (std::nothrow) Trans_Fill();
     case 0:
       return new (std::nothrow) Trans_None();
+    case 1:
+      return new (std::nothrow) Trans_Fade();
+    case 2:
+      return new (std::nothrow) Trans_BitmapFade();
     default:
       return new (std::nothrow) CPendingScreenTransition(entry.id, entry.kind);
   }

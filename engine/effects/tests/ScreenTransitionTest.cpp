@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/effects/ScreenTransitionFactory.h"
 #include "engine/effects/ScreenTransitionPending.h"
@@ -20,12 +21,15 @@ struct Made {
   CScreenTransition* transition;
   explicit Made(int32_t id) : transition(factory.Create(id)) {}
   ~Made() { factory.Destroy(transition); }
-  // The id of the class made: 0 and -1 by their own classes, the rest through the stand-in.
+  // The id of the class made: the stand-in knows its id; every other class is named after its
+  // id's row of the table.
   int32_t Id() const {
-    if (dynamic_cast<Trans_Fill*>(transition) != nullptr) return -1;
-    if (dynamic_cast<Trans_None*>(transition) != nullptr) return 0;
-    auto* pending = dynamic_cast<CPendingScreenTransition*>(transition);
-    return pending != nullptr ? pending->GetId() : INT_MIN;
+    if (auto* pending = dynamic_cast<CPendingScreenTransition*>(transition)) return pending->GetId();
+    std::string name = typeid(*transition).name();  // the length of the name, then the name
+    name.erase(0, name.find_first_not_of("0123456789"));
+    for (int32_t id = kFirstTransitionId; id <= kLastTransitionId; ++id)
+      if (name == GetScreenTransitionName(id)) return id;
+    return INT_MIN;
   }
 };
 
