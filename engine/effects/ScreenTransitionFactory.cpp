@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "engine/effects/MosaicTransition.h"
 #include "engine/effects/RuleTransition.h"
 #include "engine/effects/ScreenTransitionPending.h"
+#include "engine/effects/WaveTransition.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDeviceCaps.h"
 
@@ -34,6 +36,36 @@ CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
       return new (std::nothrow) Trans_Fade();
     case 2:
       return new (std::nothrow) Trans_BitmapFade();
+    case 6:
+      return new (std::nothrow) Trans_Mosaic1();
+    case 7:
+      return new (std::nothrow) Trans_MosaicFade1();
+    case 8:
+      return new (std::nothrow) Trans_Mosaic2();
+    case 9:
+      return new (std::nothrow) Trans_MosaicFade2();
+    case 10:
+      return new (std::nothrow) Trans_Mosaic3();
+    case 11:
+      return new (std::nothrow) Trans_MosaicFade3();
+    case 12:
+      return new (std::nothrow) Trans_Wave1();
+    case 13:
+      return new (std::nothrow) Trans_Wave2();
+    case 14:
+      return new (std::nothrow) Trans_Wave3();
+    case 15:
+      return new (std::nothrow) Trans_Wave4();
+    case 16:
+      return new (std::nothrow) Trans_Wave5();
+    case 17:
+      return new (std::nothrow) Trans_Wave6();
+    case 38:
+      return new (std::nothrow) Trans_Blur1();
+    case 39:
+      return new (std::nothrow) Trans_Blur2();
+    case 40:
+      return new (std::nothrow) Trans_Blur3();
     default:
       return new (std::nothrow) CPendingScreenTransition(entry.id, entry.kind);
   }
