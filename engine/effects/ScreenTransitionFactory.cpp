@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/effects/DissolveTransition.h"
 #include "engine/effects/MosaicTransition.h"
 #include "engine/effects/RuleTransition.h"
 #include "engine/effects/ScreenTransitionPending.h"
@@ -36,6 +37,12 @@ CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
       return new (std::nothrow) Trans_Fade();
     case 2:
       return new (std::nothrow) Trans_BitmapFade();
+    case 3:
+      return new (std::nothrow) Trans_Bit1();
+    case 4:
+      return new (std::nothrow) Trans_Bit2();
+    case 5:
+      return new (std::nothrow) Trans_Bit3();
     case 6:
       return new (std::nothrow) Trans_Mosaic1();
     case 7:
