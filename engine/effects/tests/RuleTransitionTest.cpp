@@ -129,6 +129,30 @@ TEST_F(RuleTest, ShaderAndCpuPathsGiveTheSamePixels) {
   EXPECT_EQ(device_->GetMagFilter(0), static_cast<DWORD>(D3DTEXF_POINT));
 }
 
+// The shader is made again from its kept source after a reset, and with a device made anew.
+TEST_F(RuleTest, ShaderFollowsTheDeviceThroughResetAndRestart) {
+  SetRule(800, 600, 0, MaskOf);
+  for (int round = 0; round < 3; ++round) {
+    MakeScreens();
+    TargetPixels shader = Reveal(&single_, 512);
+    TargetPixels cpu = Reveal(&tiled_, 512);
+    EXPECT_TRUE(GetRuleShader().IsCreated()) << round;
+    EXPECT_TRUE(shader.pixels == cpu.pixels) << round;
+    EXPECT_EQ(shader.At(0, 0), Pattern(0, 0)) << round;
+    single_.Release();
+    texture_.Release();
+    tiled_.Release();
+    if (round == 0) {
+      transitiontest::seam::ForceDeviceLost(hwnd_, true);
+      ASSERT_TRUE(device_->RestoreDevice());
+      EXPECT_TRUE(GetRuleShader().IsCreated()) << "made again by the reset notice";
+    } else if (round == 1) {
+      device_ = StartAgain();
+      ASSERT_NE(device_, nullptr);
+    }
+  }
+}
+
 // Pixels the rule does not reach are revealed last, as mask value 255; without a rule nothing
 // shows before the end.
 TEST_F(RuleTest, PixelsOutsideTheMaskComeLast) {
