@@ -2,8 +2,9 @@
 // draw at mid progress, 512 of 1024; one benchmark per family of transitions), against a plain memory copy of one 32-bit frame timed in
 // the same run. The fill (id -1) captures nothing and clears the screen; the cross and in
 // transitions capture with render-target textures or, on a device limited to 512 x 512
-// textures, with copies of the back buffer. Each reports its time as a multiple of the copy
-// (x_memcpy).
+// textures, with copies of the back buffer. The families: the plain fade, the rule reveal
+// through its pixel shader and on the CPU (a device without pixel shaders), the mosaic and the
+// dither dissolve. Each reports its time as a multiple of the copy (x_memcpy).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/effects/ScreenQuake.h"
+#include "engine/effects/RuleImage.h"
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/foundation/SystemUtil.h"
 #include "engine/foundation/app/AppBase.h"
@@ -23,6 +25,7 @@
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/SurfaceHolder.h"
 #include "platform/d3d8/D3D8Testing.h"
 
 namespace {
@@ -51,12 +54,14 @@ struct Scene {
   std::unique_ptr<CGraphicsHandle> graphics;
   CD3DScreenRenderer* renderer = nullptr;
 
-  explicit Scene(UINT textureSide) {
+  explicit Scene(UINT textureSide, bool pixelShaders = true) {
     char pattern[] = "/tmp/velmora-bench-XXXXXX";
     if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
     SetVideoMemoryProvider(BenchVideoMemory);
     D3DCAPS8 caps = platform::d3d8::testing::DefaultCaps();
     caps.MaxTextureWidth = caps.MaxTextureHeight = textureSide;
+    if (!pixelShaders) caps.PixelShaderVersion = 0;
+    SetVideoMemoryProvider(BenchVideoMemory);
     platform::d3d8::testing::SetCaps(caps);
     app.CreateWindowObject();
     CAppManager::SetApp(&app, 0);
@@ -92,8 +97,8 @@ void CopyFrame() {
 
 // Each iteration times the copy and the transition frame back to back, in alternating order,
 // so both see the same machine; the reported time is the frame's alone.
-void TransitionFrame(benchmark::State& state, int id, UINT textureSide) {
-  Scene scene(textureSide);
+void TransitionFrame(benchmark::State& state, int id, UINT textureSide, bool pixelShaders = true) {
+  Scene scene(textureSide, pixelShaders);
   if (scene.renderer == nullptr || scene.renderer->GetDevice() == nullptr) {
     state.SkipWithError("no Direct3D device");
     return;
@@ -211,6 +216,39 @@ BENCHMARK(BM_TriangleBreakFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)
 
 void BM_BlindFrame(benchmark::State& state) { TransitionFrame(state, 45, 2048); }
 BENCHMARK(BM_BlindFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The rule of the reveal: a diagonal ramp at 800 x 600 with a medium edge.
+void SetRule() {
+  CSurfaceHolder picture;
+  if (!picture.Create(256, 256, 24, false)) return;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) picture.SetPixel(x, y, static_cast<uint32_t>((x + y) / 2));
+  TransitionRuleImage.Build(&picture, kWidth, kHeight);
+  TransitionRuleImage.SetLevel(128);
+}
+
+void BM_FadeFrame(benchmark::State& state) { TransitionFrame(state, 1, 2048); }
+BENCHMARK(BM_FadeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RuleFadeShaderFrame(benchmark::State& state) {
+  SetRule();
+  TransitionFrame(state, 2, 2048);
+  TransitionRuleImage.Free();
+}
+BENCHMARK(BM_RuleFadeShaderFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RuleFadeCpuFrame(benchmark::State& state) {
+  SetRule();
+  TransitionFrame(state, 2, 2048, false);
+  TransitionRuleImage.Free();
+}
+BENCHMARK(BM_RuleFadeCpuFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MosaicFrame(benchmark::State& state) { TransitionFrame(state, 6, 2048); }
+BENCHMARK(BM_MosaicFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DissolveFrame(benchmark::State& state) { TransitionFrame(state, 3, 2048); }
+BENCHMARK(BM_DissolveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

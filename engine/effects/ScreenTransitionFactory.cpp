@@ -3,10 +3,13 @@
 #include <new>
 
 #include "engine/effects/BlindTransition.h"
+#include "engine/effects/DissolveTransition.h"
+#include "engine/effects/MosaicTransition.h"
 #include "engine/effects/RotateZoomTransition.h"
-#include "engine/effects/ScreenTransitionPending.h"
+#include "engine/effects/RuleTransition.h"
 #include "engine/effects/StreakTransition.h"
 #include "engine/effects/TriangleBreakTransition.h"
+#include "engine/effects/WaveTransition.h"
 #include "engine/effects/ZoomTransition.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDeviceCaps.h"
@@ -34,6 +37,46 @@ CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
       return new (std::nothrow) Trans_Fill();
     case 0:
       return new (std::nothrow) Trans_None();
+    case 1:
+      return new (std::nothrow) Trans_Fade();
+    case 2:
+      return new (std::nothrow) Trans_BitmapFade();
+    case 3:
+      return new (std::nothrow) Trans_Bit1();
+    case 4:
+      return new (std::nothrow) Trans_Bit2();
+    case 5:
+      return new (std::nothrow) Trans_Bit3();
+    case 6:
+      return new (std::nothrow) Trans_Mosaic1();
+    case 7:
+      return new (std::nothrow) Trans_MosaicFade1();
+    case 8:
+      return new (std::nothrow) Trans_Mosaic2();
+    case 9:
+      return new (std::nothrow) Trans_MosaicFade2();
+    case 10:
+      return new (std::nothrow) Trans_Mosaic3();
+    case 11:
+      return new (std::nothrow) Trans_MosaicFade3();
+    case 12:
+      return new (std::nothrow) Trans_Wave1();
+    case 13:
+      return new (std::nothrow) Trans_Wave2();
+    case 14:
+      return new (std::nothrow) Trans_Wave3();
+    case 15:
+      return new (std::nothrow) Trans_Wave4();
+    case 16:
+      return new (std::nothrow) Trans_Wave5();
+    case 17:
+      return new (std::nothrow) Trans_Wave6();
+    case 38:
+      return new (std::nothrow) Trans_Blur1();
+    case 39:
+      return new (std::nothrow) Trans_Blur2();
+    case 40:
+      return new (std::nothrow) Trans_Blur3();
     case 18:
       return new (std::nothrow) Trans_Zoom1();
     case 19:
@@ -104,8 +147,8 @@ CScreenTransition* MakeTransition(const ScreenTransitionEntry& entry) {
       return new (std::nothrow) Trans_Streak1();
     case 55:
       return new (std::nothrow) Trans_Streak2();
-    default:
-      return new (std::nothrow) CPendingScreenTransition(entry.id, entry.kind);
+    default:  // every row of the table has its class above
+      return new (std::nothrow) Trans_None();
   }
 }
 

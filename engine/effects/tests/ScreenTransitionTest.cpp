@@ -11,7 +11,6 @@
 #include <typeinfo>
 
 #include "engine/effects/ScreenTransitionFactory.h"
-#include "engine/effects/ScreenTransitionPending.h"
 #include "engine/effects/tests/TransitionFixture.h"
 #include "engine/graphics/D3DTiledImage.h"
 
@@ -24,11 +23,9 @@ struct Made {
   CScreenTransition* transition;
   explicit Made(int32_t id) : transition(factory.Create(id)) {}
   ~Made() { factory.Destroy(transition); }
-  // The id of the class made: the stand-in's own, else the row named like the class.
+  // The id of the class made: every class is named after its id's row of the table.
   int32_t Id() const {
     if (transition == nullptr) return INT_MIN;
-    auto* pending = dynamic_cast<CPendingScreenTransition*>(transition);
-    if (pending != nullptr) return pending->GetId();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(*transition).name(), nullptr, nullptr, &status), std::free);

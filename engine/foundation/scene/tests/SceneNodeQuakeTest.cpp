@@ -132,8 +132,9 @@ TEST_P(SceneQuakeTest, QuakeShakesTheFramesOfATransition) {
   ASSERT_TRUE(node_->IsBusy());
   EXPECT_EQ(Screen(400, 0), 0u) << "the top rows uncovered";
   EXPECT_EQ(Screen(400, 1), 0u);
-  EXPECT_EQ(Screen(400, 2), kRight) << "the entering picture, shaken";
-  EXPECT_EQ(Screen(10, 599), kRight);
+  // Whatever the transition shows of the two pictures, all of it moved down by two rows.
+  EXPECT_NE(Screen(400, 2), 0u) << "the transition's frame, shaken";
+  EXPECT_NE(Screen(10, 599), 0u);
   node_->Clear();
   node_->Update();
   entering.Release();
