@@ -20,7 +20,7 @@
 #include "engine/effects/RuleImage.h"
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/foundation/SystemUtil.h"
-#include "engine/foundation/app/AppBase.h"
+#include "bench/BenchSupport.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/GraphicsHandle.h"
@@ -32,13 +32,6 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Enough video memory for every id to play as itself (the streaks need more than 40 MiB).
 bool BenchVideoMemory(DWORD* total, DWORD* free) {
   *total = 256u << 20;
@@ -49,51 +42,28 @@ bool BenchVideoMemory(DWORD* total, DWORD* free) {
 // The application window with a graphics handle asking for Direct3D, on a device whose
 // textures reach textureSide, in a private folder for the system report the device writes.
 struct Scene {
-  std::string folder;
-  CFullScreenApp app;
+  bench::TempFolder folder;
+  std::unique_ptr<bench::Window> window;
   std::unique_ptr<CGraphicsHandle> graphics;
   CD3DScreenRenderer* renderer = nullptr;
 
   explicit Scene(UINT textureSide, bool pixelShaders = true) {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
-    SetVideoMemoryProvider(BenchVideoMemory);
     D3DCAPS8 caps = platform::d3d8::testing::DefaultCaps();
     caps.MaxTextureWidth = caps.MaxTextureHeight = textureSide;
     if (!pixelShaders) caps.PixelShaderVersion = 0;
     SetVideoMemoryProvider(BenchVideoMemory);
     platform::d3d8::testing::SetCaps(caps);
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    ShowWindow(app.GetHWnd(), SW_SHOW);
-    app.PumpMessages();
+    window = std::make_unique<bench::Window>();
     graphics = std::make_unique<CGraphicsHandle>(true);
     renderer = graphics->GetRenderer()->AsDirect3D();
   }
   ~Scene() {
     graphics.reset();
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
+    window.reset();
     platform::d3d8::testing::ResetAll();
     SetVideoMemoryProvider(nullptr);
-    if (!folder.empty()) {
-      unlink((folder + "/info.txt").c_str());
-      if (chdir("/tmp") != 0 || rmdir(folder.c_str()) != 0) return;
-    }
   }
 };
-
-void CopyFrame() {
-  static std::vector<uint8_t> from(static_cast<size_t>(kWidth) * kHeight * 4, 1), to(from.size());
-  std::memcpy(to.data(), from.data(), from.size());
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-}
 
 // Each iteration times the copy and the transition frame back to back, in alternating order,
 // so both see the same machine; the reported time is the frame's alone.
@@ -117,23 +87,8 @@ void TransitionFrame(benchmark::State& state, int id, UINT textureSide, bool pix
     player.Draw(512);
     scene.renderer->EndScene();
   };
-  double copyTotal = 0, frameTotal = 0;
-  bool copyFirst = true;
-  for (auto _ : state) {
-    double t0 = Now();
-    if (copyFirst) CopyFrame(); else frame();
-    double t1 = Now();
-    if (copyFirst) frame(); else CopyFrame();
-    double t2 = Now();
-    double copyTime = copyFirst ? t1 - t0 : t2 - t1, frameTime = copyFirst ? t2 - t1 : t1 - t0;
-    copyTotal += copyTime;
-    frameTotal += frameTime;
-    state.SetIterationTime(frameTime);
-    copyFirst = !copyFirst;
-  }
+  bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
   player.Release();
-  state.counters["memcpy_us"] = copyTotal / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["x_memcpy"] = frameTotal / copyTotal;
 }
 
 void BM_FillFrame(benchmark::State& state) { TransitionFrame(state, -1, 2048); }
@@ -171,23 +126,8 @@ void QuakeFrame(benchmark::State& state, UINT textureSide) {
     quake.Draw();
     scene.renderer->EndScene();
   };
-  double copyTotal = 0, frameTotal = 0;
-  bool copyFirst = true;
-  for (auto _ : state) {
-    double t0 = Now();
-    if (copyFirst) CopyFrame(); else frame();
-    double t1 = Now();
-    if (copyFirst) frame(); else CopyFrame();
-    double t2 = Now();
-    double copyTime = copyFirst ? t1 - t0 : t2 - t1, frameTime = copyFirst ? t2 - t1 : t1 - t0;
-    copyTotal += copyTime;
-    frameTotal += frameTime;
-    state.SetIterationTime(frameTime);
-    copyFirst = !copyFirst;
-  }
+  bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
   quake.Stop(false);
-  state.counters["memcpy_us"] = copyTotal / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["x_memcpy"] = frameTotal / copyTotal;
 }
 
 void BM_QuakeFrameTexture(benchmark::State& state) { QuakeFrame(state, 2048); }
