@@ -8,18 +8,14 @@
 // each against the anchor drawing the same number of characters.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/FreeTypeLine.h"
 #include "engine/effects/TextImage.h"
 #include "engine/effects/TextSprite.h"
 #include "engine/effects/TextTexture.h"
-#include "engine/foundation/app/AppBase.h"
-#include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/Direct3D8.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -32,39 +28,18 @@ using namespace freetype_line;
 // The application window with a graphics handle asking for Direct3D (so string images are
 // textures), started in a private folder (the start-up writes info.txt there).
 struct Scene {
-  CFullScreenApp app;
-  HWND window = nullptr;
+  bench::TempFolder folder;
+  bench::Window window;
   bool started = false;
-  std::string folder;
   std::unique_ptr<CGraphicsHandle> graphics;
   CScreenRenderer* renderer = nullptr;
 
   Scene() {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = 800;
-    params.clientHeight = 600;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    window = app.GetHWnd();
-    ShowWindow(window, SW_SHOW);
-    app.PumpMessages();
     graphics = std::make_unique<CGraphicsHandle>(true);
     renderer = graphics->GetRenderer();
     started = renderer != nullptr && renderer->AsDirect3D() != nullptr && renderer->IsUsable();
   }
-  ~Scene() {
-    graphics.reset();
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
-    if (!folder.empty()) {
-      std::string command = "rm -rf '" + folder + "'";
-      if (std::system(command.c_str()) != 0) return;
-    }
-  }
+  ~Scene() { graphics.reset(); }
 };
 
 Scene& TheScene() {
