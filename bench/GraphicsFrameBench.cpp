@@ -5,83 +5,33 @@
 // (x_memcpy); the frame without the present should stay within 2.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/foundation/app/AppBase.h"
+#include "bench/BenchSupport.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/Direct3D8.h"
 
 namespace {
 
-constexpr size_t kFrameBytes = 800u * 600u * 4u;
-
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Seconds per copy of one frame, the fastest of several rounds.
-double MemcpySeconds() {
-  static double seconds = [] {
-    std::vector<unsigned char> from(kFrameBytes, 1), to(kFrameBytes);
-    double best = 1e9;
-    for (int round = 0; round < 20; ++round) {
-      double start = Now();
-      for (int i = 0; i < 20; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      double elapsed = (Now() - start) / 20;
-      best = std::min(best, elapsed);
-    }
-    return best;
-  }();
-  return seconds;
-}
+using bench::kFrameBytes;
+using bench::MemcpySeconds;
+using bench::Now;
 
 // The application window of this thread with its Direct3D start-up, in a private folder so the
 // system report goes there.
 struct Screen {
-  CFullScreenApp app;
-  HWND window = nullptr;
+  bench::TempFolder folder;
+  bench::Window window;
   CD3DDevice* device = nullptr;
-  std::string folder;
 
   Screen() {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = 800;
-    params.clientHeight = 600;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    window = app.GetHWnd();
-    ShowWindow(window, SW_SHOW);
-    app.PumpMessages();
-    if (CDirect3D8Manager::Initialize(window)) device = CAppManager::GetD3DDevice(nullptr);
+    if (CDirect3D8Manager::Initialize(window.GetHWnd())) device = CAppManager::GetD3DDevice(nullptr);
   }
-  ~Screen() {
-    CDirect3D8Manager::Finalize(window);
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
-    if (!folder.empty()) {
-      unlink((folder + "/info.txt").c_str());
-      rmdir(folder.c_str());
-    }
-  }
+  ~Screen() { CDirect3D8Manager::Finalize(window.GetHWnd()); }
 };
 
 Screen& TheScreen() {

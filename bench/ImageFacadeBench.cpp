@@ -5,19 +5,14 @@
 // stay within 8.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/foundation/app/AppBase.h"
-#include "engine/foundation/app/AppManager.h"
+#include "bench/BenchSupport.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -28,33 +23,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kSprites = 20, kSpriteSize = 64;
-constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * kHeight * 4;
-
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Seconds per copy of one frame, the fastest of several rounds.
-double MemcpySeconds() {
-  static double seconds = [] {
-    std::vector<unsigned char> from(kFrameBytes, 1), to(kFrameBytes);
-    double best = 1e9;
-    for (int round = 0; round < 20; ++round) {
-      double start = Now();
-      for (int i = 0; i < 20; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      best = std::min(best, (Now() - start) / 20);
-    }
-    return best;
-  }();
-  return seconds;
-}
+using bench::kFrameBytes;
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   FILE* file = std::fopen(name.c_str(), "wb");
@@ -64,13 +33,11 @@ void WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 // The application window in a private folder holding the pictures.
-struct Window {
-  CFullScreenApp app;
-  std::string folder;
+struct Scene {
+  bench::TempFolder folder;
+  bench::Window window;
 
-  Window() {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
+  Scene() {
     WriteFile("bg.bmp", sampledata::MakeBmp24(kWidth, kHeight, [](int x, int y) {
                 return (static_cast<uint32_t>(x * 255 / kWidth) << 16) |
                        (static_cast<uint32_t>(y * 255 / kHeight) << 8) | static_cast<uint32_t>((x ^ y) & 0xFF);
@@ -83,31 +50,13 @@ struct Window {
                 return static_cast<uint8_t>(std::max(0, 255 - (dx * dx + dy * dy) / 4));
               }));
     InitBlendTables();
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    ShowWindow(app.GetHWnd(), SW_SHOW);
-    app.PumpMessages();
-  }
-  ~Window() {
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
-    if (!folder.empty()) {
-      std::string command = "rm -rf '" + folder + "'";
-      if (std::system(command.c_str()) != 0) return;
-    }
   }
 };
 
-Window& TheWindow() {
-  static Window window;
-  return window;
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
 }
-
 void BM_MemcpyFrame(benchmark::State& state) {
   std::vector<unsigned char> from(kFrameBytes, 1), to(kFrameBytes);
   for (auto _ : state) {
@@ -120,7 +69,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
 BENCHMARK(BM_MemcpyFrame);
 
 void Frame(benchmark::State& state, bool direct3D) {
-  TheWindow();
+  TheScene();
   CGraphicsHandle graphics(direct3D);
   CScreenRenderer* renderer = graphics.GetRenderer();
   if (direct3D && renderer->AsDirect3D() == nullptr) {
@@ -132,7 +81,7 @@ void Frame(benchmark::State& state, bool direct3D) {
     state.SkipWithError("pictures not loaded");
     return;
   }
-  double start = Now();
+  double start = bench::Now();
   for (auto _ : state) {
     renderer->Clear(0xFF000000);
     renderer->BeginScene();
@@ -140,10 +89,10 @@ void Frame(benchmark::State& state, bool direct3D) {
     for (int i = 0; i < kSprites; ++i) sprite.Draw(20 + i * 37, 40 + (i * 131) % 480, 0xFFFFFFFF);
     renderer->EndScene();
   }
-  double seconds = (Now() - start) / static_cast<double>(state.iterations());
+  double seconds = (bench::Now() - start) / static_cast<double>(state.iterations());
   state.counters["frame_us"] = seconds * 1e6;
-  state.counters["memcpy_us"] = MemcpySeconds() * 1e6;
-  state.counters["x_memcpy"] = seconds / MemcpySeconds();
+  state.counters["memcpy_us"] = bench::MemcpySeconds() * 1e6;
+  state.counters["x_memcpy"] = seconds / bench::MemcpySeconds();
 }
 
 void BM_FrameDirect3D(benchmark::State& state) { Frame(state, true); }

@@ -1,28 +1,32 @@
 // One frame of a scene tree as a screen holds it: the scene manager's root, one scene, and in
-// the scene's own task node a full-screen background and 20 sprites whose draws only count.
-// The reference is the same 21 objects updated and drawn from a plain array in the same run;
-// the tree reports its frame as a multiple of that loop (x_plain), which is the whole cost of
-// ordering, flags and commits.
+// the scene's own task node a full-screen background and 20 sprites. With sprites whose draws
+// only count, the reference is the same 21 objects updated and drawn from a plain array in the
+// same run, and the tree reports its frame as a multiple of that loop (x_plain): the whole cost
+// of ordering, flags and commits. With real pictures (an 800x600 background and 64x64 sprites
+// with an alpha plane, cleared, begun, drawn and ended on the Direct3D renderer and on the
+// software one), the reference is a copy of one 800x600x4 frame (x_memcpy); the Direct3D frame
+// should stay within 8.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/foundation/scene/SceneManager.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/BlendTables.h"
+#include "tools/sample-data/lib/SamplePictures.h"
 
 namespace {
 
 constexpr int kSprites = 20;
 
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::Now;
 
 class CCountingSprite : public CSceneObject {
  public:
@@ -101,8 +105,113 @@ void BM_SceneTreeFrame(benchmark::State& state) {
   state.counters["x_plain"] = perFrame / PlainSeconds();
 }
 
+// ---- the same tree drawing real pictures ----
+
+constexpr int kSpriteSize = 64;
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// The window in a private folder holding the pictures.
+struct Pictures {
+  bench::TempFolder folder;
+  bench::Window window;
+
+  Pictures() {
+    const int w = bench::kFrameWidth, h = bench::kFrameHeight;
+    WriteFile("bg.bmp", sampledata::MakeBmp24(w, h, [w, h](int x, int y) {
+                return (static_cast<uint32_t>(x * 255 / w) << 16) | (static_cast<uint32_t>(y * 255 / h) << 8) |
+                       static_cast<uint32_t>((x ^ y) & 0xFF);
+              }));
+    WriteFile("sprite.bmp", sampledata::MakeBmp24(kSpriteSize, kSpriteSize, [](int x, int y) {
+                return (static_cast<uint32_t>(x * 4) << 16) | (static_cast<uint32_t>(y * 4) << 8) | 0x40u;
+              }));
+    WriteFile("sprite.alp", sampledata::MakeAlphaPlane(kSpriteSize, kSpriteSize, [](int x, int y) {
+                int dx = x - kSpriteSize / 2, dy = y - kSpriteSize / 2;
+                return static_cast<uint8_t>(std::max(0, 255 - (dx * dx + dy * dy) / 4));
+              }));
+    InitBlendTables();
+  }
+};
+
+class CPictureSprite : public CSceneObject {
+ public:
+  CPictureSprite(IImage* image, int x, int y) : m_Image(image), m_X(x), m_Y(y) {}
+  void Draw() override { m_Image->Draw(m_X, m_Y, 0xFFFFFFFFu); }
+
+ private:
+  IImage* m_Image;
+  int m_X, m_Y;
+};
+
+class CPictureScene : public CSceneObject {
+ public:
+  CPictureScene(IImage* background, IImage* sprite) {
+    m_Objects.push_back(std::make_unique<CPictureSprite>(background, 0, 0));
+    for (int i = 0; i < kSprites; ++i)
+      m_Objects.push_back(std::make_unique<CPictureSprite>(sprite, 20 + i * 37, 40 + (i * 131) % 480));
+    for (int i = 0; i <= kSprites; ++i) m_Layers.AddObject(m_Objects[i].get(), i);
+  }
+  void Update() override { m_Layers.Update(); }
+  void Draw() override { m_Layers.Draw(); }
+
+ private:
+  std::vector<std::unique_ptr<CSceneObject>> m_Objects;
+  CTaskNode m_Layers;
+};
+
+class CPictureSceneFactory : public ISceneFactory {
+ public:
+  CPictureSceneFactory(IImage* background, IImage* sprite) : m_Background(background), m_Sprite(sprite) {}
+  CSceneObject* Create(int) override { return new CPictureScene(m_Background, m_Sprite); }
+  void Destroy(CSceneObject* object) override { delete object; }
+
+ private:
+  IImage* m_Background;
+  IImage* m_Sprite;
+};
+
+void PictureFrame(benchmark::State& state, bool direct3D) {
+  static Pictures pictures;
+  CGraphicsHandle graphics(direct3D);
+  CScreenRenderer* renderer = graphics.GetRenderer();
+  if (direct3D && renderer->AsDirect3D() == nullptr) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CImage background, sprite;
+  if (!background.LoadFile("bg.bmp", false, false) || !sprite.LoadFile("sprite.bmp", false, false)) {
+    state.SkipWithError("pictures not loaded");
+    return;
+  }
+  CPictureSceneFactory factory(&background, &sprite);
+  {
+    CSceneManager manager;
+    manager.SetSceneFactory(&factory);
+    manager.ChangeScene(1);
+    manager.StartTransition(0, 0);  // a scene shows once its transition, here none, has run
+    manager.Update();
+    bench::Interleaved(state, "memcpy", bench::CopyFrame, [&] {
+      manager.Update();
+      renderer->Clear(0xFF000000u);
+      renderer->BeginScene();
+      manager.Draw();
+      renderer->EndScene();
+    });
+  }
+}
+
+void BM_SceneTreePicturesDirect3D(benchmark::State& state) { PictureFrame(state, true); }
+void BM_SceneTreePicturesSoftware(benchmark::State& state) { PictureFrame(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_PlainLoop);
 BENCHMARK(BM_SceneTreeFrame);
+BENCHMARK(BM_SceneTreePicturesDirect3D)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneTreePicturesSoftware)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

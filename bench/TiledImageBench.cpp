@@ -3,7 +3,8 @@
 // a plain copy of the picture's bytes plus reading them out of the archive (the inflate); and
 // drawing an 800x600 tiled picture opaque, alpha-blended and faded, against a memory copy of the
 // frame and against the device drawing the same picture as one texture quad. Each reports its
-// time as a multiple of its reference (x_reference). The goals: the load within 4, the opaque draw
+// time as a multiple of its reference (x_reference over the whole run, x_reference_median of the
+// back-to-back pairs). The goals: the load within 4, the opaque draw
 // within 2 of the copy, the blended and faded draws within 1.1 of the single quad.
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "engine/foundation/File.h"
-#include "engine/foundation/app/AppBase.h"
+#include "bench/BenchSupport.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DTexture.h"
@@ -30,12 +31,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::Now;
 
 // The fastest of several rounds of fn, in seconds.
 template <class Fn>
@@ -56,34 +52,21 @@ uint32_t Colour(int x, int y) {
 
 // The application window with its device, in a private folder holding the pictures.
 struct Scene {
-  CFullScreenApp app;
-  HWND window = nullptr;
+  bench::TempFolder folder;
+  bench::Window window;
   CD3DDevice* device = nullptr;
-  std::string folder;
   CD3DTiledImage opaque, blended;
   CD3DTexture opaqueQuad, blendedQuad;
 
   Scene() {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
-    sampledata::SampleDataWriter writer(folder);
+    sampledata::SampleDataWriter writer(folder.Path());
     writer.AddToDirectoryPak("bg", "picture.bmp", sampledata::MakeBmp24(kWidth, kHeight, Colour));
     writer.AddToDirectoryPak("bg", "picture.alp", sampledata::MakeAlphaPlane(kWidth, kHeight, [](int x, int y) {
                                return static_cast<uint8_t>((x + y) & 0xFF);
                              }));
     writer.AddToDirectoryPak("bg", "solid.bmp", sampledata::MakeBmp24(kWidth, kHeight, Colour));
     writer.Write();
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    window = app.GetHWnd();
-    ShowWindow(window, SW_SHOW);
-    app.PumpMessages();
-    if (!CDirect3D8Manager::Initialize(window)) return;
+    if (!CDirect3D8Manager::Initialize(window.GetHWnd())) return;
     device = CAppManager::GetD3DDevice(nullptr);
     opaque.LoadFromFile("bg\\solid.bmp", false, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false);
     blended.LoadFromFile("bg\\picture.bmp", false, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false);
@@ -96,13 +79,7 @@ struct Scene {
     blended.Release();
     opaqueQuad.Release();
     blendedQuad.Release();
-    CDirect3D8Manager::Finalize(window);
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
-    if (!folder.empty()) {
-      std::string command = "rm -rf '" + folder + "'";
-      if (std::system(command.c_str()) != 0) return;
-    }
+    CDirect3D8Manager::Finalize(window.GetHWnd());
   }
 };
 
@@ -164,39 +141,17 @@ void DrawFrame(CD3DImage* tiled, CD3DTexture* quad, D3DCOLOR color) {
   device->EndScene();
 }
 
-// Each iteration times the reference and the measured work back to back, so both see the same
-// machine; the reported time is the measured work's alone.
+// The reference and the work back to back; "x_reference" is the work's share.
 template <class Reference, class Work>
 void Interleaved(benchmark::State& state, Reference&& reference, Work&& work) {
   if (TheScene().device == nullptr) {
     state.SkipWithError("no Direct3D device");
     return;
   }
-  double referenceTotal = 0, workTotal = 0;
-  bool referenceFirst = true;
-  for (auto _ : state) {
-    // Alternating the order keeps either from always finding the other's pixels in the cache.
-    double t0 = Now();
-    if (referenceFirst) reference(); else work();
-    double t1 = Now();
-    if (referenceFirst) work(); else reference();
-    double t2 = Now();
-    double referenceTime = referenceFirst ? t1 - t0 : t2 - t1, workTime = referenceFirst ? t2 - t1 : t1 - t0;
-    referenceTotal += referenceTime;
-    workTotal += workTime;
-    state.SetIterationTime(workTime);
-    referenceFirst = !referenceFirst;
-  }
-  state.counters["reference_us"] = referenceTotal / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["x_reference"] = workTotal / referenceTotal;
+  bench::Interleaved(state, "reference", reference, work);
 }
 
-void CopyFrame() {
-  static std::vector<uint8_t> from(static_cast<size_t>(kWidth) * kHeight * 4, 1), to(from.size());
-  std::memcpy(to.data(), from.data(), from.size());
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-}
+using bench::CopyFrame;
 
 // Opaque: against a memory copy of the frame.
 void BM_DrawTiledOpaque(benchmark::State& state) {

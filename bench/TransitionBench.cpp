@@ -1,9 +1,10 @@
 // One frame of a running full-screen transition at 800 x 600 (the player's captures and its
-// draw at mid progress, 512 of 1024), against a plain memory copy of one 32-bit frame timed in
+// draw at mid progress, 512 of 1024; one benchmark per family of transitions), against a plain memory copy of one 32-bit frame timed in
 // the same run. The fill (id -1) captures nothing and clears the screen; the cross and in
 // transitions capture with render-target textures or, on a device limited to 512 x 512
-// textures, with copies of the back buffer. Each reports its time as a multiple of the copy
-// (x_memcpy).
+// textures, with copies of the back buffer. The families: the plain fade, the rule reveal
+// through its pixel shader and on the CPU (a device without pixel shaders), the mosaic and the
+// dither dissolve. Each reports its time as a multiple of the copy (x_memcpy).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -15,74 +16,59 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/ScreenQuake.h"
+#include "engine/effects/RuleImage.h"
 #include "engine/effects/TransitionPlayer.h"
-#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/SystemUtil.h"
+#include "bench/BenchSupport.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/SurfaceHolder.h"
 #include "platform/d3d8/D3D8Testing.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-// <chrono> cannot be compiled with Shift-JIS literals; the monotonic clock serves.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+// Enough video memory for every id to play as itself (the streaks need more than 40 MiB).
+bool BenchVideoMemory(DWORD* total, DWORD* free) {
+  *total = 256u << 20;
+  *free = 128u << 20;
+  return true;
 }
 
 // The application window with a graphics handle asking for Direct3D, on a device whose
 // textures reach textureSide, in a private folder for the system report the device writes.
 struct Scene {
-  std::string folder;
-  CFullScreenApp app;
+  bench::TempFolder folder;
+  std::unique_ptr<bench::Window> window;
   std::unique_ptr<CGraphicsHandle> graphics;
   CD3DScreenRenderer* renderer = nullptr;
 
-  explicit Scene(UINT textureSide) {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) folder = pattern;
+  explicit Scene(UINT textureSide, bool pixelShaders = true) {
     D3DCAPS8 caps = platform::d3d8::testing::DefaultCaps();
     caps.MaxTextureWidth = caps.MaxTextureHeight = textureSide;
+    if (!pixelShaders) caps.PixelShaderVersion = 0;
+    SetVideoMemoryProvider(BenchVideoMemory);
     platform::d3d8::testing::SetCaps(caps);
-    app.CreateWindowObject();
-    CAppManager::SetApp(&app, 0);
-    CWindowCreateParams params;
-    params.clientWidth = kWidth;
-    params.clientHeight = kHeight;
-    params.clientSize = true;
-    app.GetWindow()->Create(params);
-    ShowWindow(app.GetHWnd(), SW_SHOW);
-    app.PumpMessages();
+    window = std::make_unique<bench::Window>();
     graphics = std::make_unique<CGraphicsHandle>(true);
     renderer = graphics->GetRenderer()->AsDirect3D();
   }
   ~Scene() {
     graphics.reset();
-    app.GetWindow()->Destroy();
-    CAppManager::UnsetApp(&app);
+    window.reset();
     platform::d3d8::testing::ResetAll();
-    if (!folder.empty()) {
-      unlink((folder + "/info.txt").c_str());
-      if (chdir("/tmp") != 0 || rmdir(folder.c_str()) != 0) return;
-    }
+    SetVideoMemoryProvider(nullptr);
   }
 };
 
-void CopyFrame() {
-  static std::vector<uint8_t> from(static_cast<size_t>(kWidth) * kHeight * 4, 1), to(from.size());
-  std::memcpy(to.data(), from.data(), from.size());
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-}
-
 // Each iteration times the copy and the transition frame back to back, in alternating order,
 // so both see the same machine; the reported time is the frame's alone.
-void TransitionFrame(benchmark::State& state, int id, UINT textureSide) {
-  Scene scene(textureSide);
+void TransitionFrame(benchmark::State& state, int id, UINT textureSide, bool pixelShaders = true) {
+  Scene scene(textureSide, pixelShaders);
   if (scene.renderer == nullptr || scene.renderer->GetDevice() == nullptr) {
     state.SkipWithError("no Direct3D device");
     return;
@@ -101,23 +87,8 @@ void TransitionFrame(benchmark::State& state, int id, UINT textureSide) {
     player.Draw(512);
     scene.renderer->EndScene();
   };
-  double copyTotal = 0, frameTotal = 0;
-  bool copyFirst = true;
-  for (auto _ : state) {
-    double t0 = Now();
-    if (copyFirst) CopyFrame(); else frame();
-    double t1 = Now();
-    if (copyFirst) frame(); else CopyFrame();
-    double t2 = Now();
-    double copyTime = copyFirst ? t1 - t0 : t2 - t1, frameTime = copyFirst ? t2 - t1 : t1 - t0;
-    copyTotal += copyTime;
-    frameTotal += frameTime;
-    state.SetIterationTime(frameTime);
-    copyFirst = !copyFirst;
-  }
+  bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
   player.Release();
-  state.counters["memcpy_us"] = copyTotal / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["x_memcpy"] = frameTotal / copyTotal;
 }
 
 void BM_FillFrame(benchmark::State& state) { TransitionFrame(state, -1, 2048); }
@@ -131,6 +102,93 @@ BENCHMARK(BM_CrossFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_InFrameCopies(benchmark::State& state) { TransitionFrame(state, 13, 512); }
 BENCHMARK(BM_InFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A frame of a running screen quake (jitter, mid-run): the capture of the node's drawing and the
+// shifted draw back, through a render-target texture or, limited to 512 x 512, a copy of the
+// back buffer. Timed against the copy as the transition frames are.
+void QuakeFrame(benchmark::State& state, UINT textureSide) {
+  Scene scene(textureSide);
+  if (scene.renderer == nullptr || scene.renderer->GetDevice() == nullptr) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CScreenQuake quake;
+  if (!quake.Start(0)) {
+    state.SkipWithError("the quake did not start");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) quake.Step();
+  auto frame = [&] {
+    quake.Step();
+    scene.renderer->BeginScene();
+    quake.BeginCapture();
+    quake.EndCapture();
+    quake.Draw();
+    scene.renderer->EndScene();
+  };
+  bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
+  quake.Stop(false);
+}
+
+void BM_QuakeFrameTexture(benchmark::State& state) { QuakeFrame(state, 2048); }
+BENCHMARK(BM_QuakeFrameTexture)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_QuakeFrameCopy(benchmark::State& state) { QuakeFrame(state, 512); }
+BENCHMARK(BM_QuakeFrameCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One family each: the streaks (rows and columns, built on the CPU and uploaded every frame),
+// the cross zoom (two scaled, filtered pictures), the rotate-zoom, the triangle break (260
+// pieces) and the staggered blinds.
+void BM_StreakRowsFrame(benchmark::State& state) { TransitionFrame(state, 54, 2048); }
+BENCHMARK(BM_StreakRowsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_StreakColumnsFrame(benchmark::State& state) { TransitionFrame(state, 55, 2048); }
+BENCHMARK(BM_StreakColumnsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ZoomCrossFrame(benchmark::State& state) { TransitionFrame(state, 53, 2048); }
+BENCHMARK(BM_ZoomCrossFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RotateZoomFrame(benchmark::State& state) { TransitionFrame(state, 26, 2048); }
+BENCHMARK(BM_RotateZoomFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TriangleBreakFrame(benchmark::State& state) { TransitionFrame(state, 30, 2048); }
+BENCHMARK(BM_TriangleBreakFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BlindFrame(benchmark::State& state) { TransitionFrame(state, 45, 2048); }
+BENCHMARK(BM_BlindFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The rule of the reveal: a diagonal ramp at 800 x 600 with a medium edge.
+void SetRule() {
+  CSurfaceHolder picture;
+  if (!picture.Create(256, 256, 24, false)) return;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) picture.SetPixel(x, y, static_cast<uint32_t>((x + y) / 2));
+  TransitionRuleImage.Build(&picture, kWidth, kHeight);
+  TransitionRuleImage.SetLevel(128);
+}
+
+void BM_FadeFrame(benchmark::State& state) { TransitionFrame(state, 1, 2048); }
+BENCHMARK(BM_FadeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RuleFadeShaderFrame(benchmark::State& state) {
+  SetRule();
+  TransitionFrame(state, 2, 2048);
+  TransitionRuleImage.Free();
+}
+BENCHMARK(BM_RuleFadeShaderFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RuleFadeCpuFrame(benchmark::State& state) {
+  SetRule();
+  TransitionFrame(state, 2, 2048, false);
+  TransitionRuleImage.Free();
+}
+BENCHMARK(BM_RuleFadeCpuFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MosaicFrame(benchmark::State& state) { TransitionFrame(state, 6, 2048); }
+BENCHMARK(BM_MosaicFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DissolveFrame(benchmark::State& state) { TransitionFrame(state, 3, 2048); }
+BENCHMARK(BM_DissolveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "engine/effects/ScreenQuakeHolder.h"
 
+#include "engine/effects/ScreenQuake.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/GraphicsHandle.h"
+
 bool CNullScreenQuake::Start(int) { return false; }
 void CNullScreenQuake::Stop(bool) {}
 bool CNullScreenQuake::IsRunning() const { return false; }
@@ -15,10 +19,14 @@ CScreenQuakeHolder::CScreenQuakeHolder() { Create(); }
 CScreenQuakeHolder::CScreenQuakeHolder(std::unique_ptr<IScreenQuake> implementation)
     : m_Implementation(std::move(implementation)) {}
 
+// The handle's request decides, not whether a device was made: a thread never mixes the two.
 void CScreenQuakeHolder::Create() {
-  // Only a Direct3D device can capture and shift the frame; no such quake exists in this build
-  // yet, so every graphics gets the one that leaves the picture alone.
-  m_Implementation = std::make_unique<CNullScreenQuake>();
+  m_Implementation.reset();
+  CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
+  if (graphics != nullptr && graphics->IsDirect3D())
+    m_Implementation = std::make_unique<CD3DScreenQuake>();
+  else
+    m_Implementation = std::make_unique<CNullScreenQuake>();
 }
 
 void CScreenQuakeHolder::Release() { m_Implementation.reset(); }

@@ -70,8 +70,8 @@ constexpr ScreenTransitionEntry kTable[] = {
     {51, "Trans_Blind6", kTransitionIn, G::kNone},
     {52, "Trans_BlindFade6", kTransitionIn, G::kNone},
     {53, "Trans_Zoom3", kTransitionCross, G::kNone},
-    {54, "Trans_Smear1", kTransitionCross, G::kVideoMemory},
-    {55, "Trans_Smear2", kTransitionCross, G::kVideoMemory},
+    {54, "Trans_Streak1", kTransitionCross, G::kVideoMemory},
+    {55, "Trans_Streak2", kTransitionCross, G::kVideoMemory},
 };
 
 constexpr bool RowsInIdOrder() {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/effects/tests/TransitionFixture.h"
+#include "engine/graphics/GraphicsHandle.h"
+
 namespace {
+
 
 // Everything the quake answers once it has been started, stepped and disabled.
 void ExpectStill(IScreenQuake& quake) {
@@ -29,6 +33,43 @@ TEST(ScreenQuakeHolder, ReleasedHolderAnswersAsTheNullQuakeUntilMadeAgain) {
   ExpectStill(holder);
   holder.Create();
   ExpectStill(holder);
+}
+
+// The graphics handle makes the device; the card is one the quake accepts.
+class HolderTest : public graphicstest::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    transitiontest::g_videoMemory = 256u << 20;
+    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
+  }
+  void TearDown() override {
+    SetVideoMemoryProvider(nullptr);
+    GraphicsTest::TearDown();
+  }
+};
+
+// The handle's request decides, even on a thread whose device exists.
+TEST_F(HolderTest, SoftwareGraphicsGetsTheNullQuake) {
+  CGraphicsHandle graphics(false);
+  CScreenQuakeHolder holder;
+  ExpectStill(holder);
+}
+
+TEST_F(HolderTest, Direct3DGraphicsGetsAQuakeThatRuns) {
+  CGraphicsHandle graphics(true);
+  CScreenQuakeHolder holder;
+  ASSERT_TRUE(holder.Start(3));
+  EXPECT_TRUE(holder.IsRunning());
+  holder.SetDisabled(true);
+  EXPECT_TRUE(holder.IsDisabled());
+  holder.Stop(false);
+  EXPECT_FALSE(holder.IsRunning());
+  holder.Release();
+  ExpectStill(holder);
+  holder.Create();
+  EXPECT_TRUE(holder.Start(0)) << "made again for the same graphics";
+  holder.Stop(false);
 }
 
 }  // namespace

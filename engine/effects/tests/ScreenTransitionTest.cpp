@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/effects/ScreenTransitionFactory.h"
-#include "engine/effects/ScreenTransitionPending.h"
 #include "engine/effects/tests/TransitionFixture.h"
 #include "engine/graphics/D3DTiledImage.h"
 
@@ -20,12 +23,17 @@ struct Made {
   CScreenTransition* transition;
   explicit Made(int32_t id) : transition(factory.Create(id)) {}
   ~Made() { factory.Destroy(transition); }
-  // The id of the class made: 0 and -1 by their own classes, the rest through the stand-in.
+  // The id of the class made: every class is named after its id's row of the table.
   int32_t Id() const {
-    if (dynamic_cast<Trans_Fill*>(transition) != nullptr) return -1;
-    if (dynamic_cast<Trans_None*>(transition) != nullptr) return 0;
-    auto* pending = dynamic_cast<CPendingScreenTransition*>(transition);
-    return pending != nullptr ? pending->GetId() : INT_MIN;
+    if (transition == nullptr) return INT_MIN;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(*transition).name(), nullptr, nullptr, &status), std::free);
+    if (status != 0) return INT_MIN;
+    std::string name = demangled.get();
+    for (int32_t id = kFirstTransitionId; id <= kLastTransitionId; ++id)
+      if (name == GetScreenTransitionName(id)) return id;
+    return INT_MIN;
   }
 };
 
@@ -35,7 +43,7 @@ TEST(ScreenTransitionTable, NamesOfTheDeveloperSample) {
   EXPECT_STREQ(GetScreenTransitionName(27), "Trans_RotateZoomFade3");
   EXPECT_STREQ(GetScreenTransitionName(53), "Trans_Zoom3");
   EXPECT_STREQ(GetScreenTransitionName(-1), "Trans_Fill");
-  EXPECT_STREQ(GetScreenTransitionName(55), "Trans_Smear2");
+  EXPECT_STREQ(GetScreenTransitionName(55), "Trans_Streak2");
   EXPECT_STREQ(GetScreenTransitionName(56), "");
   EXPECT_STREQ(GetScreenTransitionName(-2), "");
 }
@@ -53,7 +61,8 @@ TEST_F(TransitionTest, IdsOutsideTheTableMakeTransNoneThatLeavesTheFrameAlone) {
 }
 
 // With every gate open, each id makes its own class with the table's kind, and only the draw
-// operation of that kind answers.
+// operation of that kind answers. At 1022 every draw has all of its parts on the screen (the
+// staggered blinds answer false while a band has not started opening).
 TEST_F(TransitionTest, EveryIdAnswersItsKindAndOnlyItsOwnDraw) {
   CD3DTiledImage oldImage, newImage;
   ASSERT_TRUE(oldImage.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
@@ -65,10 +74,10 @@ TEST_F(TransitionTest, EveryIdAnswersItsKindAndOnlyItsOwnDraw) {
     int32_t kind = FindScreenTransition(id)->kind;
     CScreenTransition* t = made.transition;
     EXPECT_EQ(t->GetKind(), kind) << id;
-    EXPECT_EQ(t->DrawPlain(device_, 512), kind == kTransitionNone) << id;
-    EXPECT_EQ(t->DrawOut(device_, &oldImage, 512), kind == kTransitionOut) << id;
-    EXPECT_EQ(t->DrawIn(device_, &newImage, 512), kind == kTransitionIn) << id;
-    EXPECT_EQ(t->DrawCross(device_, &oldImage, &newImage, 512), kind == kTransitionCross) << id;
+    EXPECT_EQ(t->DrawPlain(device_, 1022), kind == kTransitionNone) << id;
+    EXPECT_EQ(t->DrawOut(device_, &oldImage, 1022), kind == kTransitionOut) << id;
+    EXPECT_EQ(t->DrawIn(device_, &newImage, 1022), kind == kTransitionIn) << id;
+    EXPECT_EQ(t->DrawCross(device_, &oldImage, &newImage, 1022), kind == kTransitionCross) << id;
   }
 }
 

@@ -8,7 +8,7 @@
 #include "engine/software/DirectDrawSurface.h"
 #include "engine/software/SurfaceHolder.h"
 #include "engine/software/SurfaceRegistry.h"
-#include "engine/software/tests/LogCapture.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/software/tests/SurfaceTestSupport.h"
 #include "platform/ddraw/DDrawTesting.h"
 #include "platform/gdi/GdiTesting.h"

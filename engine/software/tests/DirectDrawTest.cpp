@@ -7,7 +7,7 @@
 #include "engine/foundation/SystemUtil.h"
 #include "engine/software/DirectDrawSurface.h"
 #include "engine/software/VideoMemory.h"
-#include "engine/software/tests/LogCapture.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "platform/ddraw/DDrawTesting.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/kernel/Com.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/foundation/SerialStream.h"
-#include "game/shell/tests/LogCapture.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 

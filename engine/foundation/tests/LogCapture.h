@@ -1,6 +1,7 @@
 // Collects the log lines written while it lives.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ class LogCapture : public IDebugLogSink {
   size_t Count(const std::string& line) const {
     size_t n = 0;
     for (const std::string& l : lines) n += l == line;
+    return n;
+  }
+  // Lines written by one class (the file layer below may add its own).
+  size_t CountFrom(const std::string& className) const {
+    size_t n = 0;
+    for (const std::string& line : lines) n += line.compare(0, className.size() + 2, className + "::") == 0;
     return n;
   }
 

@@ -1,0 +1,181 @@
+// Every full-screen transition id run for 60 frames between two different pictures, as a scene
+// node drives the player, on a device with render-target textures and on one limited to
+// 512 x 512 textures. Whatever a transition draws in between, each frame must define the whole
+// screen, and the frame after the end must show exactly the new picture: a transition that
+// leaves a state, a target or a viewport behind spoils it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/effects/ScreenTransition.h"
+#include "engine/effects/TransitionPlayer.h"
+#include "engine/effects/tests/TransitionFixture.h"
+#include "engine/graphics/D3DTiledImage.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+
+namespace {
+
+namespace seam = platform::d3d8::testing;
+
+constexpr int kWidth = 800, kHeight = 600, kCell = 40;
+constexpr int kFrames = 60;
+// What the back buffer holds before each frame: the screen of a frame before, which no frame
+// may show. Neither picture contains it.
+constexpr uint32_t kStale = 0xFF00FFu;
+
+uint32_t Mix(uint32_t seed, uint32_t index) {
+  uint32_t value = seed * 0x9E3779B1u ^ (index + 1) * 0x85EBCA77u;
+  value ^= value >> 15;
+  value *= 0xC2B2AE3Du;
+  value ^= value >> 13;
+  value &= 0xFFFFFFu;
+  return value == kStale ? value ^ 1u : value;
+}
+
+// A picture of 40 x 40 cells crossed by one-pixel lines, so that a shift, a stretch or a
+// filtered sample of any size shows.
+struct Pattern {
+  uint32_t seed;
+
+  uint32_t Cell(int cx, int cy) const { return Mix(seed, static_cast<uint32_t>(cy * 100 + cx)); }
+  uint32_t Row(int cy) const { return Mix(seed ^ 0x5555u, static_cast<uint32_t>(cy)); }
+  uint32_t Column(int cx) const { return Mix(seed ^ 0xAAAAu, static_cast<uint32_t>(cx)); }
+
+  uint32_t At(int x, int y) const {
+    if (x % kCell == 17) return Column(x / kCell);
+    if (y % kCell == 23) return Row(y / kCell);
+    return Cell(x / kCell, y / kCell);
+  }
+  bool Paint(CD3DTiledImage& image) const {
+    if (!image.Create(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false)) return false;
+    bool painted = true;
+    for (int cy = 0; cy < kHeight / kCell; ++cy)
+      for (int cx = 0; cx < kWidth / kCell; ++cx)
+        painted &= image.FillRect(0xFF000000u | Cell(cx, cy), cx * kCell, cy * kCell, (cx + 1) * kCell,
+                                  (cy + 1) * kCell);
+    for (int cy = 0; cy < kHeight / kCell; ++cy)
+      painted &= image.FillRect(0xFF000000u | Row(cy), 0, cy * kCell + 23, kWidth, cy * kCell + 24);
+    for (int cx = 0; cx < kWidth / kCell; ++cx)
+      painted &= image.FillRect(0xFF000000u | Column(cx), cx * kCell + 17, 0, cx * kCell + 18, kHeight);
+    return painted;
+  }
+};
+
+constexpr Pattern kOld{0x0123u}, kNew{0x4567u};
+
+struct RunCase {
+  int id;
+  UINT textureSide;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) {
+  return "Id" + std::to_string(info.param.id) + (info.param.textureSide >= 1024 ? "Textures" : "Copies");
+}
+
+class AllTransitionsTest : public graphicstest::GraphicsTest, public ::testing::WithParamInterface<RunCase> {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    // A card that passes every gate, so each id plays its own transition.
+    transitiontest::g_videoMemory = 256u << 20;
+    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
+    D3DCAPS8 caps = seam::DefaultCaps();
+    caps.MaxTextureWidth = caps.MaxTextureHeight = GetParam().textureSide;
+    seam::SetCaps(caps);
+    graphics_ = std::make_unique<CGraphicsHandle>(true);
+    renderer_ = graphics_->GetRenderer()->AsDirect3D();
+    ASSERT_NE(renderer_, nullptr);
+    device_ = renderer_->GetDevice();
+    ASSERT_NE(device_, nullptr);
+    ASSERT_TRUE(kOld.Paint(old_));
+    ASSERT_TRUE(kNew.Paint(new_));
+  }
+  void TearDown() override {
+    old_.Release();
+    new_.Release();
+    graphics_.reset();
+    SetVideoMemoryProvider(nullptr);
+    GraphicsTest::TearDown();
+  }
+
+  // Calls check(x, y, colour) for every pixel of the back buffer until it answers false.
+  template <class Check>
+  void ScanScreen(Check&& check) {
+    CD3DSurface back;
+    ASSERT_TRUE(back.Attach(device_->GetBackBuffer()));
+    D3DFORMAT format = back.GetFormat();
+    ASSERT_TRUE(format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8) << format;
+    ASSERT_EQ(back.GetSize(), std::pair(kWidth, kHeight));
+    ASSERT_TRUE(back.Lock());
+    const auto* bits = static_cast<const uint8_t*>(back.GetBits());
+    bool going = true;
+    for (int y = 0; y < kHeight && going; ++y) {
+      const uint8_t* row = bits + static_cast<ptrdiff_t>(y) * back.GetPitch();
+      for (int x = 0; x < kWidth && going; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + x * 4, 4);
+        going = check(x, y, pixel & 0xFFFFFFu);
+      }
+    }
+    back.Unlock();
+  }
+
+  CD3DDevice* device_ = nullptr;
+  std::unique_ptr<CGraphicsHandle> graphics_;
+  CD3DScreenRenderer* renderer_ = nullptr;
+  CD3DTiledImage old_, new_;
+};
+
+TEST_P(AllTransitionsTest, SixtyFramesEndOnExactlyTheNewPicture) {
+  const int id = GetParam().id;
+  CTransitionPlayer player;
+  ASSERT_TRUE(player.Create(id)) << GetScreenTransitionName(id);
+
+  // As a scene node: the update that reaches 1024 ends the transition before its frame.
+  for (int frame = 1; frame < kFrames; ++frame) {
+    const int progress = kTransitionProgressEnd * frame / kFrames;
+    ASSERT_TRUE(renderer_->BeginScene());
+    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kStale));
+    player.BeginCaptureOld();
+    ASSERT_TRUE(old_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
+    player.EndCaptureOld();
+    player.BeginCaptureNew();
+    ASSERT_TRUE(new_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
+    player.EndCaptureNew();
+    player.Draw(progress);
+    ASSERT_TRUE(renderer_->EndScene());
+    ASSERT_TRUE(renderer_->Present());
+    ScanScreen([&](int x, int y, uint32_t pixel) {
+      EXPECT_NE(pixel, kStale) << GetScreenTransitionName(id) << " frame " << frame << " (progress " << progress
+                               << ") leaves " << x << ", " << y << " undrawn";
+      return pixel != kStale;
+    });
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+  player.Release();
+
+  ASSERT_TRUE(renderer_->BeginScene());
+  ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kStale));
+  ASSERT_TRUE(new_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
+  ASSERT_TRUE(renderer_->EndScene());
+  ASSERT_TRUE(renderer_->Present());
+  ScanScreen([&](int x, int y, uint32_t pixel) {
+    EXPECT_EQ(pixel, kNew.At(x, y)) << GetScreenTransitionName(id) << " after the end, at " << x << ", " << y;
+    return pixel == kNew.At(x, y);
+  });
+}
+
+std::vector<RunCase> AllCases() {
+  std::vector<RunCase> cases;
+  for (UINT side : {2048u, 512u})
+    for (int id = 1; id <= kLastTransitionId; ++id) cases.push_back({id, side});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryId, AllTransitionsTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Each transition played for 60 frames between two different pictures, drawn as a scene node
+// draws them, on a device with render-target textures and on one limited to 512 x 512 textures
+// (which captures by copying the back buffer): every frame draws, and afterwards the screen
+// shows exactly the entering picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "engine/effects/RuleImage.h"
+#include "engine/effects/TransitionPlayer.h"
+#include "engine/effects/tests/TransitionFixture.h"
+#include "engine/effects/tests/TransitionPictures.h"
+#include "engine/graphics/D3DTiledImage.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/SurfaceHolder.h"
+
+namespace {
+
+namespace seam = platform::d3d8::testing;
+using transitiontest::Paint;
+using transitiontest::TargetPixels;
+
+uint32_t OldPicture(int x, int y) { return ((x / 40) % 2 == 0 ? 0xE04010u : 0x1080F0u) ^ static_cast<uint32_t>(y & 0x3F); }
+uint32_t NewPicture(int x, int y) { return ((y / 30) % 2 == 0 ? 0x20C040u : 0xF0F0A0u) ^ static_cast<uint32_t>((x & 0x3F) << 8); }
+
+class TransitionRun : public graphicstest::GraphicsTest,
+                      public ::testing::WithParamInterface<std::tuple<int, UINT>> {
+ protected:
+  void SetUp() override {
+    graphicstest::GraphicsTest::SetUp();
+    transitiontest::g_videoMemory = 256u << 20;
+    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
+  }
+  void TearDown() override {
+    TransitionRuleImage.Free();
+    SetVideoMemoryProvider(nullptr);
+    graphicstest::GraphicsTest::TearDown();
+  }
+};
+
+TEST_P(TransitionRun, SixtyFramesEndOnTheNewPicture) {
+  auto [id, side] = GetParam();
+  D3DCAPS8 caps = seam::DefaultCaps();
+  caps.MaxTextureWidth = caps.MaxTextureHeight = side;
+  seam::SetCaps(caps);
+  CGraphicsHandle graphics(true);
+  CD3DScreenRenderer* renderer = graphics.GetRenderer()->AsDirect3D();
+  ASSERT_NE(renderer, nullptr);
+  CD3DDevice* device = renderer->GetDevice();
+  CD3DTiledImage oldPicture, newPicture;
+  ASSERT_TRUE(oldPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
+  ASSERT_TRUE(newPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
+  ASSERT_TRUE(Paint(oldPicture, OldPicture));
+  ASSERT_TRUE(Paint(newPicture, NewPicture));
+  {
+    CSurfaceHolder rule;
+    ASSERT_TRUE(rule.Create(256, 256, 24, false));
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) rule.SetPixel(x, y, static_cast<uint32_t>((x + y) / 2));
+    ASSERT_TRUE(TransitionRuleImage.Build(&rule, 800, 600));
+    TransitionRuleImage.SetLevel(128);
+  }
+
+  CTransitionPlayer player;
+  ASSERT_TRUE(player.Create(id));
+  const int frames = 60;
+  for (int k = 1; k < frames; ++k) {
+    ASSERT_TRUE(renderer->BeginScene());
+    player.BeginCaptureOld();
+    oldPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
+    player.EndCaptureOld();
+    player.BeginCaptureNew();
+    newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
+    player.EndCaptureNew();
+    ASSERT_TRUE(player.Draw(1024 * k / frames)) << "frame " << k;
+    ASSERT_TRUE(renderer->EndScene());
+    ASSERT_TRUE(renderer->Present());
+  }
+  player.Release();
+  EXPECT_EQ(device->GetPixelShader(), 0u);
+  EXPECT_EQ(device->GetMinFilter(0), static_cast<DWORD>(D3DTEXF_POINT));
+
+  ASSERT_TRUE(renderer->BeginScene());
+  newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
+  ASSERT_TRUE(renderer->EndScene());
+  ASSERT_TRUE(renderer->Present());
+  TargetPixels seen(device);
+  ASSERT_EQ(seen.width, 800);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) ASSERT_EQ(seen.At(x, y), NewPicture(x, y)) << x << ", " << y;
+  oldPicture.Release();
+  newPicture.Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TexturesAndCopies, TransitionRun,
+    ::testing::Combine(::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 38, 39, 40),
+                       ::testing::Values(2048u, 512u)),
+    [](const ::testing::TestParamInfo<std::tuple<int, UINT>>& info) {
+      return "Id" + std::to_string(std::get<0>(info.param)) + "Side" + std::to_string(std::get<1>(info.param));
+    });
+
+}  // namespace
