@@ -14,6 +14,9 @@ constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kQuitDialogKind = 2;
 constexpr int kTitleSoundFadeMs = 500;
 
+// What the help line says of each button: nothing yet, for all ten.
+const char* const kButtonHelp[CTitleMenuScene::kButtonCount] = {"", "", "", "", "", "", "", "", "", ""};
+
 const POINT kButtonPositions[CTitleMenuScene::kButtonCount] = {
     {8, 400}, {8, 440}, {8, 480}, {8, 520}, {8, 560}, {616, 400}, {616, 440}, {616, 480}, {616, 520}, {616, 560},
 };
@@ -50,6 +53,17 @@ void CTitleMenuScene::Start() {
   _Place();
   // Quit turns itself off again, so it works after the question was cancelled.
   m_Buttons[kQuit].SetMomentary(true);
+  m_HelpLine.GetFont()->SetSize(22, 0);
+  m_HelpLine.SetCharsPerLine(36);
+  m_HelpLine.SetLineGap(2);
+  m_HelpLine.SetCharGap(0);
+  m_HelpLine.SetAppearEffect(1);
+  m_HelpLine.SetAppearDuration(10);
+  m_HelpLine.SetAppearDelay(1);
+  m_HelpLine.SetDisappearEffect(1);
+  m_HelpLine.SetDisappearDuration(10);
+  m_HelpLine.SetDisappearDelay(0);
+  m_HelpLine.SetPosition(200, 440);
   StartTitleSounds(m_Game, 1000, true);
   m_Game->m_MainScreenUsers = 0;
   m_Game->m_ReplayFlag = 0;
@@ -133,18 +147,26 @@ void CTitleMenuScene::_UpdateButtons(int x, int y, bool decide) {
     button.Update(x, y, decide);
     button.Tick();
   }
+  bool hovered = false;
   for (int i = 0; i < kButtonCount; ++i) {
     CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
-    if (button.IsEntered()) m_Game->PlaySelectSe();
+    if (button.IsHover()) hovered = true;
+    if (button.IsEntered()) {
+      m_Game->PlaySelectSe();
+      m_HelpLine.SetText(kButtonHelp[i]);
+      m_HelpLine.Appear();
+    }
     if (button.IsTurnedOn()) {
       m_Game->PlayDecideSe();
       _Act(i);
     }
   }
+  if (!hovered) m_HelpLine.Disappear();
 }
 
 void CTitleMenuScene::Update() {
   m_Game->UpdateMenuBackdrop();
+  m_HelpLine.Update();
   if (m_IntroState >= 2 && !m_Game->IsSceneBusy()) {
     int x = 0, y = 0;
     m_Game->GetPointer(&x, &y);
@@ -184,10 +206,12 @@ void CTitleMenuScene::Draw() {
     m_Panel.Draw(0, 400, kOpaqueWhite);
     for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaqueWhite);
   }
+  m_HelpLine.Draw();
   m_Dialog.Draw();
 }
 
 void CTitleMenuScene::Restore() {
   for (CFlashImageButton& button : m_Buttons) button.Restore();
+  m_HelpLine.Restore();
   m_Dialog.Restore();
 }

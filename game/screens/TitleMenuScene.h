@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "engine/effects/TextSprite.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
 #include "game/shell/ConfirmDialog.h"
@@ -56,6 +57,7 @@ class CTitleMenuScene : public CScene {
   CImage m_Panel;
   std::array<CFlashImageButton, kButtonCount> m_Buttons;
   CImage m_Sheet;
+  CTextSprite m_HelpLine;
   CConfirmDialog m_Dialog;
   int m_IntroState = 0;
   int m_OffsetX = 0;
