@@ -16,7 +16,9 @@
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "game/shell/MenuBackdrop.h"
 
 namespace {
 
@@ -211,6 +213,35 @@ TEST(SceneFactory, ResumingRestoresThePersistentScreenFromTheCurrentSave) {
     game.GetSceneManager()->Reset();
   });
   EXPECT_EQ(restored, 12);
+}
+
+TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDemand) {
+  testsupport::TempDir dir;
+  sampledata::SampleDataWriter writer(dir.Path());
+  sampledata::AddScreenPictures(writer);
+  ASSERT_TRUE(writer.Write());
+  std::vector<bool> loaded;
+  RunWithGame([&](CGameMain& game) {
+    CMenuBackdrop* backdrop = game.GetMenuBackdrop();
+    loaded.push_back(game.AcquireMenuBackdrop(true, false));
+    EXPECT_TRUE(backdrop->GetFirstSwitch());
+    EXPECT_FALSE(backdrop->AreBandsShown());
+    game.RunFrame();
+    loaded.push_back(backdrop->IsLoaded());  // in use
+    game.ReleaseMenuBackdrop();
+    game.ChangeScene(kSceneStartGame, 1, 30);  // a change in progress keeps it
+    game.RunFrame();
+    loaded.push_back(backdrop->IsLoaded());
+    for (int i = 0; i < 60 && game.IsSceneBusy(); ++i) game.RunFrame();
+    game.RunFrame();
+    loaded.push_back(backdrop->IsLoaded());
+    loaded.push_back(game.AcquireMenuBackdrop(false, true));
+    EXPECT_FALSE(backdrop->GetFirstSwitch());
+    EXPECT_TRUE(backdrop->AreBandsShown());
+    game.ReleaseMenuBackdrop();
+    game.GetSceneManager()->Reset();
+  });
+  EXPECT_EQ(loaded, (std::vector<bool>{true, true, true, false, true}));
 }
 
 TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
