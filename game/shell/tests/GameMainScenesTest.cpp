@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,25 @@ TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDe
     game.GetSceneManager()->Reset();
   });
   EXPECT_EQ(loaded, (std::vector<bool>{true, true, true, false, true}));
+}
+
+TEST(GameMainFrame, AMinimisedWindowGetsNoSceneUpdateSoQueuedChangesWait) {
+  testsupport::TempDir dir;
+  int whileMinimised = 0, afterRestore = 0;
+  RunWithGame([&](CGameMain& game) {
+    platform::testing::InjectMinimize(game.GetHWnd());
+    game.IsRunning();
+    game.ChangeScene(kSceneStartGame, 0, 0);
+    for (int i = 0; i < 3; ++i) game.RunFrame();
+    whileMinimised = game.GetSceneManager()->GetCurrentSceneId();
+    platform::testing::InjectRestore(game.GetHWnd());
+    game.IsRunning();
+    game.RunFrame();
+    afterRestore = game.GetSceneManager()->GetCurrentSceneId();
+    game.GetSceneManager()->Reset();
+  });
+  EXPECT_EQ(whileMinimised, INT_MAX) << "the change still waits in the queue";
+  EXPECT_EQ(afterRestore, kSceneStartGame);
 }
 
 TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
