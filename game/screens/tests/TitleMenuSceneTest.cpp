@@ -13,6 +13,7 @@
 #include "game/screens/TitleScene.h"
 #include "game/screens/tests/GameThread.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
 #include "game/shell/SaveData.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
@@ -157,6 +158,47 @@ TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
   EXPECT_TRUE(closedAfterCancel);
   EXPECT_TRUE(reopened);
   EXPECT_EQ(sceneAfterYes, kSceneQuit);
+}
+
+// Runs frames until the scene is current and idle, at most limit frames.
+bool FramesUntil(CGameMain& game, int type, int limit = 400) {
+  for (int i = 0; i < limit; ++i) {
+    if (game.GetSceneManager()->GetCurrentSceneId() == type && !game.IsSceneBusy()) return true;
+    Frame(game);
+  }
+  return false;
+}
+
+TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedGame) {
+  ScreenFolder dir;
+  mkdir("save", 0700);
+  {
+    CSaveData suspended;
+    suspended.m_HasGame = 1;
+    suspended.GetPlayData()->innerScene = 9;
+    ASSERT_TRUE(suspended.Save(kSuspendSavePath));
+  }
+  bool reachedNew = false, reachedResumed = false;
+  int innerAfterNew = -1, innerAfterContinue = -1, users = -1;
+  RunWithGame([&](CGameMain& game) {
+    game.GetMainGameScreen()->GetPlayData()->innerScene = 4;  // left over from an earlier game
+    ASSERT_NE(EnterTitleMenu(game), nullptr);
+    Click(game, 8 + 10, 400 + 10);  // new game
+    reachedNew = FramesUntil(game, kSceneMainGame);
+    innerAfterNew = game.GetMainGameScreen()->GetPlayData()->innerScene;
+    users = game.m_MainScreenUsers;
+    game.GetSceneManager()->Reset();
+    ASSERT_NE(EnterTitleMenu(game), nullptr);
+    Click(game, 8 + 10, 520 + 10);  // continue
+    reachedResumed = FramesUntil(game, kSceneMainGame);
+    innerAfterContinue = game.GetMainGameScreen()->GetPlayData()->innerScene;
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_TRUE(reachedNew);
+  EXPECT_EQ(innerAfterNew, 0) << "a new play-through";
+  EXPECT_EQ(users, 1);
+  EXPECT_TRUE(reachedResumed);
+  EXPECT_EQ(innerAfterContinue, 9) << "the suspended game's state";
 }
 
 TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {
