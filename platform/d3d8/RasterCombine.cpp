@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/FastPathTable.h"
+
 namespace platform::d3d8 {
 namespace {
 
@@ -106,6 +108,8 @@ void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
     for (int c = 0; c < kPsConstCount; ++c)
       std::fill(std::begin(m_psConst[c]), std::end(m_psConst[c]), setup.shader->constants[c]);
   }
+  m_compiled = setup.shader != nullptr && FastPathsEnabled();
+  if (m_compiled) m_program.Compile(*setup.shader, WideVectorsEnabled());
 }
 
 SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
@@ -190,6 +194,15 @@ SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, i
 }
 
 SpanRef RasterCombine::RunShader(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
+  if (!m_compiled) return InterpretShader(diffuse, texRefs, n);
+  const uint32_t* samples[kPsTextureCount];
+  for (int t = 0; t < kPsTextureCount; ++t) samples[t] = t < kRasterStages ? texRefs[t].p : m_constBuf[2];
+  const uint32_t* consts[kPsConstCount];
+  for (int c = 0; c < kPsConstCount; ++c) consts[c] = m_psConst[c];
+  return SpanRef{m_program.Run(diffuse.p, samples, consts, m_constBuf[1], n), false, false, 0};
+}
+
+SpanRef RasterCombine::InterpretShader(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
   const PsProgram& program = *m_setup->shader;
   SpanRef texRegs[kPsTextureCount];
   for (int t = 0; t < kPsTextureCount; ++t) texRegs[t] = SpanRef{m_constBuf[1], false, false, 0};
@@ -217,6 +230,8 @@ SpanRef RasterCombine::RunShader(const SpanRef& diffuse, const SpanRef* texRefs,
   for (const PsInstruction& in : program.code) {
     if (in.op == PsOp::Tex) {
       texRegs[in.dstIndex] = in.dstIndex < kRasterStages ? texRefs[in.dstIndex] : White();
+      // A later masked write keeps these samples, not what an earlier write left.
+      texWritten[in.dstIndex] = false;
       continue;
     }
     const uint32_t* a = in.sourceCount > 0 ? source(in.src[0], 0) : nullptr;

@@ -1,11 +1,13 @@
 // The stage combine of the rasteriser's general path: the texture-stage cascade (colour and alpha
-// operations over diffuse, texture, factor and current), or the pixel shader interpreted in its
-// place, over whole spans, one loop per operation.
+// operations over diffuse, texture, factor and current), or the pixel shader in its place, over
+// whole spans, one loop per operation. The shader runs as span-wide steps (PsSpanProgram) unless
+// the fast paths are off; the interpreter stays as the reference they are held to.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/d3d8/PixelShader.h"
+#include "platform/d3d8/PsSpanProgram.h"
 #include "platform/d3d8/RasterSpan.h"
 #include "platform/d3d8/Rasterizer.h"
 
@@ -19,6 +21,8 @@ class RasterCombine {
   void Begin(const DrawSetup& setup, int stageCount);
   SpanRef Combine(const SpanRef& diffuse, const SpanRef* tex, int n);
   SpanRef RunShader(const SpanRef& diffuse, const SpanRef* tex, int n);
+  // The shader interpreted channel by channel, whatever Begin chose.
+  SpanRef InterpretShader(const SpanRef& diffuse, const SpanRef* tex, int n);
 
   // A span of white, as a stage without texture samples it.
   SpanRef White() const { return SpanRef{m_constBuf[2], true, true, 0xFFFFFFFFu}; }
@@ -27,6 +31,8 @@ class RasterCombine {
   const DrawSetup* m_setup = nullptr;
   int m_stageCount = 0;
   uint32_t m_textureFactor = 0xFFFFFFFFu;
+  bool m_compiled = false;  // the shader runs as m_program
+  PsSpanProgram m_program;
 
   alignas(64) uint32_t m_curBuf[2][kMaxSpan];
   alignas(64) uint32_t m_argBuf[4][kMaxSpan];

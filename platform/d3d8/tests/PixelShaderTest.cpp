@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/d3d8/FastPathTable.h"
+#include "platform/d3d8/RasterCombine.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/tests/D3D8Fixture.h"
 
@@ -140,6 +146,140 @@ TEST_F(PixelShaderTest, DevicesWithoutPixelShadersRefuseThem) {
   HRESULT created = D3D_OK;
   EXPECT_EQ(Assemble(device, kRuleSource, &created), 0u);
   EXPECT_EQ(created, D3DERR_INVALIDCALL);
+}
+
+// A random program the assembler accepts: every instruction, modifier, write mask, source
+// register and source modifier, textures loaded again after being written, constants at the
+// edges of the range.
+std::string RandomProgram(std::mt19937& random) {
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  std::string text = below(2) != 0 ? "ps.1.1\n" : "ps.1.0\n";
+  const char* values[] = {"0", "1", "0.5", "0.25", "0.75", "0.1", "0.9", "0.003"};
+  for (int c = 0; c < 8; ++c) {
+    if (below(2) == 0) continue;
+    text += "def c" + std::to_string(c);
+    for (int k = 0; k < 4; ++k) text += std::string(", ") + values[below(8)];
+    text += "\n";
+  }
+  bool loaded[4] = {};
+  for (int t = 0; t < 2; ++t) {
+    if (below(4) != 0) {
+      text += "tex t" + std::to_string(t) + "\n";
+      loaded[t] = true;
+    }
+  }
+  const char* ops[] = {"mov", "add", "sub", "mul", "mad", "lrp"};
+  const int sources[] = {1, 2, 2, 2, 3, 3};
+  const char* scales[] = {"", "", "", "_x2", "_x4", "_d2", "_sat", "_x2_sat", "_d2_sat"};
+  const char* masks[] = {"", "", "", ".rgb", ".a", ".r", ".g", ".b", ".rg", ".ba", ".xyz", ".w", ".rgba", ".ra", ".gb"};
+  int count = 1 + below(7);
+  for (int i = 0; i < count; ++i) {
+    if (below(10) == 0) {  // a texture register sampled (again), maybe one no stage has
+      int t = below(4);
+      text += "tex t" + std::to_string(t) + "\n";
+      loaded[t] = true;
+      continue;
+    }
+    int op = below(6);
+    std::string dst = below(8) == 0 ? "t" + std::to_string(below(4)) : "r" + std::to_string(below(2));
+    text += std::string(ops[op]) + scales[below(9)] + " " + dst + masks[below(15)];
+    for (int s = 0; s < sources[op]; ++s) {
+      std::string src;
+      switch (below(5)) {
+        case 0: src = "r" + std::to_string(below(2)); break;
+        case 1: src = "v" + std::to_string(below(2)); break;
+        case 2: src = "c" + std::to_string(below(8)); break;
+        default: {
+          int t = below(4);
+          src = loaded[t] ? "t" + std::to_string(t) : "v0";
+        }
+      }
+      switch (below(6)) {
+        case 0: src = "1-" + src; break;
+        case 1: src += below(2) != 0 ? ".a" : ".w"; break;
+        case 2: src = "1-" + src + ".a"; break;
+        case 3: src += ".rgba"; break;
+        default: break;
+      }
+      text += ", " + src;
+    }
+    if (dst[0] == 't') loaded[dst[1] - '0'] = true;  // written, so readable after
+    text += "\n";
+  }
+  return text;
+}
+
+// Spans that reach the edges: random bytes, channels at 0 and 255, and runs of one value.
+void RandomSpan(std::mt19937& random, std::vector<uint32_t>& span) {
+  int style = static_cast<int>(random() % 4);
+  uint32_t run = random();
+  for (uint32_t& word : span) {
+    word = random();
+    if (style == 1) {
+      for (int sh = 0; sh < 32; sh += 8)
+        if (random() % 2 == 0) word = (word & ~(255u << sh)) | ((random() % 2 != 0 ? 255u : 0u) << sh);
+    }
+    if (style == 2) word = run;
+  }
+}
+
+// The span steps against the interpreter, with the AVX2 loops and the baseline ones, over
+// random programs and pixels. VELMORA_SHADER_SEEDS sets how many programs run (and
+// VELMORA_SHADER_FIRST_SEED the first, to repeat a failing one).
+TEST(PixelShaderStepsTest, SpanStepsEqualTheInterpreter) {
+  auto number = [](const char* name, uint32_t fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
+  };
+  const uint32_t first = number("VELMORA_SHADER_FIRST_SEED", 1);
+  const uint32_t count = number("VELMORA_SHADER_SEEDS", 3000);
+  struct Guard {
+    ~Guard() {
+      seam::SetRasterFastPaths(true);
+      seam::SetRasterWideVectors(true);
+    }
+  } guard;
+  seam::SetRasterFastPaths(true);
+  auto combine = std::make_unique<platform::d3d8::RasterCombine>();
+  constexpr int kMax = platform::d3d8::kMaxSpan;
+  std::vector<uint32_t> diffuse(kMax), tex0(kMax), tex1(kMax);
+  for (uint32_t seed = first; seed < first + count; ++seed) {
+    std::mt19937 random(seed);
+    std::string source = RandomProgram(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + source);
+    std::vector<DWORD> tokens;
+    std::string error;
+    ASSERT_TRUE(platform::d3d8::AssemblePixelShader(source.c_str(), source.size(), tokens, error)) << error;
+    platform::d3d8::PsProgram program;
+    ASSERT_TRUE(platform::d3d8::DecodePixelShader(tokens.data(), 0xFFFF0101u, program));
+    RandomSpan(random, diffuse);
+    RandomSpan(random, tex0);
+    RandomSpan(random, tex1);
+    // Odd lengths reach the loops' tails.
+    int n = random() % 4 == 0 ? kMax - static_cast<int>(random() % 8) : 1 + static_cast<int>(random() % 80);
+    platform::d3d8::DrawSetup setup;
+    setup.shader = &program;
+    setup.textureFactor = random();
+    platform::d3d8::SpanRef dif{diffuse.data(), false, false, 0};
+    platform::d3d8::SpanRef tex[platform::d3d8::kRasterStages] = {{tex0.data(), false, false, 0},
+                                                                  {tex1.data(), false, false, 0}};
+    const std::vector<uint32_t> inputs[3] = {diffuse, tex0, tex1};
+    combine->Begin(setup, 0);
+    const uint32_t* p = combine->InterpretShader(dif, tex, n).p;
+    const std::vector<uint32_t> expected(p, p + n);
+    for (bool wide : {true, false}) {
+      seam::SetRasterWideVectors(wide);
+      combine->Begin(setup, 0);
+      p = combine->RunShader(dif, tex, n).p;
+      ASSERT_EQ(std::vector<uint32_t>(p, p + n), expected) << (wide ? "wide" : "baseline") << " loops, " << n
+                                                           << " pixels";
+    }
+    seam::SetRasterWideVectors(true);
+    // Texture spans are read where they are, never written.
+    EXPECT_EQ(diffuse, inputs[0]);
+    EXPECT_EQ(tex0, inputs[1]);
+    EXPECT_EQ(tex1, inputs[2]);
+  }
 }
 
 }  // namespace

@@ -322,9 +322,14 @@ class RasterConformanceTest : public D3D8Test {
     }
     DWORD shader = 0;
     if (ok && c.shader) {
-      const char source[] = "ps.1.1\ntex t0\ntex t1\nmul r0, t0, v0\nlrp r0.rgb, t1.a, r0, t1\nmov r0.a, t0.a\n";
+      // The fast paths run the shader as span steps, the general path interprets it.
+      const char* sources[] = {
+          "ps.1.1\ntex t0\ntex t1\nmul r0, t0, v0\nlrp r0.rgb, t1.a, r0, t1\nmov r0.a, t0.a\n",
+          "ps.1.1\ntex t0\ntex t1\nmov r0.rgb, t0\nmov r0.a, t1\n",
+          "ps.1.1\ndef c2, 0.5, 0.25, 1, 0.75\ntex t0\nmad_x2 r1, 1-t0, c2, v0.a\nsub_sat r0, r1, t0.a\n"};
+      const char* source = sources[c.seed % 3];
       LPD3DXBUFFER code = nullptr;
-      if (D3DXAssembleShader(source, sizeof(source) - 1, 0, nullptr, &code, nullptr) == D3D_OK) {
+      if (D3DXAssembleShader(source, static_cast<UINT>(std::strlen(source)), 0, nullptr, &code, nullptr) == D3D_OK) {
         device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
         code->Release();
       }
