@@ -77,9 +77,10 @@ bool Trans_Zoom3::DrawCross(CD3DDevice* device, CD3DImage* oldImage, CD3DImage* 
   auto [width, height] = newImage->GetSize();
   float oldScale = 1.0f + 0.5f * Sin512(progress / 8);
   float newScale = 1.5f - 0.5f * Sin512((1024 - progress) / 8 + 128);
+  const Matrix4 oldMatrix = ZoomMatrix(width, height, oldScale), newMatrix = ZoomMatrix(width, height, newScale);
   Filtered(device, [&] {
-    oldImage->DrawWithMatrix(0, 0, ZoomMatrix(width, height, oldScale), kOpaqueWhite, nullptr, nullptr);
-    newImage->DrawWithMatrix(0, 0, ZoomMatrix(width, height, newScale), FadeInColor(progress), nullptr, nullptr);
+    oldImage->DrawWithMatrix(0, 0, oldMatrix, kOpaqueWhite, nullptr, nullptr);
+    newImage->DrawWithMatrix(0, 0, newMatrix, FadeInColor(progress), nullptr, nullptr);
   });
   return true;
 }
