@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/effects/TransitionCpuFrame.h"
 #include "engine/foundation/RandomMT.h"
 #include "engine/graphics/D3DImage.h"
-#include "engine/graphics/D3DSurface.h"
-#include "engine/graphics/D3DTiledImage.h"
 
 namespace {
 
@@ -199,32 +198,14 @@ bool DrawStreakFrame(CD3DDevice* device, CD3DImage* oldImage, CD3DImage* newImag
 
   auto [width, height] = oldImage->GetSize();
   CD3DImage* picture = progress < 512 ? oldImage : newImage;
-  CD3DSurface source, streaks;
-  if (width <= 0 || height <= 0) return false;
-  if (!source.Create(static_cast<UINT>(width), static_cast<UINT>(height), picture->GetFormat()) ||
-      !CopyTiledImageToSurface(&source, picture, 0, 0, 0, 0, width, height))
-    return false;
-  // Refused as A8R8G8B8, the surface comes back as A4R4G4B4.
-  if (!streaks.Create(static_cast<UINT>(width), static_cast<UINT>(height), D3DFMT_A8R8G8B8)) return false;
-  D3DFORMAT format = streaks.GetFormat();
   // The streaks leave the start of some lines unpainted: those show opaque black, never what
   // the surface's memory or the render target held before.
-  if (!streaks.Fill(0xFF000000u)) return false;
-  if (!source.Lock()) return false;
-  if (!streaks.Lock()) {
-    source.Unlock();
-    return false;
-  }
-  if (StreakBlitFunction blit = find(format, source.GetFormat()); blit != nullptr)
-    blit(streaks.GetBits(), source.GetBits(), streaks.GetPitch(), source.GetPitch(), width, height, progress);
-  streaks.Unlock();
-  source.Unlock();
-
-  CD3DTiledImage image;
-  if (!image.Create(width, height, format, D3DPOOL_DEFAULT, false, false) ||
-      !image.CopyFromSurface(&streaks, 0, 0, 0, 0, width, height))
-    return false;
-  return image.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
+  const D3DCOLOR black = 0xFF000000u;
+  CTransitionCpuFrame frame;
+  if (!frame.Begin(picture, width, height, &black)) return false;
+  if (StreakBlitFunction blit = find(frame.ResultFormat(), frame.SourceFormat()); blit != nullptr)
+    blit(frame.ResultBits(), frame.SourceBits(), frame.ResultPitch(), frame.SourcePitch(), width, height, progress);
+  return frame.Draw(D3DPOOL_DEFAULT);
 }
 
 bool Trans_Streak1::DrawCross(CD3DDevice* device, CD3DImage* oldImage, CD3DImage* newImage, int32_t progress) {
