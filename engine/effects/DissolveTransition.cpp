@@ -1,6 +1,7 @@
 #include "engine/effects/DissolveTransition.h"
 
 #include "engine/effects/RuleTransitionPixels.h"
+#include "engine/effects/TransitionColors.h"
 #include "engine/effects/TransitionCpuFrame.h"
 #include "engine/foundation/RandomMT.h"
 #include "engine/graphics/D3DImage.h"
@@ -11,8 +12,6 @@ const int32_t SpiralMatrix4x4[16] = {64, 128, 192, 256, 768, 832, 896, 320,
                                      704, 1024, 960, 384, 640, 576, 512, 448};
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 

@@ -6,6 +6,7 @@
 
 #include "engine/effects/RuleImage.h"
 #include "engine/effects/RuleTransitionPixels.h"
+#include "engine/effects/TransitionColors.h"
 #include "engine/effects/TransitionCpuFrame.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DDeviceCaps.h"
@@ -13,8 +14,6 @@
 #include "engine/graphics/D3DTexture.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 
@@ -151,8 +150,7 @@ bool Trans_Fade::DrawOut(CD3DDevice* device, CD3DImage* oldImage, int32_t progre
   if (device == nullptr || oldImage == nullptr) return false;
   if (progress <= 0) return DrawWhole(oldImage);
   if (progress >= 1023) return true;
-  D3DCOLOR color = (static_cast<D3DCOLOR>(255 - (progress >> 2)) << 24) | 0xFFFFFFu;
-  return oldImage->Draw(0, 0, color, nullptr, nullptr);
+  return oldImage->Draw(0, 0, FadeOutColor(progress), nullptr, nullptr);
 }
 
 bool Trans_BitmapFade::DrawIn(CD3DDevice* device, CD3DImage* newImage, int32_t progress) {
