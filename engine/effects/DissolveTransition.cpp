@@ -1,10 +1,10 @@
 #include "engine/effects/DissolveTransition.h"
 
 #include "engine/effects/RuleTransitionPixels.h"
+#include "engine/effects/TransitionColors.h"
+#include "engine/effects/TransitionCpuFrame.h"
 #include "engine/foundation/RandomMT.h"
 #include "engine/graphics/D3DImage.h"
-#include "engine/graphics/D3DSurface.h"
-#include "engine/graphics/D3DTiledImage.h"
 
 const int32_t DitherMatrix4x4[16] = {256, 640, 128, 768, 896, 512, 1024, 384,
                                      128, 768, 256, 640, 1024, 384, 896, 512};
@@ -12,8 +12,6 @@ const int32_t SpiralMatrix4x4[16] = {64, 128, 192, 256, 768, 832, 896, 320,
                                      704, 1024, 960, 384, 640, 576, 512, 448};
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 
@@ -70,29 +68,6 @@ void RandomLoop(uint8_t* result, const uint8_t* source, int resultPitch, int sou
   Dissolve<R, S>(result, source, resultPitch, sourcePitch, width, height, test);
 }
 
-// One frame of a CPU transition: the source image copied to a surface of its own format, the
-// loop of (the result's real format, the source's format) run into a new A8R8G8B8 surface (or
-// the A4R4G4B4 one the device falls back to), and that result drawn whole through a temporary
-// image of its format.
-template <class FindLoop>
-bool DrawThroughCpu(CD3DImage* image, int width, int height, int progress, FindLoop&& findLoop) {
-  CD3DSurface source, result;
-  if (!source.Create(static_cast<UINT>(width), static_cast<UINT>(height), image->GetFormat())) return false;
-  if (!CopyTiledImageToSurface(&source, image, 0, 0, 0, 0, width, height)) return false;
-  if (!result.Create(static_cast<UINT>(width), static_cast<UINT>(height), D3DFMT_A8R8G8B8)) return false;
-  if (!source.Lock() || !result.Lock()) return false;
-  D3DFORMAT resultFormat = result.GetFormat();
-  if (TransitionPixelLoop loop = findLoop(resultFormat, source.GetFormat()))
-    loop(static_cast<uint8_t*>(result.GetBits()), static_cast<const uint8_t*>(source.GetBits()), result.GetPitch(),
-         source.GetPitch(), width, height, progress);
-  source.Unlock();
-  result.Unlock();
-  CD3DTiledImage shown;
-  if (!shown.Create(width, height, resultFormat, D3DPOOL_DEFAULT, false, false)) return false;
-  if (!shown.CopyFromSurface(&result, 0, 0, 0, 0, width, height)) return false;
-  return DrawWhole(&shown);
-}
-
 }  // namespace
 
 TransitionPixelLoop FindDissolveLoop(DissolvePattern pattern, D3DFORMAT result, D3DFORMAT source) {
@@ -112,7 +87,9 @@ bool CDissolveTransition::DrawOut(CD3DDevice* device, CD3DImage* oldImage, int32
   if (progress < 1) return DrawWhole(oldImage);
   if (progress >= 1023) return true;
   auto [w, h] = oldImage->GetSize();
-  return DrawThroughCpu(oldImage, w, h, progress, [&](D3DFORMAT result, D3DFORMAT source) {
-    return FindDissolveLoop(m_Pattern, result, source);
-  });
+  CTransitionCpuFrame frame;
+  if (!frame.Begin(oldImage, w, h)) return false;
+  if (TransitionPixelLoop loop = FindDissolveLoop(m_Pattern, frame.ResultFormat(), frame.SourceFormat()))
+    loop(frame.ResultBits(), frame.SourceBits(), frame.ResultPitch(), frame.SourcePitch(), w, h, progress);
+  return frame.Draw(D3DPOOL_DEFAULT);
 }

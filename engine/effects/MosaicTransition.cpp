@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DImage.h"
 #include "engine/graphics/D3DSurface.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 
@@ -67,7 +66,7 @@ bool CMosaicFadeTransition::DrawCross(CD3DDevice* device, CD3DImage* oldImage, C
   Reduce(oldImage, &target, oldSize);
   Reduce(newImage, &target, newSize);
   Enlarge(oldImage, oldSize, kOpaqueWhite);
-  Enlarge(newImage, newSize, (static_cast<D3DCOLOR>(progress >> 2) << 24) | 0xFFFFFFu);
+  Enlarge(newImage, newSize, FadeInColor(progress));
   // Every other draw of the engine expects point sampling.
   if (m_Blur) device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
   return true;

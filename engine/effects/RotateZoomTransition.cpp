@@ -1,24 +1,12 @@
 #include "engine/effects/RotateZoomTransition.h"
 
 #include "engine/effects/TransitionColors.h"
+#include "engine/effects/TurnMatrix.h"
 #include "engine/foundation/SinTable.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DImage.h"
 
 namespace {
-
-// The identity with the four elements of a turn in the plane of axes a and b set:
-// m[a][a] = m[b][b] = cos, m[a][b] = sin, m[b][a] = -sin.
-Matrix4 Turn(int a, int b, int angle) {
-  Matrix4 m;
-  MatrixIdentity(m);
-  float c = Cos512(angle), s = Sin512(angle);
-  m.m[a * 4 + a] = c;
-  m.m[b * 4 + b] = c;
-  m.m[a * 4 + b] = s;
-  m.m[b * 4 + a] = -s;
-  return m;
-}
 
 // One frame at time t; the colour follows the progress, not t.
 bool Draw(CD3DDevice* device, CD3DImage* image, int32_t time, bool threeAxes, uint32_t color) {
@@ -53,10 +41,10 @@ Matrix4 RotateZoomPose::Matrix(int width, int height) const {
   float halfWidth = static_cast<float>(width) / 2.0f, halfHeight = static_cast<float>(height) / 2.0f;
   Matrix4 m, scaling;
   MatrixTranslation(m, -halfWidth, -halfHeight, 0.0f);
-  m.Multiply(m, Turn(1, 2, xAngle));
-  m.Multiply(m, Turn(0, 1, zAngle));
+  m.Multiply(m, TurnMatrix(1, 2, xAngle));
+  m.Multiply(m, TurnMatrix(0, 1, zAngle));
   // About y the sine sits the other way round: m02 = -sin, m20 = sin.
-  m.Multiply(m, Turn(2, 0, yAngle));
+  m.Multiply(m, TurnMatrix(2, 0, yAngle));
   scaling.Set(scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, halfWidth, halfHeight, 0, 1);
   m.Multiply(m, scaling);
   return m;

@@ -6,16 +6,14 @@
 
 #include "engine/effects/RuleImage.h"
 #include "engine/effects/RuleTransitionPixels.h"
+#include "engine/effects/TransitionColors.h"
+#include "engine/effects/TransitionCpuFrame.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/D3DImage.h"
-#include "engine/graphics/D3DSurface.h"
 #include "engine/graphics/D3DTexture.h"
-#include "engine/graphics/D3DTiledImage.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 
@@ -126,23 +124,12 @@ bool DrawWithShader(CD3DDevice* device, CD3DImage* image, const RuleMask& mask, 
 
 bool DrawOnCpu(CD3DImage* image, const RuleMask& mask, int level, int progress) {
   auto [w, h] = image->GetSize();
-  CD3DSurface source, result;
-  if (!source.Create(static_cast<UINT>(w), static_cast<UINT>(h), image->GetFormat())) return false;
-  if (!CopyTiledImageToSurface(&source, image, 0, 0, 0, 0, w, h)) return false;
-  if (!result.Create(static_cast<UINT>(w), static_cast<UINT>(h), D3DFMT_A8R8G8B8)) return false;
-  if (!source.Lock() || !result.Lock()) return false;
-  // The routine follows what the result surface really is, not what was asked for.
-  D3DFORMAT resultFormat = result.GetFormat();
-  if (RuleBlendLoop loop = FindRuleBlendLoop(resultFormat, source.GetFormat()))
-    loop(static_cast<uint8_t*>(result.GetBits()), static_cast<const uint8_t*>(source.GetBits()), mask.Bits(),
-         result.GetPitch(), source.GetPitch(), mask.Pitch(), 0, 0, 0, 0, w, h, level, progress);
-  source.Unlock();
-  result.Unlock();
-  source.Release();
-  CD3DTiledImage shown;
-  if (!shown.Create(w, h, resultFormat, D3DPOOL_MANAGED, false, false)) return false;
-  if (!shown.CopyFromSurface(&result, 0, 0, 0, 0, w, h)) return false;
-  return DrawWhole(&shown);
+  CTransitionCpuFrame frame;
+  if (!frame.Begin(image, w, h)) return false;
+  if (RuleBlendLoop loop = FindRuleBlendLoop(frame.ResultFormat(), frame.SourceFormat()))
+    loop(frame.ResultBits(), frame.SourceBits(), mask.Bits(), frame.ResultPitch(), frame.SourcePitch(), mask.Pitch(),
+         0, 0, 0, 0, w, h, level, progress);
+  return frame.Draw(D3DPOOL_MANAGED);
 }
 
 }  // namespace
@@ -163,8 +150,7 @@ bool Trans_Fade::DrawOut(CD3DDevice* device, CD3DImage* oldImage, int32_t progre
   if (device == nullptr || oldImage == nullptr) return false;
   if (progress <= 0) return DrawWhole(oldImage);
   if (progress >= 1023) return true;
-  D3DCOLOR color = (static_cast<D3DCOLOR>(255 - (progress >> 2)) << 24) | 0xFFFFFFu;
-  return oldImage->Draw(0, 0, color, nullptr, nullptr);
+  return oldImage->Draw(0, 0, FadeOutColor(progress), nullptr, nullptr);
 }
 
 bool Trans_BitmapFade::DrawIn(CD3DDevice* device, CD3DImage* newImage, int32_t progress) {

@@ -22,24 +22,11 @@ bool CScreenQuakeTexture::_CreateCapture() {
 void CScreenQuakeTexture::_ReleaseCapture() { _ReleaseResources(); }
 
 void CScreenQuakeTexture::_ReleaseResources() {
-  if (m_Capturing) _RestoreTarget();
+  if (m_Capturing) m_SavedTarget.Restore();
   m_Capturing = false;
-  m_SavedTarget.Release();
+  m_SavedTarget.Forget();
   m_Image.Release();
   m_Texture.Release();
-}
-
-bool CScreenQuakeTexture::_RestoreTarget() {
-  CD3DDevice* device = GetDevice();
-  bool restored = false;
-  if (device != nullptr) {
-    if (m_SavedTarget.IsCreated())
-      restored = device->SetRenderTarget(&m_SavedTarget) && device->SetViewport(&m_SavedViewport);
-    else
-      restored = device->DefaultRenderTarget() && device->DefaultViewport();
-  }
-  m_SavedTarget.Release();
-  return restored;
 }
 
 bool CScreenQuakeTexture::BeginCapture() {
@@ -47,24 +34,20 @@ bool CScreenQuakeTexture::BeginCapture() {
   if (!_IsShaking() || m_Capturing || !m_Texture.IsCreated()) return false;
   CD3DDevice* device = GetDevice();
   if (device == nullptr) return false;
-  m_SavedTarget.Release();
-  if (m_SavedTarget.Attach(device->GetRenderTargetSurface())) m_SavedViewport = device->GetViewport();
+  // A target that cannot be kept is no reason to stop: the end goes back to the device's own.
+  m_SavedTarget.Save();
   if (!device->SetRenderTargetTexture(&m_Texture)) {
-    m_SavedTarget.Release();
+    m_SavedTarget.Forget();
     return false;
   }
   m_Capturing = true;
-  auto [width, height] = m_Texture.GetSize();
-  CD3DViewport viewport;
-  viewport.SetSize(static_cast<DWORD>(width), static_cast<DWORD>(height));
-  viewport.SetDepthRange(0.0f, 1.0f);
-  return device->SetViewport(&viewport);
+  return CRenderTargetSwitch::SetViewportOver(m_Texture);
 }
 
 bool CScreenQuakeTexture::EndCapture() {
   if (!m_Capturing) return false;
   m_Capturing = false;
-  return _RestoreTarget();
+  return m_SavedTarget.Restore();
 }
 
 bool CScreenQuakeTexture::Draw() {

@@ -3,11 +3,10 @@
 // texture is not restorable, so the quake makes it again itself after a device reset.
 #pragma once
 
+#include "engine/effects/RenderTargetSwitch.h"
 #include "engine/effects/ScreenQuakeEngine.h"
 #include "engine/graphics/D3DImageRef.h"
-#include "engine/graphics/D3DSurface.h"
 #include "engine/graphics/D3DTexture.h"
-#include "engine/graphics/D3DViewport.h"
 
 class CScreenQuakeTexture : public CScreenQuakeEngine, public ID3DDeviceResource {
  public:
@@ -32,14 +31,11 @@ class CScreenQuakeTexture : public CScreenQuakeEngine, public ID3DDeviceResource
   void _ReleaseCapture() override;
 
  private:
-  // Gives the kept target and viewport back; the device's own when none was kept.
-  bool _RestoreTarget();
   void _ReleaseResources();
 
   CD3DTexture m_Texture;
   CD3DImageRef m_Image;
-  CD3DSurface m_SavedTarget;
-  CD3DViewport m_SavedViewport;
+  CRenderTargetSwitch m_SavedTarget;
   bool m_Capturing = false;
   bool m_WasRunning = false;
 };

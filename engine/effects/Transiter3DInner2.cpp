@@ -25,43 +25,12 @@ bool CTransiter3DInner2::_CreateCaptures(int32_t kind, int width, int height, D3
 }
 
 void CTransiter3DInner2::_ReleaseCaptures() {
-  if (m_CapturingOld || m_CapturingNew || m_SavedTarget.IsCreated()) _RestoreTarget();
+  if (m_CapturingOld || m_CapturingNew || m_SavedTarget.IsSaved()) m_SavedTarget.Restore();
   m_CapturingOld = false;
   m_CapturingNew = false;
   m_OldTexture.Release();
   m_NewTexture.Release();
-  m_SavedTarget.Release();
-}
-
-bool CTransiter3DInner2::_SaveTarget() {
-  CD3DDevice* device = GetDevice();
-  if (device == nullptr) return false;
-  m_SavedTarget.Release();
-  if (!m_SavedTarget.Attach(device->GetRenderTargetSurface())) return false;
-  m_SavedViewport = device->GetViewport();
-  return true;
-}
-
-bool CTransiter3DInner2::_RenderInto(CD3DTexture& texture) {
-  CD3DDevice* device = GetDevice();
-  if (device == nullptr || !device->SetRenderTargetTexture(&texture)) return false;
-  auto [width, height] = texture.GetSize();
-  CD3DViewport viewport;
-  viewport.SetSize(static_cast<DWORD>(width), static_cast<DWORD>(height));
-  return device->SetViewport(&viewport);
-}
-
-bool CTransiter3DInner2::_RestoreTarget() {
-  CD3DDevice* device = GetDevice();
-  bool restored = false;
-  if (device != nullptr) {
-    if (m_SavedTarget.IsCreated())
-      restored = device->SetRenderTarget(&m_SavedTarget) && device->SetViewport(&m_SavedViewport);
-    else
-      restored = device->DefaultRenderTarget() && device->DefaultViewport();
-  }
-  m_SavedTarget.Release();
-  return restored;
+  m_SavedTarget.Forget();
 }
 
 bool CTransiter3DInner2::BeginCaptureOld() {
@@ -69,14 +38,14 @@ bool CTransiter3DInner2::BeginCaptureOld() {
   m_CapturingOld = true;
   int32_t kind = _Kind();
   if (kind != kTransitionOut && kind != kTransitionCross) return true;
-  return _SaveTarget() && _RenderInto(m_OldTexture);
+  return m_SavedTarget.Save() && CRenderTargetSwitch::RenderInto(m_OldTexture);
 }
 
 bool CTransiter3DInner2::EndCaptureOld() {
   m_CapturingOld = false;
   if (!IsActive()) return false;
   // A cross transition keeps the old texture as the target until the new capture begins.
-  if (_Kind() == kTransitionOut) return _RestoreTarget();
+  if (_Kind() == kTransitionOut) return m_SavedTarget.Restore();
   return true;
 }
 
@@ -85,10 +54,10 @@ bool CTransiter3DInner2::BeginCaptureNew() {
   m_CapturingNew = true;
   switch (_Kind()) {
     case kTransitionIn:
-      return _SaveTarget() && _RenderInto(m_NewTexture);
+      return m_SavedTarget.Save() && CRenderTargetSwitch::RenderInto(m_NewTexture);
     case kTransitionCross:
       // The target saved when the old capture began is still the one to go back to.
-      return _RenderInto(m_NewTexture);
+      return CRenderTargetSwitch::RenderInto(m_NewTexture);
     default:
       return true;
   }
@@ -98,7 +67,7 @@ bool CTransiter3DInner2::EndCaptureNew() {
   m_CapturingNew = false;
   if (!IsActive()) return false;
   int32_t kind = _Kind();
-  if (kind == kTransitionIn || kind == kTransitionCross) return _RestoreTarget();
+  if (kind == kTransitionIn || kind == kTransitionCross) return m_SavedTarget.Restore();
   return true;
 }
 

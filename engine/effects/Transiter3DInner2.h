@@ -2,10 +2,9 @@
 // render straight into a render-target texture of the back buffer's size, so nothing is copied.
 #pragma once
 
+#include "engine/effects/RenderTargetSwitch.h"
 #include "engine/effects/Transiter3D.h"
-#include "engine/graphics/D3DSurface.h"
 #include "engine/graphics/D3DTexture.h"
-#include "engine/graphics/D3DViewport.h"
 
 class CTransiter3DInner2 : public CTransiter3DEngine {
  public:
@@ -29,14 +28,9 @@ class CTransiter3DInner2 : public CTransiter3DEngine {
   const char* _CreateFailureMessage() const override;
 
  private:
-  bool _SaveTarget();
-  bool _RenderInto(CD3DTexture& texture);
-  bool _RestoreTarget();
-
   CD3DTexture m_OldTexture;
   CD3DTexture m_NewTexture;
-  CD3DSurface m_SavedTarget;
-  CD3DViewport m_SavedViewport;
+  CRenderTargetSwitch m_SavedTarget;
   bool m_CapturingOld = false;
   bool m_CapturingNew = false;
 };

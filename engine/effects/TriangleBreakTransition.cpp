@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/effects/TransitionColors.h"
+#include "engine/effects/TurnMatrix.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/RandomMT.h"
 #include "engine/foundation/SinTable.h"
@@ -14,19 +15,6 @@ namespace {
 
 constexpr int kCell = 64;
 constexpr uint32_t kSeed = 32143;
-
-// The identity with a turn in the plane of axes a and b: m[a][a] = m[b][b] = cos,
-// m[a][b] = sin, m[b][a] = -sin.
-Matrix4 Turn(int a, int b, int angle) {
-  Matrix4 m;
-  MatrixIdentity(m);
-  float c = Cos512(angle), s = Sin512(angle);
-  m.m[a * 4 + a] = c;
-  m.m[b * 4 + b] = c;
-  m.m[a * 4 + b] = s;
-  m.m[b * 4 + a] = -s;
-  return m;
-}
 
 struct Corner {
   float x, y;  // cell-local pixels
@@ -78,9 +66,9 @@ void Piece(const Frame& f, CRandomMT& random, const TriangleBreakCell& cell, int
   D3DXMATRIX m;
   Matrix4 matrix, place;
   MatrixTranslation(matrix, -kCell / 2, -kCell / 2, 0.0f);
-  matrix.Multiply(matrix, Turn(1, 2, ax));
-  matrix.Multiply(matrix, Turn(0, 1, az));
-  matrix.Multiply(matrix, Turn(0, 2, ay));
+  matrix.Multiply(matrix, TurnMatrix(1, 2, ax));
+  matrix.Multiply(matrix, TurnMatrix(0, 1, az));
+  matrix.Multiply(matrix, TurnMatrix(0, 2, ay));
   matrix.Multiply(matrix, MatrixTranslation(place, px, py, 0.0f));
   static_assert(sizeof m.m == sizeof matrix.m);
   std::memcpy(m.m, matrix.m, sizeof matrix.m);

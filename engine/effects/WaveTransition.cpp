@@ -1,12 +1,12 @@
 #include "engine/effects/WaveTransition.h"
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/SinTable.h"
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DImage.h"
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kBand = 4;
 
 D3DCOLOR WhiteWithAlpha(int alpha) { return (static_cast<D3DCOLOR>(alpha) << 24) | 0xFFFFFFu; }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,8 @@
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/effects/tests/TransitionFixture.h"
 #include "engine/graphics/D3DTiledImage.h"
-#include "engine/graphics/GraphicsHandle.h"
-#include "engine/graphics/ScreenRenderer.h"
 
 namespace {
-
-namespace seam = platform::d3d8::testing;
 
 constexpr int kWidth = 800, kHeight = 600, kCell = 40;
 constexpr int kFrames = 60;
@@ -76,30 +71,18 @@ std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) {
   return "Id" + std::to_string(info.param.id) + (info.param.textureSide >= 1024 ? "Textures" : "Copies");
 }
 
-class AllTransitionsTest : public graphicstest::GraphicsTest, public ::testing::WithParamInterface<RunCase> {
+class AllTransitionsTest : public transitiontest::TransitionRunTest, public ::testing::WithParamInterface<RunCase> {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
-    // A card that passes every gate, so each id plays its own transition.
-    transitiontest::g_videoMemory = 256u << 20;
-    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
-    D3DCAPS8 caps = seam::DefaultCaps();
-    caps.MaxTextureWidth = caps.MaxTextureHeight = GetParam().textureSide;
-    seam::SetCaps(caps);
-    graphics_ = std::make_unique<CGraphicsHandle>(true);
-    renderer_ = graphics_->GetRenderer()->AsDirect3D();
-    ASSERT_NE(renderer_, nullptr);
-    device_ = renderer_->GetDevice();
-    ASSERT_NE(device_, nullptr);
+    TransitionRunTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartGraphics(GetParam().textureSide));
     ASSERT_TRUE(kOld.Paint(old_));
     ASSERT_TRUE(kNew.Paint(new_));
   }
   void TearDown() override {
     old_.Release();
     new_.Release();
-    graphics_.reset();
-    SetVideoMemoryProvider(nullptr);
-    GraphicsTest::TearDown();
+    TransitionRunTest::TearDown();
   }
 
   // Calls check(x, y, colour) for every pixel of the back buffer until it answers false.
@@ -124,9 +107,6 @@ class AllTransitionsTest : public graphicstest::GraphicsTest, public ::testing::
     back.Unlock();
   }
 
-  CD3DDevice* device_ = nullptr;
-  std::unique_ptr<CGraphicsHandle> graphics_;
-  CD3DScreenRenderer* renderer_ = nullptr;
   CD3DTiledImage old_, new_;
 };
 
@@ -138,17 +118,8 @@ TEST_P(AllTransitionsTest, SixtyFramesEndOnExactlyTheNewPicture) {
   // As a scene node: the update that reaches 1024 ends the transition before its frame.
   for (int frame = 1; frame < kFrames; ++frame) {
     const int progress = kTransitionProgressEnd * frame / kFrames;
-    ASSERT_TRUE(renderer_->BeginScene());
-    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kStale));
-    player.BeginCaptureOld();
-    ASSERT_TRUE(old_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
-    player.EndCaptureOld();
-    player.BeginCaptureNew();
-    ASSERT_TRUE(new_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
-    player.EndCaptureNew();
-    player.Draw(progress);
-    ASSERT_TRUE(renderer_->EndScene());
-    ASSERT_TRUE(renderer_->Present());
+    PlayFrame(player, old_, new_, progress, 0xFF000000u | kStale);
+    if (HasFailure()) return;
     ScanScreen([&](int x, int y, uint32_t pixel) {
       EXPECT_NE(pixel, kStale) << GetScreenTransitionName(id) << " frame " << frame << " (progress " << progress
                                << ") leaves " << x << ", " << y << " undrawn";
@@ -158,11 +129,7 @@ TEST_P(AllTransitionsTest, SixtyFramesEndOnExactlyTheNewPicture) {
   }
   player.Release();
 
-  ASSERT_TRUE(renderer_->BeginScene());
-  ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kStale));
-  ASSERT_TRUE(new_.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr));
-  ASSERT_TRUE(renderer_->EndScene());
-  ASSERT_TRUE(renderer_->Present());
+  ASSERT_NO_FATAL_FAILURE(ShowAlone(new_, 0xFF000000u | kStale));
   ScanScreen([&](int x, int y, uint32_t pixel) {
     EXPECT_EQ(pixel, kNew.At(x, y)) << GetScreenTransitionName(id) << " after the end, at " << x << ", " << y;
     return pixel == kNew.At(x, y);

@@ -10,13 +10,9 @@
 #include "engine/effects/ScreenTransition.h"
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/graphics/D3DTiledImage.h"
-#include "engine/graphics/GraphicsHandle.h"
-#include "engine/graphics/ScreenRenderer.h"
 #include "engine/effects/tests/TransitionFixture.h"
 
 namespace {
-
-namespace seam = platform::d3d8::testing;
 
 // 16 x 16 blocks of colours that differ between neighbours and between the two pictures, so a
 // shifted, mirrored or half-drawn picture shows.
@@ -33,19 +29,9 @@ bool MakePicture(CD3DTiledImage& image, bool isNew) {
   return true;
 }
 
-class PictureRunTest : public graphicstest::GraphicsTest,
+class PictureRunTest : public transitiontest::TransitionRunTest,
                        public ::testing::WithParamInterface<std::tuple<int, UINT>> {
  protected:
-  // Video memory enough for every id's own class (54 and 55 need more than 40 MiB).
-  void SetUp() override {
-    graphicstest::GraphicsTest::SetUp();
-    transitiontest::g_videoMemory = 256u << 20;
-    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
-  }
-  void TearDown() override {
-    SetVideoMemoryProvider(nullptr);
-    graphicstest::GraphicsTest::TearDown();
-  }
   // The pixels of the back buffer that differ from the new picture.
   int Wrong(CD3DDevice* device) {
     CD3DSurface back;
@@ -64,31 +50,15 @@ class PictureRunTest : public graphicstest::GraphicsTest,
 
 TEST_P(PictureRunTest, SixtyFramesEndShowingTheNewPicture) {
   auto [id, side] = GetParam();
-  D3DCAPS8 caps = seam::DefaultCaps();
-  caps.MaxTextureWidth = caps.MaxTextureHeight = side;
-  seam::SetCaps(caps);
-  CGraphicsHandle graphics(true);
-  CD3DScreenRenderer* renderer = graphics.GetRenderer()->AsDirect3D();
-  ASSERT_NE(renderer, nullptr);
-  CD3DDevice* device = renderer->GetDevice();
+  ASSERT_NO_FATAL_FAILURE(StartGraphics(side));
+  CD3DDevice* device = device_;
   CD3DTiledImage oldPicture, newPicture;
   ASSERT_TRUE(MakePicture(oldPicture, false));
   ASSERT_TRUE(MakePicture(newPicture, true));
   CTransitionPlayer player;
   ASSERT_TRUE(player.Create(id));
 
-  auto frame = [&](int progress) {
-    ASSERT_TRUE(renderer->BeginScene());
-    player.BeginCaptureOld();
-    oldPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-    player.EndCaptureOld();
-    player.BeginCaptureNew();
-    newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-    player.EndCaptureNew();
-    player.Draw(progress);
-    ASSERT_TRUE(renderer->EndScene());
-    ASSERT_TRUE(renderer->Present());
-  };
+  auto frame = [&](int progress) { PlayFrame(player, oldPicture, newPicture, progress); };
   const int frames = 60;
   int changing = 0;
   for (int k = 1; k < frames; ++k) {
@@ -101,10 +71,7 @@ TEST_P(PictureRunTest, SixtyFramesEndShowingTheNewPicture) {
   frame(1023);
   EXPECT_EQ(Wrong(device), 0) << "at 1023";
   player.Release();
-  ASSERT_TRUE(renderer->BeginScene());
-  newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-  ASSERT_TRUE(renderer->EndScene());
-  ASSERT_TRUE(renderer->Present());
+  ASSERT_NO_FATAL_FAILURE(ShowAlone(newPicture));
   EXPECT_EQ(Wrong(device), 0);
   EXPECT_EQ(RawStage(0, D3DTSS_MINFILTER), static_cast<DWORD>(D3DTEXF_POINT));
   EXPECT_EQ(RawStage(0, D3DTSS_MAGFILTER), static_cast<DWORD>(D3DTEXF_POINT));

@@ -12,43 +12,29 @@
 #include "engine/effects/tests/TransitionFixture.h"
 #include "engine/effects/tests/TransitionPictures.h"
 #include "engine/graphics/D3DTiledImage.h"
-#include "engine/graphics/GraphicsHandle.h"
-#include "engine/graphics/ScreenRenderer.h"
 #include "engine/software/SurfaceHolder.h"
 
 namespace {
 
-namespace seam = platform::d3d8::testing;
 using transitiontest::Paint;
 using transitiontest::TargetPixels;
 
 uint32_t OldPicture(int x, int y) { return ((x / 40) % 2 == 0 ? 0xE04010u : 0x1080F0u) ^ static_cast<uint32_t>(y & 0x3F); }
 uint32_t NewPicture(int x, int y) { return ((y / 30) % 2 == 0 ? 0x20C040u : 0xF0F0A0u) ^ static_cast<uint32_t>((x & 0x3F) << 8); }
 
-class TransitionRun : public graphicstest::GraphicsTest,
+class TransitionRun : public transitiontest::TransitionRunTest,
                       public ::testing::WithParamInterface<std::tuple<int, UINT>> {
  protected:
-  void SetUp() override {
-    graphicstest::GraphicsTest::SetUp();
-    transitiontest::g_videoMemory = 256u << 20;
-    SetVideoMemoryProvider(transitiontest::TestVideoMemory);
-  }
   void TearDown() override {
     TransitionRuleImage.Free();
-    SetVideoMemoryProvider(nullptr);
-    graphicstest::GraphicsTest::TearDown();
+    transitiontest::TransitionRunTest::TearDown();
   }
 };
 
 TEST_P(TransitionRun, SixtyFramesEndOnTheNewPicture) {
   auto [id, side] = GetParam();
-  D3DCAPS8 caps = seam::DefaultCaps();
-  caps.MaxTextureWidth = caps.MaxTextureHeight = side;
-  seam::SetCaps(caps);
-  CGraphicsHandle graphics(true);
-  CD3DScreenRenderer* renderer = graphics.GetRenderer()->AsDirect3D();
-  ASSERT_NE(renderer, nullptr);
-  CD3DDevice* device = renderer->GetDevice();
+  ASSERT_NO_FATAL_FAILURE(StartGraphics(side));
+  CD3DDevice* device = device_;
   CD3DTiledImage oldPicture, newPicture;
   ASSERT_TRUE(oldPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
   ASSERT_TRUE(newPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
@@ -66,26 +52,13 @@ TEST_P(TransitionRun, SixtyFramesEndOnTheNewPicture) {
   CTransitionPlayer player;
   ASSERT_TRUE(player.Create(id));
   const int frames = 60;
-  for (int k = 1; k < frames; ++k) {
-    ASSERT_TRUE(renderer->BeginScene());
-    player.BeginCaptureOld();
-    oldPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-    player.EndCaptureOld();
-    player.BeginCaptureNew();
-    newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-    player.EndCaptureNew();
-    ASSERT_TRUE(player.Draw(1024 * k / frames)) << "frame " << k;
-    ASSERT_TRUE(renderer->EndScene());
-    ASSERT_TRUE(renderer->Present());
-  }
+  for (int k = 1; k < frames; ++k)
+    ASSERT_TRUE(PlayFrame(player, oldPicture, newPicture, 1024 * k / frames)) << "frame " << k;
   player.Release();
   EXPECT_EQ(device->GetPixelShader(), 0u);
   EXPECT_EQ(device->GetMinFilter(0), static_cast<DWORD>(D3DTEXF_POINT));
 
-  ASSERT_TRUE(renderer->BeginScene());
-  newPicture.Draw(0, 0, 0xFFFFFFFFu, nullptr, nullptr);
-  ASSERT_TRUE(renderer->EndScene());
-  ASSERT_TRUE(renderer->Present());
+  ASSERT_NO_FATAL_FAILURE(ShowAlone(newPicture));
   TargetPixels seen(device);
   ASSERT_EQ(seen.width, 800);
   for (int y = 0; y < 600; ++y)
