@@ -35,13 +35,7 @@ class EffectScreenTest : public graphicstest::GraphicsTest {
 
   // 0x00RRGGBB of the back buffer.
   uint32_t BackPixel(int x, int y) {
-    IDirect3DSurface8* back = renderer_->AsDirect3D()->GetDevice()->GetBackBuffer();
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
-    const uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
-    back->UnlockRect();
-    back->Release();
-    return pixel;
+    return graphicstest::BackBufferPixel(renderer_->AsDirect3D()->GetDevice(), x, y);
   }
 
   // One frame with the sprite drawn over black.

@@ -33,15 +33,7 @@ class TextureTest : public GraphicsTest {
     ASSERT_NE(device_, nullptr);
   }
   // The back buffer's pixel (x, y) as 0x00RRGGBB.
-  uint32_t Screen(int x, int y) {
-    IDirect3DSurface8* back = device_->GetBackBuffer();
-    D3DLOCKED_RECT locked{};
-    back->LockRect(&locked, nullptr, 0);
-    uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
-    back->UnlockRect();
-    back->Release();
-    return pixel;
-  }
+  uint32_t Screen(int x, int y) { return graphicstest::BackBufferPixel(device_, x, y); }
   void WritePicture(const char* name, const std::string& bytes) { testsupport::WriteFileBytes(dir_.File(name), bytes); }
   CD3DDevice* device_ = nullptr;
 };

@@ -56,15 +56,7 @@ class TiledImageTest : public GraphicsTest {
   void Picture(const char* name, int w, int h, const std::function<uint32_t(int, int)>& colour = Colour) {
     testsupport::WriteFileBytes(dir_.File(name), sampledata::MakeBmp24(w, h, colour));
   }
-  uint32_t Screen(int x, int y) {
-    IDirect3DSurface8* back = device_->GetBackBuffer();
-    D3DLOCKED_RECT locked{};
-    back->LockRect(&locked, nullptr, 0);
-    uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
-    back->UnlockRect();
-    back->Release();
-    return pixel;
-  }
+  uint32_t Screen(int x, int y) { return graphicstest::BackBufferPixel(device_, x, y); }
   // Every pixel of the back buffer's rectangle against fn; the first mismatch is reported.
   void ExpectScreen(int x0, int y0, int x1, int y1, const std::function<uint32_t(int, int)>& fn) {
     IDirect3DSurface8* back = device_->GetBackBuffer();

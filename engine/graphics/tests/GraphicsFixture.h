@@ -18,6 +18,20 @@
 
 namespace graphicstest {
 
+// The device's back-buffer pixel (x, y) as 0x00RRGGBB (0xDEADBEEF when it cannot be read).
+inline uint32_t BackBufferPixel(CD3DDevice* device, int x, int y) {
+  IDirect3DSurface8* back = device != nullptr ? device->GetBackBuffer() : nullptr;
+  if (back == nullptr) return 0xDEADBEEFu;
+  D3DLOCKED_RECT locked{};
+  uint32_t pixel = 0xDEADBEEFu;
+  if (back->LockRect(&locked, nullptr, 0) == D3D_OK) {
+    pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
+    back->UnlockRect();
+  }
+  back->Release();
+  return pixel;
+}
+
 class LogLines : public IDebugLogSink {
  public:
   LogLines() { GetDebugLog().SetSink(this); }

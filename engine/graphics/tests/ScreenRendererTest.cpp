@@ -12,18 +12,8 @@ namespace {
 namespace seam = platform::d3d8::testing;
 using graphicstest::GraphicsTest;
 
-class ScreenRendererTest : public GraphicsTest {
- protected:
-  uint32_t BackBufferPixel(CD3DDevice* device, int x, int y) {
-    IDirect3DSurface8* back = device->GetBackBuffer();
-    D3DLOCKED_RECT locked{};
-    back->LockRect(&locked, nullptr, 0);
-    uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
-    back->UnlockRect();
-    back->Release();
-    return pixel;
-  }
-};
+using ScreenRendererTest = GraphicsTest;
+using graphicstest::BackBufferPixel;
 
 TEST_F(ScreenRendererTest, TheRequestAndTheDeviceChooseTheRenderer) {
   struct Case {
