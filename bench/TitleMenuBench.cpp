@@ -21,6 +21,7 @@
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
+#include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/screens/OuterScreens.h"
 #include "engine/foundation/CallbackRegistry.h"
@@ -144,7 +145,10 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern) == nullptr || !sampledata::WriteSampleData(pattern) || chdir(pattern) != 0) return 1;
     folder = pattern;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return Startup();
+  if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) {
+    StartSystemInfoClock();
+    return Startup();
+  }
 
   benchmark::Initialize(&argc, argv);
   RunGame([](CTitleFirstGame& game) {

@@ -6,6 +6,7 @@
 #include "engine/foundation/SingleInstance.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
+#include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"
 #include "game/screens/OuterScreens.h"
@@ -36,6 +37,9 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
                     "16bitカラーか、32bitカラーに変更して、再度変更してください。",
                     "警告", MB_ICONERROR);
       } else {
+        // The system report's clock measurement sleeps while the window, the sound and the
+        // device are made, rather than after them; the report takes its figure.
+        StartSystemInfoClock();
         EnableDebugLog();
         CGameApp app;
         app.Run();
