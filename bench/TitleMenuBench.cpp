@@ -135,6 +135,7 @@ void TitleMenuFrame(benchmark::State& state, CTitleFirstGame& game) {
 int main(int argc, char** argv) {
   platform::SetCommandLineFromArgs(1, argv);
   // As the game's entry does.
+  AddStartupCallback(MakeFunctionCallback(StartSystemInfoClock));
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
   InstallDirectDrawVideoMemory();
   CStartup startup(nullptr, nullptr, GetCommandLineA(), 0);
@@ -145,10 +146,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern) == nullptr || !sampledata::WriteSampleData(pattern) || chdir(pattern) != 0) return 1;
     folder = pattern;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) {
-    StartSystemInfoClock();
-    return Startup();
-  }
+  if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return Startup();
 
   benchmark::Initialize(&argc, argv);
   RunGame([](CTitleFirstGame& game) {

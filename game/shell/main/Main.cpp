@@ -16,6 +16,10 @@
 #include "platform/window/Window.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
+  // The system report's clock measurement sleeps on a thread of its own from the first start-up
+  // hook on, while the tables, the window, the sound and the device are made, rather than after
+  // them; the report takes its figure. The thread touches none of the tables.
+  AddStartupCallback(MakeFunctionCallback(StartSystemInfoClock));
   // The CPU renderer's tables are built with the other start-up hooks, after those registered
   // during static initialisation.
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
@@ -37,9 +41,6 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
                     "16bitカラーか、32bitカラーに変更して、再度変更してください。",
                     "警告", MB_ICONERROR);
       } else {
-        // The system report's clock measurement sleeps while the window, the sound and the
-        // device are made, rather than after them; the report takes its figure.
-        StartSystemInfoClock();
         EnableDebugLog();
         CGameApp app;
         app.Run();
