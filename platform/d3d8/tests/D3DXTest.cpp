@@ -262,19 +262,30 @@ TEST_P(ScaledLoads, GiveTheSamePixelsAsEver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, ScaledLoads,
-    ::testing::Values(ScaledLoad{"StripShrunkAcrossGrownDown", 240, 43, 24, {80, 0, 160, 43}, 51, 64, D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xeb3a29e7de5fa92dull},
-                      ScaledLoad{"ScrollerShrunk", 64, 48, 24, {}, 26, 25, D3DX_FILTER_TRIANGLE, 0, 0x64f4fb26e3d9cf38ull},
-                      ScaledLoad{"BoxShrunk", 37, 29, 32, {}, 16, 8, D3DX_FILTER_BOX, 0xFF00FF00u, 0x5bb077844a6d4d90ull},
-                      ScaledLoad{"LinearBothWays", 30, 20, 24, {}, 45, 13, D3DX_FILTER_LINEAR, 0, 0x4088da5cb7cf0697ull},
-                      ScaledLoad{"PointBothWays", 30, 20, 8, {}, 17, 41, D3DX_FILTER_POINT, 0, 0x462917c144e79c41ull},
-                      ScaledLoad{"OneAxisEqual", 40, 20, 24, {}, 40, 32, D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0x52afddde8541a6a1ull},
-                      ScaledLoad{"OtherAxisEqual", 40, 20, 24, {}, 16, 20, D3DX_FILTER_TRIANGLE, 0, 0x707894966e1223e9ull},
-                      ScaledLoad{"SameSize", 32, 16, 24, {}, 32, 16, D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xba232d5bbe2fc5ffull},
-                      ScaledLoad{"NoFilterCut", 40, 20, 24, {3, 2, 40, 20}, 16, 32, D3DX_FILTER_NONE, 0xFF00FF00u, 0xd6a7bc087a11251aull}),
+    ::testing::Values(
+        ScaledLoad{"StripShrunkAcrossGrownDown", 240, 43, 24, {80, 0, 160, 43}, 51, 64,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xeb3a29e7de5fa92dull},
+        ScaledLoad{"ScrollerShrunk", 64, 48, 24, {}, 26, 25,
+                   D3DX_FILTER_TRIANGLE, 0, 0x64f4fb26e3d9cf38ull},
+        ScaledLoad{"BoxShrunk", 37, 29, 32, {}, 16, 8,
+                   D3DX_FILTER_BOX, 0xFF00FF00u, 0x5bb077844a6d4d90ull},
+        ScaledLoad{"LinearBothWays", 30, 20, 24, {}, 45, 13,
+                   D3DX_FILTER_LINEAR, 0, 0x4088da5cb7cf0697ull},
+        ScaledLoad{"PointBothWays", 30, 20, 8, {}, 17, 41,
+                   D3DX_FILTER_POINT, 0, 0x462917c144e79c41ull},
+        ScaledLoad{"OneAxisEqual", 40, 20, 24, {}, 40, 32,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0x52afddde8541a6a1ull},
+        ScaledLoad{"OtherAxisEqual", 40, 20, 24, {}, 16, 20,
+                   D3DX_FILTER_TRIANGLE, 0, 0x707894966e1223e9ull},
+        ScaledLoad{"SameSize", 32, 16, 24, {}, 32, 16,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xba232d5bbe2fc5ffull},
+        ScaledLoad{"NoFilterCut", 40, 20, 24, {3, 2, 40, 20}, 16, 32,
+                   D3DX_FILTER_NONE, 0xFF00FF00u, 0xd6a7bc087a11251aull}),
     [](const ::testing::TestParamInfo<ScaledLoad>& info) { return std::string(info.param.name); });
 
 TEST_F(PixelDigest, MipLevelsOfAScaledTextureGiveTheSamePixelsAsEver) {
-  std::vector<uint8_t> bmp = MakeBmp(50, 30, 24, [](int x, int y) { return static_cast<uint32_t>(x * 0x050301 + y * 0x010907); });
+  std::vector<uint8_t> bmp =
+      MakeBmp(50, 30, 24, [](int x, int y) { return static_cast<uint32_t>(x * 0x050301 + y * 0x010907); });
   IDirect3DTexture8* texture = nullptr;
   ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), static_cast<UINT>(bmp.size()), 64, 32, 0, 0,
                                                 D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0,
