@@ -21,6 +21,7 @@
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
+#include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/screens/OuterScreens.h"
 #include "engine/foundation/CallbackRegistry.h"
@@ -134,6 +135,7 @@ void TitleMenuFrame(benchmark::State& state, CTitleFirstGame& game) {
 int main(int argc, char** argv) {
   platform::SetCommandLineFromArgs(1, argv);
   // As the game's entry does.
+  AddStartupCallback(MakeFunctionCallback(StartSystemInfoClock));
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
   InstallDirectDrawVideoMemory();
   CStartup startup(nullptr, nullptr, GetCommandLineA(), 0);

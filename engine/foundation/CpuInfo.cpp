@@ -1,8 +1,11 @@
 #include "engine/foundation/CpuInfo.h"
 
 #include <cstring>
+#include <utility>
 
+#include "engine/foundation/CriticalSection.h"
 #include "engine/foundation/Singleton.h"
+#include "engine/foundation/ThreadBase.h"
 #include "platform/kernel/Cpu.h"
 #include "platform/kernel/Thread.h"
 
@@ -49,6 +52,82 @@ uint32_t MeasureCpuClock(uint32_t ms) {
   uint64_t difference = end - start;
   return static_cast<uint32_t>(((difference * 1000) / ms) / 1000 / 1000);
 }
+
+namespace {
+
+// The one background measurement: its figure waits here for its single use, or its use waits
+// here for the figure.
+class CClockMeasurement : public CThreadBase {
+ public:
+  ~CClockMeasurement() override { Stop(); }
+
+  void Begin(uint32_t ms) {
+    CCriticalLock lock(&m_StateLock);
+    if (m_Busy) return;
+    m_Busy = true;
+    m_Pending = true;
+    m_Done = false;
+    m_Ms = ms;
+    m_Use = nullptr;
+    if (!Start()) m_Busy = m_Pending = false;  // joins the thread of an earlier measurement first
+  }
+
+  // False when no measurement of that length is waiting to be used.
+  bool Use(uint32_t ms, std::function<void(uint32_t)>& use) {
+    CCriticalLock lock(&m_StateLock);
+    if (!m_Pending || m_Ms != ms) return false;
+    m_Pending = false;
+    if (!m_Done) {
+      m_Use = std::move(use);
+      return true;
+    }
+    const uint32_t clock = m_Clock;
+    lock.Leave();
+    use(clock);
+    return true;
+  }
+
+  // Joins the thread; on the thread itself it returns at once.
+  void Finish() { Stop(); }
+
+  void ThreadProc() override {
+    const uint32_t clock = MeasureCpuClock(m_Ms);
+    std::function<void(uint32_t)> use;
+    {
+      CCriticalLock lock(&m_StateLock);
+      m_Clock = clock;
+      m_Done = true;
+      use = std::move(m_Use);
+      m_Use = nullptr;
+    }
+    if (use) use(clock);
+    CCriticalLock lock(&m_StateLock);
+    m_Busy = false;
+  }
+
+ private:
+  CCriticalSection m_StateLock;
+  bool m_Busy = false;     // the thread is measuring or running the use
+  bool m_Pending = false;  // the figure has not been handed out
+  bool m_Done = false;
+  uint32_t m_Ms = 0;
+  uint32_t m_Clock = 0;
+  std::function<void(uint32_t)> m_Use;
+};
+
+CClockMeasurement& GetClockMeasurement() { return EngineSingleton<CClockMeasurement>(); }
+
+}  // namespace
+
+void StartCpuClockMeasurement(uint32_t ms) { GetClockMeasurement().Begin(ms); }
+
+void UseCpuClock(uint32_t ms, std::function<void(uint32_t)> use) {
+  if (!use) return;
+  if (GetClockMeasurement().Use(ms, use)) return;
+  use(MeasureCpuClock(ms));
+}
+
+void FinishCpuClockMeasurement() { GetClockMeasurement().Finish(); }
 
 void* FastBlockCopy(void* destination, const void* source, uint32_t size) {
   uint8_t* d = static_cast<uint8_t*>(destination);

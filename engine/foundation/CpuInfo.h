@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #define CPU_FEATURE_MMX 0x01u
@@ -28,4 +29,13 @@ CCpuInfo& GetCpuInfo();
 // The feature bits; tests may force them through the platform.
 uint32_t GetCpuFeatures();
 uint32_t MeasureCpuClock(uint32_t ms);
+// MeasureCpuClock (ms) begun on a thread of its own, so that its sleep passes while the program
+// starts up; a measurement still under way is left to finish.
+void StartCpuClockMeasurement(uint32_t ms);
+// Hands the figure of MeasureCpuClock (ms) to use: the figure of a measurement of that length
+// started earlier and not yet handed out (use runs on the measuring thread when it is still under
+// way, else here), or one measured here and now.
+void UseCpuClock(uint32_t ms, std::function<void(uint32_t)> use);
+// Waits until no started measurement nor its use is under way.
+void FinishCpuClockMeasurement();
 void* FastBlockCopy(void* destination, const void* source, uint32_t size);

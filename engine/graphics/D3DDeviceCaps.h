@@ -41,7 +41,8 @@ class CD3DDeviceCaps {
   bool IsTextureFormatOnMode(D3DFORMAT format, bool renderTarget, bool depthStencil, D3DFORMAT displayFormat);
   bool IsTextureFormat(D3DFORMAT format, bool renderTarget, bool depthStencil);
 
-  // Writes info.txt in the current folder from the record as read.
+  // Writes info.txt in the current folder from the record as read; the lines from the measured
+  // processor clock on may follow later, from the thread of a clock measurement begun earlier.
   void WriteSystemInfo();
 
  private:
@@ -52,6 +53,10 @@ class CD3DDeviceCaps {
   DWORD m_TotalVideoMemory = 0;
   DWORD m_FreeVideoMemory = 0;
 };
+
+// Begins the report's processor clock measurement on a thread of its own, so that its sleep
+// passes while the window, the sound and the device are made.
+void StartSystemInfoClock();
 
 // The processor's vendor and brand strings, from the process-wide processor record.
 std::string GetCpuVendorString();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/foundation/CpuInfo.h"
@@ -15,6 +16,9 @@
 #include "platform/window/DisplayDevice.h"
 
 namespace {
+
+// The length of the sleep the processor clock is measured over.
+constexpr uint32_t kClockMeasureMs = 100;
 
 // The wvsprintf conversions have no floating point; these lines use the library's "%f".
 std::string FloatText(float value) {
@@ -126,26 +130,41 @@ static_assert(sizeof(kCapsFields) / sizeof(kCapsFields[0]) == 52, "every field a
 #undef VELMORA_CAPS_INT
 #undef VELMORA_CAPS_FLOAT
 
+// Report lines kept in memory, as the file would take them.
+class CReportText {
+ public:
+  explicit CReportText(std::string* text) : m_Text(text) {}
+  void WriteString(const std::string& text) { *m_Text += text; }
+  void WriteLine(const std::string& text) { *m_Text += text + "\r\n"; }
+
+ private:
+  std::string* m_Text;
+};
+
 }  // namespace
 
+void StartSystemInfoClock() { StartCpuClockMeasurement(kClockMeasureMs); }
+
 void CD3DDeviceCaps::WriteSystemInfo() {
-  CTextFileWriter file;
-  if (!file.IsOpen()) return;
+  auto file = std::make_shared<CTextFileWriter>();
+  if (!file->IsOpen()) return;
 
-  file.WriteLine("■■■■■システム情報■■■■■");
-  file.WriteLine(GetModulePath());
-  file.WriteLine("");
+  file->WriteLine("■■■■■システム情報■■■■■");
+  file->WriteLine(GetModulePath());
+  file->WriteLine("");
 
-  file.WriteLine("----------System----------");
+  file->WriteLine("----------System----------");
   int servicePack = 0;
   int osCode = GetOsVersionCode(&servicePack);
-  if (osCode >= 0 && osCode <= 11) file.WriteLine(FormatString("%40s : ", "OS名") + OsText(osCode, servicePack));
-  file.WriteLine(FormatString("%40s : ", "CPU名") + GetCpuBrandString());
-  file.WriteLine(FormatString("%40s : ", "CPUベンダID") + GetCpuVendorString());
-  uint32_t clock = MeasureCpuClock(100);
-  file.WriteLine(FormatString("%40s : %d MHz ( %s GHz )", "CPU周波数(実測値)", clock,
-                              FloatText(static_cast<float>(clock * 0.001)).c_str()));
-  file.WriteString(FormatString("%40s : ", "CPUタイプ"));
+  if (osCode >= 0 && osCode <= 11) file->WriteLine(FormatString("%40s : ", "OS名") + OsText(osCode, servicePack));
+  file->WriteLine(FormatString("%40s : ", "CPU名") + GetCpuBrandString());
+  file->WriteLine(FormatString("%40s : ", "CPUベンダID") + GetCpuVendorString());
+
+  // What follows the measured clock is read now and written after it once the measurement,
+  // which may still be sleeping on its own thread, has given its figure.
+  std::string rest;
+  CReportText text(&rest);
+  text.WriteString(FormatString("%40s : ", "CPUタイプ"));
   uint32_t features = GetCpuFeatures();
   static const struct {
     uint32_t bit;
@@ -156,47 +175,47 @@ void CD3DDeviceCaps::WriteSystemInfo() {
                    {CPU_FEATURE_3DNOW, "3DNow!  "},
                    {CPU_FEATURE_3DNOW_EXT, "E3DNow!  "}};
   for (const auto& feature : kFeatures)
-    if (features & feature.bit) file.WriteString(feature.name);
-  file.WriteLine("");
+    if (features & feature.bit) text.WriteString(feature.name);
+  text.WriteLine("");
   MEMORYSTATUS memory{};
   memory.dwLength = sizeof memory;
   GlobalMemoryStatus(&memory);
   auto megabytes = [](SIZE_T bytes) { return static_cast<int>(static_cast<uint32_t>(bytes) >> 20); };
-  file.WriteLine(FormatString("%40s : %6dMB", "最大物理メモリ", megabytes(memory.dwTotalPhys)));
-  file.WriteLine(FormatString("%40s : %6dMB", "空き物理メモリ", megabytes(memory.dwAvailPhys)));
-  file.WriteLine(FormatString("%40s : %6dMB", "最大仮想メモリ", megabytes(memory.dwTotalVirtual)));
-  file.WriteLine(FormatString("%40s : %6dMB", "空き仮想メモリ", megabytes(memory.dwAvailVirtual)));
-  file.WriteLine("");
+  text.WriteLine(FormatString("%40s : %6dMB", "最大物理メモリ", megabytes(memory.dwTotalPhys)));
+  text.WriteLine(FormatString("%40s : %6dMB", "空き物理メモリ", megabytes(memory.dwAvailPhys)));
+  text.WriteLine(FormatString("%40s : %6dMB", "最大仮想メモリ", megabytes(memory.dwTotalVirtual)));
+  text.WriteLine(FormatString("%40s : %6dMB", "空き仮想メモリ", megabytes(memory.dwAvailVirtual)));
+  text.WriteLine("");
 
-  file.WriteLine("----------Display----------");
+  text.WriteLine("----------Display----------");
   DISPLAY_DEVICEA device{};
   device.cb = sizeof device;
   if (EnumDisplayDevicesA(nullptr, 0, &device, 0)) {
-    file.WriteLine(FormatString("%40s : %s", "デバイス種類", device.DeviceName));
-    file.WriteLine(FormatString("%40s : %s", "デバイス名前", device.DeviceString));
+    text.WriteLine(FormatString("%40s : %s", "デバイス種類", device.DeviceName));
+    text.WriteLine(FormatString("%40s : %s", "デバイス名前", device.DeviceString));
   }
-  file.WriteLine(FormatString("%40s : %6d MB", "最大VRAM量", static_cast<int>(m_TotalVideoMemory >> 20)));
-  file.WriteLine(FormatString("%40s : %6d MB", "空きVRAM量", static_cast<int>(m_FreeVideoMemory >> 20)));
-  file.WriteLine("");
-  file.WriteLine(FormatString("%40s", "○現在の画面構成"));
+  text.WriteLine(FormatString("%40s : %6d MB", "最大VRAM量", static_cast<int>(m_TotalVideoMemory >> 20)));
+  text.WriteLine(FormatString("%40s : %6d MB", "空きVRAM量", static_cast<int>(m_FreeVideoMemory >> 20)));
+  text.WriteLine("");
+  text.WriteLine(FormatString("%40s", "○現在の画面構成"));
   D3DDISPLAYMODE desktop{};
   if (m_Owner != nullptr) m_Owner->GetAdapterDisplayMode(desktop, m_Adapter);
-  file.WriteLine(FormatString("%40s : %d", "Width", static_cast<int>(desktop.Width)));
-  file.WriteLine(FormatString("%40s : %d", "Height", static_cast<int>(desktop.Height)));
-  file.WriteLine(FormatString("%40s : %d", "RefreshRate", static_cast<int>(desktop.RefreshRate)));
+  text.WriteLine(FormatString("%40s : %d", "Width", static_cast<int>(desktop.Width)));
+  text.WriteLine(FormatString("%40s : %d", "Height", static_cast<int>(desktop.Height)));
+  text.WriteLine(FormatString("%40s : %d", "RefreshRate", static_cast<int>(desktop.RefreshRate)));
   if (const char* name = FormatName(desktop.Format))
-    file.WriteLine(FormatString("%40s : %s", "Format", name));
+    text.WriteLine(FormatString("%40s : %s", "Format", name));
   else
-    file.WriteLine(FormatString("Format : %d(Unknown)", static_cast<int>(desktop.Format)));
-  file.WriteLine("");
+    text.WriteLine(FormatString("Format : %d(Unknown)", static_cast<int>(desktop.Format)));
+  text.WriteLine("");
 
-  file.WriteLine("----------Display Device Caps----------");
+  text.WriteLine("----------Display Device Caps----------");
   switch (m_Caps.DeviceType) {
-    case D3DDEVTYPE_HAL: file.WriteLine(FormatString("%40s : HAL", "DeviceType")); break;
-    case D3DDEVTYPE_REF: file.WriteLine(FormatString("%40s : REF", "DeviceType")); break;
-    case D3DDEVTYPE_SW: file.WriteLine(FormatString("%40s : SW", "DeviceType")); break;
+    case D3DDEVTYPE_HAL: text.WriteLine(FormatString("%40s : HAL", "DeviceType")); break;
+    case D3DDEVTYPE_REF: text.WriteLine(FormatString("%40s : REF", "DeviceType")); break;
+    case D3DDEVTYPE_SW: text.WriteLine(FormatString("%40s : SW", "DeviceType")); break;
     default:
-      file.WriteLine(FormatString("%40s : 0x%X(Unkown)", "DeviceType", static_cast<unsigned>(m_Caps.DeviceType)));
+      text.WriteLine(FormatString("%40s : 0x%X(Unkown)", "DeviceType", static_cast<unsigned>(m_Caps.DeviceType)));
       break;
   }
   const unsigned char* record = reinterpret_cast<const unsigned char*>(&m_Caps);
@@ -204,23 +223,29 @@ void CD3DDeviceCaps::WriteSystemInfo() {
     if (field.isFloat) {
       float value;
       std::memcpy(&value, record + field.offset, sizeof value);
-      file.WriteLine(FormatString("%40s : %s", field.label, FloatText(value).c_str()));
+      text.WriteLine(FormatString("%40s : %s", field.label, FloatText(value).c_str()));
     } else {
       DWORD value;
       std::memcpy(&value, record + field.offset, sizeof value);
-      file.WriteLine(FormatString("%40s : 0x%08X", field.label, static_cast<unsigned>(value)));
+      text.WriteLine(FormatString("%40s : 0x%08X", field.label, static_cast<unsigned>(value)));
     }
   }
-  file.WriteLine("");
+  text.WriteLine("");
 
-  file.WriteLine("----------Display Format----------");
+  text.WriteLine("----------Display Format----------");
   IDirect3D8* direct3d = m_Owner != nullptr ? m_Owner->GetDirect3D() : nullptr;
   UINT count = direct3d != nullptr ? direct3d->GetAdapterModeCount(0) : 0;
   for (UINT index = 0; index < count; ++index) {
     D3DDISPLAYMODE mode{};
     if (direct3d->EnumAdapterModes(0, index, &mode) != D3D_OK) continue;
     const char* name = FormatName(mode.Format);
-    file.WriteLine(FormatString("%5d×%5d : %3dHz : %s", static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+    text.WriteLine(FormatString("%5d×%5d : %3dHz : %s", static_cast<int>(mode.Width), static_cast<int>(mode.Height),
                                 static_cast<int>(mode.RefreshRate), name != nullptr ? name : "Unknown"));
   }
+
+  UseCpuClock(kClockMeasureMs, [file, rest = std::move(rest)](uint32_t clock) {
+    file->WriteLine(FormatString("%40s : %d MHz ( %s GHz )", "CPU周波数(実測値)", clock,
+                                 FloatText(static_cast<float>(clock * 0.001)).c_str()));
+    file->WriteString(rest);
+  });
 }

@@ -17,15 +17,17 @@ struct Picture {
   int width = 0;
   int height = 0;
   int bits = 0;
-  std::vector<uint32_t> pixels;  // ARGB, top row first
+  RECT area{};                   // the part of the picture decoded
+  std::vector<uint32_t> pixels;  // the area's ARGB, top row first
 };
 
 uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Uncompressed 8-, 24- and 32-bit BMP files, bottom-up or top-down. Anything else, or a file
-// shorter than its headers say, is refused.
-bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
+// shorter than its headers say, is refused. Only the area asked for is decoded when it lies
+// within the picture; otherwise the whole of it.
+bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture, const RECT* area = nullptr) {
   if (data == nullptr || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
   uint32_t offset = Read32(data + 10);
   uint32_t headerSize = Read32(data + 14);
@@ -56,41 +58,58 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
   picture.width = width;
   picture.height = rows;
   picture.bits = bits;
-  picture.pixels.assign(static_cast<size_t>(width) * rows, 0);
-  for (int y = 0; y < rows; ++y) {
+  const bool inside = area != nullptr && area->left >= 0 && area->top >= 0 && area->left < area->right &&
+                      area->top < area->bottom && area->right <= width && area->bottom <= rows;
+  picture.area = inside ? *area : RECT{0, 0, width, rows};
+  const int left = picture.area.left, areaWidth = picture.area.right - picture.area.left;
+  picture.pixels.resize(static_cast<size_t>(areaWidth) * (picture.area.bottom - picture.area.top));
+  uint32_t* out = picture.pixels.data();
+  for (int y = picture.area.top; y < picture.area.bottom; ++y, out += areaWidth) {
     const uint8_t* row = data + offset + rowBytes * static_cast<size_t>(topDown ? y : rows - 1 - y);
-    uint32_t* out = &picture.pixels[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
-      if (bits == 8) out[x] = palette[row[x]];
-      else if (bits == 24) out[x] = 0xFF000000u | row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
-      else out[x] = 0xFF000000u | (Read32(row + x * 4) & 0xFFFFFFu);
+    if (bits == 8) {
+      row += left;
+      for (int x = 0; x < areaWidth; ++x) out[x] = palette[row[x]];
+    } else if (bits == 24) {
+      row += static_cast<size_t>(left) * 3;
+      for (int x = 0; x < areaWidth; ++x, row += 3) out[x] = 0xFF000000u | row[0] | (row[1] << 8) | (row[2] << 16);
+    } else {
+      row += static_cast<size_t>(left) * 4;
+      for (int x = 0; x < areaWidth; ++x, row += 4) out[x] = 0xFF000000u | row[0] | (row[1] << 8) | (row[2] << 16);
     }
   }
   return true;
 }
 
-// Weights of the source pixels that make each destination pixel along one axis.
-struct Tap {
-  int first = 0;
+// Weights of the source pixels that make each destination pixel along one axis, all taps of the
+// axis in one array. Taps of weight 0 are left out: adding 0 to a non-negative sum changes nothing.
+struct AxisTaps {
+  std::vector<int> first;   // per destination pixel
+  std::vector<int> start;   // per destination pixel, and one past the end
   std::vector<float> weights;
 };
 
-std::vector<Tap> AxisTaps(int source, int dest, DWORD filter) {
-  std::vector<Tap> taps(dest);
+AxisTaps MakeAxisTaps(int source, int dest, DWORD filter) {
+  AxisTaps taps;
+  taps.first.resize(dest);
+  taps.start.resize(dest + 1);
+  taps.weights.reserve(static_cast<size_t>(dest) * 2);
   double scale = static_cast<double>(source) / dest;
+  auto add = [&taps](float weight) {
+    if (weight != 0.0f) taps.weights.push_back(weight);
+  };
   for (int d = 0; d < dest; ++d) {
-    Tap& tap = taps[d];
+    taps.start[d] = static_cast<int>(taps.weights.size());
     if (filter == D3DX_FILTER_POINT || filter == D3DX_FILTER_NONE) {
-      tap.first = std::min(source - 1, static_cast<int>((d + 0.5) * scale));
-      tap.weights = {1.0f};
+      taps.first[d] = std::min(source - 1, static_cast<int>((d + 0.5) * scale));
+      add(1.0f);
     } else if (scale > 1.0 && (filter == D3DX_FILTER_TRIANGLE || filter == D3DX_FILTER_BOX)) {
       // Shrinking: the average over the destination pixel's footprint.
       double lo = d * scale, hi = (d + 1) * scale;
-      tap.first = static_cast<int>(std::floor(lo));
+      taps.first[d] = static_cast<int>(std::floor(lo));
       int last = std::min(source - 1, static_cast<int>(std::ceil(hi)) - 1);
-      for (int s = tap.first; s <= last; ++s) {
+      for (int s = taps.first[d]; s <= last; ++s) {
         double cover = std::min(hi, s + 1.0) - std::max(lo, static_cast<double>(s));
-        tap.weights.push_back(static_cast<float>(cover / scale));
+        taps.weights.push_back(static_cast<float>(cover / scale));
       }
     } else {
       // Growing, or linear: between the two nearest source centres.
@@ -98,49 +117,84 @@ std::vector<Tap> AxisTaps(int source, int dest, DWORD filter) {
       int i0 = static_cast<int>(std::floor(c));
       double f = c - i0;
       int a = std::clamp(i0, 0, source - 1), b = std::clamp(i0 + 1, 0, source - 1);
-      tap.first = a;
+      taps.first[d] = a;
       if (b == a) {
-        tap.weights = {1.0f};
+        add(1.0f);
       } else {
-        tap.weights = {static_cast<float>(1.0 - f), static_cast<float>(f)};
+        add(static_cast<float>(1.0 - f));  // never 0: f is below 1
+        add(static_cast<float>(f));
       }
     }
   }
+  taps.start[dest] = static_cast<int>(taps.weights.size());
   return taps;
 }
 
-// Scales (sw x sh) to (dw x dh); the filter's kind is in its low byte.
+// std::lround clamped to a channel; the sums are never negative, and widening to double makes
+// the half added exact.
+inline uint32_t RoundChannel(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 254.5f) return 255;
+  return static_cast<uint32_t>(static_cast<double>(value) + 0.5);
+}
+
+// Scales (sw x sh) to (dw x dh); the filter's kind is in its low byte. Rows first, then
+// columns, each sum taken in tap order, so every filter gives the same pixels as the plain
+// per-pixel form.
 std::vector<uint32_t> Resample(const uint32_t* src, int sw, int sh, int pitch, int dw, int dh, DWORD filter) {
   std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
   if (sw == dw && sh == dh) {
     for (int y = 0; y < dh; ++y) std::memcpy(&out[static_cast<size_t>(y) * dw], src + static_cast<size_t>(y) * pitch, dw * 4u);
     return out;
   }
-  std::vector<Tap> tx = AxisTaps(sw, dw, filter), ty = AxisTaps(sh, dh, filter);
+  const AxisTaps tx = MakeAxisTaps(sw, dw, filter), ty = MakeAxisTaps(sh, dh, filter);
+  // Only the source rows some destination row uses are filtered across.
+  std::vector<char> rowUsed(static_cast<size_t>(sh), 0);
+  for (int y = 0; y < dh; ++y)
+    for (int k = ty.start[y]; k < ty.start[y + 1]; ++k) rowUsed[static_cast<size_t>(ty.first[y] + k - ty.start[y])] = 1;
   std::vector<float> horizontal(static_cast<size_t>(dw) * sh * 4);
+  std::vector<float> channels(static_cast<size_t>(sw) * 4);
   for (int y = 0; y < sh; ++y) {
+    if (!rowUsed[static_cast<size_t>(y)]) continue;
+    const uint32_t* row = src + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < sw; ++x) {
+      const uint32_t c = row[x];
+      float* ch = &channels[static_cast<size_t>(x) * 4];
+      ch[0] = static_cast<float>(c & 255u);
+      ch[1] = static_cast<float>((c >> 8) & 255u);
+      ch[2] = static_cast<float>((c >> 16) & 255u);
+      ch[3] = static_cast<float>(c >> 24);
+    }
+    float* h = &horizontal[static_cast<size_t>(y) * dw * 4];
     for (int x = 0; x < dw; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      const Tap& t = tx[x];
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        uint32_t c = src[static_cast<size_t>(y) * pitch + t.first + k];
-        for (int ch = 0; ch < 4; ++ch) acc[ch] += t.weights[k] * static_cast<float>((c >> (ch * 8)) & 255u);
+      float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      const float* ch = &channels[static_cast<size_t>(tx.first[x]) * 4];
+      for (int k = tx.start[x]; k < tx.start[x + 1]; ++k, ch += 4) {
+        const float w = tx.weights[static_cast<size_t>(k)];
+        a0 += w * ch[0];
+        a1 += w * ch[1];
+        a2 += w * ch[2];
+        a3 += w * ch[3];
       }
-      std::memcpy(&horizontal[(static_cast<size_t>(y) * dw + x) * 4], acc, sizeof(acc));
+      h[x * 4] = a0;
+      h[x * 4 + 1] = a1;
+      h[x * 4 + 2] = a2;
+      h[x * 4 + 3] = a3;
     }
   }
+  std::vector<float> sums(static_cast<size_t>(dw) * 4);
+  const size_t rowFloats = static_cast<size_t>(dw) * 4;
   for (int y = 0; y < dh; ++y) {
-    const Tap& t = ty[y];
+    std::fill(sums.begin(), sums.end(), 0.0f);
+    const float* h = &horizontal[static_cast<size_t>(ty.first[y]) * rowFloats];
+    for (int k = ty.start[y]; k < ty.start[y + 1]; ++k, h += rowFloats) {
+      const float w = ty.weights[static_cast<size_t>(k)];
+      for (size_t i = 0; i < rowFloats; ++i) sums[i] += w * h[i];
+    }
+    uint32_t* o = &out[static_cast<size_t>(y) * dw];
     for (int x = 0; x < dw; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        const float* h = &horizontal[((static_cast<size_t>(t.first) + k) * dw + x) * 4];
-        for (int ch = 0; ch < 4; ++ch) acc[ch] += t.weights[k] * h[ch];
-      }
-      uint32_t c = 0;
-      for (int ch = 0; ch < 4; ++ch)
-        c |= static_cast<uint32_t>(std::clamp(std::lround(acc[ch]), 0L, 255L)) << (ch * 8);
-      out[static_cast<size_t>(y) * dw + x] = c;
+      const float* a = &sums[static_cast<size_t>(x) * 4];
+      o[x] = RoundChannel(a[0]) | RoundChannel(a[1]) << 8 | RoundChannel(a[2]) << 16 | RoundChannel(a[3]) << 24;
     }
   }
   return out;
@@ -155,7 +209,7 @@ void WritePixels(SoftSurface* surface, const RECT& rect, const std::vector<uint3
          surface->Row(static_cast<UINT>(y)) + static_cast<size_t>(rect.left) * surface->BytesPerPixel(), w);
 }
 
-HRESULT FillFromPicture(SoftSurface* surface, const RECT* destRect, const Picture& picture, const RECT* sourceRect,
+HRESULT FillFromPicture(SoftSurface* surface, const RECT* destRect, Picture& picture, const RECT* sourceRect,
                         DWORD filter, D3DCOLOR colorKey) {
   RECT dst = destRect != nullptr ? *destRect
                                  : RECT{0, 0, static_cast<LONG>(surface->Width()), static_cast<LONG>(surface->Height())};
@@ -169,15 +223,25 @@ HRESULT FillFromPicture(SoftSurface* surface, const RECT* destRect, const Pictur
   if (!IsColorFormat(surface->Format())) return D3DERR_INVALIDCALL;
   int sw = src.right - src.left, sh = src.bottom - src.top;
   int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-  // The key is taken out before filtering, so keyed pixels blend in as transparent black.
-  std::vector<uint32_t> keyed(static_cast<size_t>(sw) * sh);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < sw; ++x) {
-      uint32_t c = picture.pixels[static_cast<size_t>(src.top + y) * picture.width + src.left + x];
-      keyed[static_cast<size_t>(y) * sw + x] = (colorKey != 0 && c == colorKey) ? 0u : c;
-    }
   DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFFu);
   if (kind < D3DX_FILTER_NONE || kind > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
+  // The source's pixels, the key taken out before filtering so that keyed pixels blend in as
+  // transparent black; the decoded area is used as it is when it is the source.
+  const RECT& area = picture.area;
+  std::vector<uint32_t> keyed;
+  if (area.left == src.left && area.top == src.top && area.right == src.right && area.bottom == src.bottom) {
+    keyed = std::move(picture.pixels);
+  } else {
+    const int areaWidth = area.right - area.left;
+    keyed.resize(static_cast<size_t>(sw) * sh);
+    for (int y = 0; y < sh; ++y)
+      std::memcpy(&keyed[static_cast<size_t>(y) * sw],
+                  &picture.pixels[static_cast<size_t>(src.top - area.top + y) * areaWidth + (src.left - area.left)],
+                  static_cast<size_t>(sw) * 4);
+  }
+  if (colorKey != 0)
+    for (uint32_t& c : keyed)
+      if (c == colorKey) c = 0u;
   if (kind == D3DX_FILTER_NONE) {
     // No scaling: the picture's corner, cut to what fits; the rest is transparent black.
     std::vector<uint32_t> placed(static_cast<size_t>(dw) * dh, 0u);
@@ -270,7 +334,7 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE8 destination, const vo
                                         DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info) {
   if (destination == nullptr || data == nullptr || dataSize == 0 || destPalette != nullptr) return D3DERR_INVALIDCALL;
   Picture picture;
-  if (!DecodeBmp(static_cast<const uint8_t*>(data), dataSize, picture)) return D3DXERR_INVALIDDATA;
+  if (!DecodeBmp(static_cast<const uint8_t*>(data), dataSize, picture, sourceRect)) return D3DXERR_INVALIDDATA;
   auto* surface = static_cast<SoftSurface*>(destination);
   if (surface->IsLocked()) return D3DERR_INVALIDCALL;
   HRESULT hr = FillFromPicture(surface, destRect, picture, sourceRect, filter, colorKey);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,33 @@ TEST_F(SystemReportTest, TheReportDescribesMachineDisplayAndDevice) {
   ASSERT_EQ(lines.size(), 84u);
   EXPECT_EQ(lines[82], "  800×  600 :  60Hz : R5G6B5");
   EXPECT_EQ(lines[83], " 1280× 1024 :  75Hz : Unknown");
+  EXPECT_TRUE(log_.lines.empty()) << log_.lines.front();
+}
+
+TEST_F(SystemReportTest, AClockMeasuredInTheBackgroundLeavesTheReportAsItWas) {
+  ASSERT_NE(Start(), nullptr);
+  std::vector<std::string> direct = Report();
+  StartSystemInfoClock();
+  ASSERT_NE(StartAgain(), nullptr);
+  FinishCpuClockMeasurement();
+  std::vector<std::string> background = Report();
+  ASSERT_EQ(background.size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    if (i == 7) continue;
+    EXPECT_EQ(background[i], direct[i]) << "line " << i;
+  }
+  // The clock line: the same text around a figure measured the same way.
+  const std::string label = std::string(23, ' ') + "CPU周波数(実測値) : ";
+  ASSERT_EQ(background[7].compare(0, label.size(), label), 0) << background[7];
+  ASSERT_EQ(direct[7].compare(0, label.size(), label), 0) << direct[7];
+  const int measured = std::atoi(background[7].c_str() + label.size());
+  const int reference = std::atoi(direct[7].c_str() + label.size());
+  ASSERT_GT(reference, 0);
+  EXPECT_LE(std::abs(measured - reference), reference / 4) << background[7] << " / " << direct[7];
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%s%d MHz ( %f GHz )", label.c_str(), measured,
+                static_cast<double>(static_cast<float>(measured * 0.001)));
+  EXPECT_EQ(background[7], expected);
   EXPECT_TRUE(log_.lines.empty()) << log_.lines.front();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/foundation/SingleInstance.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
+#include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"
 #include "game/screens/OuterScreens.h"
@@ -15,6 +16,10 @@
 #include "platform/window/Window.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
+  // The system report's clock measurement sleeps on a thread of its own from the first start-up
+  // hook on, while the tables, the window, the sound and the device are made, rather than after
+  // them; the report takes its figure. The thread touches none of the tables.
+  AddStartupCallback(MakeFunctionCallback(StartSystemInfoClock));
   // The CPU renderer's tables are built with the other start-up hooks, after those registered
   // during static initialisation.
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));

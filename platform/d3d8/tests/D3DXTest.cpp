@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/tests/D3D8Fixture.h"
@@ -208,6 +210,96 @@ TEST_F(D3D8Test, SurfacesFilledFromARectangleWithTheTriangleFilter) {
   EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()),
                                             &outside, D3DX_FILTER_TRIANGLE, 0, nullptr),
             D3DERR_INVALIDCALL);
+}
+
+// Every pixel of a scaled load, folded into one figure: a change in any filter's arithmetic
+// (order of sums, rounding, taps) shows here.
+class PixelDigest : public D3D8Test {
+ protected:
+  static uint64_t SurfaceDigest(IDirect3DSurface8* surface) {
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    uint64_t digest = 1469598103934665603ull;
+    for (UINT y = 0; y < desc.Height; ++y)
+      for (UINT x = 0; x < desc.Width; ++x)
+        digest = (digest ^ ReadPixel(surface, static_cast<int>(x), static_cast<int>(y))) * 1099511628211ull;
+    return digest;
+  }
+};
+
+struct ScaledLoad {
+  const char* name;
+  int sw, sh, bits;
+  RECT source;  // all zero: the whole picture
+  UINT dw, dh;
+  DWORD filter;
+  D3DCOLOR key;
+  uint64_t digest;
+};
+
+class ScaledLoads : public PixelDigest, public ::testing::WithParamInterface<ScaledLoad> {};
+
+TEST_P(ScaledLoads, GiveTheSamePixelsAsEver) {
+  const ScaledLoad& c = GetParam();
+  std::vector<uint8_t> bmp = MakeBmp(c.sw, c.sh, c.bits, [](int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return (h & 7u) == 0 ? 0x00FF00u : (h ^ (h >> 15)) & 0xFFFFFFu;
+  });
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(c.dw, c.dh, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  Own(texture);
+  IDirect3DSurface8* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  Own(level);
+  const bool whole = c.source.right == 0;
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()),
+                                            whole ? nullptr : &c.source, c.filter, c.key, nullptr),
+            D3D_OK);
+  EXPECT_EQ(SurfaceDigest(level), c.digest) << std::hex << SurfaceDigest(level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ScaledLoads,
+    ::testing::Values(
+        ScaledLoad{"StripShrunkAcrossGrownDown", 240, 43, 24, {80, 0, 160, 43}, 51, 64,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xeb3a29e7de5fa92dull},
+        ScaledLoad{"ScrollerShrunk", 64, 48, 24, {}, 26, 25,
+                   D3DX_FILTER_TRIANGLE, 0, 0x64f4fb26e3d9cf38ull},
+        ScaledLoad{"BoxShrunk", 37, 29, 32, {}, 16, 8,
+                   D3DX_FILTER_BOX, 0xFF00FF00u, 0x5bb077844a6d4d90ull},
+        ScaledLoad{"LinearBothWays", 30, 20, 24, {}, 45, 13,
+                   D3DX_FILTER_LINEAR, 0, 0x4088da5cb7cf0697ull},
+        ScaledLoad{"PointBothWays", 30, 20, 8, {}, 17, 41,
+                   D3DX_FILTER_POINT, 0, 0x462917c144e79c41ull},
+        ScaledLoad{"OneAxisEqual", 40, 20, 24, {}, 40, 32,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0x52afddde8541a6a1ull},
+        ScaledLoad{"OtherAxisEqual", 40, 20, 24, {}, 16, 20,
+                   D3DX_FILTER_TRIANGLE, 0, 0x707894966e1223e9ull},
+        ScaledLoad{"SameSize", 32, 16, 24, {}, 32, 16,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xba232d5bbe2fc5ffull},
+        ScaledLoad{"NoFilterCut", 40, 20, 24, {3, 2, 40, 20}, 16, 32,
+                   D3DX_FILTER_NONE, 0xFF00FF00u, 0xd6a7bc087a11251aull}),
+    [](const ::testing::TestParamInfo<ScaledLoad>& info) { return std::string(info.param.name); });
+
+TEST_F(PixelDigest, MipLevelsOfAScaledTextureGiveTheSamePixelsAsEver) {
+  std::vector<uint8_t> bmp =
+      MakeBmp(50, 30, 24, [](int x, int y) { return static_cast<uint32_t>(x * 0x050301 + y * 0x010907); });
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), static_cast<UINT>(bmp.size()), 64, 32, 0, 0,
+                                                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &texture),
+            D3D_OK);
+  Own(texture);
+  uint64_t digest = 0;
+  for (UINT i = 0; i < texture->GetLevelCount(); ++i) {
+    IDirect3DSurface8* level = nullptr;
+    texture->GetSurfaceLevel(i, &level);
+    digest = digest * 31 + SurfaceDigest(level);
+    level->Release();
+  }
+  EXPECT_EQ(digest, 0xc4323b6c3032a07aull) << std::hex << digest;
 }
 
 }  // namespace
