@@ -1,7 +1,7 @@
 // The record of the entry function's arguments for the whole run. Built first and destroyed
 // last: it splits the command line and runs the start-up hooks (the program registers the CPU
-// renderer's blend tables among them, so they are built before any thread starts); its
-// destructor stops every engine thread and runs the shutdown hooks.
+// renderer's blend tables among them, so they are built before any thread that draws starts);
+// its destructor stops every engine thread and runs the shutdown hooks.
 #pragma once
 
 #include <string>
