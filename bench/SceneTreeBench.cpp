@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchPictures.h"
 #include "engine/foundation/scene/SceneManager.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/software/BlendTables.h"
-#include "tools/sample-data/lib/SamplePictures.h"
 
 namespace {
 
@@ -107,33 +106,13 @@ void BM_SceneTreeFrame(benchmark::State& state) {
 
 // ---- the same tree drawing real pictures ----
 
-constexpr int kSpriteSize = 64;
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
 // The window in a private folder holding the pictures.
 struct Pictures {
   bench::TempFolder folder;
   bench::Window window;
 
   Pictures() {
-    const int w = bench::kFrameWidth, h = bench::kFrameHeight;
-    WriteFile("bg.bmp", sampledata::MakeBmp24(w, h, [w, h](int x, int y) {
-                return (static_cast<uint32_t>(x * 255 / w) << 16) | (static_cast<uint32_t>(y * 255 / h) << 8) |
-                       static_cast<uint32_t>((x ^ y) & 0xFF);
-              }));
-    WriteFile("sprite.bmp", sampledata::MakeBmp24(kSpriteSize, kSpriteSize, [](int x, int y) {
-                return (static_cast<uint32_t>(x * 4) << 16) | (static_cast<uint32_t>(y * 4) << 8) | 0x40u;
-              }));
-    WriteFile("sprite.alp", sampledata::MakeAlphaPlane(kSpriteSize, kSpriteSize, [](int x, int y) {
-                int dx = x - kSpriteSize / 2, dy = y - kSpriteSize / 2;
-                return static_cast<uint8_t>(std::max(0, 255 - (dx * dx + dy * dy) / 4));
-              }));
+    bench::WriteFramePictures();
     InitBlendTables();
   }
 };
