@@ -56,6 +56,9 @@ const uint32_t* FetchTexels(FastSpanContext& c, const TexStep& s, int n, uint32_
   if constexpr (!Is32(F)) {
     return nullptr;
   } else {
+    if constexpr (Linear) {
+      if (SampleLinearRowPair32(t, c.addrU, c.addrV, s, n, orMask, out, c.wide)) return out;
+    }
     int first = 0, last = 0;
     InsideRun(t, s, Linear, n, first, last);
     SampleEdge(c, s, 0, first, orMask, out);

@@ -54,6 +54,7 @@ struct FastSpanContext {
   int coordIndex = 0;
   bool linear = false;
   SampleFn edgeSampler = nullptr;  // the general sampler, for pixels whose texels need addressing
+  Addr addrU = Addr::Clamp, addrV = Addr::Clamp;  // stage 0's address modes
   RasterBlend* blend = nullptr;
   General* general = nullptr;
   uint32_t srcOrMask = 0;     // Src: 0xFF000000 when the result is opaque whatever T's alpha

@@ -20,6 +20,7 @@ namespace {
 // that read past its end.
 constexpr int kRowBlendLength = 2 * kMaxSpan + 2;
 constexpr int kRowBlendSlack = 16;
+alignas(32) thread_local uint32_t t_blended[kRowBlendLength + kRowBlendSlack];
 
 // ---------------------------------------------------------------------------------------
 // The general samplers.
@@ -631,7 +632,7 @@ void SampleLinearInside32(const TexInfo& t, const TexStep& s, int n, uint32_t or
     int a = u >> 16, b = (u + du * (n - 1)) >> 16;
     int first = std::min(a, b), count = std::max(a, b) - first + 2;
     if (count <= kRowBlendLength && count <= 2 * n + 2) {
-      alignas(32) static thread_local uint32_t blended[kRowBlendLength + kRowBlendSlack];
+      uint32_t* blended = t_blended;
       const uint32_t* top = texels + static_cast<ptrdiff_t>(v >> 16) * pitch + first;
       BlendRows(top, top + pitch, static_cast<uint32_t>(v >> 8) & 255u, count, blended, wide);
       LerpAlong(blended, u - first * 65536, du, n, orMask, out, wide);
@@ -645,6 +646,59 @@ void SampleLinearInside32(const TexInfo& t, const TexStep& s, int n, uint32_t or
   (void)wide;
   BilinearGatherScalar(texels, pitch, u, du, v, dv, 0, n, orMask, out);
 #endif
+}
+
+bool SampleLinearRowPair32(const TexInfo& t, Addr au, Addr av, const TexStep& s, int n, uint32_t orMask,
+                           uint32_t* out, bool wide) {
+  if (s.dv != 0 || au == Addr::Mirror || n <= 0) return false;
+  auto u = static_cast<int32_t>(s.u0 - 32768), du = static_cast<int32_t>(s.du);
+  auto v = static_cast<int32_t>(s.v0 - 32768);
+  int a = u >> 16, b = (u + du * (n - 1)) >> 16;
+  int first = std::min(a, b), count = std::max(a, b) - first + 2;
+  if (count > kRowBlendLength || count > 2 * n + 2) return false;
+  const uint32_t* texels = reinterpret_cast<const uint32_t*>(t.bits);
+  int pitch = t.pitch / 4;
+  const uint32_t* top = texels;
+  const uint32_t* bottom = texels;
+  switch (av) {
+    case Addr::Clamp:
+      top += static_cast<ptrdiff_t>(AddressT<Addr::Clamp, false>(v >> 16, t.height)) * pitch;
+      bottom += static_cast<ptrdiff_t>(AddressT<Addr::Clamp, false>((v >> 16) + 1, t.height)) * pitch;
+      break;
+    case Addr::Wrap:
+      top += static_cast<ptrdiff_t>(AddressT<Addr::Wrap, false>(v >> 16, t.height)) * pitch;
+      bottom += static_cast<ptrdiff_t>(AddressT<Addr::Wrap, false>((v >> 16) + 1, t.height)) * pitch;
+      break;
+    case Addr::Mirror:
+      top += static_cast<ptrdiff_t>(AddressT<Addr::Mirror, false>(v >> 16, t.height)) * pitch;
+      bottom += static_cast<ptrdiff_t>(AddressT<Addr::Mirror, false>((v >> 16) + 1, t.height)) * pitch;
+      break;
+  }
+  const uint32_t fy = static_cast<uint32_t>(v >> 8) & 255u;
+  // Texel column first + k of the blended row, in runs the address mode keeps contiguous; a
+  // clamped run beyond an edge repeats the edge column.
+  uint32_t* blended = t_blended;
+  const int width = t.width;
+  for (int k = 0; k < count;) {
+    int i = first + k, run;
+    if (au == Addr::Wrap) {
+      int x = AddressT<Addr::Wrap, false>(i, width);
+      run = std::min(count - k, width - x);
+      BlendRows(top + x, bottom + x, fy, run, blended + k, wide);
+    } else if (i < 0 || i >= width) {
+      int x = i < 0 ? 0 : width - 1;
+      run = i < 0 ? std::min(count - k, -i) : count - k;
+      uint32_t c = Lerp256(top[x], bottom[x], fy);
+      std::fill(blended + k, blended + k + run, c);
+    } else {
+      run = std::min(count - k, width - i);
+      BlendRows(top + i, bottom + i, fy, run, blended + k, wide);
+    }
+    k += run;
+  }
+  if (t.format == D3DFMT_X8R8G8B8) orMask |= 0xFF000000u;
+  LerpAlong(blended, u - first * 65536, du, n, orMask, out, wide);
+  return true;
 }
 
 }  // namespace platform::d3d8

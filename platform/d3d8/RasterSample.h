@@ -49,4 +49,11 @@ void InsideRun(const TexInfo& t, const TexStep& step, bool linear, int n, int& f
 void SamplePointInside32(const TexInfo& t, const TexStep& step, int n, uint32_t orMask, uint32_t* out, bool wide);
 void SampleLinearInside32(const TexInfo& t, const TexStep& step, int n, uint32_t orMask, uint32_t* out, bool wide);
 
+// The bilinear texels of a 32-bit texture along an affine span on one texel row pair (no step
+// down), through the address modes au (not mirror) and av: the row pair is blended once over the
+// texels the span crosses. False, with nothing written, when that would blend more texels than
+// sampling each pixel does.
+bool SampleLinearRowPair32(const TexInfo& t, Addr au, Addr av, const TexStep& step, int n, uint32_t orMask,
+                           uint32_t* out, bool wide);
+
 }  // namespace platform::d3d8

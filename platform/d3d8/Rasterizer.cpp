@@ -183,6 +183,8 @@ void Rasterizer::Impl::Triangle() {
   fastSpan = FastPathTable::Find(op, tex[0].format, flags);
   fast.linear = linear[0];
   fast.edgeSampler = sampler[0];
+  fast.addrU = addrU[0];
+  fast.addrV = addrV[0];
   fast.diffuseAlpha = raster.ColorValue() >> 24;
   if (fastSpan != nullptr) fast.stepper = raster.Stepper(fast.coordIndex, tex[0].width, tex[0].height);
 }
