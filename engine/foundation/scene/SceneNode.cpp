@@ -40,7 +40,7 @@ bool CSceneNode::_TakesPart(const TaskEntry& entry) const {
 
 void CSceneNode::_UpdateEach(std::initializer_list<TaskEntryList*> lists, bool running) {
   CPass pass(*this);
-  std::vector<TaskEntry*> children;
+  std::vector<TaskEntry*>& children = pass.Children();
   for (const TaskEntryList* list : lists)
     for (const auto& entry : *list) children.push_back(entry.get());
   // Read when each child's turn comes: an earlier one may kill or disable it.
@@ -50,7 +50,7 @@ void CSceneNode::_UpdateEach(std::initializer_list<TaskEntryList*> lists, bool r
 
 void CSceneNode::_DrawSorted(std::initializer_list<TaskEntryList*> lists, bool running) {
   CPass pass(*this);
-  std::vector<TaskEntry*> children;
+  std::vector<TaskEntry*>& children = pass.Children();
   for (const TaskEntryList* list : lists)
     for (const auto& entry : *list)
       if (running ? _TakesPart(*entry) : _Shown(*entry)) children.push_back(entry.get());
@@ -101,7 +101,7 @@ void CSceneNode::Draw() {
 
 void CSceneNode::Restore() {
   CPass pass(*this);
-  std::vector<TaskEntry*> children;
+  std::vector<TaskEntry*>& children = pass.Children();
   for (const TaskEntryList* list : {&m_Entering, &m_Outgoing, &m_Leaving, &m_Settled, &m_Added})
     for (const auto& entry : *list) children.push_back(entry.get());
   for (TaskEntry* entry : children)

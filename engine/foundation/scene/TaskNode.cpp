@@ -19,7 +19,7 @@ void CTaskNode::Update() {
   _Commit();
   {
     CPass pass(*this);
-    std::vector<TaskEntry*> children;
+    std::vector<TaskEntry*>& children = pass.Children();
     for (const auto& entry : m_Settled) children.push_back(entry.get());
     // A child may kill or disable a later one: the flags are read when its turn comes.
     for (TaskEntry* entry : children)
@@ -30,7 +30,7 @@ void CTaskNode::Update() {
 
 void CTaskNode::Draw() {
   CPass pass(*this);
-  std::vector<TaskEntry*> children;
+  std::vector<TaskEntry*>& children = pass.Children();
   for (const auto& entry : m_Settled) children.push_back(entry.get());
   for (TaskEntry* entry : children)
     if (!entry->dead && entry->enabled) entry->object->Draw();
@@ -38,11 +38,19 @@ void CTaskNode::Draw() {
 
 void CTaskNode::Restore() {
   CPass pass(*this);
-  std::vector<TaskEntry*> children;
+  std::vector<TaskEntry*>& children = pass.Children();
   for (const TaskEntryList* list : {&m_Settled, &m_Added})
     for (const auto& entry : *list) children.push_back(entry.get());
   for (TaskEntry* entry : children)
     if (!entry->dead) entry->object->Restore();
+}
+
+std::vector<TaskEntry*>& CTaskNode::_EnterPass() {
+  if (m_PassLists.size() <= static_cast<size_t>(m_PassDepth))
+    m_PassLists.push_back(std::make_unique<std::vector<TaskEntry*>>());
+  std::vector<TaskEntry*>& list = *m_PassLists[static_cast<size_t>(m_PassDepth++)];
+  list.clear();
+  return list;
 }
 
 void CTaskNode::SetHook(ITaskNodeHook* hook) { m_Hook = hook != nullptr ? hook : &m_NullHook; }

@@ -91,16 +91,22 @@ class CTaskNode {
  protected:
   // Counts the passes over children running on this node. While one runs, a commit asked for
   // from inside a child (a Clear, say) waits for the pass's own commit: the children of the
-  // pass, the one running among them, must not be destroyed under it.
+  // pass, the one running among them, must not be destroyed under it. Each pass gathers the
+  // children it visits into a list the node keeps for that nesting depth, so a frame's passes
+  // allocate nothing once the lists have grown.
   class CPass {
    public:
-    explicit CPass(CTaskNode& node) : m_Node(node) { ++m_Node.m_PassDepth; }
+    explicit CPass(CTaskNode& node) : m_Node(node), m_Children(node._EnterPass()) {}
     ~CPass() { --m_Node.m_PassDepth; }
     CPass(const CPass&) = delete;
     CPass& operator=(const CPass&) = delete;
 
+    // Empty when the pass begins.
+    std::vector<TaskEntry*>& Children() { return m_Children; }
+
    private:
     CTaskNode& m_Node;
+    std::vector<TaskEntry*>& m_Children;
   };
   bool IsInPass() const { return m_PassDepth > 0; }
 
@@ -127,6 +133,10 @@ class CTaskNode {
 
  private:
   CNullTaskNodeHook m_NullHook;
+  std::vector<TaskEntry*>& _EnterPass();
+
   ITaskNodeHook* m_Hook;
   int m_PassDepth = 0;
+  // One list per nesting depth; held by pointer so a deeper pass adding one moves none.
+  std::vector<std::unique_ptr<std::vector<TaskEntry*>>> m_PassLists;
 };
