@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/D3DDevice.h"
@@ -32,14 +33,7 @@ inline uint32_t BackBufferPixel(CD3DDevice* device, int x, int y) {
   return pixel;
 }
 
-class LogLines : public IDebugLogSink {
- public:
-  LogLines() { GetDebugLog().SetSink(this); }
-  ~LogLines() { GetDebugLog().SetSink(nullptr); }
-  void Print(const char* line) override { lines.emplace_back(line); }
-  void Clear() override {}
-  std::vector<std::string> lines;
-};
+using LogLines = LogCapture;
 
 class GraphicsTest : public ::testing::Test {
  protected:
