@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
@@ -35,11 +37,7 @@
 
 namespace {
 
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::Now;
 
 // The game object, entering the title menu first instead of the boot scene.
 class CTitleFirstGame : public CGameMain {
@@ -140,11 +138,12 @@ int main(int argc, char** argv) {
   InstallDirectDrawVideoMemory();
   CStartup startup(nullptr, nullptr, GetCommandLineA(), 0);
   RegisterOuterScreens();
-  std::string folder;
+  // Run in a folder that holds the game's data, else on sample data in a folder of its own,
+  // removed at the end.
+  std::optional<bench::TempFolder> folder;
   if (!HasSampleData()) {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || !sampledata::WriteSampleData(pattern) || chdir(pattern) != 0) return 1;
-    folder = pattern;
+    folder.emplace();
+    if (folder->Path().empty() || !sampledata::WriteSampleData(folder->Path())) return 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return Startup();
 
@@ -158,6 +157,5 @@ int main(int argc, char** argv) {
     game.GetConfig()->SetAutoSave(false);
     game.Quit();
   });
-  if (!folder.empty()) std::printf("sample data left in %s\n", folder.c_str());
   return 0;
 }
