@@ -15,8 +15,8 @@
 
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/SerialStream.h"
-#include "game/shell/ConfigData.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/data/ConfigData.h"
+#include "game/shell/data/SaveData.h"
 
 namespace {
 

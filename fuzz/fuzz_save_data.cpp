@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 #include "engine/foundation/SerialStream.h"
-#include "game/shell/ConfigData.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/data/ConfigData.h"
+#include "game/shell/data/SaveData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes = fuzz::Bytes(data, size);

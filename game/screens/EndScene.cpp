@@ -2,7 +2,7 @@
 
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/ImageButton.h"
 #include "game/shell/Scene.h"
 
 class CEndScene : public CScene {

@@ -6,7 +6,7 @@
 #include "game/screens/TitleScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/effects/TextSprite.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
-#include "game/shell/ConfirmDialog.h"
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/ConfirmDialog.h"
+#include "game/shell/ui/ImageButton.h"
 #include "game/shell/Scene.h"
 
 class CTitleMenuScene : public CScene {

@@ -6,8 +6,8 @@
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/shell/MainGameScreen.h"
-#include "game/shell/MenuBackdrop.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/ui/MenuBackdrop.h"
+#include "game/shell/data/SaveData.h"
 
 namespace {
 

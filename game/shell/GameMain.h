@@ -18,7 +18,7 @@
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundFade.h"
 #include "engine/sound/SoundPlaylistFade.h"
-#include "game/shell/ConfigData.h"
+#include "game/shell/data/ConfigData.h"
 #include "game/shell/SceneFactory.h"
 
 class CGraphicsHandle;

@@ -3,7 +3,7 @@
 // itself shows black until the week cycle draws in it.
 #pragma once
 
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 #include "game/shell/Scene.h"
 
 class CMainGameScreen : public CScene {

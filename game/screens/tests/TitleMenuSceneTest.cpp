@@ -14,7 +14,7 @@
 #include "game/screens/tests/GameThread.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleScreens.h"

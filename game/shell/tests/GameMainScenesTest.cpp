@@ -19,7 +19,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
-#include "game/shell/MenuBackdrop.h"
+#include "game/shell/ui/MenuBackdrop.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/ConfigData.h"
+#include "game/shell/data/ConfigData.h"
 #include "platform/window/MessageBox.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"

@@ -1,9 +1,9 @@
-#include "game/shell/CellImage.h"
+#include "game/shell/ui/CellImage.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/foundation/Matrix.h"
-#include "game/shell/tests/UiTestSupport.h"
+#include "game/shell/ui/tests/UiTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/shell/MenuBackdrop.h"
+#include "game/shell/ui/MenuBackdrop.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/graphics/Direct3D8.h"
-#include "game/shell/tests/UiTestSupport.h"
+#include "game/shell/ui/tests/UiTestSupport.h"
 #include "platform/d3d8/D3D8Testing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/shell/ConfigData.h"
+#include "game/shell/data/ConfigData.h"
 
 #include <gtest/gtest.h>
 

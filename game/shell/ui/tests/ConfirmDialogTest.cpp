@@ -1,11 +1,11 @@
-#include "game/shell/ConfirmDialog.h"
+#include "game/shell/ui/ConfirmDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "game/shell/tests/UiTestSupport.h"
+#include "game/shell/ui/tests/UiTestSupport.h"
 
 namespace {
 

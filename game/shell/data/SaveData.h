@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/SerialStream.h"
-#include "game/shell/ParamBlock.h"
+#include "game/shell/data/ParamBlock.h"
 
 class CRecordStream;
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/SceneObject.h"
 #include "engine/graphics/Image.h"
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/ImageButton.h"
 
 class CConfirmDialog : public CSceneObject {
  public:

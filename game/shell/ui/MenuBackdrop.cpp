@@ -1,4 +1,4 @@
-#include "game/shell/MenuBackdrop.h"
+#include "game/shell/ui/MenuBackdrop.h"
 
 #include <vector>
 

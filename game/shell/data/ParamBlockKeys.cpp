@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <cstdint>
 
-#include "game/shell/ParamBlock.h"
+#include "game/shell/data/ParamBlock.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/SceneObject.h"
 #include "engine/graphics/Image.h"
-#include "game/shell/CellImage.h"
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/CellImage.h"
+#include "game/shell/ui/ImageButton.h"
 
 class CParamBlock;
 

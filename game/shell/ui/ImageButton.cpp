@@ -1,4 +1,4 @@
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/ImageButton.h"
 
 #include "engine/effects/FadeZoomEffects.h"
 #include "engine/foundation/SinTable.h"

@@ -1,4 +1,4 @@
-#include "game/shell/ConfirmDialog.h"
+#include "game/shell/ui/ConfirmDialog.h"
 
 #include "engine/foundation/Matrix.h"
 

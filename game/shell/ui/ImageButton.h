@@ -14,7 +14,7 @@
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/graphics/Image.h"
-#include "game/shell/CellImage.h"
+#include "game/shell/ui/CellImage.h"
 
 // State pictures, in the order the five cells are given.
 enum ButtonState : int {

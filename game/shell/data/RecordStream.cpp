@@ -1,4 +1,4 @@
-#include "game/shell/RecordStream.h"
+#include "game/shell/data/RecordStream.h"
 
 bool CRecordStream::LoadFromFile(const char* path) {
   m_RanShort = false;

@@ -1,4 +1,4 @@
-#include "game/shell/ConfigData.h"
+#include "game/shell/data/ConfigData.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,8 +10,8 @@
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/SerialStream.h"
 #include "engine/foundation/SystemUtil.h"
-#include "game/shell/GameHelpers.h"
-#include "game/shell/RecordStream.h"
+#include "game/shell/data/GameHelpers.h"
+#include "game/shell/data/RecordStream.h"
 
 namespace {
 

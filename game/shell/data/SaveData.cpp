@@ -1,11 +1,11 @@
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SystemUtil.h"
-#include "game/shell/RecordStream.h"
+#include "game/shell/data/RecordStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/shell/ParamBlock.h"
+#include "game/shell/data/ParamBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/shell/SaveData.h"
+#include "game/shell/data/SaveData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/shell/CellImage.h"
+#include "game/shell/ui/CellImage.h"
 
 #include "engine/foundation/Matrix.h"
 

@@ -1,4 +1,4 @@
-#include "game/shell/GameHelpers.h"
+#include "game/shell/data/GameHelpers.h"
 
 #include <gtest/gtest.h>
 

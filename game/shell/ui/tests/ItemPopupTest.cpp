@@ -1,12 +1,12 @@
-#include "game/shell/ItemPopup.h"
+#include "game/shell/ui/ItemPopup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/shell/ParamBlock.h"
-#include "game/shell/tests/UiTestSupport.h"
+#include "game/shell/data/ParamBlock.h"
+#include "game/shell/ui/tests/UiTestSupport.h"
 
 namespace {
 

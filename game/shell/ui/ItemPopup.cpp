@@ -1,9 +1,9 @@
-#include "game/shell/ItemPopup.h"
+#include "game/shell/ui/ItemPopup.h"
 
 #include <utility>
 
 #include "engine/foundation/Matrix.h"
-#include "game/shell/ParamBlock.h"
+#include "game/shell/data/ParamBlock.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "game/shell/ImageButton.h"
+#include "game/shell/ui/ImageButton.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/foundation/SinTable.h"
-#include "game/shell/tests/UiTestSupport.h"
+#include "game/shell/ui/tests/UiTestSupport.h"
 
 namespace {
 
