@@ -10,6 +10,7 @@
 #include "platform/kernel/SystemInfo.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/SystemParameters.h"
 #include "platform/window/Window.h"
 
 bool IsSjisLeadByte(unsigned char byte) { return platform::IsShiftJisLeadByte(byte); }
@@ -135,6 +136,25 @@ void SetVideoMemoryProvider(VideoMemoryProvider provider) {
 }
 
 bool GetVideoMemory(DWORD* total, DWORD* free) { return g_videoMemoryProvider.load()(total, free); }
+
+namespace {
+std::atomic<OwnerWindowProvider> g_ownerWindowProvider{nullptr};
+}  // namespace
+
+void SetOwnerWindowProvider(OwnerWindowProvider provider) { g_ownerWindowProvider = provider; }
+
+HWND GetOwnerWindow() {
+  OwnerWindowProvider provider = g_ownerWindowProvider.load();
+  return provider != nullptr ? provider() : nullptr;
+}
+
+bool SetDesktopWallpaper(const char* path) {
+  if (SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+    return true;
+  DebugPrintf("SetDesktopWallpaper() 壁紙の設定に失敗[%s][GetLastError:%lu]", path != nullptr ? path : "",
+              static_cast<unsigned long>(GetLastError()));
+  return false;
+}
 
 bool CWindowFinder::LoadToolhelp() {
   // The process snapshot functions do not exist on this system; the finder stays empty.

@@ -25,6 +25,16 @@ bool GetVideoMemory(DWORD* total, DWORD* free);
 typedef bool (*VideoMemoryProvider)(DWORD* total, DWORD* free);
 void SetVideoMemoryProvider(VideoMemoryProvider provider);
 
+// The window that owns the engine's error boxes: the calling thread's application window, found
+// through a query the application layer above installs (null until then, and on other threads).
+HWND GetOwnerWindow();
+typedef HWND (*OwnerWindowProvider)();
+void SetOwnerWindowProvider(OwnerWindowProvider provider);
+
+// Asks the system to show the picture file as the desktop wallpaper (and remember it); false with
+// a log line where the desktop does not allow it.
+bool SetDesktopWallpaper(const char* path);
+
 // Reads the 14-byte file header and the 40-byte info header; false unless both arrived.
 bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader);
 bool IsAbsolutePath(const char* path);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/foundation/CriticalSection.h"
+#include "engine/foundation/app/DisplayChanger.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/kernel/Types.h"
 
@@ -30,7 +31,7 @@ class CDirectDrawClipper {
   IDirectDrawClipper* m_Clipper = nullptr;
 };
 
-class CDirectDraw {
+class CDirectDraw : public IDisplayModeDevice {
  public:
   // Initialises at once; a failure is logged and leaves the object without an interface.
   explicit CDirectDraw(HWND window);
@@ -42,9 +43,9 @@ class CDirectDraw {
   HWND GetHWnd() { return m_hWnd; }
   IDirectDrawClipper* GetClipperInterface();
   // Remembers whether the level was full screen when it succeeds.
-  bool SetCooperativeLevel(DWORD flags);
-  bool SetDisplayMode(int width, int height, int bpp, int refreshRate);
-  bool RestoreDisplayMode();
+  bool SetCooperativeLevel(DWORD flags) override;
+  bool SetDisplayMode(int width, int height, int bpp, int refreshRate) override;
+  bool RestoreDisplayMode() override;
   bool IsFullScreen() const { return m_FullScreen; }
 
  private:

@@ -24,3 +24,7 @@ bool GetDirectDrawVideoMemory(DWORD* total, DWORD* free) {
 }
 
 void InstallDirectDrawVideoMemory() { SetVideoMemoryProvider(GetDirectDrawVideoMemory); }
+
+void InstallDirectDrawDisplayModes() {
+  SetDisplayModeDeviceLookup([](HWND window) -> IDisplayModeDevice* { return CDirectDrawManager::Get(window); });
+}

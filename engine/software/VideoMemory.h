@@ -8,3 +8,5 @@
 bool GetDirectDrawVideoMemory(DWORD* total, DWORD* free);
 // Makes the engine foundation's GetVideoMemory answer through the query above.
 void InstallDirectDrawVideoMemory();
+// Lets the DirectDraw display changer find the window's DirectDraw object.
+void InstallDirectDrawDisplayModes();

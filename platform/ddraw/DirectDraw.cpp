@@ -94,6 +94,8 @@ class SoftDirectDraw : public ComObject<IDirectDraw7> {
     std::lock_guard<std::recursive_mutex> guard(DDrawLock());
     if (!initialized_) return DDERR_NOTINITIALIZED;
     if (StepFails(testing::Step::kRestoreDisplayMode)) return DDERR_GENERIC;
+    // The window's own mode change, as the system changer makes it.
+    if (modeSet_ && ChangeDisplaySettingsA(nullptr, 0) != DISP_CHANGE_SUCCESSFUL) return DDERR_GENERIC;
     testing::DisplayRecord record = CurrentDisplay();
     record.modeSet = false;
     ++record.restores;
@@ -125,6 +127,17 @@ class SoftDirectDraw : public ComObject<IDirectDraw7> {
       return DDERR_INVALIDPARAMS;
     if (!(level_ & DDSCL_EXCLUSIVE)) return DDERR_NOEXCLUSIVEMODE;
     if (StepFails(testing::Step::kSetDisplayMode)) return DDERR_GENERIC;
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmBitsPerPel = bpp;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    if (refreshRate != 0) {
+      mode.dmFields |= DM_DISPLAYFREQUENCY;
+      mode.dmDisplayFrequency = refreshRate;
+    }
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return DDERR_GENERIC;
     testing::DisplayRecord record = CurrentDisplay();
     record.modeSet = true;
     record.width = width;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/kernel/Types.h"
+#include "platform/window/SystemParameters.h"
 
 typedef DWORD COLORREF;
 
@@ -104,11 +105,6 @@ typedef GLYPHMETRICS* LPGLYPHMETRICS;
 #define GGO_GLYPH_INDEX 0x0080u
 #define GGO_UNHINTED 0x0100u
 
-// SystemParametersInfoA actions: only font smoothing, and only for this process.
-#define SPI_GETFONTSMOOTHING 0x004Au
-#define SPI_SETFONTSMOOTHING 0x004Bu
-#define SPIF_UPDATEINIFILE 0x01u
-#define SPIF_SENDCHANGE 0x02u
 
 // A font from a description. Height > 0 asks for the cell height (ascent + descent), < 0 for
 // the character (em) height, 0 for a default cell height of 16. Width 0 keeps the face's
@@ -148,7 +144,3 @@ BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics, DWORD bufferSize,
                        LPVOID buffer, const MAT2* matrix);
 
-// SPI_GETFONTSMOOTHING writes the setting (TRUE at start) to *(BOOL*)param;
-// SPI_SETFONTSMOOTHING sets it from uiParam. The setting belongs to this process and is never
-// saved, whatever winIni asks. Any other action answers FALSE.
-BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);

@@ -38,7 +38,7 @@ const std::vector<Area> kAreas = {
     {"engine/foundation",
      {"platform/registry", "platform/shell", "platform/window"},
      {"tools/sample-data"}},
-    {"engine/foundation/app", {"engine/foundation"}, {"platform/d3d8"}},
+    {"engine/foundation/app", {"engine/foundation", "platform/ddraw"}, {"platform/d3d8"}},
     {"engine/graphics/picture", {"engine/foundation", "platform/gdi"}},
     {"engine/software",
      {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/Singleton.h"
+#include "engine/foundation/SystemUtil.h"
 #include "platform/kernel/Thread.h"
 
 CAppManager& GetAppManager() { return EngineSingleton<CAppManager>(); }
@@ -54,7 +55,11 @@ T* CAppManager::_Get(T* Record::*field, Key key) {
   return r != nullptr ? r->*field : nullptr;
 }
 
-void CAppManager::SetApp(CAppBase* app, Key key) { _Set(&Record::app, app, key); }
+void CAppManager::SetApp(CAppBase* app, Key key) {
+  // The engine's error boxes below this layer are owned by the calling thread's window.
+  SetOwnerWindowProvider(&CAppManager::GetHWnd);
+  _Set(&Record::app, app, key);
+}
 void CAppManager::SetGameHost(CGameHost* host, Key key) { _Set(&Record::host, host, key); }
 void CAppManager::SetBackBuffer(CGDIBackBuffer* buffer, Key key) { _Set(&Record::backBuffer, buffer, key); }
 void CAppManager::SetSoundDevice(CSoundDevice* device, Key key) { _Set(&Record::soundDevice, device, key); }

@@ -1,9 +1,12 @@
 #include "engine/foundation/app/DisplayChanger.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SystemUtil.h"
+#include "engine/foundation/app/AppManager.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/kernel/Thread.h"
 
 namespace {
@@ -22,6 +25,8 @@ LONG TryMode(int width, int height, int depth, DWORD refresh, DWORD flags) {
   }
   return ChangeDisplaySettingsA(&mode, flags);
 }
+
+std::atomic<DisplayModeDeviceLookup> g_deviceLookup{nullptr};
 
 }  // namespace
 
@@ -60,3 +65,71 @@ void CChangeDisplayWin32API::_Finalize() {
   if (!m_Changed) return;
   if (!Reset()) DebugPrintf("CChangeDisplayWin32API::_Finalize() 後処理に失敗した");
 }
+
+void SetDisplayModeDeviceLookup(DisplayModeDeviceLookup lookup) { g_deviceLookup = lookup; }
+
+CChangeDisplayDDraw::CChangeDisplayDDraw() : m_hWnd(CAppManager::GetHWnd()) {
+  if (m_hWnd == nullptr) {
+    DebugPrintf("CChangeDisplayDDraw::CChangeDisplayDDraw() CAppManager::GetHWnd()に失敗.以後Win32APIを使用します");
+    m_UseSystem = true;
+  } else if (_Device() == nullptr) {
+    DebugPrintf("CChangeDisplayDDraw::CChangeDisplayDDraw() DirectDrawインターフェースを取得できません.以後Win32APIを使用します");
+    m_UseSystem = true;
+  }
+}
+
+CChangeDisplayDDraw::~CChangeDisplayDDraw() {
+  if (IsChanged()) Reset();
+}
+
+IDisplayModeDevice* CChangeDisplayDDraw::_Device() {
+  DisplayModeDeviceLookup lookup = g_deviceLookup.load();
+  return lookup != nullptr && m_hWnd != nullptr ? lookup(m_hWnd) : nullptr;
+}
+
+bool CChangeDisplayDDraw::ChangeDisplay(int width, int height, int depth) {
+  if (m_UseSystem) return m_System.ChangeDisplay(width, height, depth);
+  if (_Device() == nullptr) return false;
+  if (depth == 0) return Reset();
+  Sleep(100);
+  m_Changed = true;
+  // The object may have gone during the wait.
+  IDisplayModeDevice* device = _Device();
+  if (device == nullptr) return false;
+  if (!device->SetCooperativeLevel(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_MULTITHREADED)) {
+    DebugPrintf("CChangeDisplayDDraw::ChangeDisplay() SetCooperativeLevelに失敗");
+    return false;
+  }
+  if (!device->SetDisplayMode(width, height, depth, 0)) {
+    DebugPrintf("CChangeDisplayDDraw::ChangeDisplay() SetDisplayModeに失敗");
+    return false;
+  }
+  Sleep(200);
+  return true;
+}
+
+bool CChangeDisplayDDraw::IsModeSupported(int width, int height, int depth) {
+  return m_System.IsModeSupported(width, height, depth);
+}
+
+bool CChangeDisplayDDraw::Reset() {
+  if (m_UseSystem) return m_System.Reset();
+  if (!m_Changed) return true;
+  if (_Device() == nullptr) return false;
+  Sleep(100);
+  m_Changed = false;
+  IDisplayModeDevice* device = _Device();
+  if (device == nullptr) return false;
+  if (!device->RestoreDisplayMode()) {
+    DebugPrintf("CChangeDisplayDDraw::Reset() RestoreDisplayModeに失敗");
+    return false;
+  }
+  if (!device->SetCooperativeLevel(DDSCL_NORMAL | DDSCL_MULTITHREADED)) {
+    DebugPrintf("CChangeDisplayDDraw::Reset() SetCooperativeLevelに失敗");
+    return false;
+  }
+  Sleep(200);
+  return true;
+}
+
+bool CChangeDisplayDDraw::IsChanged() { return m_UseSystem ? m_System.IsChanged() : m_Changed; }

@@ -311,10 +311,10 @@ LRESULT CWindow::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void CWindow::CreateDisplayChanger(int kind) {
   DestroyDisplayChanger();
-  // The DirectDraw changer (kind 1) comes with the DirectDraw layer; until then every kind
-  // changes the mode through the system.
-  (void)kind;
-  m_Changer = std::make_unique<CChangeDisplayWin32API>();
+  if (kind == 1)
+    m_Changer = std::make_unique<CChangeDisplayDDraw>();
+  else
+    m_Changer = std::make_unique<CChangeDisplayWin32API>();
 }
 
 void CWindow::DestroyDisplayChanger() {

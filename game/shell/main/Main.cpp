@@ -25,6 +25,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   AddStartupCallback(MakeFunctionCallback(InitBlendTables));
   // The system report and the transitions ask DirectDraw for the video memory.
   InstallDirectDrawVideoMemory();
+  InstallDirectDrawDisplayModes();
   RegisterOuterScreens();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {

@@ -6,6 +6,7 @@
 #include "engine/foundation/PakArchive.h"
 #include "engine/foundation/PathUtil.h"
 #include "platform/kernel/HostPath.h"
+#include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
@@ -74,6 +75,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddPictureSamples(writer);
   AddSoundSamples(writer);
   AddScreenSamples(writer);
+  AddLzssSamples(writer);
   return writer.Write();
 }
 
