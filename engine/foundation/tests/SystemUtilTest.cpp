@@ -9,6 +9,8 @@
 
 #include "engine/foundation/CpuInfo.h"
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/tests/LogCapture.h"
+#include "platform/window/SystemParameters.h"
 #include "platform/kernel/Cpu.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/SystemInfo.h"
@@ -95,6 +97,17 @@ TEST(SystemUtil, VideoMemoryAndProcessor) {
   EXPECT_TRUE(GetCpuFeatures() & CPU_FEATURE_SSE2);
   EXPECT_EQ(GetCpuInfo().GetVendor().size(), 12u);
 #endif
+}
+
+TEST(SystemUtil, TheDesktopWallpaperIsNeverChangedAndTheRefusalIsLogged) {
+  LogCapture log;
+  EXPECT_FALSE(SetDesktopWallpaper("bg\\bg01.bmp"));
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("SetDesktopWallpaper() ", 0), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  // Font smoothing, the other parameter, still answers.
+  BOOL smoothing = FALSE;
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0));
 }
 
 TEST(SystemUtil, BmpHeadersMustArriveWhole) {
