@@ -44,7 +44,7 @@ class CTitleFirstGame : public CGameMain {
  public:
   explicit CTitleFirstGame(std::function<void(CTitleFirstGame&)> body) : m_Body(std::move(body)) {}
   void Main() override {
-    ChangeScene(kSceneTitleMenu, 0, 0);
+    ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
     ApplyConfig();
     m_Body(*this);
   }
@@ -83,7 +83,7 @@ int Startup() {
     const uint64_t before = platform::GetLastPresentedFrame().serial;
     while (game.IsRunning()) {
       game.RunFrame();
-      if (game.GetSceneManager()->GetCurrentSceneId() == kSceneTitleMenu &&
+      if (game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kTitleMenu) &&
           platform::GetLastPresentedFrame().serial > before) {
         reached = true;
         break;

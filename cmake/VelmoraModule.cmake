@@ -32,11 +32,60 @@ function(velmora_gtest target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# The one-way order as the build declares it, which tests/layering checks every include against:
+# each area's folders (relative to the current source folder), the areas its library links
+# (DEPS) and those only its tests link (TEST_DEPS). velmora_module records its own; a library or
+# program made otherwise records itself with velmora_area. Links to anything that is not an area
+# (system libraries, backends) are left out of the order.
+#
+#   velmora_area(<target> FOLDERS <dir>... [DEPS <target>...] [TEST_DEPS <target>...])
+function(velmora_area target)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;TEST_DEPS" ${ARGN})
+  set(folders)
+  foreach(dir IN LISTS ARG_FOLDERS)
+    cmake_path(SET full NORMALIZE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    cmake_path(RELATIVE_PATH full BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE folder)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    list(APPEND folders "${folder}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELMORA_AREAS ${target})
+  set_property(GLOBAL PROPERTY VELMORA_AREA_FOLDERS_${target} ${folders})
+  set_property(GLOBAL PROPERTY VELMORA_AREA_DEPS_${target} ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY VELMORA_AREA_TEST_DEPS_${target} ${ARG_TEST_DEPS})
+endfunction()
+
+# Writes the recorded order to a file, one area a line:
+#   <folder> links <folder>... tests <folder>...
+# The top-level CMakeLists calls it once every area is declared.
+function(velmora_write_areas file)
+  get_property(areas GLOBAL PROPERTY VELMORA_AREAS)
+  set(text "")
+  foreach(area IN LISTS areas)
+    get_property(folders GLOBAL PROPERTY VELMORA_AREA_FOLDERS_${area})
+    foreach(kind DEPS TEST_DEPS)
+      get_property(deps GLOBAL PROPERTY VELMORA_AREA_${kind}_${area})
+      set(${kind}_folders)
+      foreach(dep IN LISTS deps)
+        if(dep IN_LIST areas)
+          get_property(dep_folders GLOBAL PROPERTY VELMORA_AREA_FOLDERS_${dep})
+          list(APPEND ${kind}_folders ${dep_folders})
+        endif()
+      endforeach()
+      list(JOIN ${kind}_folders " " ${kind}_folders)
+    endforeach()
+    foreach(folder IN LISTS folders)
+      string(APPEND text "${folder} links ${DEPS_folders} tests ${TEST_DEPS_folders}\n")
+    endforeach()
+  endforeach()
+  file(WRITE "${file}" "${text}")
+endfunction()
+
 function(velmora_module target)
   cmake_parse_arguments(ARG "SHIFT_JIS" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS .)
   endif()
+  velmora_area(${target} FOLDERS ${ARG_DIRS} DEPS ${ARG_DEPS} TEST_DEPS ${ARG_TEST_DEPS})
   set(sources)
   set(test_sources)
   foreach(dir IN LISTS ARG_DIRS)

@@ -7,6 +7,7 @@
 #include "engine/graphics/D3DTexturePool.h"
 #include "engine/graphics/PixelConvert.h"
 #include "engine/graphics/picture/ImageFile.h"
+#include "platform/d3d8/d3dx8.h"
 
 namespace {
 
@@ -271,4 +272,18 @@ void CD3DTexture::OnResetDevice() {
     CreateFromFile(record.fileName, record.format, record.pool, record.colorKey, record.restorable);
   else
     Create(record.width, record.height, record.format, record.pool, record.renderTarget, record.restorable);
+}
+
+bool CD3DTexture::LoadFromFileInMemory(const void* bytes, size_t size, const RECT* source, D3DCOLOR colorKey,
+                                       int* width, int* height) {
+  IDirect3DSurface8* surface = GetSurface();
+  if (surface == nullptr) return false;
+  D3DXIMAGE_INFO info{};
+  HRESULT result = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes, static_cast<UINT>(size), source,
+                                                   D3DX_FILTER_TRIANGLE, colorKey, &info);
+  surface->Release();
+  if (FAILED(result)) return false;
+  if (width != nullptr) *width = static_cast<int>(info.Width);
+  if (height != nullptr) *height = static_cast<int>(info.Height);
+  return true;
 }

@@ -153,6 +153,11 @@ class CD3DTexture : public CD3DResource, public ID3DDeviceResource, public ID3DT
   // A new reference to the level-0 surface, or null.
   IDirect3DSurface8* GetSurface();
   D3DSURFACE_DESC GetDesc();
+  // A picture file's bytes in memory, or their source rectangle (null: the whole picture), scaled
+  // into the whole level-0 surface with the triangle filter; texels of the colour key (0: none)
+  // become clear. The picture's own size comes back through width and height when given.
+  bool LoadFromFileInMemory(const void* bytes, size_t size, const RECT* source, D3DCOLOR colorKey, int* width,
+                            int* height);
   // A raw alpha plane (width x height bytes, rows top-down) into the alpha field; the part
   // outside the texture is not written.
   bool LoadAlphaFile(const std::string& name, int width, int height);

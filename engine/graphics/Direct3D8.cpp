@@ -100,7 +100,19 @@ CDirect3D8* CDirect3D8Manager::Get(HWND window) { return GetDirect3D8Manager()._
 
 void CDirect3D8Manager::Finalize(HWND window) { GetDirect3D8Manager()._Finalize(window); }
 
+namespace {
+
+// What the context registry, which sits below this layer, answers its Direct3D look-ups with.
+const CAppManager::Direct3DLookups kLookups = {
+    [](HWND window) { return CDirect3D8Manager::Get(window); },
+    [](CDirect3D8* direct3D) { return direct3D->GetDevice(); },
+    [](CDirect3D8* direct3D) { return direct3D->GetCaps(); },
+};
+
+}  // namespace
+
 bool CDirect3D8Manager::_Initialize(HWND window) {
+  CAppManager::SetDirect3DLookups(&kLookups);
   CCriticalLock lock(&m_Lock);
   if (_Get(window) != nullptr) {
     DebugPrintf("CDirect3DManager::Initialize() hWndにDirect3Dが複数作成されようとしました");
@@ -130,21 +142,4 @@ void CDirect3D8Manager::_Finalize(HWND window) {
   // Deleted while still listed: the device's destroy notices find their device through it.
   delete m_List[index];
   m_List.erase(m_List.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The context registry's Direct3D look-ups live with the layer they look up.
-
-CDirect3D8* CAppManager::GetDirect3D(HWND window) {
-  return CDirect3D8Manager::Get(window != nullptr ? window : CAppManager::GetHWnd());
-}
-
-CD3DDevice* CAppManager::GetD3DDevice(HWND window) {
-  CDirect3D8* direct3d = GetDirect3D(window);
-  return direct3d != nullptr ? direct3d->GetDevice() : nullptr;
-}
-
-CD3DDeviceCaps* CAppManager::GetD3DDeviceCaps(HWND window) {
-  CDirect3D8* direct3d = GetDirect3D(window);
-  return direct3d != nullptr ? direct3d->GetCaps() : nullptr;
 }

@@ -1,29 +1,9 @@
 #include "game/screens/OuterScreens.h"
 
-#include <new>
-
-#include "game/screens/BootScene.h"
-#include "game/screens/EndScene.h"
-#include "game/screens/LogoScene.h"
-#include "game/screens/TitleMenuScene.h"
-#include "game/screens/TitleScene.h"
-#include "game/shell/SceneFactory.h"
-
-namespace {
-
-template <class Scene>
-CScene* Make() {
-  return new (std::nothrow) Scene;
-}
-
-}  // namespace
+#include "game/screens/title/TitleScreens.h"
+#include "game/shell/OuterSceneTable.h"
 
 void RegisterOuterScreens() {
-  CSceneFactory::SetMaker(kSceneBoot, Make<CBootScene>);
-  CSceneFactory::SetMaker(kSceneLogo, Make<CLogoScene>);
-  CSceneFactory::SetMaker(kSceneNotice, Make<CNoticeScene>);
-  CSceneFactory::SetMaker(kScenePause, Make<CPauseScene>);
-  CSceneFactory::SetMaker(kSceneTitle, Make<CTitleScene>);
-  CSceneFactory::SetMaker(kSceneTitleMenu, Make<CTitleMenuScene>);
-  CSceneFactory::SetMaker(kSceneEnd, Make<CEndScene>);
+  // One line per family.
+  COuterSceneTable::Add(TitleScreenRows());
 }

@@ -1,5 +1,5 @@
-// Hands the outer scene factory the makers of the screens built here; the program calls it
-// once before the game thread starts.
+// Puts every screen family's rows into the outer scene table; the program calls it once before
+// the game thread starts.
 #pragma once
 
 void RegisterOuterScreens();

@@ -18,11 +18,13 @@ constexpr int kKeyEscape = 0x1B;
 
 }  // namespace
 
-CGameMain::CGameMain() {
-  // The host base, the sound device, input, the timer, the sounds and the settings (loaded
-  // from cfg.sav) are members, made in that order before this body.
+CGameMain::CGameMain(GameDevices devices)
+    : m_SoundChannels(devices.soundChannels != nullptr ? std::move(devices.soundChannels)
+                                                       : std::make_unique<CSoundChannels>()) {
+  // The host base, the sound device, input, the timer, the sounds, the settings (loaded from
+  // cfg.sav) and the channels are members, made in that order before this body.
   MakeDirectory("save");
-  m_Graphics = std::make_unique<CGraphicsHandle>(true);
+  m_Graphics = std::make_unique<CGraphicsHandle>(devices.direct3D);
   m_SceneFactory = std::make_unique<CSceneFactory>();
   m_SceneManager = std::make_unique<CSceneManager>();
   m_SceneFactory->SetOwner(this);
@@ -64,24 +66,29 @@ void CGameMain::PlaySelectSe() { m_SelectSound.Play(false, 0); }
 void CGameMain::PlayCancelSe() { m_CancelSound.Play(false, 0); }
 void CGameMain::PlayExtraSe() { m_ExtraSound.Play(false, 0); }
 
-void CGameMain::ChangeScene(int type, int transitionId, int frames) {
-  m_SceneManager->ChangeScene(type);
-  m_SceneManager->StartTransition(transitionId, frames);
+SceneTransition CGameMain::EntryTransition(OuterSceneType type) {
+  const OuterSceneRow* row = COuterSceneTable::Find(type);
+  return row != nullptr ? row->transition : kNoTransition;
 }
 
-void CGameMain::CallScene(int type, int transitionId, int frames) {
-  m_SceneManager->CallScene(type);
-  m_SceneManager->StartTransition(transitionId, frames);
+void CGameMain::ChangeScene(OuterSceneType type, SceneTransition transition) {
+  m_SceneManager->ChangeScene(ToSceneId(type));
+  m_SceneManager->StartTransition(transition.id, transition.frames);
 }
 
-void CGameMain::PushScene(int type, int transitionId, int frames) {
-  m_SceneManager->PushScene(type);
-  m_SceneManager->StartTransition(transitionId, frames);
+void CGameMain::CallScene(OuterSceneType type, SceneTransition transition) {
+  m_SceneManager->CallScene(ToSceneId(type));
+  m_SceneManager->StartTransition(transition.id, transition.frames);
 }
 
-void CGameMain::PopScene(int transitionId, int frames) {
+void CGameMain::PushScene(OuterSceneType type, SceneTransition transition) {
+  m_SceneManager->PushScene(ToSceneId(type));
+  m_SceneManager->StartTransition(transition.id, transition.frames);
+}
+
+void CGameMain::PopScene(SceneTransition transition) {
   m_SceneManager->PopScene();
-  m_SceneManager->StartTransition(transitionId, frames);
+  m_SceneManager->StartTransition(transition.id, transition.frames);
 }
 
 bool CGameMain::IsSceneBusy() { return m_SceneManager->IsBusy(); }
@@ -109,9 +116,9 @@ void CGameMain::ApplyConfig() {
   m_TitleSound1.SetVolumeLevel(se * 30 / 100 * 10);
   m_TitleSound2.SetVolumeLevel(se * 20 / 100 * 10);
   m_VoicePlaylist.SetVolumeLevel(voice * 100 / 100 * 10);
-  m_SoundChannels.SetMasterVolume(0, bgm);
-  m_SoundChannels.SetMasterVolume(1, se);
-  m_SoundChannels.SetMasterVolume(2, voice);
+  m_SoundChannels->SetMasterVolume(0, bgm);
+  m_SoundChannels->SetMasterVolume(1, se);
+  m_SoundChannels->SetMasterVolume(2, voice);
 }
 
 bool CGameMain::AcquireMenuBackdrop(bool firstSwitch, bool bands) {
@@ -171,7 +178,7 @@ void CGameMain::RunFrame() {
   // An inactive or minimised window gets no update: the scenes and the sound stand still.
   if (_IsWindowActive()) {
     m_FrameTimer.StartUpdate();
-    m_SoundChannels.Update();
+    m_SoundChannels->Update();
     m_SceneManager->Update();
     // No screen uses the backdrop and no change could bring one back in: unload it.
     if (m_BackdropUsers == 0 && !m_SceneManager->IsBusy() && m_MenuBackdrop->IsLoaded()) m_MenuBackdrop->Release();
@@ -187,7 +194,7 @@ void CGameMain::Main() {
   m_SelectSound.Open("sys\\004.ogg");
   m_CancelSound.Open("sys\\002.ogg");
   m_ExtraSound.Open("sys\\006.ogg");
-  ChangeScene(kSceneBoot, 0, 0);
+  ChangeScene(OuterSceneType::kBoot, kNoTransition);
   ApplyConfig();
   BringWindowToTop(GetHWnd());
   if (!IsRunning()) return;

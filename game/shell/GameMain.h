@@ -34,9 +34,18 @@ class IFrameHook {
   virtual ~IFrameHook() = default;
 };
 
+// What the game object is built over: the program's devices, or a test host's stand-ins.
+struct GameDevices {
+  // False: the CPU screen renderer, without asking for Direct3D.
+  bool direct3D = true;
+  // Null: the game's own sound channel table.
+  std::unique_ptr<CSoundChannels> soundChannels;
+};
+
 class CGameMain : public CGameHost, public IWindowMessageListener {
  public:
-  CGameMain();
+  CGameMain() : CGameMain(GameDevices{}) {}
+  explicit CGameMain(GameDevices devices);
   ~CGameMain() override;
 
   void Main() override;
@@ -49,7 +58,7 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   CKeyboard& GetKeyboard() { return m_Keyboard; }
   CMouse& GetMouse() { return m_Mouse; }
   CConfigData* GetConfig() { return &m_Config; }
-  CSoundChannels* GetSoundChannels() { return &m_SoundChannels; }
+  CSoundChannels* GetSoundChannels() { return m_SoundChannels.get(); }
   CSaveData* GetSaveData() { return m_SaveData.get(); }
   CMainGameScreen* GetMainGameScreen() { return m_MainGameScreen.get(); }
 
@@ -58,11 +67,17 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   void PlayCancelSe();
   void PlayExtraSe();
 
-  // Each queues the scene command, then its transition.
-  void ChangeScene(int type, int transitionId, int frames);
-  void CallScene(int type, int transitionId, int frames);
-  void PushScene(int type, int transitionId, int frames);
-  void PopScene(int transitionId, int frames);
+  // Each queues the scene command, then its transition: the one named, else the one the
+  // type's row of the outer scene table gives (none for a type without a row).
+  void ChangeScene(OuterSceneType type) { ChangeScene(type, EntryTransition(type)); }
+  void ChangeScene(OuterSceneType type, SceneTransition transition);
+  void CallScene(OuterSceneType type) { CallScene(type, EntryTransition(type)); }
+  void CallScene(OuterSceneType type, SceneTransition transition);
+  void PushScene(OuterSceneType type) { PushScene(type, EntryTransition(type)); }
+  void PushScene(OuterSceneType type, SceneTransition transition);
+  // Back to the scene below on the stack.
+  void PopScene(SceneTransition transition);
+  static SceneTransition EntryTransition(OuterSceneType type);
   bool IsSceneBusy();
 
   // The press edges of this frame: decide is the left button or Space, cancel the right
@@ -127,7 +142,7 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   // Declared after the sounds: destroyed before them, after the channels (which go first),
   // so cfg.sav is written once every sound has stopped using the settings.
   CConfigData m_Config;
-  CSoundChannels m_SoundChannels;
+  std::unique_ptr<CSoundChannels> m_SoundChannels;
   std::unique_ptr<CGraphicsHandle> m_Graphics;
   std::unique_ptr<CSceneFactory> m_SceneFactory;
   // Made after the graphics handle: its transition player chooses by the handle's request.

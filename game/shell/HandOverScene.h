@@ -3,6 +3,9 @@
 // change leaves it at the scene manager's next update.
 #pragma once
 
+#include <span>
+
+#include "game/shell/OuterSceneTable.h"
 #include "game/shell/Scene.h"
 
 // Draws black and waits for an idle scene manager before acting.
@@ -38,3 +41,6 @@ class CResumeGameScene : public CHandOverScene {
  protected:
   void Act() override;
 };
+
+// The rows of the quit and hand-over scenes.
+std::span<const OuterSceneRow> HandOverSceneRows();

@@ -3,6 +3,9 @@
 // itself shows black until the week cycle draws in it.
 #pragma once
 
+#include <span>
+
+#include "game/shell/OuterSceneTable.h"
 #include "game/shell/data/SaveData.h"
 #include "game/shell/Scene.h"
 
@@ -25,3 +28,7 @@ class CMainGameScreen : public CScene {
   int m_Replay;
   CPlayData m_PlayData;
 };
+
+// The rows of the persistent main game screen (handed out again, its users counted) and of a
+// replay's own screen.
+std::span<const OuterSceneRow> MainGameScreenRows();

@@ -115,6 +115,13 @@ void ResetInputState() {
   s.cursor = POINT{-32768, -32768};
 }
 
+void SetKeyState(int virtualKey, bool down) {
+  if (virtualKey < 0 || virtualKey > 255) return;
+  State& s = S();
+  Lock guard(s.lock);
+  s.keys[virtualKey] = down ? 0x80 : 0;
+}
+
 int WindowCount() {
   Lock guard(S().lock);
   return static_cast<int>(S().windows.size());

@@ -47,6 +47,8 @@ void SetDesktopSize(int width, int height, int refreshRate);
 void SetSwapMouseButtons(bool swapped);
 // Clears keyboard and mouse state.
 void ResetInputState();
+// A key's state as the keyboard table reads it, set without a window (the headless game host).
+void SetKeyState(int virtualKey, bool down);
 // ShowCursor's display counter, read without changing it, and the shape SetCursor last set.
 int CursorDisplayCount();
 HCURSOR CurrentCursor();

@@ -1,13 +1,17 @@
 // The build's one-way order, checked on the sources: every `#include "..."` of the tree must name
 // a file of its own area or of an area below it that its library links, and the backends'
-// headers appear only in the areas that wrap them. The table below is that order.
+// headers appear only in the areas that wrap them. The order is the one the build declares
+// (velmora_module and velmora_area in the CMake files), which CMake writes out for this test, so
+// the two cannot drift apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,51 +20,41 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Area {
-  const char* root;                 // folder, relative to the source tree
-  std::vector<const char*> links;   // areas directly below it that its library links
-  std::vector<const char*> testLinks = {};  // further areas only its tests use
+  std::string root;                   // folder, relative to the source tree
+  std::vector<std::string> links;     // areas directly below it that its library links
+  std::vector<std::string> testLinks; // further areas only its tests use
 };
 
-// Lowest first. Areas inside another area's folder (engine/foundation/app) are matched by the
-// longest root.
-const std::vector<Area> kAreas = {
-    {"tests/support", {}},
-    {"platform/text", {}},
-    {"platform/kernel", {"platform/text"}},
-    {"platform/registry", {"platform/kernel"}},
-    {"platform/shell", {"platform/kernel"}},
-    {"platform/window", {"platform/kernel"}},
-    {"platform/gdi", {"platform/window"}},
-    {"platform/ddraw", {"platform/window", "platform/gdi"}},
-    {"platform/d3d8", {"platform/window"}},
-    {"platform/dsound", {"platform/window"}},
-    {"platform/dshow", {"platform/window"}},
-    {"engine/foundation",
-     {"platform/registry", "platform/shell", "platform/window"},
-     {"tools/sample-data"}},
-    {"engine/foundation/app", {"engine/foundation", "platform/ddraw"}, {"platform/d3d8"}},
-    {"engine/graphics/picture", {"engine/foundation", "platform/gdi"}},
-    {"engine/software",
-     {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},
-    {"engine/graphics", {"engine/software", "platform/d3d8"}, {"tools/sample-data"}},
-    {"engine/effects", {"engine/graphics"}},
-    {"engine/foundation/scene", {"engine/effects"}},
-    {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}, {"tools/sample-data"}},
-    {"engine/software_effects", {"engine/software"}},
-    {"game/shell/data", {"engine/foundation"}},
-    {"game/shell/ui", {"game/shell/data", "engine/effects"}},
-    {"game/shell",
-     {"game/shell/ui", "game/shell/data", "engine/foundation/scene", "engine/sound", "engine/software_effects"},
-     {"tools/sample-data"}},
-    {"game/scenario", {"game/shell"}},
-    {"game/week", {"game/scenario"}},
-    {"game/screens", {"game/week"}, {"tools/sample-data"}},
-    // The game program: the shell's entry with every screen registered.
-    {"game/shell/main", {"game/screens"}},
-    {"patcher", {"platform/registry", "platform/window"}},
-    {"tools/register-install", {"platform/registry"}},
-    {"tools/sample-data", {"engine/foundation"}, {"engine/graphics/picture"}},
-};
+// One area a line: "<folder> links <folder>... tests <folder>...". Areas inside another area's
+// folder (engine/foundation/app) are matched by the longest root.
+std::vector<Area> ReadAreas() {
+  std::vector<Area> areas;
+  std::ifstream in(VELMORA_AREAS_FILE);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    Area area;
+    std::vector<std::string>* into = nullptr;
+    for (std::string word; words >> word;) {
+      if (area.root.empty()) {
+        area.root = word;
+      } else if (word == "links") {
+        into = &area.links;
+      } else if (word == "tests") {
+        into = &area.testLinks;
+      } else if (into != nullptr) {
+        into->push_back(word);
+      }
+    }
+    if (!area.root.empty()) areas.push_back(area);
+  }
+  return areas;
+}
+
+const std::vector<Area>& Areas() {
+  static const std::vector<Area> areas = ReadAreas();
+  return areas;
+}
 
 // Backend headers and the only areas allowed to include them.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kBackends = {
@@ -82,14 +76,13 @@ bool Under(const std::string& path, const std::string& root) {
 
 const Area* AreaOf(const std::string& path) {
   const Area* best = nullptr;
-  for (const Area& area : kAreas)
-    if (Under(path, area.root) && (best == nullptr || std::string(area.root).size() > std::string(best->root).size()))
-      best = &area;
+  for (const Area& area : Areas())
+    if (Under(path, area.root) && (best == nullptr || area.root.size() > best->root.size())) best = &area;
   return best;
 }
 
 const Area* Find(const std::string& root) {
-  for (const Area& area : kAreas)
+  for (const Area& area : Areas())
     if (root == area.root) return &area;
   return nullptr;
 }
@@ -100,7 +93,7 @@ std::set<std::string> Reach(const Area& area, bool test) {
   std::vector<std::string> todo = {area.root};
   if (test) {
     todo.push_back("tests/support");
-    for (const char* extra : area.testLinks) todo.push_back(extra);
+    for (const std::string& extra : area.testLinks) todo.push_back(extra);
   }
   while (!todo.empty()) {
     std::string next = todo.back();
@@ -108,7 +101,7 @@ std::set<std::string> Reach(const Area& area, bool test) {
     if (!reach.insert(next).second) continue;
     const Area* found = Find(next);
     if (found != nullptr)
-      for (const char* link : found->links) todo.push_back(link);
+      for (const std::string& link : found->links) todo.push_back(link);
   }
   return reach;
 }
@@ -189,15 +182,54 @@ TEST(Layering, BackendHeadersStayInTheAreasThatWrapThem) {
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
-TEST(Layering, TheTableIsOneWay) {
-  // An area may link only areas listed before it, so the table itself has no cycle.
-  for (size_t i = 0; i < kAreas.size(); ++i) {
-    for (const char* link : kAreas[i].links) {
-      auto below = std::find_if(kAreas.begin(), kAreas.begin() + static_cast<long>(i),
-                                [&](const Area& area) { return std::string(area.root) == link; });
-      EXPECT_NE(below, kAreas.begin() + static_cast<long>(i)) << kAreas[i].root << " links " << link;
-    }
+TEST(Layering, TheGameLoadsPicturesThroughTheGraphicsLayer) {
+  // The D3DX helpers are the platform's, for the engine's graphics: the game asks engine/graphics.
+  std::vector<std::string> faults;
+  for (const std::string& file : SourcesOfTree()) {
+    if (!Under(file, "game")) continue;
+    for (const Include& include : IncludesOf(fs::path(VELMORA_SOURCE_DIR) / file))
+      if (include.name == "platform/d3d8/d3dx8.h") faults.push_back(file);
   }
+  for (const std::string& fault : faults) ADD_FAILURE() << fault << " includes the D3DX helpers";
+}
+
+TEST(Layering, TheBuildDeclaresEveryAreaAsAFolderOfTheTree) {
+  ASSERT_GT(Areas().size(), 20u) << VELMORA_AREAS_FILE;
+  std::set<std::string> roots;
+  for (const Area& area : Areas()) {
+    EXPECT_TRUE(fs::is_directory(fs::path(VELMORA_SOURCE_DIR) / area.root)) << area.root;
+    EXPECT_TRUE(roots.insert(area.root).second) << area.root << " is declared twice";
+  }
+  for (const char* known : {"tests/support", "platform/kernel", "engine/foundation/app", "game/shell/data",
+                            "game/shell", "game/shell/main", "tools/sample-data"})
+    EXPECT_NE(Find(known), nullptr) << known;
+}
+
+TEST(Layering, TheOrderIsOneWay) {
+  // No area reaches itself through what its library links (a test may link an area above its
+  // own: the sample data's writer is built over the foundation that its tests check).
+  enum Mark { kNew, kOpen, kDone };
+  std::map<std::string, Mark> marks;
+  std::vector<std::string> path;
+  std::function<void(const Area&)> visit = [&](const Area& area) {
+    marks[area.root] = kOpen;
+    path.push_back(area.root);
+    for (const std::string& link : area.links) {
+      const Area* next = Find(link);
+      if (next == nullptr) continue;
+      if (marks[link] == kOpen) {
+        std::string cycle;
+        for (auto at = std::find(path.begin(), path.end(), link); at != path.end(); ++at) cycle += *at + " -> ";
+        ADD_FAILURE() << "a cycle: " << cycle << link;
+      } else if (marks[link] == kNew) {
+        visit(*next);
+      }
+    }
+    path.pop_back();
+    marks[area.root] = kDone;
+  };
+  for (const Area& area : Areas())
+    if (marks[area.root] == kNew) visit(area);
 }
 
 }  // namespace

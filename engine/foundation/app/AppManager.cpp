@@ -1,5 +1,7 @@
 #include "engine/foundation/app/AppManager.h"
 
+#include <atomic>
+
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/Singleton.h"
 #include "engine/foundation/SystemUtil.h"
@@ -92,6 +94,30 @@ HWND CAppManager::GetHWnd() {
   CCriticalLock lock(&m.m_Lock);
   Record* r = m._Find(0);
   return r != nullptr && r->app != nullptr ? r->app->GetHWnd() : nullptr;
+}
+
+namespace {
+
+std::atomic<const CAppManager::Direct3DLookups*> g_direct3DLookups{nullptr};
+
+}  // namespace
+
+void CAppManager::SetDirect3DLookups(const Direct3DLookups* lookups) { g_direct3DLookups = lookups; }
+
+CDirect3D8* CAppManager::GetDirect3D(HWND window) {
+  const Direct3DLookups* lookups = g_direct3DLookups.load();
+  if (lookups == nullptr) return nullptr;
+  return lookups->direct3D(window != nullptr ? window : GetHWnd());
+}
+
+CD3DDevice* CAppManager::GetD3DDevice(HWND window) {
+  CDirect3D8* direct3D = GetDirect3D(window);
+  return direct3D != nullptr ? g_direct3DLookups.load()->device(direct3D) : nullptr;
+}
+
+CD3DDeviceCaps* CAppManager::GetD3DDeviceCaps(HWND window) {
+  CDirect3D8* direct3D = GetDirect3D(window);
+  return direct3D != nullptr ? g_direct3DLookups.load()->caps(direct3D) : nullptr;
 }
 
 HWND CAppManager::GetHWndOfThread(DWORD threadId) {

@@ -44,11 +44,19 @@ class CAppManager {
   static HWND GetHWnd();
   static HWND GetHWndOfThread(DWORD threadId);
 
-  // The Direct3D object, device and capabilities of a window (null: the calling thread's). They
-  // are defined with the Direct3D layer, which sits above this one; only it and its users call them.
+  // The Direct3D object, device and capabilities of a window (null: the calling thread's). The
+  // Direct3D layer sits above this one: it registers its look-ups when it makes its first
+  // Direct3D object, and until then there is none to find.
   static CDirect3D8* GetDirect3D(HWND window);
   static CD3DDevice* GetD3DDevice(HWND window);
   static CD3DDeviceCaps* GetD3DDeviceCaps(HWND window);
+  struct Direct3DLookups {
+    CDirect3D8* (*direct3D)(HWND window);
+    CD3DDevice* (*device)(CDirect3D8* direct3D);
+    CD3DDeviceCaps* (*caps)(CDirect3D8* direct3D);
+  };
+  // The table must outlive every look-up (a static one); null removes it.
+  static void SetDirect3DLookups(const Direct3DLookups* lookups);
 
   static void AddWindowListener(IWindowMessageListener* listener, Key key);
   static void RemoveWindowListener(IWindowMessageListener* listener, Key key);

@@ -129,10 +129,12 @@ class CParamBlock : public CSerializable {
   int32_t m_Personality, m_SecondTrait, m_Mood;
   float m_ReadingBase, m_SportBase, m_ArtBase, m_MusicBase, m_HouseworkBase;
   int32_t m_Stamina, m_Growth, m_PercentBase, m_SelfSufficiency;
+  // The home screen's actions of each kind, started as event category 26, 28, 41 and 46.
   int32_t m_TallyA[20], m_TallyB[20], m_TallyC[20], m_TallyD[20];
   int32_t m_Flags[34];
   int32_t m_TraitChange[3];
   float m_AbilityGain[5];
+  // The work hub's work actions, meetings with friends, visits to friends and trainings.
   int32_t m_CountsA[5], m_CountsB[10], m_CountsC[5], m_CountsD[5];
   int32_t m_PartTimeJobs;
   int32_t m_MealCounts[3];
@@ -157,5 +159,7 @@ class CParamBlock : public CSerializable {
   int _HouseworkBonus() const;
   bool _FriendFlag(int friendIndex) const;
   static int _Grade(int level, int rank, int rating, bool flag);
-  int32_t _GetComputed(int category, int index, bool* found) const;
+
+  // The keyed access's rules that set an ability score through its base.
+  friend struct ParamKeyRules;
 };

@@ -1,19 +1,15 @@
 // The game object's services on a real application thread: input edges, the sound levels the
-// settings give, and the outer scene factory with the persistent main game screen.
+// settings give, the menu backdrop's lifetime, a minimised window's frames and the saves at exit.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/foundation/ThreadList.h"
-#include "engine/foundation/app/AppBase.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
@@ -23,51 +19,7 @@
 
 namespace {
 
-// The frame loop is replaced by the body: a game object whose Main runs the body instead.
-class BodyGame : public CGameMain {
- public:
-  explicit BodyGame(const std::function<void(CGameMain&)>& body) : m_Body(body) {}
-  void Main() override { m_Body(*this); }
-
- private:
-  const std::function<void(CGameMain&)>& m_Body;
-};
-
-class GameBodyApp : public CFullScreenApp {
- public:
-  explicit GameBodyApp(std::function<void(CGameMain&)> body) : m_Body(std::move(body)) {}
-  ~GameBodyApp() override {
-    RequestStop();
-    Stop();
-  }
-  void Main() override {
-    {
-      BodyGame game(m_Body);
-      game.Run();
-    }
-    done = true;
-  }
-  std::atomic<bool> done{false};
-
- private:
-  std::function<void(CGameMain&)> m_Body;
-};
-
-bool WaitFor(const std::function<bool()>& condition, int seconds = 30) {
-  for (int i = 0; i < seconds * 1000; ++i) {
-    if (condition()) return true;
-    usleep(1000);
-  }
-  return condition();
-}
-
-void RunWithGame(const std::function<void(CGameMain&)>& body) {
-  GameBodyApp app(body);
-  ASSERT_TRUE(app.Run());
-  ASSERT_TRUE(WaitFor([&] { return app.done.load(); }));
-  app.Quit();
-  GetThreadList().WaitAll();
-}
+using gametest::RunWithGame;
 
 struct InputFrame {
   const char* what;
@@ -147,75 +99,6 @@ TEST(GameMainConfig, OddVolumesAreTruncatedBeforeTheyBecomeLevels) {
   EXPECT_EQ(levels, (std::vector<int>{160, 90, 60}));
 }
 
-TEST(SceneFactory, UnknownTypesYieldNullAndThePersistentScreenIsCountedNotDeleted) {
-  testsupport::TempDir dir;
-  RunWithGame([&](CGameMain& game) {
-    CSceneFactory factory;
-    factory.SetOwner(&game);
-    EXPECT_EQ(factory.Create(0), nullptr);
-    EXPECT_EQ(factory.Create(30), nullptr);
-    EXPECT_EQ(factory.Create(-1), nullptr);
-
-    CMainGameScreen* persistent = game.GetMainGameScreen();
-    ASSERT_NE(persistent, nullptr);
-    CSceneObject* first = factory.Create(kSceneMainGame);
-    CSceneObject* second = factory.Create(kSceneMainGame);
-    EXPECT_EQ(first, persistent);
-    EXPECT_EQ(second, persistent);
-    EXPECT_EQ(game.m_MainScreenUsers, 2);
-    factory.Destroy(first);
-    factory.Destroy(second);
-    EXPECT_EQ(game.m_MainScreenUsers, 0);
-    EXPECT_EQ(game.GetMainGameScreen(), persistent);
-    persistent->GetPlayData()->innerScene = 7;  // still a live object (the sanitizer would say)
-
-    CSceneObject* replayA = factory.Create(kSceneReplayGame);
-    CSceneObject* replayB = factory.Create(kSceneReplayGame);
-    ASSERT_NE(replayA, nullptr);
-    ASSERT_NE(replayB, nullptr);
-    EXPECT_NE(replayA, replayB);
-    EXPECT_NE(replayA, persistent);
-    EXPECT_TRUE(static_cast<CMainGameScreen*>(replayA)->IsReplay());
-    EXPECT_EQ(static_cast<CScene*>(static_cast<CMainGameScreen*>(replayA))->GetGame(), &game);
-    EXPECT_EQ(game.m_MainScreenUsers, 0);
-    factory.Destroy(replayA);
-    factory.Destroy(replayB);
-  });
-}
-
-TEST(SceneFactory, TheHandOverScenesWaitForTheTransitionThenEnterTheMainScreen) {
-  testsupport::TempDir dir;
-  std::vector<int> current;
-  int users = -99;
-  RunWithGame([&](CGameMain& game) {
-    CSceneManager* scenes = game.GetSceneManager();
-    game.ChangeScene(kSceneStartGame, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-      scenes->Update();
-      current.push_back(scenes->GetCurrentSceneId());
-    }
-    users = game.m_MainScreenUsers;
-    scenes->Reset();
-  });
-  ASSERT_EQ(current.size(), 4u);
-  EXPECT_EQ(current[0], kSceneStartGame);
-  EXPECT_EQ(current.back(), kSceneMainGame);
-  EXPECT_EQ(users, 1);
-}
-
-TEST(SceneFactory, ResumingRestoresThePersistentScreenFromTheCurrentSave) {
-  testsupport::TempDir dir;
-  int restored = 0;
-  RunWithGame([&](CGameMain& game) {
-    game.GetSaveData()->GetPlayData()->innerScene = 12;
-    game.ChangeScene(kSceneResumeGame, 0, 0);
-    for (int i = 0; i < 4; ++i) game.GetSceneManager()->Update();
-    restored = game.GetMainGameScreen()->GetPlayData()->innerScene;
-    game.GetSceneManager()->Reset();
-  });
-  EXPECT_EQ(restored, 12);
-}
-
 TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDemand) {
   testsupport::TempDir dir;
   sampledata::SampleDataWriter writer(dir.Path());
@@ -230,7 +113,7 @@ TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDe
     game.RunFrame();
     loaded.push_back(backdrop->IsLoaded());  // in use
     game.ReleaseMenuBackdrop();
-    game.ChangeScene(kSceneStartGame, 1, 30);  // a change in progress keeps it
+    game.ChangeScene(OuterSceneType::kStartGame, kFade30);  // a change in progress keeps it
     game.RunFrame();
     loaded.push_back(backdrop->IsLoaded());
     for (int i = 0; i < 60 && game.IsSceneBusy(); ++i) game.RunFrame();
@@ -251,7 +134,7 @@ TEST(GameMainFrame, AMinimisedWindowGetsNoSceneUpdateSoQueuedChangesWait) {
   RunWithGame([&](CGameMain& game) {
     platform::testing::InjectMinimize(game.GetHWnd());
     game.IsRunning();
-    game.ChangeScene(kSceneStartGame, 0, 0);
+    game.ChangeScene(OuterSceneType::kStartGame, kNoTransition);
     for (int i = 0; i < 3; ++i) game.RunFrame();
     whileMinimised = game.GetSceneManager()->GetCurrentSceneId();
     platform::testing::InjectRestore(game.GetHWnd());
@@ -261,7 +144,23 @@ TEST(GameMainFrame, AMinimisedWindowGetsNoSceneUpdateSoQueuedChangesWait) {
     game.GetSceneManager()->Reset();
   });
   EXPECT_EQ(whileMinimised, INT_MAX) << "the change still waits in the queue";
-  EXPECT_EQ(afterRestore, kSceneStartGame);
+  EXPECT_EQ(afterRestore, ToSceneId(OuterSceneType::kStartGame));
+}
+
+// A change that names no transition runs the one of the type's row: the new game's 120 frames.
+TEST(GameMainScenes, ACommandWithoutATransitionTakesTheRowsOwn) {
+  testsupport::TempDir dir;
+  int busyFrames = 0;
+  RunWithGame([&](CGameMain& game) {
+    game.ChangeScene(OuterSceneType::kStartGame);
+    gametest::Frame(game);
+    while (game.IsSceneBusy() && busyFrames < 400) {
+      gametest::Frame(game);
+      ++busyFrames;
+    }
+  });
+  EXPECT_GT(busyFrames, 100);
+  EXPECT_LE(busyFrames, 121);
 }
 
 TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {

@@ -6,7 +6,6 @@
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/D3DResource.h"
-#include "platform/d3d8/d3dx8.h"
 
 namespace {
 
@@ -42,14 +41,8 @@ bool CreateBackdropTexture(CD3DTexture& texture, int size) {
 
 // The picture in memory scaled into the whole texture with the triangle filter.
 bool FillFromFile(CD3DTexture& texture, const std::vector<uint8_t>& bytes, const RECT* source, D3DCOLOR colorKey,
-                  D3DXIMAGE_INFO* info) {
-  IDirect3DSurface8* surface = texture.GetSurface();
-  if (surface == nullptr) return false;
-  HRESULT result = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.data(),
-                                                   static_cast<UINT>(bytes.size()), source, D3DX_FILTER_TRIANGLE,
-                                                   colorKey, info);
-  surface->Release();
-  return SUCCEEDED(result);
+                  int* width = nullptr, int* height = nullptr) {
+  return texture.LoadFromFileInMemory(bytes.data(), bytes.size(), source, colorKey, width, height);
 }
 
 void Quad(ScreenVertex (&v)[4], float left, float top, float right, float bottom, float u0, float v0, float u1,
@@ -96,13 +89,13 @@ bool CBackdropScroller::Load() {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(kScrollerPath, bytes)) return false;
   if (!CreateBackdropTexture(m_Texture, 256)) return false;
-  D3DXIMAGE_INFO info{};
-  if (!FillFromFile(m_Texture, bytes, nullptr, 0, &info)) {
+  int width = 0, height = 0;
+  if (!FillFromFile(m_Texture, bytes, nullptr, 0, &width, &height)) {
     m_Texture.Release();
     return false;
   }
-  m_Width = static_cast<int32_t>(info.Width);
-  m_Height = static_cast<int32_t>(info.Height);
+  m_Width = width;
+  m_Height = height;
   m_Offset = 0.0f;
   return true;
 }

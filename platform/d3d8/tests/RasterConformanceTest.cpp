@@ -1,7 +1,8 @@
 // The fast paths against the general path: seeded random draws (target and texture formats,
 // filters, addressing, stage operations, blend factors, alpha test, vertex colours, odd sizes,
 // offsets, stretches, turns and perspective), each drawn through the fast paths with the AVX2
-// loops, with the baseline loops, and through the general path alone, compared byte for byte.
+// loops, with the baseline loops, and through the general path alone, compared byte for byte;
+// and the general path's output over a fixed range of seeds against a pinned checksum.
 // VELMORA_RASTER_SEEDS sets how many seeds run (and VELMORA_RASTER_FIRST_SEED the first, to
 // repeat a failing one).
 #include <gtest/gtest.h>
@@ -272,6 +273,21 @@ Case MakeCase(uint32_t seed) {
   return c;
 }
 
+// The target's first contents and the textures' texels of a case, from its seed.
+void MakeInputs(const Case& c, std::vector<uint8_t>* background, std::vector<std::vector<uint32_t>>* texels) {
+  std::mt19937 random(c.seed ^ 0x9E3779B9u);
+  int rest = 0;
+  uint32_t alpha = 0;
+  background->assign(static_cast<size_t>(c.width) * c.height * 4, 0);
+  for (uint8_t& b : *background) b = static_cast<uint8_t>(random());
+  texels->assign(2, {});
+  for (int t = 0; t < c.textureCount; ++t) {
+    D3DFORMAT f = c.textures[t].format;
+    for (int i = 0; i < c.textures[t].width * c.textures[t].height; ++i)
+      (*texels)[t].push_back(platform::d3d8::PackColor(f, RandomTexel(random, rest, alpha)));
+  }
+}
+
 class RasterConformanceTest : public D3D8Test {
  protected:
   // The target after the case's draw; empty when the device refused something.
@@ -392,17 +408,9 @@ TEST_F(RasterConformanceTest, FastPathsDrawWhatTheGeneralPathDraws) {
   int drawn = 0;
   for (uint32_t seed = first; seed < first + count; ++seed) {
     Case c = MakeCase(seed);
-    std::mt19937 random(seed ^ 0x9E3779B9u);
-    int rest = 0;
-    uint32_t alpha = 0;
-    std::vector<uint8_t> background(static_cast<size_t>(c.width) * c.height * 4);
-    for (uint8_t& b : background) b = static_cast<uint8_t>(random());
-    std::vector<std::vector<uint32_t>> texels(2);
-    for (int t = 0; t < c.textureCount; ++t) {
-      D3DFORMAT f = c.textures[t].format;
-      for (int i = 0; i < c.textures[t].width * c.textures[t].height; ++i)
-        texels[t].push_back(platform::d3d8::PackColor(f, RandomTexel(random, rest, alpha)));
-    }
+    std::vector<uint8_t> background;
+    std::vector<std::vector<uint32_t>> texels;
+    MakeInputs(c, &background, &texels);
 
     seam::SetRasterFastPaths(false);
     std::vector<uint8_t> general = Draw(c, background, texels);
@@ -429,6 +437,51 @@ TEST_F(RasterConformanceTest, FastPathsDrawWhatTheGeneralPathDraws) {
   EXPECT_GT(drawn, static_cast<int>(count) / 2);
   // The cases reach the fast paths, or they would prove nothing.
   EXPECT_GT(seam::RasterFastSpanCount() - fastSpansBefore, static_cast<uint64_t>(count) * 4);
+}
+
+// 64-bit FNV-1a over every case's target, with its length, so a refused case counts too.
+class DrawChecksum {
+ public:
+  void Add(const std::vector<uint8_t>& bytes) {
+    const uint64_t size = bytes.size();
+    for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(size >> (8 * i)));
+    for (uint8_t b : bytes) Byte(b);
+  }
+  uint64_t Value() const { return m_Hash; }
+
+ private:
+  void Byte(uint8_t b) {
+    m_Hash ^= b;
+    m_Hash *= 0x100000001B3ull;
+  }
+  uint64_t m_Hash = 0xCBF29CE484222325ull;
+};
+
+// What the general path draws for a fixed range of seeds is pinned, so a fault that the fast
+// paths share with it still shows; the fast paths give the same checksum. A deliberate change of
+// the rasteriser's output changes the pinned figure with it.
+TEST_F(RasterConformanceTest, TheGeneralPathDrawsThePinnedChecksumAndTheFastPathsTheSame) {
+  SeamGuard guard;
+  constexpr uint32_t kFirstSeed = 1, kSeeds = 3000;
+  constexpr uint64_t kPinned = 0x2F600163CC635E08ull;
+  DrawChecksum general, wide, narrow;
+  for (uint32_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+    Case c = MakeCase(seed);
+    std::vector<uint8_t> background;
+    std::vector<std::vector<uint32_t>> texels;
+    MakeInputs(c, &background, &texels);
+    seam::SetRasterFastPaths(false);
+    general.Add(Draw(c, background, texels));
+    seam::SetRasterFastPaths(true);
+    seam::SetRasterWideVectors(true);
+    wide.Add(Draw(c, background, texels));
+    seam::SetRasterWideVectors(false);
+    narrow.Add(Draw(c, background, texels));
+    seam::SetRasterWideVectors(true);
+  }
+  EXPECT_EQ(general.Value(), kPinned) << std::hex << "the general path now draws 0x" << general.Value();
+  EXPECT_EQ(wide.Value(), general.Value()) << "wide loops";
+  EXPECT_EQ(narrow.Value(), general.Value()) << "baseline loops";
 }
 
 // The engine's everyday draws go through the table, every span of them; with the table off,

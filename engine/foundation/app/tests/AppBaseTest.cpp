@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
@@ -107,6 +108,29 @@ TEST(AppManager, RecordsLiveWhileAPointerIsSet) {
   CAppManager::UnsetGraphics(graphics);
   EXPECT_EQ(CAppManager::GetRecordCount(), 0u);
   EXPECT_FALSE(CAppManager::HasRecordForThread(GetCurrentThreadId()));
+}
+
+// The Direct3D layer above answers the look-ups through the table it registers; without one
+// there is nothing to find, and a null window means the calling thread's.
+TEST(AppManager, Direct3DLookUpsGoThroughTheRegisteredTable) {
+  EXPECT_EQ(CAppManager::GetDirect3D(nullptr), nullptr);
+  static HWND asked = reinterpret_cast<HWND>(1);
+  static const CAppManager::Direct3DLookups kFake = {
+      [](HWND window) {
+        asked = window;
+        return reinterpret_cast<CDirect3D8*>(0x1000);
+      },
+      [](CDirect3D8* direct3D) { return reinterpret_cast<CD3DDevice*>(reinterpret_cast<uintptr_t>(direct3D) + 1); },
+      [](CDirect3D8* direct3D) { return reinterpret_cast<CD3DDeviceCaps*>(reinterpret_cast<uintptr_t>(direct3D) + 2); },
+  };
+  CAppManager::SetDirect3DLookups(&kFake);
+  EXPECT_EQ(CAppManager::GetDirect3D(nullptr), reinterpret_cast<CDirect3D8*>(0x1000));
+  EXPECT_EQ(asked, nullptr) << "this thread has no application, so no window";
+  EXPECT_EQ(CAppManager::GetD3DDevice(reinterpret_cast<HWND>(7)), reinterpret_cast<CD3DDevice*>(0x1001));
+  EXPECT_EQ(asked, reinterpret_cast<HWND>(7));
+  EXPECT_EQ(CAppManager::GetD3DDeviceCaps(nullptr), reinterpret_cast<CD3DDeviceCaps*>(0x1002));
+  CAppManager::SetDirect3DLookups(nullptr);
+  EXPECT_EQ(CAppManager::GetD3DDevice(nullptr), nullptr);
 }
 
 }  // namespace

@@ -457,4 +457,40 @@ TEST(ParamBlockKeys, ExtremeValuesReachEveryKeySafely) {
   }
 }
 
+// The whole map of keys at once: what every key reads on a block whose every int differs, and
+// which ints every key's write changes, folded into one pinned figure. A key that reads or
+// writes anything else than before changes the figure.
+TEST(ParamBlockKeys, EveryKeyReadsAndWritesWhatItAlwaysHas) {
+  auto filled = [] {
+    CParamBlock block;
+    for (int k = 1; k < CParamBlock::kIntCount; ++k) block.SetInt(k, k % 7 == 0 ? -(k * 13 + 5) : k * 13 + 5);
+    return block;
+  };
+  uint64_t hash = 0xCBF29CE484222325ull;
+  auto fold = [&hash](int64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= static_cast<uint8_t>(value >> (8 * i));
+      hash *= 0x100000001B3ull;
+    }
+  };
+  const CParamBlock base = filled();
+  std::vector<int32_t> before(CParamBlock::kIntCount);
+  for (int k = 0; k < CParamBlock::kIntCount; ++k) before[static_cast<size_t>(k)] = base.GetInt(k);
+  for (int category = -1; category <= 145; ++category) {
+    for (int index = -1; index <= 80; ++index) {
+      fold(base.Get(category, index));
+      for (int32_t value : {-123456, 1, 654321}) {
+        CParamBlock block = base;
+        block.Set(category, index, value);
+        for (int k = 0; k < CParamBlock::kIntCount; ++k) {
+          if (block.GetInt(k) == before[static_cast<size_t>(k)]) continue;
+          fold(k);
+          fold(block.GetInt(k));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(hash, 0x43D813D35058CC52ull) << std::hex << "the keys now give 0x" << hash;
+}
+
 }  // namespace

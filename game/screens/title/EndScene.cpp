@@ -1,4 +1,4 @@
-#include "game/screens/EndScene.h"
+#include "game/screens/title/EndScene.h"
 
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
@@ -28,10 +28,8 @@ void CEndScene::Start() {
 void CEndScene::_Finish() {
   CSoundChannels* channels = m_Game->GetSoundChannels();
   for (int group = 0; group < 3; ++group) channels->StopGroup(group, kSoundFadeMs);
-  CSceneManager* scenes = m_Game->GetSceneManager();
-  scenes->ClearStack();
-  scenes->ChangeScene(kScenePause);
-  scenes->StartTransition(1, 60);
+  m_Game->GetSceneManager()->ClearStack();
+  m_Game->ChangeScene(OuterSceneType::kPause, kFade60);
   if (CMainGameScreen* screen = m_Game->GetMainGameScreen()) screen->Reset();
   m_Game->StoreMainScreenState();
   // The suspended game is gone: the title menu offers no continue from now on.
@@ -95,7 +93,7 @@ void CEndScene::Update() {
     if (!button.IsTurnedOn()) continue;
     m_Game->PlayDecideSe();
     if (c == kSave)
-      m_Game->PushScene(kSceneSaveClearData, 1, 20);
+      m_Game->PushScene(OuterSceneType::kSaveClearData, kFade20);
     else
       m_State = 3;
   }

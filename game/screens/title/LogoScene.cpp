@@ -1,4 +1,4 @@
-#include "game/screens/LogoScene.h"
+#include "game/screens/title/LogoScene.h"
 
 #include "engine/foundation/RandomMT.h"
 #include "game/shell/GameMain.h"
@@ -39,7 +39,7 @@ void CLogoScene::Update() {
   if (m_Game->IsSceneBusy()) return;
   ++m_Counter;
   if (m_Game->IsDecidePressed() || m_Game->IsCancelPressed() || m_Counter > kLogoFrames)
-    m_Game->ChangeScene(kSceneNotice, 53, 60);
+    m_Game->ChangeScene(OuterSceneType::kNotice);
 }
 
 void CNoticeScene::Start() { m_Picture.LoadFile("obj\\a000_001.bmp", false, false); }
@@ -50,12 +50,12 @@ void CNoticeScene::Update() {
   CConfigData* config = m_Game->GetConfig();
   if (config->m_NoticeSeen != 0) {
     if (m_Game->IsDecidePressed() || m_Game->IsCancelPressed() || m_Counter > kNoticeFrames)
-      m_Game->ChangeScene(kScenePause, 53, 60);
+      m_Game->ChangeScene(OuterSceneType::kPause);
     return;
   }
   // The first run shows it whole.
   if (m_Counter > kNoticeFrames) {
-    m_Game->ChangeScene(kScenePause, 53, 60);
+    m_Game->ChangeScene(OuterSceneType::kPause);
     config->m_NoticeSeen = 1;
   }
 }

@@ -3,17 +3,23 @@
 
 #include <sys/stat.h>
 
-#include "game/screens/LogoScene.h"
-#include "game/screens/tests/GameThread.h"
+#include "game/screens/title/LogoScene.h"
+#include "game/screens/title/TitleScreens.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 
 namespace {
 
-using screentest::Frame;
-using screentest::RunWithGame;
+using gametest::Frame;
+
+// The title family's screens on the harness's game thread.
+void RunWithGame(const std::function<void(CGameMain&)>& body) {
+  COuterSceneTable::Add(TitleScreenRows());
+  gametest::RunWithGame(body);
+}
 
 constexpr int kSpace = 0x20;
 
@@ -23,16 +29,16 @@ constexpr int kEnteringFrame = 1;
 
 // Enters a scene without a transition and answers the frames it stayed current, pressing
 // Space on every other frame from pressFrom on (a press and a release each time).
-int FramesUntilLeft(CGameMain& game, int type, int pressFrom, int limit = 1000) {
-  game.ChangeScene(type, 0, 0);
+int FramesUntilLeft(CGameMain& game, OuterSceneType type, int pressFrom, int limit = 1000) {
+  game.ChangeScene(type, kNoTransition);
   int frames = 0;
   while (frames < limit) {
-    if (pressFrom != kNoPress && frames >= pressFrom) screentest::InjectKey(game, kSpace, (frames - pressFrom) % 2 == 0);
+    if (pressFrom != kNoPress && frames >= pressFrom) gametest::InjectKey(game, kSpace, (frames - pressFrom) % 2 == 0);
     Frame(game);
-    if (game.GetSceneManager()->GetCurrentSceneId() != type) break;
+    if (game.GetSceneManager()->GetCurrentSceneId() != ToSceneId(type)) break;
     ++frames;
   }
-  screentest::InjectKey(game, kSpace, false);  // nothing held into the next run
+  gametest::InjectKey(game, kSpace, false);  // nothing held into the next run
   return frames;
 }
 
@@ -43,12 +49,12 @@ TEST(NoticeScene, TheFirstRunStays401FramesWhateverTheInputAndMarksItselfSeen) {
   RunWithGame([&](CGameMain& game) {
     CConfigData* config = game.GetConfig();
     config->m_NoticeSeen = 0;
-    firstRun = FramesUntilLeft(game, kSceneNotice, 0);
+    firstRun = FramesUntilLeft(game, OuterSceneType::kNotice, 0);
     seenAfter = config->m_NoticeSeen;
     game.GetSceneManager()->Reset();
-    laterRun = FramesUntilLeft(game, kSceneNotice, 5);
+    laterRun = FramesUntilLeft(game, OuterSceneType::kNotice, 5);
     game.GetSceneManager()->Reset();
-    laterIdle = FramesUntilLeft(game, kSceneNotice, kNoPress);
+    laterIdle = FramesUntilLeft(game, OuterSceneType::kNotice, kNoPress);
     config->SetAutoSave(false);
   });
   // The change asked for in the 401st counted frame runs at the next update.
@@ -63,20 +69,20 @@ TEST(LogoScene, InputDuringTheEnteringTransitionIsIgnored) {
   bool stayedThroughTransition = false;
   int afterTransition = -1;
   RunWithGame([&](CGameMain& game) {
-    game.ChangeScene(kSceneLogo, 53, 60);
+    game.ChangeScene(OuterSceneType::kLogo, kStartupZoom);
     Frame(game);
     int frames = 0;
     while (game.IsSceneBusy() && frames < 200) {
-      screentest::InjectKey(game, kSpace, frames % 2 == 0);
+      gametest::InjectKey(game, kSpace, frames % 2 == 0);
       Frame(game);
       ++frames;
     }
-    screentest::InjectKey(game, kSpace, false);
+    gametest::InjectKey(game, kSpace, false);
     Frame(game);
-    stayedThroughTransition = frames > 30 && game.GetSceneManager()->GetCurrentSceneId() == kSceneLogo;
+    stayedThroughTransition = frames > 30 && game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kLogo);
     afterTransition = 0;
-    while (game.GetSceneManager()->GetCurrentSceneId() == kSceneLogo && afterTransition < 300) {
-      screentest::InjectKey(game, kSpace, afterTransition % 2 == 0);
+    while (game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kLogo) && afterTransition < 300) {
+      gametest::InjectKey(game, kSpace, afterTransition % 2 == 0);
       Frame(game);
       ++afterTransition;
     }
@@ -88,7 +94,7 @@ TEST(LogoScene, InputDuringTheEnteringTransitionIsIgnored) {
 TEST(LogoScene, LeavesOnItsOwnAfter200Frames) {
   testsupport::TempDir dir;
   int frames = 0;
-  RunWithGame([&](CGameMain& game) { frames = FramesUntilLeft(game, kSceneLogo, kNoPress); });
+  RunWithGame([&](CGameMain& game) { frames = FramesUntilLeft(game, OuterSceneType::kLogo, kNoPress); });
   EXPECT_EQ(frames, kEnteringFrame + 201);
 }
 

@@ -1,9 +1,9 @@
-#include "game/screens/TitleMenuScene.h"
+#include "game/screens/title/TitleMenuScene.h"
 
 #include <cstdio>
 
 #include "engine/foundation/Matrix.h"
-#include "game/screens/TitleScene.h"
+#include "game/screens/title/TitleScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
@@ -80,39 +80,39 @@ void CTitleMenuScene::_FadeOutTitleSounds() {
 }
 
 void CTitleMenuScene::Quit() {
-  m_Game->ChangeScene(kSceneQuit, 1, 60);
+  m_Game->ChangeScene(OuterSceneType::kQuit);
   _FadeOutTitleSounds();
 }
 
 void CTitleMenuScene::_Act(int button) {
   switch (button) {
     case kNewGame:
-      m_Game->ChangeScene(kSceneStartGame, 1, 120);
+      m_Game->ChangeScene(OuterSceneType::kStartGame);
       if (CMainGameScreen* screen = m_Game->GetMainGameScreen()) screen->Reset();
       break;
     case kClearDataLoad:
-      m_Game->CallScene(kSceneLoadClearData, 1, 15);
+      m_Game->CallScene(OuterSceneType::kLoadClearData, kFade15);
       break;
     case kLoad:
-      m_Game->CallScene(kSceneLoad, 1, 15);
+      m_Game->CallScene(OuterSceneType::kLoad, kFade15);
       break;
     case kContinue:
-      m_Game->ChangeScene(kSceneResumeGame, 1, 60);
+      m_Game->ChangeScene(OuterSceneType::kResumeGame);
       break;
     case kOptions:
-      m_Game->CallScene(kSceneConfig, 1, 15);
+      m_Game->CallScene(OuterSceneType::kConfig, kFade15);
       break;
     case kHelp:
-      m_Game->CallScene(kSceneHelp, 1, 15);
+      m_Game->CallScene(OuterSceneType::kHelp, kFade15);
       break;
     case kCgGallery:
-      m_Game->CallScene(kSceneCgGallery, 1, 15);
+      m_Game->CallScene(OuterSceneType::kCgGallery, kFade15);
       break;
     case kReplayGallery:
-      m_Game->CallScene(kSceneReplayGallery, 1, 15);
+      m_Game->CallScene(OuterSceneType::kReplayGallery, kFade15);
       break;
     case kMusicRoom:
-      m_Game->CallScene(kSceneMusicRoom, 1, 15);
+      m_Game->CallScene(OuterSceneType::kMusicRoom, kFade15);
       break;
     case kQuit:
       if (m_Game->GetConfig()->m_Confirm != 0) {

@@ -1,4 +1,4 @@
-#include "game/screens/tests/GameThread.h"
+#include "game/shell/tests/support/GameHarness.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,13 +8,14 @@
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/graphics/ScreenRenderer.h"
-#include "game/screens/OuterScreens.h"
+#include "engine/graphics/tests/GraphicsFixture.h"
 #include "game/shell/GameMain.h"
 #include "platform/window/TestSeam.h"
 
-namespace screentest {
+namespace gametest {
 namespace {
 
+// The frame loop is replaced by the body: a game object whose Main runs the body instead.
 class BodyGame : public CGameMain {
  public:
   explicit BodyGame(const std::function<void(CGameMain&)>& body) : m_Body(body) {}
@@ -48,7 +49,6 @@ class BodyApp : public CFullScreenApp {
 }  // namespace
 
 void RunWithGame(const std::function<void(CGameMain&)>& body) {
-  RegisterOuterScreens();
   platform::testing::ResetInputState();
   BodyApp app(body);
   ASSERT_TRUE(app.Run());
@@ -71,4 +71,36 @@ void Frame(CGameMain& game) {
 
 void InjectKey(CGameMain& game, int key, bool down) { platform::testing::InjectKey(game.GetHWnd(), key, down); }
 
-}  // namespace screentest
+void MoveMouse(CGameMain& game, int x, int y) { platform::testing::InjectMouseMove(game.GetHWnd(), x, y); }
+
+void Tap(CGameMain& game, int key) {
+  InjectKey(game, key, true);
+  Frame(game);
+  InjectKey(game, key, false);
+  Frame(game);
+}
+
+void Click(CGameMain& game, int x, int y) {
+  MoveMouse(game, x, y);
+  Frame(game);
+  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, true, x, y);
+  Frame(game);
+  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, false, x, y);
+  Frame(game);
+}
+
+bool FramesUntil(CGameMain& game, OuterSceneType type, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(type) && !game.IsSceneBusy()) return true;
+    Frame(game);
+  }
+  return false;
+}
+
+uint32_t FramePixel(CGameMain& game, int x, int y) {
+  CScreenRenderer* renderer = game.GetRenderer();
+  CD3DScreenRenderer* direct3D = renderer != nullptr ? renderer->AsDirect3D() : nullptr;
+  return direct3D != nullptr ? graphicstest::BackBufferPixel(direct3D->GetDevice(), x, y) : 0xDEADBEEFu;
+}
+
+}  // namespace gametest

@@ -1,4 +1,4 @@
-#include "game/screens/TitleScene.h"
+#include "game/screens/title/TitleScene.h"
 
 #include <algorithm>
 
@@ -103,7 +103,7 @@ void CTitleScene::Update() {
       m_Step = 6;
       [[fallthrough]];
     case 6:
-      m_Game->ChangeScene(kSceneTitleMenu, 0, 0);
+      m_Game->ChangeScene(OuterSceneType::kTitleMenu);
       break;
     default:
       break;

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/EndScene.h"
-#include "game/screens/TitleMenuScene.h"
-#include "game/screens/TitleScene.h"
-#include "game/screens/tests/GameThread.h"
+#include "game/screens/title/EndScene.h"
+#include "game/screens/title/TitleMenuScene.h"
+#include "game/screens/title/TitleScene.h"
+#include "game/screens/title/TitleScreens.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
 #include "platform/window/TestSeam.h"
@@ -21,8 +22,16 @@
 
 namespace {
 
-using screentest::Frame;
-using screentest::RunWithGame;
+using gametest::Click;
+using gametest::Frame;
+using gametest::FramesUntil;
+using gametest::Tap;
+
+// The title family's screens on the harness's game thread.
+void RunWithGame(const std::function<void(CGameMain&)>& body) {
+  COuterSceneTable::Add(TitleScreenRows());
+  gametest::RunWithGame(body);
+}
 
 constexpr int kEscape = 0x1B;
 
@@ -60,29 +69,13 @@ Scene* Current(CGameMain& game) {
 
 // Enters the title menu and runs frames until its buttons take input.
 CTitleMenuScene* EnterTitleMenu(CGameMain& game) {
-  game.ChangeScene(kSceneTitleMenu, 0, 0);
+  game.ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
   for (int i = 0; i < 100; ++i) {
     Frame(game);
     CTitleMenuScene* menu = Current<CTitleMenuScene>(game);
     if (menu != nullptr && menu->IsReady() && !game.IsSceneBusy()) return menu;
   }
   return nullptr;
-}
-
-void Click(CGameMain& game, int x, int y) {
-  platform::testing::InjectMouseMove(game.GetHWnd(), x, y);
-  Frame(game);
-  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, true, x, y);
-  Frame(game);
-  platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, false, x, y);
-  Frame(game);
-}
-
-void Tap(CGameMain& game, int key) {
-  screentest::InjectKey(game, key, true);
-  Frame(game);
-  screentest::InjectKey(game, key, false);
-  Frame(game);
 }
 
 // Which of the ten buttons exist.
@@ -129,7 +122,7 @@ TEST(TitleMenu, WithoutConfirmationQuitLeavesAtOnce) {
     after = game.GetSceneManager()->GetCurrentSceneId();
     game.GetConfig()->SetAutoSave(false);
   });
-  EXPECT_EQ(after, kSceneQuit);
+  EXPECT_EQ(after, ToSceneId(OuterSceneType::kQuit));
 }
 
 TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
@@ -141,11 +134,11 @@ TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
     CTitleMenuScene* menu = EnterTitleMenu(game);
     ASSERT_NE(menu, nullptr);
     Click(game, 616 + 10, 560 + 10);
-    openedAfterClick = menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == kSceneTitleMenu;
+    openedAfterClick = menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kTitleMenu);
     for (int i = 0; i < 12; ++i) Frame(game);  // the dialog slides in
     Tap(game, kEscape);
     for (int i = 0; i < 12; ++i) Frame(game);
-    closedAfterCancel = !menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == kSceneTitleMenu;
+    closedAfterCancel = !menu->GetDialog().IsOpen() && game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kTitleMenu);
     Click(game, 616 + 10, 560 + 10);  // quit released itself, so it works again
     reopened = menu->GetDialog().IsOpen();
     for (int i = 0; i < 12; ++i) Frame(game);
@@ -157,16 +150,7 @@ TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
   EXPECT_TRUE(openedAfterClick);
   EXPECT_TRUE(closedAfterCancel);
   EXPECT_TRUE(reopened);
-  EXPECT_EQ(sceneAfterYes, kSceneQuit);
-}
-
-// Runs frames until the scene is current and idle, at most limit frames.
-bool FramesUntil(CGameMain& game, int type, int limit = 400) {
-  for (int i = 0; i < limit; ++i) {
-    if (game.GetSceneManager()->GetCurrentSceneId() == type && !game.IsSceneBusy()) return true;
-    Frame(game);
-  }
-  return false;
+  EXPECT_EQ(sceneAfterYes, ToSceneId(OuterSceneType::kQuit));
 }
 
 TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedGame) {
@@ -184,13 +168,13 @@ TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedG
     game.GetMainGameScreen()->GetPlayData()->innerScene = 4;  // left over from an earlier game
     ASSERT_NE(EnterTitleMenu(game), nullptr);
     Click(game, 8 + 10, 400 + 10);  // new game
-    reachedNew = FramesUntil(game, kSceneMainGame);
+    reachedNew = FramesUntil(game, OuterSceneType::kMainGame);
     innerAfterNew = game.GetMainGameScreen()->GetPlayData()->innerScene;
     users = game.m_MainScreenUsers;
     game.GetSceneManager()->Reset();
     ASSERT_NE(EnterTitleMenu(game), nullptr);
     Click(game, 8 + 10, 520 + 10);  // continue
-    reachedResumed = FramesUntil(game, kSceneMainGame);
+    reachedResumed = FramesUntil(game, OuterSceneType::kMainGame);
     innerAfterContinue = game.GetMainGameScreen()->GetPlayData()->innerScene;
     game.GetConfig()->SetAutoSave(false);
   });
@@ -206,20 +190,20 @@ TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {
   int scene = 0;
   RunWithGame([&](CGameMain& game) {
     game.GetConfig()->m_Confirm = 0;
-    game.ChangeScene(kSceneTitleMenu, 0, 0);
+    game.ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
     Frame(game);
     for (int i = 0; i < 8; ++i) Click(game, 616 + 10, 560 + 10);  // 24 frames, inside the 30-frame slide
     scene = game.GetSceneManager()->GetCurrentSceneId();
     game.GetConfig()->SetAutoSave(false);
   });
-  EXPECT_EQ(scene, kSceneTitleMenu);
+  EXPECT_EQ(scene, ToSceneId(OuterSceneType::kTitleMenu));
 }
 
 TEST(TitleScene, InputBeforeThePicturesAreShownIsIgnoredAndTheSpinEndsOnAFullTurn) {
   ScreenFolder dir;
   int stepAfterEarlyInput = -1, lastAngle = 0, leftTo = 0, spinFrames = 0;
   RunWithGame([&](CGameMain& game) {
-    game.ChangeScene(kSceneTitle, 0, 0);
+    game.ChangeScene(OuterSceneType::kTitle, kNoTransition);
     Frame(game);
     CTitleScene* title = Current<CTitleScene>(game);
     ASSERT_NE(title, nullptr);
@@ -227,19 +211,19 @@ TEST(TitleScene, InputBeforeThePicturesAreShownIsIgnoredAndTheSpinEndsOnAFullTur
     stepAfterEarlyInput = title->GetStep();
     for (int i = 0; i < 200 && title->GetStep() < 4; ++i) Frame(game);
     ASSERT_EQ(title->GetStep(), 4);
-    screentest::InjectKey(game, 0x20, true);
-    while (game.GetSceneManager()->GetCurrentSceneId() == kSceneTitle && spinFrames < 100) {
+    gametest::InjectKey(game, 0x20, true);
+    while (game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kTitle) && spinFrames < 100) {
       lastAngle = title->GetSwingAngle();
       Frame(game);
       ++spinFrames;
     }
-    screentest::InjectKey(game, 0x20, false);
+    gametest::InjectKey(game, 0x20, false);
     leftTo = game.GetSceneManager()->GetCurrentSceneId();
     EXPECT_FALSE(game.IsSceneBusy()) << "the menu follows without a transition";
   });
   EXPECT_LT(stepAfterEarlyInput, 4);
   EXPECT_EQ(lastAngle, 512);
-  EXPECT_EQ(leftTo, kSceneTitleMenu);
+  EXPECT_EQ(leftTo, ToSceneId(OuterSceneType::kTitleMenu));
   EXPECT_GE(spinFrames, 30);
 }
 
@@ -249,7 +233,7 @@ TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
   uint8_t hasGameAtEnd = 1;
   RunWithGame([&](CGameMain& game) {
     game.GetSaveData()->m_HasGame = 1;
-    game.ChangeScene(kSceneEnd, 0, 0);
+    game.ChangeScene(OuterSceneType::kEnd, kNoTransition);
     Frame(game);
     CEndScene* end = Current<CEndScene>(game);
     ASSERT_NE(end, nullptr);
@@ -261,13 +245,13 @@ TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
     for (int i = 0; i < 60 && end->GetState() < 2; ++i) Frame(game);
     stateAfterFadeIn = end->GetState();
     Tap(game, kEscape);
-    for (int i = 0; i < 120 && game.GetSceneManager()->GetCurrentSceneId() == kSceneEnd; ++i) Frame(game);
+    for (int i = 0; i < 120 && game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(OuterSceneType::kEnd); ++i) Frame(game);
     sceneAtEnd = game.GetSceneManager()->GetCurrentSceneId();
     hasGameAtEnd = game.GetSaveData()->m_HasGame;
   });
   EXPECT_LE(stateAfterEarlyInput, 1) << "still black or fading in";
   EXPECT_EQ(stateAfterFadeIn, 2);
-  EXPECT_EQ(sceneAtEnd, kScenePause);
+  EXPECT_EQ(sceneAtEnd, ToSceneId(OuterSceneType::kPause));
   EXPECT_EQ(hasGameAtEnd, 0) << "the suspended game was wiped";
 }
 
