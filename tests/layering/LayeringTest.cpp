@@ -46,7 +46,7 @@ const std::vector<Area> kAreas = {
     {"engine/effects", {"engine/graphics"}},
     {"engine/foundation/scene", {"engine/effects"}},
     {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}, {"tools/sample-data"}},
-    {"engine/software_effects", {"engine/software"}},
+    {"engine/software_effects", {"engine/effects", "engine/software"}},
     {"game/shell", {"engine/foundation/scene", "engine/sound", "engine/software_effects"}, {"tools/sample-data"}},
     {"game/scenario", {"game/shell"}},
     {"game/week", {"game/scenario"}},
