@@ -67,16 +67,25 @@ RECT ClipTransitionRect(CSurface* destination, CSurface* oldImage, CSurface* new
 
 void ClipTransitionArea(CSurface* destination, CSurface* oldImage, CSurface* newImage, POINT* destinationPoint,
                         POINT* oldPoint, POINT* newPoint, SIZE* size, const RECT* clipRect, int) {
+  if (destination == nullptr || oldImage == nullptr || newImage == nullptr) {
+    *destinationPoint = *oldPoint = *newPoint = POINT{0, 0};
+    *size = SIZE{0, 0};
+    return;
+  }
+  ClipTransitionAreaToSizes(SizeOf(destination), SizeOf(oldImage), SizeOf(newImage), destinationPoint, oldPoint,
+                            newPoint, size, clipRect);
+}
+
+void ClipTransitionAreaToSizes(SIZE ds, SIZE os, SIZE ns, POINT* destinationPoint, POINT* oldPoint, POINT* newPoint,
+                               SIZE* size, const RECT* clipRect) {
   auto zero = [&] {
     *destinationPoint = *oldPoint = *newPoint = POINT{0, 0};
     *size = SIZE{0, 0};
   };
-  if (destination == nullptr || oldImage == nullptr || newImage == nullptr) return zero();
   if (clipRect->right < 0 || clipRect->bottom < 0) {
     *size = SIZE{0, 0};
     return;
   }
-  const SIZE ds = SizeOf(destination), os = SizeOf(oldImage), ns = SizeOf(newImage);
   // In 64 bits, so no argument wraps while it is cut; what survives lies inside the images.
   struct Axis {
     int64_t d, o, n, w;

@@ -30,6 +30,11 @@ RECT ClipTransitionRect(CSurface* destination, CSurface* oldImage, CSurface* new
 void ClipTransitionArea(CSurface* destination, CSurface* oldImage, CSurface* newImage, POINT* destinationPoint,
                         POINT* oldPoint, POINT* newPoint, SIZE* size, const RECT* clipRect, int progress);
 
+// The same cut from the three images' sizes, for members that hold only pixels. A two-image copy
+// passes the source's size and point twice.
+void ClipTransitionAreaToSizes(SIZE destinationSize, SIZE oldSize, SIZE newSize, POINT* destinationPoint,
+                               POINT* oldPoint, POINT* newPoint, SIZE* size, const RECT* clipRect);
+
 // The union of the two placed rectangles of the images that are there; kInvertedRect when none is.
 RECT GetPlacedUnionRect(CSurface* oldImage, CSurface* newImage, const POINT* oldDestination,
                         const POINT* newDestination, const SIZE* oldSize, const SIZE* newSize);
