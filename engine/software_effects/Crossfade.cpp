@@ -287,39 +287,48 @@ void CrossfadeBlt(CSurface* destination, CSurface* oldImage, CSurface* newImage,
 
 // ---------------------------------------------------------------------------------------------
 
-void CrossfadeRow32(uint8_t* destination, const uint8_t* oldRow, const uint8_t* newRow, const uint8_t* opacities,
-                    int width) {
+void CrossfadeRow32(uint8_t* destination, const uint8_t* oldRow, const uint8_t* newRow, const uint8_t* mask,
+                    const uint8_t* ramp, int width) {
   int x = 0;
 #if defined(__SSE2__)
   if (FastPathsEnabled()) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i one = _mm_set1_epi16(1);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    // x * y / 255 floored, exactly, for x and y up to 255: (t + 1 + (t >> 8)) >> 8 with t = x * y.
-    auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8); };
+    // x * y / 255 floored, exactly, for x and y up to 255: t * 0x8081 >> 23 with t = x * y.
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+    auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_mulhi_epu16(t, reciprocal), 7); };
+    const __m128i top = _mm_set1_epi32(255);
     for (; x + 4 <= width; x += 4) {
-      const unsigned o0 = opacities[x], o1 = opacities[x + 1], o2 = opacities[x + 2], o3 = opacities[x + 3];
+      if ((x & 15) == 0) {
+        _mm_prefetch(reinterpret_cast<const char*>(oldRow + 4 * x) + 256, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(newRow + 4 * x) + 256, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(destination + 4 * x) + 256, _MM_HINT_T0);
+      }
+      const uint32_t four = ramp[mask[x]] | (ramp[mask[x + 1]] << 8) | (ramp[mask[x + 2]] << 16) |
+                            (static_cast<uint32_t>(ramp[mask[x + 3]]) << 24);
+      // The four opacities as 16-bit lanes, each repeated over its pixel's four channels, and as
+      // 32-bit lanes for the per-pixel choices.
+      const __m128i o16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+      const __m128i o32 = _mm_unpacklo_epi16(o16, zero);
+      const __m128i pairs = _mm_unpacklo_epi16(o16, o16);
+      const __m128i wlo = _mm_unpacklo_epi32(pairs, pairs), whi = _mm_unpackhi_epi32(pairs, pairs);
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldRow + 4 * x));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(newRow + 4 * x));
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + 4 * x));
-      const __m128i wlo = _mm_set_epi16(short(o1), short(o1), short(o1), short(o1), short(o0), short(o0), short(o0), short(o0));
-      const __m128i whi = _mm_set_epi16(short(o3), short(o3), short(o3), short(o3), short(o2), short(o2), short(o2), short(o2));
       const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, wlo))),
                                        div255(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wlo)));
       const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, whi))),
                                        div255(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), whi)));
       // The mix keeps the destination's fourth byte; equal pixels and the two ends are copied whole.
       __m128i v = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), _mm_andnot_si128(colour, d));
-      const __m128i equal = _mm_cmpeq_epi32(a, b);
-      const __m128i ends = _mm_set_epi32(o3 == 255 ? -1 : 0, o2 == 255 ? -1 : 0, o1 == 255 ? -1 : 0, o0 == 255 ? -1 : 0);
-      const __m128i none = _mm_set_epi32(o3 == 0 ? -1 : 0, o2 == 0 ? -1 : 0, o1 == 0 ? -1 : 0, o0 == 0 ? -1 : 0);
-      v = _mm_or_si128(_mm_and_si128(equal, a), _mm_andnot_si128(equal, v));
-      v = _mm_or_si128(_mm_and_si128(ends, b), _mm_andnot_si128(ends, v));
-      v = _mm_or_si128(_mm_and_si128(none, a), _mm_andnot_si128(none, v));
+      const __m128i keepOld = _mm_or_si128(_mm_cmpeq_epi32(a, b), _mm_cmpeq_epi32(o32, zero));
+      const __m128i takeNew = _mm_andnot_si128(keepOld, _mm_cmpeq_epi32(o32, top));
+      v = _mm_or_si128(_mm_and_si128(keepOld, a), _mm_andnot_si128(keepOld, v));
+      v = _mm_or_si128(_mm_and_si128(takeNew, b), _mm_andnot_si128(takeNew, v));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 4 * x), v);
     }
   }
 #endif
-  for (; x < width; ++x) CrossBytes<4>(destination + 4 * x, oldRow + 4 * x, newRow + 4 * x, opacities[x]);
+  for (; x < width; ++x) CrossBytes<4>(destination + 4 * x, oldRow + 4 * x, newRow + 4 * x, ramp[mask[x]]);
 }

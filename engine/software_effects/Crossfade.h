@@ -44,6 +44,7 @@ VELMORA_CROSSFADE_MEMBER(CrossfadeBlt24SSE);
 VELMORA_CROSSFADE_MEMBER(CrossfadeBlt32SSE);
 #undef VELMORA_CROSSFADE_MEMBER
 
-// Inside the software effects: one 32-bit row of CrossfadePixel32 with an opacity per pixel.
-void CrossfadeRow32(uint8_t* destination, const uint8_t* oldRow, const uint8_t* newRow, const uint8_t* opacities,
-                    int width);
+// Inside the software effects: one 32-bit row of CrossfadePixel32, each pixel at the opacity
+// ramp[mask byte].
+void CrossfadeRow32(uint8_t* destination, const uint8_t* oldRow, const uint8_t* newRow, const uint8_t* mask,
+                    const uint8_t* ramp, int width);

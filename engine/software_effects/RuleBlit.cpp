@@ -59,15 +59,10 @@ void Walk(const CRuleImage& rule, const RuleWalk& w) {
   const uint8_t* m = rule.GetBits() + static_cast<ptrdiff_t>(w.point.y - w.requested.y) * rule.GetPitch() +
                      (w.point.x - w.requested.x);
   const bool fast = FastPathsEnabled();
-  uint8_t levels[256];
   for (int y = 0; y < height; ++y) {
     if constexpr (K == Family::kTransition && F::kBytes == 4) {
       if (fast) {
-        for (int x = 0; x < width; x += 256) {
-          const int run = std::min(256, width - x);
-          for (int i = 0; i < run; ++i) levels[i] = ramp[m[x + i]];
-          CrossfadeRow32(d + 4 * x, s + 4 * x, n + 4 * x, levels, run);
-        }
+        CrossfadeRow32(d, s, n, m, ramp, width);
         d += w.destinationPitch, s += w.sourcePitch, n += w.newPitch, m += rule.GetPitch();
         continue;
       }
