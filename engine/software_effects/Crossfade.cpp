@@ -9,7 +9,7 @@
 #include "engine/software_effects/SoftEffectPixels.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 using namespace pixel_format;
@@ -287,9 +287,70 @@ void CrossfadeBlt(CSurface* destination, CSurface* oldImage, CSurface* newImage,
 
 // ---------------------------------------------------------------------------------------------
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+#define VELMORA_WIDE __attribute__((target("avx2")))
+
+// x * y / 255 floored for products of two bytes.
+VELMORA_WIDE inline __m256i Div255Wide(__m256i t) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Four pixels of old a and new b mixed at the four opacity bytes of o, as 16-bit channels.
+VELMORA_WIDE inline __m256i MixWide(__m128i a, __m128i b, __m128i o) {
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i w = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(o, _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3)));
+  return _mm256_add_epi16(Div255Wide(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_sub_epi16(full, w))),
+                          Div255Wide(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), w)));
+}
+
+// Eight pixels a step on processors with AVX2: the same arithmetic as the four-pixel loop below,
+// chosen at run time. Answers how many pixels it did.
+VELMORA_WIDE int CrossfadeRow32Wide(uint8_t* destination, const uint8_t* oldRow,
+                                                       const uint8_t* newRow, const uint8_t* mask,
+                                                       const uint8_t* ramp, int width) {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i top = _mm256_set1_epi32(255);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint8_t o[8];
+    for (int i = 0; i < 8; ++i) o[i] = ramp[mask[x + i]];
+    uint64_t eight;
+    std::memcpy(&eight, o, 8);
+    const __m128i ob = _mm_cvtsi64_si128(static_cast<long long>(eight));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oldRow + 4 * x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(newRow + 4 * x));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + 4 * x));
+    const __m256i first = MixWide(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), ob);
+    const __m256i second = MixWide(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1), _mm_srli_si128(ob, 4));
+    __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+    v = _mm256_or_si256(_mm256_and_si256(v, colour), _mm256_andnot_si256(colour, d));
+    const __m256i o32 = _mm256_cvtepu8_epi32(ob);
+    const __m256i keepOld = _mm256_or_si256(_mm256_cmpeq_epi32(a, b), _mm256_cmpeq_epi32(o32, zero));
+    const __m256i takeNew = _mm256_andnot_si256(keepOld, _mm256_cmpeq_epi32(o32, top));
+    v = _mm256_blendv_epi8(v, a, keepOld);
+    v = _mm256_blendv_epi8(v, b, takeNew);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 4 * x), v);
+  }
+  return x;
+}
+
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+#endif
+
 void CrossfadeRow32(uint8_t* destination, const uint8_t* oldRow, const uint8_t* newRow, const uint8_t* mask,
                     const uint8_t* ramp, int width) {
   int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (FastPathsEnabled() && HasWideVectors()) x = CrossfadeRow32Wide(destination, oldRow, newRow, mask, ramp, width);
+#endif
 #if defined(__SSE2__)
   if (FastPathsEnabled()) {
     const __m128i zero = _mm_setzero_si128();
