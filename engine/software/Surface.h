@@ -120,6 +120,64 @@ class CSurface {
 
   bool IsSmoothing() const { return m_Smoothing; }
 
+  // The software effects of this image as the destination; the library engine/software_effects
+  // defines them, and only what links it may call them. Two-image effects take a mode 0..14,
+  // three-image transitions a mode -1..36 and a progress 0..1024 (1023 and above complete).
+  void DrawToRect(CSurface* source, const RECT* destinationRect, int opacity);
+  void BltChecked(CSurface* source, int x, int y, const RECT* sourceRect, const RECT* clipRect, int opacity);
+  int BltPlain(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect, int opacity,
+               int trailing);
+  int ScatterHorizontalBlt(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect,
+                           int opacity, int spread);
+  int ScatterBlt(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect, int opacity,
+                 int spread);
+  int ScatterVerticalBlt(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect,
+                         int opacity, int spread);
+  void StripWipeDown(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect, int opacity,
+                     int progress);
+  void StripWipeUp(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect, int opacity,
+                   int progress);
+  void StripWipeRight(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect,
+                      int opacity, int progress);
+  void StripWipeLeft(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect, int opacity,
+                     int progress);
+
+  void Effect(int mode, CSurface* source, int x, int y, int p1, int p2);
+  void EffectPart(int mode, CSurface* source, int x, int y, RECT sourceRect, int p1, int p2);
+  void EffectClipped(int mode, CSurface* source, int x, int y, RECT sourceRect, RECT clipRect, int p1, int p2);
+  void EffectToRect(int mode, CSurface* source, RECT destinationRect, int p1, int p2);
+  void EffectPartToRect(int mode, CSurface* source, RECT destinationRect, RECT sourceRect, int p1, int p2);
+  void EffectToRectClipped(int mode, CSurface* source, RECT destinationRect, RECT sourceRect, RECT clipRect, int p1,
+                           int p2);
+  RECT GetEffectBounds(int mode, CSurface* source, int x, int y, int p1, int p2);
+  RECT GetEffectPartBounds(int mode, CSurface* source, int x, int y, RECT sourceRect, int p1, int p2);
+  RECT GetEffectBoundsClipped(int mode, CSurface* source, int x, int y, RECT sourceRect, RECT clipRect, int p1,
+                              int p2);
+  RECT GetEffectToRectBounds(int mode, CSurface* source, RECT destinationRect, int p1, int p2);
+  RECT GetEffectPartToRectBounds(int mode, CSurface* source, RECT destinationRect, RECT sourceRect, int p1, int p2);
+  RECT GetEffectToRectBoundsClipped(int mode, CSurface* source, RECT destinationRect, RECT sourceRect,
+                                    RECT clipRect, int p1, int p2);
+
+  void Transition(int mode, CSurface* oldImage, CSurface* newImage, int progress);
+  void TransitionClipped(int mode, CSurface* oldImage, CSurface* newImage, RECT clipRect, int progress);
+  void TransitionAt(int mode, CSurface* oldImage, CSurface* newImage, POINT destinationPoint, POINT oldPoint,
+                    POINT newPoint, SIZE size, RECT clipRect, int progress);
+  void TransitionPlaced(int mode, CSurface* oldImage, CSurface* newImage, int progress);
+  void TransitionPlacedClipped(int mode, CSurface* oldImage, CSurface* newImage, RECT clipRect, int progress);
+  void TransitionPlacedAt(int mode, CSurface* oldImage, CSurface* newImage, POINT oldDestination,
+                          POINT newDestination, POINT oldSource, POINT newSource, SIZE oldSize, SIZE newSize,
+                          RECT clipRect, int progress);
+  RECT GetTransitionBounds(int mode, CSurface* oldImage, CSurface* newImage, int progress);
+  RECT GetTransitionBoundsClipped(int mode, CSurface* oldImage, CSurface* newImage, RECT clipRect, int progress);
+  RECT GetTransitionBoundsAt(int mode, CSurface* oldImage, CSurface* newImage, POINT destinationPoint,
+                             POINT oldPoint, POINT newPoint, SIZE size, RECT clipRect, int progress);
+  RECT GetTransitionPlacedBounds(int mode, CSurface* oldImage, CSurface* newImage, int progress);
+  RECT GetTransitionPlacedBoundsClipped(int mode, CSurface* oldImage, CSurface* newImage, RECT clipRect,
+                                        int progress);
+  RECT GetTransitionPlacedBoundsAt(int mode, CSurface* oldImage, CSurface* newImage, POINT oldDestination,
+                                   POINT newDestination, POINT oldSource, POINT newSource, SIZE oldSize,
+                                   SIZE newSize, RECT clipRect, int progress);
+
  protected:
   // Scaled drawing from this image is smooth when set; nothing in the interface sets it.
   bool m_Smoothing = false;
