@@ -10,6 +10,7 @@
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleTalkWindow.h"
 
 namespace sampledata {
 
@@ -74,6 +75,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddPictureSamples(writer);
   AddSoundSamples(writer);
   AddScreenSamples(writer);
+  AddTalkWindowSamples(writer);
   return writer.Write();
 }
 
