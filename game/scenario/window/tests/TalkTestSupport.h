@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/software/BlendTables.h"
 #include "game/scenario/window/TalkHost.h"
 #include "game/shell/data/SaveData.h"
 #include "tests/support/TempDir.h"
@@ -52,7 +53,10 @@ inline void WriteTalkPictures(const std::string& folder) {
 // Logic without a screen: the pictures load as CPU images that draw nothing.
 class PlainTalkTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteTalkPictures(dir_.Path()); }
+  void SetUp() override {
+    InitBlendTables();
+    WriteTalkPictures(dir_.Path());
+  }
 
   testsupport::TempDir dir_;
   LogCapture log_;
