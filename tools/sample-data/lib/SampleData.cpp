@@ -11,6 +11,7 @@
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleTalkWindow.h"
 
 namespace sampledata {
 
@@ -76,6 +77,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddSoundSamples(writer);
   AddScreenSamples(writer);
   AddLzssSamples(writer);
+  AddTalkWindowSamples(writer);
   return writer.Write();
 }
 
