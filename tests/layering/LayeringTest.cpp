@@ -25,7 +25,6 @@ struct Area {
   std::vector<std::string> testLinks; // further areas only its tests use
 };
 
-<<<<<<< HEAD
 // One area a line: "<folder> links <folder>... tests <folder>...". Areas inside another area's
 // folder (engine/foundation/app) are matched by the longest root.
 std::vector<Area> ReadAreas() {
@@ -56,49 +55,6 @@ const std::vector<Area>& Areas() {
   static const std::vector<Area> areas = ReadAreas();
   return areas;
 }
-=======
-// Lowest first. Areas inside another area's folder (engine/foundation/app) are matched by the
-// longest root.
-const std::vector<Area> kAreas = {
-    {"tests/support", {}},
-    {"platform/text", {}},
-    {"platform/kernel", {"platform/text"}},
-    {"platform/registry", {"platform/kernel"}},
-    {"platform/shell", {"platform/kernel"}},
-    {"platform/window", {"platform/kernel"}},
-    {"platform/gdi", {"platform/window"}},
-    {"platform/ddraw", {"platform/window", "platform/gdi"}},
-    {"platform/d3d8", {"platform/window"}},
-    {"platform/dsound", {"platform/window"}},
-    {"platform/dshow", {"platform/window"}},
-    {"engine/foundation",
-     {"platform/registry", "platform/shell", "platform/window"},
-     {"tools/sample-data"}},
-    {"engine/foundation/app", {"engine/foundation"}, {"platform/d3d8"}},
-    {"engine/graphics/picture", {"engine/foundation", "platform/gdi"}},
-    {"engine/software",
-     {"engine/foundation/app", "engine/graphics/picture", "platform/gdi", "platform/ddraw"}},
-    {"engine/graphics", {"engine/software", "platform/d3d8"}, {"tools/sample-data"}},
-    {"engine/effects", {"engine/graphics"}},
-    {"engine/foundation/scene", {"engine/effects"}},
-    {"engine/sound", {"engine/foundation/app", "platform/dsound", "platform/dshow"}, {"tools/sample-data"}},
-    {"engine/software_effects", {"engine/software"}},
-    {"game/shell/data", {"engine/foundation"}},
-    {"game/shell/ui", {"game/shell/data", "engine/effects"}},
-    {"game/shell",
-     {"game/shell/ui", "game/shell/data", "engine/foundation/scene", "engine/sound", "engine/software_effects"},
-     {"tools/sample-data"}},
-    {"game/scenario/window", {"game/shell/ui", "engine/foundation/scene"}, {"tools/sample-data"}},
-    {"game/scenario", {"game/shell"}},
-    {"game/week", {"game/scenario"}},
-    {"game/screens", {"game/week"}, {"tools/sample-data"}},
-    // The game program: the shell's entry with every screen registered.
-    {"game/shell/main", {"game/screens"}},
-    {"patcher", {"platform/registry", "platform/window"}},
-    {"tools/register-install", {"platform/registry"}},
-    {"tools/sample-data", {"engine/foundation"}, {"engine/graphics/picture"}},
-};
->>>>>>> i28-talkwin
 
 // Backend headers and the only areas allowed to include them.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kBackends = {
