@@ -61,6 +61,24 @@ class LayerScreenTest : public uitest::ScreenTest {
 
   void SetEffects(bool on) { config_->m_Effects = on ? 1 : 0; }
 
+  // The whole back buffer as 0x00RRGGBB, row after row, read with one lock.
+  std::vector<uint32_t> BackBuffer() {
+    std::vector<uint32_t> pixels;
+    IDirect3DSurface8* back = renderer_->AsDirect3D()->GetDevice()->GetBackBuffer();
+    if (back == nullptr) return pixels;
+    D3DLOCKED_RECT locked{};
+    if (back->LockRect(&locked, nullptr, 0) == D3D_OK) {
+      pixels.resize(800 * 600);
+      for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+          pixels[static_cast<size_t>(y) * 800 + x] =
+              static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFFu;
+      back->UnlockRect();
+    }
+    back->Release();
+    return pixels;
+  }
+
   std::unique_ptr<CConfigData> config_;
   CParamBlock params_;
   std::unique_ptr<CTalkCgGame> view_;
