@@ -52,7 +52,7 @@ const std::vector<Area> kAreas = {
     {"game/shell",
      {"game/shell/ui", "game/shell/data", "engine/foundation/scene", "engine/sound", "engine/software_effects"},
      {"tools/sample-data"}},
-    {"game/scenario/layers", {"game/shell"}},
+    {"game/scenario/layers", {"game/shell"}, {"tools/sample-data"}},
     {"game/scenario", {"game/shell"}},
     {"game/week", {"game/scenario"}},
     {"game/screens", {"game/week"}, {"tools/sample-data"}},

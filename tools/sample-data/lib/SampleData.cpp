@@ -7,6 +7,7 @@
 #include "engine/foundation/PathUtil.h"
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -74,6 +75,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddPictureSamples(writer);
   AddSoundSamples(writer);
   AddScreenSamples(writer);
+  AddLayerSamples(writer);
   return writer.Write();
 }
 
