@@ -97,6 +97,7 @@ bool CTalkCgAnime::LoadStrip(const std::string& file, int frameCount, bool cross
   for (int i = 0; i < frameCount; ++i) {
     auto frame = std::make_unique<CTalkCgImage>();
     frame->CreateBlank(frameWidth, height);
+    frame->SetKeyLogName(i == 0 ? "CTalkCgAnime" : nullptr);
     m_Frames.push_back(std::move(frame));
   }
   _CopyFrames(strip);

@@ -184,7 +184,7 @@ void CTalkCgImage::ClearKeys() { m_Keys.Clear(*this); }
 
 void CTalkCgImage::ParseKeyText(const std::string& text, POINT* position, int* alpha, float* scaleX, float* scaleY,
                                 POINT* scaleCentre, int* angle, POINT* rotationCentre) {
-  const TalkCgKeyResult r = m_Keys.Parse(*this, text, "CTalkCgImage");
+  const TalkCgKeyResult r = m_Keys.Parse(*this, text, m_KeyLogName);
   *position = r.position;
   *alpha = r.alpha;
   *scaleX = r.scaleX;
@@ -194,7 +194,7 @@ void CTalkCgImage::ParseKeyText(const std::string& text, POINT* position, int* a
   *rotationCentre = r.rotationCentre;
 }
 
-void CTalkCgImage::SetKeyText(const std::string& text) { m_Keys.Parse(*this, text, "CTalkCgImage"); }
+void CTalkCgImage::SetKeyText(const std::string& text) { m_Keys.Parse(*this, text, m_KeyLogName); }
 
 void CTalkCgImage::StartKeys(bool loop) { m_Keys.Start(*this, loop); }
 

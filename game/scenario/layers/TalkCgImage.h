@@ -59,6 +59,10 @@ class CTalkCgImage : public CTalkCgEffectLayer {
   // The small drawing stretched to the whole screen, whatever the layer's size.
   bool DrawSmallFullScreen();
 
+  // The class named in key-text log lines; null keeps them quiet (the frames of a strip after
+  // the first, which read the same text).
+  void SetKeyLogName(const char* name) { m_KeyLogName = name; }
+
   // Picture point to screen: the turn about its centre, the scaling about its centre, the move.
   Matrix4 GetTransform() const;
   int GetShowState() const { return m_ShowState; }
@@ -89,6 +93,7 @@ class CTalkCgImage : public CTalkCgEffectLayer {
   POINT m_RotationCentre{0, 0};
   int32_t m_Alpha = 255;
   CTalkCgKeyList m_Keys;
+  const char* m_KeyLogName = "CTalkCgImage";
 };
 
 // Sets the texture filter of stage 0 on the thread's screen (1 point, 3 anisotropic).

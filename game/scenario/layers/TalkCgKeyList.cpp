@@ -130,7 +130,7 @@ TalkCgKeyResult CTalkCgKeyList::Parse(CTalkCgLayer& layer, const std::string& te
     at = end + 1;
     ++lineNumber;
     if (length > kMaxLineLength) {
-      DebugPrintf("%s::ParseKeyText() %d行目が長すぎるので読み飛ばした", owner, lineNumber);
+      if (owner != nullptr) DebugPrintf("%s::ParseKeyText() %d行目が長すぎるので読み飛ばした", owner, lineNumber);
       continue;
     }
     reader.LoadMemory(line, static_cast<uint32_t>(length));
@@ -138,7 +138,7 @@ TalkCgKeyResult CTalkCgKeyList::Parse(CTalkCgLayer& layer, const std::string& te
     const Grammar* row = FindGrammar(fields[0]);
     if (row == nullptr) {
       // A line indented with a tab has no name: it is meant to be skipped.
-      if (!fields[0].empty())
+      if (owner != nullptr && !fields[0].empty())
         DebugPrintf("%s::ParseKeyText() %d行目のキー[%.32s]は不明なので読み飛ばした", owner, lineNumber,
                     fields[0].c_str());
       continue;
@@ -189,7 +189,7 @@ TalkCgKeyResult CTalkCgKeyList::Parse(CTalkCgLayer& layer, const std::string& te
       default: break;
     }
     if (!read || !FitsInt(from) || !FitsInt(to)) {
-      DebugPrintf("%s::ParseKeyText() %d行目の数値が範囲外なので読み飛ばした", owner, lineNumber);
+      if (owner != nullptr) DebugPrintf("%s::ParseKeyText() %d行目の数値が範囲外なので読み飛ばした", owner, lineNumber);
       continue;
     }
 

@@ -43,7 +43,7 @@ class CTalkCgKeyList {
   CTalkCgKeyList& operator=(const CTalkCgKeyList&) = delete;
 
   // Clears the list (see Clear) and builds a new one for the layer; does not start it. owner
-  // names the layer class in log lines.
+  // names the layer class in log lines; null parses quietly.
   TalkCgKeyResult Parse(CTalkCgLayer& layer, const std::string& text, const char* owner);
   // Stop, then forget every key.
   void Clear(CTalkCgLayer& layer);

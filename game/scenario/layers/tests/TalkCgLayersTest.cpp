@@ -161,6 +161,14 @@ TEST_F(TalkCgLayersTest, StripFramesAreTheStripWidthOverTheirCount) {
   EXPECT_EQ(BackPixel(10, 15), 0u);
   EXPECT_EQ(BackPixel(11, 15), kBlue);
   EXPECT_EQ(BackPixel(84, 39), kBlue);
+
+  // Every frame reads the key text; a bad line is reported once, not once per frame.
+  log_.lines.clear();
+  anime.SetKeyText("wobble 1 0 1\npos_x 5 0 1");
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"CTalkCgAnime::ParseKeyText() 1行目のキー[wobble]は不明なので読み飛ばした"}));
+  anime.StartKeys(false);
+  anime.StopKeys();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(anime.GetFrame(i)->GetPosition().x, 5) << i;
 }
 
 TEST_F(TalkCgLayersTest, FrameWaitsPaceTheFrames) {
