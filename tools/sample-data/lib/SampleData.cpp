@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -78,6 +79,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddScreenSamples(writer);
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
+  AddLayerSamples(writer);
   return writer.Write();
 }
 

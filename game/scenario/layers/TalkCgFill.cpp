@@ -1,0 +1,31 @@
+#include "game/scenario/layers/TalkCgFill.h"
+
+void CTalkCgFill::_MakeTile() {
+  m_Tile.Create(kTileSize, kTileSize, false);
+  m_Tile.Fill(m_Colour);
+}
+
+bool CTalkCgFill::SetColor(int, int, D3DCOLOR colour) {
+  m_Colour = colour;
+  m_Active = true;
+  _MakeTile();
+  return true;
+}
+
+void CTalkCgFill::Draw() {
+  if (m_Active) m_Tile.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, kTileSize, kTileSize}, 0xFFFFFFFFu);
+}
+
+void CTalkCgFill::Restore() {
+  if (m_Active) _MakeTile();
+}
+
+bool CTalkCgFill::DrawSmall() {
+  Draw();
+  return true;
+}
+
+void CTalkCgFill::Release() {
+  m_Active = false;
+  m_Tile.Release();
+}
