@@ -52,9 +52,11 @@ const std::vector<Area> kAreas = {
     {"game/shell",
      {"game/shell/ui", "game/shell/data", "engine/foundation/scene", "engine/sound", "engine/software_effects"},
      {"tools/sample-data"}},
-    {"game/scenario", {"game/shell"}},
+    {"game/scenario/script", {"game/shell"}},
+    {"game/scenario", {"game/scenario/script", "game/shell"}},
     {"game/week", {"game/scenario"}},
-    {"game/screens", {"game/week"}, {"tools/sample-data"}},
+    {"game/screens/developer", {"game/shell"}},
+    {"game/screens", {"game/week", "game/screens/developer"}, {"tools/sample-data"}},
     // The game program: the shell's entry with every screen registered.
     {"game/shell/main", {"game/screens"}},
     {"patcher", {"platform/registry", "platform/window"}},
