@@ -52,7 +52,7 @@ const std::vector<Area> kAreas = {
     {"game/shell",
      {"game/shell/ui", "game/shell/data", "engine/foundation/scene", "engine/sound", "engine/software_effects"},
      {"tools/sample-data"}},
-    {"game/scenario/script", {"game/shell"}},
+    {"game/scenario/script", {"game/shell"}, {"tools/sample-data"}},
     {"game/scenario", {"game/scenario/script", "game/shell"}},
     {"game/week", {"game/scenario"}},
     {"game/screens/developer", {"game/shell"}},

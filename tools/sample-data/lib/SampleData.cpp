@@ -9,6 +9,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
+#include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
@@ -74,6 +75,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddPictureSamples(writer);
   AddSoundSamples(writer);
   AddScreenSamples(writer);
+  AddScriptSamples(writer);
   return writer.Write();
 }
 
