@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/scenario/script/ReadRangeTable.h"
+#include "game/scenario/script/ScriptToolLink.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -22,8 +23,8 @@ extern char** environ;
 
 namespace {
 
-// Runs the program in folder with its arguments and waits for it (-1: killed after the time).
-int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env, int seconds) {
+// Starts the program in folder with its arguments; the pid, or -1.
+pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env) {
   std::vector<std::string> all = env;
   for (char** e = environ; *e != nullptr; ++e) all.emplace_back(*e);  // the first of a name wins
   std::vector<char*> envp;
@@ -34,16 +35,19 @@ int RunGame(const std::string& folder, std::vector<std::string> args, const std:
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   pid_t pid = -1;
   char* previous = get_current_dir_name();
-  const bool moved = chdir(folder.c_str()) == 0;
-  const bool spawned = moved && posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+  // posix_spawn has no working-folder argument here: change, spawn, change back.
+  const bool spawned = chdir(folder.c_str()) == 0 &&
+                       posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
   if (previous != nullptr && chdir(previous) != 0) pid = -1;
   std::free(previous);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!spawned || pid <= 0) return -2;
+  return spawned ? pid : -1;
+}
+
+// The exit code (-1: killed after the time).
+int Wait(pid_t pid, int seconds) {
+  if (pid <= 0) return -2;
   for (int i = 0; i < seconds * 100; ++i) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -52,6 +56,10 @@ int RunGame(const std::string& folder, std::vector<std::string> args, const std:
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
+}
+
+int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env, int seconds) {
+  return Wait(Spawn(folder, std::move(args), env), seconds);
 }
 
 // The log after its header line, made UTF-8-free of any doubt: the raw Shift-JIS bytes.
@@ -129,6 +137,43 @@ TEST_F(ViewerPlayTest, StartedByTheScriptToolTheProgramPlaysTheNamedScriptsAndEn
   std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
   EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));
   EXPECT_FALSE(ranges->HasEntry(sampledata::kForwardLinkScript)) << "the scripts end at the empty argument";
+}
+
+TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock) {
+  const std::string second = m_Dir.File("second");
+  mkdir(second.c_str(), 0700);
+  std::vector<std::string> env = Env();
+  env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=600");
+  pid_t first = Spawn(m_Game, {}, env);
+  ASSERT_GT(first, 0);
+  // The block lives in the games' runtime folder; the test opens it as the tool would.
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
+  CSharedMemory block;
+  bool present = false;
+  for (int i = 0; i < 2000 && !present; ++i) {
+    if (block.Open(scripttool::kMappingName)) {
+      auto* view = static_cast<const uint8_t*>(block.Map());
+      present = view != nullptr && view[scripttool::kGamePresent] == 1;
+      block.Unmap();
+    }
+    if (!present) usleep(10000);
+  }
+  EXPECT_TRUE(present) << "the running game flags itself";
+  EXPECT_EQ(RunGame(second, {"SCRIPT_TOOL_EXECUTE"}, Env(), 60), 0) << "the second copy is refused";
+  auto* view = static_cast<const uint8_t*>(block.Map());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view[scripttool::kGamePresent], 1) << "and has not cleared the first one's presence";
+  EXPECT_EQ(view[scripttool::kToolModeAck], 0);
+  EXPECT_EQ(view[scripttool::kGameEnded], 0);
+  block.Unmap();
+  block.Close();
+  if (saved != nullptr)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(Wait(first, 120), 0);
 }
 
 }  // namespace
