@@ -17,17 +17,18 @@ class CAdvCommand {
   // Copies every field, the id and the cached pointer included.
   void Assign(const CAdvCommand& other) { *this = other; }
 
+  // What running a command reads comes first, in one cache line; the large rest follows.
+  uint32_t id = 0;
   int32_t type = 0;
+  uint32_t nextId = 0;
+  // The command nextId named when this one was added; not owned, and may be null although
+  // nextId is set (a target later in the file).
+  CAdvCommand* next = nullptr;
+  std::array<uint32_t, kLinkCount> links{};
   std::array<int32_t, kArgCount> args{};
   std::array<std::string, kArgCount> sargs;
-  uint32_t nextId = 0;
-  std::array<uint32_t, kLinkCount> links{};
   // The script editor's own numbers and name; the game only keeps them.
   int32_t editorA = 0;
   int32_t editorB = 0;
   std::string name;
-  uint32_t id = 0;
-  // The command nextId named when this one was added; not owned, and may be null although
-  // nextId is set (a target later in the file).
-  CAdvCommand* next = nullptr;
 };

@@ -199,8 +199,6 @@ CAdvCommand* CAdvCommandControl::JumpToId(uint32_t id) {
   return m_Current;
 }
 
-uint32_t CAdvCommandControl::GetCurrentId() { return m_Current != nullptr ? AssignId(m_Current) : 0; }
-
 CAdvCommand* CAdvCommandControl::MoveToNext() {
   if (m_Current == nullptr || m_Current->next == nullptr) return nullptr;
   m_Current = m_Current->next;
@@ -218,11 +216,25 @@ uint32_t CAdvCommandControl::GetLinkOf(int i, uint32_t id) {
   return command->links[static_cast<size_t>(i)];
 }
 
-CAdvCommand* CAdvCommandControl::FindById(uint32_t id) {
+CAdvCommand* CAdvCommandControl::_FindSlow(uint32_t id) {
   if (id == CAdvCommand::kNoId) return nullptr;
   if (m_IndexStale) _Reindex();
+  if (id < m_DenseIndex.size() && m_DenseIndex[id] != nullptr) return m_DenseIndex[id];
+  if (m_Index.empty()) return nullptr;
   auto found = m_Index.find(id);
   return found != m_Index.end() ? found->second : nullptr;
+}
+
+void CAdvCommandControl::_IndexAdd(uint32_t id, CAdvCommand* command) {
+  if (id == CAdvCommand::kNoId || FindById(id) != nullptr) return;  // the first holder keeps it
+  // Scripts number their commands from 1 up: ids up to a few times the count go in the table.
+  const size_t denseLimit = 4 * m_Commands.size() + 4096;
+  if (id < denseLimit) {
+    if (id >= m_DenseIndex.size()) m_DenseIndex.resize(static_cast<size_t>(id) + 1, nullptr);
+    m_DenseIndex[id] = command;
+  } else {
+    m_Index.emplace(id, command);
+  }
 }
 
 uint32_t CAdvCommandControl::AssignId(CAdvCommand* command) {
@@ -231,7 +243,7 @@ uint32_t CAdvCommandControl::AssignId(CAdvCommand* command) {
     command->id = NewId();
     if (command->id == CAdvCommand::kNoId) return 0;
     m_MaxId = std::max(m_MaxId, command->id);
-    if (!m_IndexStale) m_Index.emplace(command->id, command);
+    if (!m_IndexStale) _IndexAdd(command->id, command);
   }
   return command->id;
 }
@@ -266,7 +278,7 @@ void CAdvCommandControl::_Append(std::unique_ptr<CAdvCommand> command) {
   CAdvCommand* added = command.get();
   m_Commands.push_back(std::move(command));
   m_MaxId = std::max(m_MaxId, added->id);
-  if (!m_IndexStale && added->id != CAdvCommand::kNoId) m_Index.emplace(added->id, added);
+  if (!m_IndexStale) _IndexAdd(added->id, added);
 }
 
 uint32_t CAdvCommandControl::AddCommand(const CAdvCommand& command) {
@@ -346,6 +358,7 @@ void CAdvCommandControl::ClearLinkOf(int i, CAdvCommand* command) {
 void CAdvCommandControl::Clear() {
   m_Commands.clear();
   m_Current = nullptr;
+  m_DenseIndex.clear();
   m_Index.clear();
   m_IndexStale = false;
   m_MaxId = 0;
@@ -358,11 +371,12 @@ void CAdvCommandControl::Reset() {
 }
 
 void CAdvCommandControl::_Reindex() {
+  m_DenseIndex.clear();
   m_Index.clear();
   m_MaxId = 0;
+  m_IndexStale = false;
   for (const auto& c : m_Commands) {
-    if (c->id != CAdvCommand::kNoId) m_Index.emplace(c->id, c.get());
+    _IndexAdd(c->id, c.get());
     m_MaxId = std::max(m_MaxId, c->id);
   }
-  m_IndexStale = false;
 }

@@ -69,11 +69,18 @@ class CAdvCommandControl {
 
   CAdvCommand* JumpToId(uint32_t id);
   CAdvCommand* GetCurrent() { return m_Current; }
-  uint32_t GetCurrentId();
+  uint32_t GetCurrentId() {
+    if (m_Current != nullptr && m_Current->id != CAdvCommand::kNoId) return m_Current->id;
+    return m_Current != nullptr ? AssignId(m_Current) : 0;
+  }
   CAdvCommand* MoveToNext();
   uint32_t GetNextIdOf(uint32_t id);
   uint32_t GetLinkOf(int i, uint32_t id);
-  CAdvCommand* FindById(uint32_t id);
+  CAdvCommand* FindById(uint32_t id) {
+    // The common case, a script's own dense ids, without a call.
+    if (!m_IndexStale && id < m_DenseIndex.size() && m_DenseIndex[id] != nullptr) return m_DenseIndex[id];
+    return _FindSlow(id);
+  }
   uint32_t AssignId(CAdvCommand* command);
   uint32_t NewId();
   int GetCount() const { return static_cast<int>(m_Commands.size()); }
@@ -98,15 +105,18 @@ class CAdvCommandControl {
 
  private:
   bool _Parse(const uint8_t* data, size_t size);
-  // Ids are looked up by a map from id to the first command holding it, rebuilt after any
-  // change other than an append.
+  CAdvCommand* _FindSlow(uint32_t id);
+  // Ids are looked up by an index from id to the first command holding it, rebuilt after any
+  // change other than an append: a table for the dense ids a script has, a map for the rest.
   void _Reindex();
+  void _IndexAdd(uint32_t id, CAdvCommand* command);
   void _Append(std::unique_ptr<CAdvCommand> command);
 
   IAdvTranslatorFactory* m_Factory = nullptr;
   std::vector<std::unique_ptr<CAdvCommand>> m_Commands;
   CAdvCommand* m_Current = nullptr;
   std::string m_FileName;
+  std::vector<CAdvCommand*> m_DenseIndex;
   std::unordered_map<uint32_t, CAdvCommand*> m_Index;
   bool m_IndexStale = false;
   uint32_t m_MaxId = 0;
