@@ -39,7 +39,8 @@ void CMainGameScreen::_UpdateScriptList(const std::vector<std::string>& scripts)
   }
   if (m_Player == nullptr && g_playerMaker != nullptr) m_Player = g_playerMaker(m_Game);
   if (m_Player == nullptr) {
-    DebugPrintf("CMainGameScreen::Update() スクリプトを再生できません。<%s>", scripts[static_cast<size_t>(m_ScriptCounter)].c_str());
+    DebugPrintf("CMainGameScreen::Update() スクリプトを再生できません。<%s>",
+                scripts[static_cast<size_t>(m_ScriptCounter)].c_str());
     return;
   }
   m_Player->OpenScript(scripts[static_cast<size_t>(m_ScriptCounter)]);

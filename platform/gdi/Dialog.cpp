@@ -85,7 +85,8 @@ void Frame(uint32_t* pixels, int pitch, int width, int height, RECT r, uint32_t 
 }
 
 RECT PixelRect(const DialogControl& control) {
-  return {PixelsX(control.x), PixelsY(control.y), PixelsX(control.x + control.width), PixelsY(control.y + control.height)};
+  return {PixelsX(control.x), PixelsY(control.y), PixelsX(control.x + control.width),
+          PixelsY(control.y + control.height)};
 }
 
 void Paint(OpenDialog& dialog) {
@@ -109,7 +110,9 @@ void Paint(OpenDialog& dialog) {
   }
   HDC memory = CreateCompatibleDC(nullptr);
   HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-  HFONT font = CreateFontA(-13, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");  // the face in Shift-JIS
+  // The dialogs' face, "ＭＳ Ｐゴシック" in Shift-JIS.
+  HFONT font = CreateFontA(-13, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0,
+                           "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");
   HGDIOBJ oldFont = font != nullptr ? SelectObject(memory, font) : nullptr;
   SetBkMode(memory, TRANSPARENT);
   SetTextColor(memory, 0x000000);
@@ -156,13 +159,20 @@ char CharOfKey(int key, bool shift) {
   if (key >= 'A' && key <= 'Z') return static_cast<char>(shift ? key : key - 'A' + 'a');
   if (key >= '0' && key <= '9' && !shift) return static_cast<char>(key);
   switch (key) {
-    case VK_SPACE: return ' ';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBE: return '.';
-    case 0xBF: return '/';
-    case 0xDC: return '\\';
-    case 0xBC: return ',';
-    default: return 0;
+    case VK_SPACE:
+      return ' ';
+    case 0xBD:
+      return shift ? '_' : '-';
+    case 0xBE:
+      return '.';
+    case 0xBF:
+      return '/';
+    case 0xDC:
+      return '\\';
+    case 0xBC:
+      return ',';
+    default:
+      return 0;
   }
 }
 
@@ -207,7 +217,8 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(lParam >> 16 & 0xFFFF)};
       for (const DialogControl& control : dialog->resource->controls) {
         RECT r = PixelRect(control);
-        if (control.kind != DialogControlKind::kEdit && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+        if (control.kind != DialogControlKind::kEdit && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+            p.y < r.bottom) {
           Press(*dialog, control.id);
           break;
         }
@@ -275,12 +286,12 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   if (shown) {
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    dialog.window = CreateWindowExA(0, kClassName, dialog.resource->caption.c_str(), style,
-                                    (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, owner,
-                                    nullptr, nullptr, nullptr);
+    dialog.window =
+        CreateWindowExA(0, kClassName, dialog.resource->caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                        (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, owner, nullptr, nullptr, nullptr);
   } else {
-    dialog.window = CreateWindowExA(0, "STATIC", dialog.resource->caption.c_str(), WS_POPUP, 0, 0, 1, 1, owner,
-                                    nullptr, nullptr, nullptr);
+    dialog.window = CreateWindowExA(0, "STATIC", dialog.resource->caption.c_str(), WS_POPUP, 0, 0, 1, 1, owner, nullptr,
+                                    nullptr, nullptr);
   }
   if (dialog.window == nullptr) return -1;
   {

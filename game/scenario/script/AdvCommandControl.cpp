@@ -10,8 +10,8 @@ namespace {
 
 // The smallest a record can be: four numbers, the arguments, nextId, the links and 33 empty
 // strings. A count promising more records than this allows is a damaged file.
-constexpr size_t kMinRecordBytes = 4 * 4 + 4 * CAdvCommand::kArgCount + 4 + 4 * CAdvCommand::kLinkCount +
-                                   4 * (1 + CAdvCommand::kArgCount);
+constexpr size_t kMinRecordBytes =
+    4 * 4 + 4 * CAdvCommand::kArgCount + 4 + 4 * CAdvCommand::kLinkCount + 4 * (1 + CAdvCommand::kArgCount);
 // Fresh ids come from above the largest id; from here on there is no room above it.
 constexpr uint32_t kLastFreshId = 0xFFFFFFFDu;
 
@@ -109,8 +109,7 @@ bool CAdvCommandControl::_Parse(const uint8_t* data, size_t size) {
   read.reserve(count);
   for (uint32_t n = 0; n < count; ++n) {
     auto command = std::make_unique<CAdvCommand>();
-    bool ok = in.U32(&command->id) && in.I32(&command->editorA) && in.I32(&command->editorB) &&
-              in.I32(&command->type);
+    bool ok = in.U32(&command->id) && in.I32(&command->editorA) && in.I32(&command->editorB) && in.I32(&command->type);
     for (int32_t& arg : command->args) ok = ok && in.I32(&arg);
     ok = ok && in.U32(&command->nextId);
     for (uint32_t& link : command->links) ok = ok && in.U32(&link);
@@ -157,8 +156,9 @@ bool CAdvCommandControl::Execute(uint32_t* lastId) {
   int run = 0;
   while (m_Current != nullptr) {
     if (++run > kMaxCommandsPerExecute) {
-      DebugPrintf("CAdvCommandControl::Execute() 一度に実行できるコマンド数(%d)を超えたためスクリプトを終了します。<%s>",
-                  kMaxCommandsPerExecute, m_FileName.c_str());
+      DebugPrintf(
+          "CAdvCommandControl::Execute() 一度に実行できるコマンド数(%d)を超えたためスクリプトを終了します。<%s>",
+          kMaxCommandsPerExecute, m_FileName.c_str());
       m_Current = nullptr;
       return true;
     }

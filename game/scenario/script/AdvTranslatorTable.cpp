@@ -35,7 +35,8 @@ void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene) {
   if (command == nullptr) return;
   GetScriptToolLink().SetCommandId(command->id);
   if (scene == nullptr) return;
-  if (IReadTextRecord* record = scene->GetReadTextRecord()) record->SetRead(scene->GetScriptFileName(), command->id, true);
+  if (IReadTextRecord* record = scene->GetReadTextRecord())
+    record->SetRead(scene->GetScriptFileName(), command->id, true);
 }
 
 CAdvTranslatorTable& CAdvTranslatorTable::Get() {

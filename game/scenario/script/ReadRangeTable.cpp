@@ -132,7 +132,8 @@ void CReadRangeTable::_Add(ReadRangeEntry& entry, uint32_t id) {
 
 void CReadRangeTable::_Remove(ReadRangeEntry& entry, uint32_t id) {
   std::vector<ReadRange>& ranges = entry.ranges;
-  auto at = std::find_if(ranges.begin(), ranges.end(), [id](const ReadRange& r) { return r.first <= id && id <= r.last; });
+  auto at =
+      std::find_if(ranges.begin(), ranges.end(), [id](const ReadRange& r) { return r.first <= id && id <= r.last; });
   if (at == ranges.end()) return;
   if (at->first == id && at->last == id) {
     ranges.erase(at);

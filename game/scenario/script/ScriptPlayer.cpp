@@ -36,10 +36,13 @@ std::vector<std::string> CScriptPlayer::GetToolScripts() {
   return scripts;
 }
 
-IReadTextRecord* CScriptPlayer::GetReadTextRecord() { return m_Game != nullptr ? m_Game->GetReadTextRecord() : nullptr; }
+IReadTextRecord* CScriptPlayer::GetReadTextRecord() {
+  return m_Game != nullptr ? m_Game->GetReadTextRecord() : nullptr;
+}
 
 void InstallScriptServices() {
-  CGameMain::SetReadTextRecordMaker([]() -> std::unique_ptr<IReadTextRecord> { return std::make_unique<CReadRangeTable>(); });
+  CGameMain::SetReadTextRecordMaker(
+      []() -> std::unique_ptr<IReadTextRecord> { return std::make_unique<CReadRangeTable>(); });
   CGameMain::SetToolModeQuery([] { return GetScriptToolLink().IsToolMode(); });
   CMainGameScreen::SetScriptPlayerMaker(
       [](CGameMain* game) -> std::unique_ptr<IScriptPlayer> { return std::make_unique<CScriptPlayer>(game); });

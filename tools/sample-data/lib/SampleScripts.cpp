@@ -142,7 +142,9 @@ void HidePicture(ScriptBuilder& s, int key) { s.Add(17, {key, 1, 1, 500}); }
 void Transform(ScriptBuilder& s, int key, int dx, int dy) {
   s.Add(18, {0, dx, dy, key, 500, 500, 0, 0, 1, 1, 64, 0, 0, 1, 1, 128, 1, 1, 1, 1});
 }
-void KeyFrames(ScriptBuilder& s, int key, const std::string& keys, bool loop) { s.Add(19, {key, loop ? 1 : 0}, {keys}); }
+void KeyFrames(ScriptBuilder& s, int key, const std::string& keys, bool loop) {
+  s.Add(19, {key, loop ? 1 : 0}, {keys});
+}
 void StopKeyFrames(ScriptBuilder& s, int key) { s.Add(20, {key}); }
 void RemoveCharacters(ScriptBuilder& s) { s.Add(21); }
 void ClearPictures(ScriptBuilder& s) { s.Add(22); }
@@ -174,8 +176,12 @@ void FadeVoiceVolume(ScriptBuilder& s, int channel, int volume, int ms) { s.Add(
 void FadeVoicePan(ScriptBuilder& s, int channel, int pan, int ms) { s.Add(45, {channel, pan, ms}); }
 // Lists: one name a line, without folder and extension.
 void MusicList(ScriptBuilder& s, int channel, const std::string& names) { s.Add(46, {channel, 1000, 0, 500}, {names}); }
-void EffectList(ScriptBuilder& s, int channel, const std::string& names) { s.Add(47, {channel, 1000, 0, 0, 1}, {names}); }
-void VoiceList(ScriptBuilder& s, int channel, const std::string& names) { s.Add(48, {channel, 1000, 0, 0, 1}, {names}); }
+void EffectList(ScriptBuilder& s, int channel, const std::string& names) {
+  s.Add(47, {channel, 1000, 0, 0, 1}, {names});
+}
+void VoiceList(ScriptBuilder& s, int channel, const std::string& names) {
+  s.Add(48, {channel, 1000, 0, 0, 1}, {names});
+}
 
 // Flow.
 void Nothing(ScriptBuilder& s) { s.Add(0); }

@@ -55,9 +55,9 @@ std::string StoryScriptPath(int category, int number);
 void AddScript(SampleDataWriter& writer, const std::string& path, const ScriptBuilder& script);
 
 // The set's scripts.
-extern const char kEveryCommandScript[];    // one command of every type the command table knows
-extern const char kFlowScript[];            // only commands that stand in the flow (types 0 and 1)
-extern const char kForwardLinkScript[];     // the same kind, records out of order, one loose file
+extern const char kEveryCommandScript[];  // one command of every type the command table knows
+extern const char kFlowScript[];          // only commands that stand in the flow (types 0 and 1)
+extern const char kForwardLinkScript[];   // the same kind, records out of order, one loose file
 // Every script the set holds, by path.
 std::vector<std::string> SampleScriptPaths();
 

@@ -1,5 +1,3 @@
-#include "game/scenario/script/AdvCommandControl.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/scenario/script/AdvCommandControl.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
@@ -180,9 +179,9 @@ TEST(AdvScriptFile, ForeignAndDamagedFilesAreRefusedWholeAndNeverAllocateOnTheir
 
 TEST(AdvScriptFile, StringsKeepTheirTextUpToTheFirstNulAndAZeroLengthIsEmpty) {
   ScriptBytes bytes(1);
-  bytes.Head(1).U32(0);                        // name: length 0
+  bytes.Head(1).U32(0);                           // name: length 0
   bytes.U32(4).bytes += std::string("ab\0c", 4);  // "ab", NUL, a byte beyond it
-  bytes.U32(3).bytes += "xyz";                   // no NUL: the last byte is forced to one
+  bytes.U32(3).bytes += "xyz";                    // no NUL: the last byte is forced to one
   for (int i = 2; i < 32; ++i) bytes.Str("");
   CAdvCommandControl control;
   ASSERT_TRUE(Load(control, bytes.bytes));

@@ -1,5 +1,3 @@
-#include "game/scenario/script/AdvTranslatorTable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/script/AdvNopTranslator.h"
+#include "game/scenario/script/AdvTranslatorTable.h"
 #include "game/scenario/script/ReadRangeTable.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "game/scenario/script/ScriptToolLink.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/scenario/script/ScriptToolLink.h"
 #include "platform/kernel/CommandLine.h"
 #include "tests/support/TempDir.h"
 

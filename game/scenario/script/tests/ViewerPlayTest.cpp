@@ -1,7 +1,6 @@
 // The real program in its viewer mode on the sample data, headless: the listed scripts play to
 // their end, what ran is kept in save\read.sav, and the program ends by itself.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -38,8 +37,8 @@ pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std:
   pid_t pid = -1;
   char* previous = get_current_dir_name();
   // posix_spawn has no working-folder argument here: change, spawn, change back.
-  const bool spawned = chdir(folder.c_str()) == 0 &&
-                       posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+  const bool spawned =
+      chdir(folder.c_str()) == 0 && posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
   if (previous != nullptr && chdir(previous) != 0) pid = -1;
   std::free(previous);
   return spawned ? pid : -1;
@@ -58,7 +57,8 @@ int Wait(pid_t pid, int seconds) {
   return -1;
 }
 
-int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env, int seconds) {
+int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env,
+            int seconds) {
   return Wait(Spawn(folder, std::move(args), env), seconds);
 }
 
@@ -76,8 +76,11 @@ class ViewerPlayTest : public ::testing::Test {
     mkdir(m_Dir.File("runtime").c_str(), 0700);
   }
   std::vector<std::string> Env() {
-    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "VELMORA_HEADLESS=1",
-            "XDG_RUNTIME_DIR=" + m_Dir.File("runtime"), "XDG_DATA_HOME=" + m_Dir.File("data"),
+    return {"SDL_VIDEODRIVER=dummy",
+            "SDL_AUDIODRIVER=dummy",
+            "VELMORA_HEADLESS=1",
+            "XDG_RUNTIME_DIR=" + m_Dir.File("runtime"),
+            "XDG_DATA_HOME=" + m_Dir.File("data"),
             "XDG_CONFIG_HOME=" + m_Dir.File("config")};
   }
   std::unique_ptr<CReadRangeTable> ReadRanges() {
@@ -131,8 +134,9 @@ TEST_F(ViewerPlayTest, AListThatCannotBeReadEndsTheProgramWithALine) {
 }
 
 TEST_F(ViewerPlayTest, StartedByTheScriptToolTheProgramPlaysTheNamedScriptsAndEnds) {
-  EXPECT_EQ(RunGame(m_Game, {"SCRIPT_TOOL_EXECUTE", sampledata::kFlowScript, "", sampledata::kForwardLinkScript}, Env(), 120),
-            0);
+  EXPECT_EQ(
+      RunGame(m_Game, {"SCRIPT_TOOL_EXECUTE", sampledata::kFlowScript, "", sampledata::kForwardLinkScript}, Env(), 120),
+      0);
   EXPECT_EQ(LogBody(m_Game), kFirstRunLines);
   std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
   EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));

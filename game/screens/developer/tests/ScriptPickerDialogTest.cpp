@@ -1,10 +1,9 @@
-#include "game/screens/developer/ScriptPickerDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "game/screens/developer/ScriptPickerDialog.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
