@@ -37,7 +37,7 @@ bool CSharedMemory::_AcquireMutex() {
   if (mutex == nullptr) return false;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     // Another process may hang while holding it: wait a bounded time, never for ever.
-    DWORD result = WaitForSingleObject(mutex, g_mutexWaitMs.load());
+    DWORD result = WaitForSingleObject(mutex, m_WaitMs != INFINITE ? m_WaitMs : g_mutexWaitMs.load());
     if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
       DebugPrintf("CSharedMemory::Map() ミューテックスの取得がタイムアウトしました。[%s]", m_Name.c_str());
       CloseHandle(mutex);

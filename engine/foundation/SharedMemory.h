@@ -25,6 +25,8 @@ class CSharedMemory {
 
   // How long Map waits for another process's access to end (5000 ms; tests shorten it).
   static void SetMutexWait(DWORD milliseconds);
+  // This block's own limit, in place of the one above.
+  void SetWait(DWORD milliseconds) { m_WaitMs = milliseconds; }
 
  private:
   bool _AcquireMutex();
@@ -34,4 +36,5 @@ class CSharedMemory {
   HANDLE m_Mapping = nullptr;
   void* m_View = nullptr;
   HANDLE m_Mutex = nullptr;
+  DWORD m_WaitMs = INFINITE;  // INFINITE: the shared limit
 };

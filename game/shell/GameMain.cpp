@@ -1,6 +1,12 @@
 #include "game/shell/GameMain.h"
 
+#include <cstring>
+
+#include "engine/foundation/CsvReader.h"
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/File.h"
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/Startup.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/GraphicsHandle.h"
@@ -15,14 +21,35 @@ constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr int kKeySpace = 0x20;
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyEscape = 0x1B;
+constexpr char kReadRangesPath[] = "save\\read.sav";
+constexpr int kScriptPickerDialog = 101;
+
+ReadTextRecordMaker g_readTextRecordMaker = nullptr;
+bool (*g_toolModeQuery)() = nullptr;
+DLGPROC g_pickerProc = nullptr;
+char* g_pickerBuffer = nullptr;
+size_t g_pickerSize = 0;
 
 }  // namespace
+
+void CGameMain::SetReadTextRecordMaker(ReadTextRecordMaker maker) { g_readTextRecordMaker = maker; }
+
+void CGameMain::SetToolModeQuery(bool (*query)()) { g_toolModeQuery = query; }
+
+void CGameMain::SetScriptPicker(DLGPROC proc, char* buffer, size_t size) {
+  g_pickerProc = proc;
+  g_pickerBuffer = buffer;
+  g_pickerSize = size;
+}
+
+bool CGameMain::IsToolMode() { return g_toolModeQuery != nullptr && g_toolModeQuery(); }
 
 CGameMain::CGameMain(GameDevices devices)
     : m_SoundChannels(devices.soundChannels != nullptr ? std::move(devices.soundChannels)
                                                        : std::make_unique<CSoundChannels>()) {
   // The host base, the sound device, input, the timer, the sounds, the settings (loaded from
   // cfg.sav) and the channels are members, made in that order before this body.
+  if (g_readTextRecordMaker != nullptr) m_ReadTextRecord = g_readTextRecordMaker();
   MakeDirectory("save");
   m_Graphics = std::make_unique<CGraphicsHandle>(devices.direct3D);
   m_SceneFactory = std::make_unique<CSceneFactory>();
@@ -32,6 +59,7 @@ CGameMain::CGameMain(GameDevices devices)
   m_SaveData = std::make_unique<CSaveData>();
   m_MainGameScreen = std::make_unique<CMainGameScreen>(this, 0);
   m_FrameTimer.SetFps(60);
+  if (m_ReadTextRecord != nullptr) m_ReadTextRecord->Load(kReadRangesPath);
   CAppManager::AddWindowListener(this, 0);
   m_ListenerAdded = true;
   m_MenuBackdrop = std::make_unique<CMenuBackdrop>();
@@ -47,6 +75,7 @@ CGameMain::~CGameMain() {
   StoreSuspendedGame();
   if (m_ListenerAdded) CAppManager::RemoveWindowListener(this, 0);
   m_MenuBackdrop.reset();
+  if (m_ReadTextRecord != nullptr) m_ReadTextRecord->Save(kReadRangesPath);
   // The scenes go before the factory that gives them back and the graphics handle their
   // pictures were made through.
   m_SceneManager.reset();
@@ -188,13 +217,54 @@ void CGameMain::RunFrame() {
   m_FrameTimer.Wait();
 }
 
+bool CGameMain::_PickViewerScripts(const std::string& mode) {
+  if (g_pickerBuffer == nullptr || g_pickerSize == 0) {
+    DebugPrintf("CGameMain::Main() 再生スクリプト指定ダイアログがありません。");
+    return false;
+  }
+  if (mode == "viewer") {
+    const INT_PTR result = DialogBoxParamA(CStartup::GetInstanceHandle(), MAKEINTRESOURCEA(kScriptPickerDialog),
+                                           GetHWnd(), g_pickerProc, 0);
+    if (result == 0) return false;
+    if (result < 0) {
+      DebugPrintf("CGameMain::Main() 再生スクリプト指定ダイアログを開けません。");
+      return false;
+    }
+  } else {
+    // The list handed as a file fills the dialog's buffer, cut as the dialog cuts its text.
+    const std::string listPath = CStartup::GetArgument(2);
+    CFile file;
+    if (!file.Open(listPath.c_str())) {
+      DebugPrintf("CGameMain::Main() 再生リストを開けません。<%s>", listPath.c_str());
+      return false;
+    }
+    const unsigned int got = file.Read(g_pickerBuffer, 1, static_cast<unsigned int>(g_pickerSize - 1));
+    g_pickerBuffer[got] = '\0';
+  }
+  // The reader gets the text without its terminating zero, so the last line brings no zero
+  // byte into its path and a list ending in a line break gives no empty path.
+  CCsvReader reader;
+  reader.LoadMemory(g_pickerBuffer, static_cast<uint32_t>(strnlen(g_pickerBuffer, g_pickerSize)));
+  m_ViewerScripts.clear();
+  std::string field;
+  while (reader.ReadFields(1, &field)) m_ViewerScripts.push_back(field);
+  return true;
+}
+
 void CGameMain::Main() {
   GetRenderer()->Clear(kBlack);
   m_DecideSound.Open("sys\\001.ogg");
   m_SelectSound.Open("sys\\004.ogg");
   m_CancelSound.Open("sys\\002.ogg");
   m_ExtraSound.Open("sys\\006.ogg");
-  ChangeScene(OuterSceneType::kBoot, kNoTransition);
+  const std::string mode = CStartup::GetArgument(1);
+  if (mode == "viewer" || mode == "--viewer") {
+    if (!_PickViewerScripts(mode)) return;  // cancelled: the program ends, its files written
+    m_ViewerFlag = 1;
+    ChangeScene(OuterSceneType::kMainGame, kNoTransition);
+  } else {
+    ChangeScene(IsToolMode() ? OuterSceneType::kMainGame : OuterSceneType::kBoot, kNoTransition);
+  }
   ApplyConfig();
   BringWindowToTop(GetHWnd());
   if (!IsRunning()) return;

@@ -19,7 +19,9 @@
 #include "engine/sound/SoundFade.h"
 #include "engine/sound/SoundPlaylistFade.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/ReadTextRecord.h"
 #include "game/shell/SceneFactory.h"
+#include "platform/gdi/Dialog.h"
 
 class CGraphicsHandle;
 class CScreenRenderer;
@@ -61,6 +63,17 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   CSoundChannels* GetSoundChannels() { return m_SoundChannels.get(); }
   CSaveData* GetSaveData() { return m_SaveData.get(); }
   CMainGameScreen* GetMainGameScreen() { return m_MainGameScreen.get(); }
+  // The read ranges of every script, kept in save\read.sav; null when none is registered.
+  IReadTextRecord* GetReadTextRecord() { return m_ReadTextRecord.get(); }
+  // Started by the script tool: the main game screen plays what the tool names.
+  bool IsToolMode();
+
+  // What the layers above lend the game object, registered once before the game thread
+  // starts: how the read ranges are made, the script-tool link's mode, and the script-playback
+  // dialog's procedure with the buffer it leaves its text in.
+  static void SetReadTextRecordMaker(ReadTextRecordMaker maker);
+  static void SetToolModeQuery(bool (*query)());
+  static void SetScriptPicker(DLGPROC proc, char* buffer, size_t size);
 
   void PlayDecideSe();
   void PlaySelectSe();
@@ -133,12 +146,17 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
 
  private:
   bool _IsWindowActive();
+  // Viewer mode: the list of scripts from the dialog, or from the file named after "--viewer";
+  // false when the dialog was cancelled or the list cannot be read.
+  bool _PickViewerScripts(const std::string& mode);
   void _DrawFrame(CScreenRenderer* renderer);
 
   CSoundDevice m_SoundDevice;
   CKeyboard m_Keyboard;
   CMouse m_Mouse;
   CFrameSkipTimer m_FrameTimer;
+  // Made before the settings and destroyed after them.
+  std::unique_ptr<IReadTextRecord> m_ReadTextRecord;
   // Declared after the sounds: destroyed before them, after the channels (which go first),
   // so cfg.sav is written once every sound has stopped using the settings.
   CConfigData m_Config;

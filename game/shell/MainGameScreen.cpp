@@ -2,11 +2,51 @@
 
 #include <new>
 
+#include "engine/foundation/DebugLog.h"
 #include "game/shell/GameMain.h"
+
+namespace {
+ScriptPlayerMaker g_playerMaker = nullptr;
+}  // namespace
+
+void CMainGameScreen::SetScriptPlayerMaker(ScriptPlayerMaker maker) { g_playerMaker = maker; }
 
 CMainGameScreen::CMainGameScreen(CGameMain* game, int replay) : m_Replay(replay) { SetGame(game); }
 
 CMainGameScreen::~CMainGameScreen() = default;
+
+void CMainGameScreen::Update() {
+  if (m_Game == nullptr) return;
+  if (m_Game->m_ViewerFlag != 0) {
+    _UpdateScriptList(m_Game->m_ViewerScripts);
+  } else if (m_Game->IsToolMode()) {
+    if (!m_ToolScriptsRead && g_playerMaker != nullptr) {
+      m_Player = g_playerMaker(m_Game);
+      if (m_Player != nullptr) m_ToolScripts = m_Player->GetToolScripts();
+    }
+    m_ToolScriptsRead = true;
+    _UpdateScriptList(m_ToolScripts);
+  }
+}
+
+void CMainGameScreen::_UpdateScriptList(const std::vector<std::string>& scripts) {
+  if (m_Player != nullptr && m_ScriptCounter >= 0 && !m_Player->IsScriptEnded()) {
+    m_Player->Update();
+    return;
+  }
+  ++m_ScriptCounter;
+  if (m_ScriptCounter >= static_cast<int>(scripts.size())) {
+    m_Game->Quit();
+    return;
+  }
+  if (m_Player == nullptr && g_playerMaker != nullptr) m_Player = g_playerMaker(m_Game);
+  if (m_Player == nullptr) {
+    DebugPrintf("CMainGameScreen::Update() スクリプトを再生できません。<%s>",
+                scripts[static_cast<size_t>(m_ScriptCounter)].c_str());
+    return;
+  }
+  m_Player->OpenScript(scripts[static_cast<size_t>(m_ScriptCounter)]);
+}
 
 void CMainGameScreen::Draw() { ClearScreenBlack(); }
 

@@ -9,7 +9,10 @@
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"
+#include "game/scenario/script/ScriptPlayer.h"
+#include "game/scenario/script/ScriptToolLink.h"
 #include "game/screens/OuterScreens.h"
+#include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
@@ -27,6 +30,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallDirectDrawVideoMemory();
   InstallDirectDrawDisplayModes();
   RegisterOuterScreens();
+  RegisterScriptPickerDialog();
+  InstallScriptServices();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;
@@ -36,6 +41,9 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     }
     CNamedMutex mutex;
     if (mutex.Create("velmora_mutex") == 1) {
+      // Only a copy that may run tells the script tool it does: a refused one would clear the
+      // running game's presence when it ends.
+      GetScriptToolLink().CheckCommandLine();
       if (platform::GetDesktopBitsPerPixel() == 24) {
         MessageBoxA(nullptr,
                     "画面解像度24bitカラーで起動することができません。\n"

@@ -11,6 +11,7 @@
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
+#include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 
@@ -80,6 +81,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
+  AddScriptSamples(writer);
   return writer.Write();
 }
 

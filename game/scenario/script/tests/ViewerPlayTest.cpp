@@ -1,0 +1,183 @@
+// The real program in its viewer mode on the sample data, headless: the listed scripts play to
+// their end, what ran is kept in save\read.sav, and the program ends by itself.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenario/script/ReadRangeTable.h"
+#include "game/scenario/script/ScriptToolLink.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleScripts.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts the program in folder with its arguments; the pid, or -1.
+pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env) {
+  std::vector<std::string> all = env;
+  for (char** e = environ; *e != nullptr; ++e) all.emplace_back(*e);  // the first of a name wins
+  std::vector<char*> envp;
+  for (std::string& e : all) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = VELMORA_BINARY;
+  args.insert(args.begin(), binary);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  char* previous = get_current_dir_name();
+  // posix_spawn has no working-folder argument here: change, spawn, change back.
+  const bool spawned =
+      chdir(folder.c_str()) == 0 && posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+  if (previous != nullptr && chdir(previous) != 0) pid = -1;
+  std::free(previous);
+  return spawned ? pid : -1;
+}
+
+// The exit code (-1: killed after the time).
+int Wait(pid_t pid, int seconds) {
+  if (pid <= 0) return -2;
+  for (int i = 0; i < seconds * 100; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env,
+            int seconds) {
+  return Wait(Spawn(folder, std::move(args), env), seconds);
+}
+
+// The log after its header line, made UTF-8-free of any doubt: the raw Shift-JIS bytes.
+std::string LogBody(const std::string& folder) {
+  std::string log = testsupport::ReadFileBytes(folder + "/log.txt");
+  return log.size() > 53 ? log.substr(53) : "";
+}
+
+class ViewerPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Game = m_Dir.File("game");
+    ASSERT_TRUE(sampledata::WriteSampleData(m_Game));
+    mkdir(m_Dir.File("runtime").c_str(), 0700);
+  }
+  std::vector<std::string> Env() {
+    return {"SDL_VIDEODRIVER=dummy",
+            "SDL_AUDIODRIVER=dummy",
+            "VELMORA_HEADLESS=1",
+            "XDG_RUNTIME_DIR=" + m_Dir.File("runtime"),
+            "XDG_DATA_HOME=" + m_Dir.File("data"),
+            "XDG_CONFIG_HOME=" + m_Dir.File("config")};
+  }
+  std::unique_ptr<CReadRangeTable> ReadRanges() {
+    auto table = std::make_unique<CReadRangeTable>();
+    char* previous = get_current_dir_name();
+    EXPECT_EQ(chdir(m_Game.c_str()), 0);
+    EXPECT_TRUE(table->Load("save\\read.sav"));
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
+    return table;
+  }
+  testsupport::TempDir m_Dir{false};
+  std::string m_Game;
+};
+
+const std::string kFirstRunLines =
+    "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n"
+    "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav>\r\n";
+
+TEST_F(ViewerPlayTest, TwoListedScriptsPlayToTheirEndAndTheProgramEnds) {
+  // A comment, a blank line, one script loose and one from scr.pak; the list ends in a line
+  // break, so the text's terminating zero stands on a line of its own.
+  const std::string list = m_Dir.File("list.txt");
+  testsupport::WriteFileBytes(list, std::string("// two scripts\r\n") + sampledata::kForwardLinkScript + "\r\n\r\n" +
+                                        sampledata::kFlowScript + "\r\n");
+  EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines) << "nothing failed";
+  std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
+  EXPECT_TRUE(ranges->IsScriptRead(sampledata::kForwardLinkScript));
+  EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));
+  EXPECT_TRUE(ranges->IsRead(sampledata::kFlowScript, 3));
+  EXPECT_EQ(ranges->GetEntries().size(), 2u);
+
+  // Read ranges outlive the run: a second run with an empty list keeps them.
+  testsupport::WriteFileBytes(list, "");
+  EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
+  EXPECT_EQ(ReadRanges()->GetEntries().size(), 2u);
+}
+
+TEST_F(ViewerPlayTest, WithoutAnyoneToAnswerTheDialogTheProgramEnds) {
+  EXPECT_EQ(RunGame(m_Game, {"viewer"}, Env(), 120), 0);
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines);
+  EXPECT_TRUE(ReadRanges()->GetEntries().empty()) << "read.sav is still written";
+  struct stat st {};
+  EXPECT_EQ(stat((m_Game + "/save/cfg.sav").c_str(), &st), 0);
+}
+
+TEST_F(ViewerPlayTest, AListThatCannotBeReadEndsTheProgramWithALine) {
+  EXPECT_EQ(RunGame(m_Game, {"--viewer", m_Dir.File("missing.txt")}, Env(), 120), 0);
+  EXPECT_NE(LogBody(m_Game).find("CGameMain::Main() 再生リストを開けません。"), std::string::npos);
+}
+
+TEST_F(ViewerPlayTest, StartedByTheScriptToolTheProgramPlaysTheNamedScriptsAndEnds) {
+  EXPECT_EQ(
+      RunGame(m_Game, {"SCRIPT_TOOL_EXECUTE", sampledata::kFlowScript, "", sampledata::kForwardLinkScript}, Env(), 120),
+      0);
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines);
+  std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
+  EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));
+  EXPECT_FALSE(ranges->HasEntry(sampledata::kForwardLinkScript)) << "the scripts end at the empty argument";
+}
+
+TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock) {
+  const std::string second = m_Dir.File("second");
+  mkdir(second.c_str(), 0700);
+  std::vector<std::string> env = Env();
+  env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=600");
+  pid_t first = Spawn(m_Game, {}, env);
+  ASSERT_GT(first, 0);
+  // The block lives in the games' runtime folder; the test opens it as the tool would.
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
+  CSharedMemory block;
+  bool present = false;
+  for (int i = 0; i < 2000 && !present; ++i) {
+    if (block.Open(scripttool::kMappingName)) {
+      auto* view = static_cast<const uint8_t*>(block.Map());
+      present = view != nullptr && view[scripttool::kGamePresent] == 1;
+      block.Unmap();
+    }
+    if (!present) usleep(10000);
+  }
+  EXPECT_TRUE(present) << "the running game flags itself";
+  EXPECT_EQ(RunGame(second, {"SCRIPT_TOOL_EXECUTE"}, Env(), 60), 0) << "the second copy is refused";
+  auto* view = static_cast<const uint8_t*>(block.Map());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view[scripttool::kGamePresent], 1) << "and has not cleared the first one's presence";
+  EXPECT_EQ(view[scripttool::kToolModeAck], 0);
+  EXPECT_EQ(view[scripttool::kGameEnded], 0);
+  block.Unmap();
+  block.Close();
+  if (saved != nullptr)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(Wait(first, 120), 0);
+}
+
+}  // namespace
