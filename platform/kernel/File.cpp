@@ -526,8 +526,9 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   }
   if (IoStepFails(IoStep::kRename)) return Fail(ERROR_WRITE_FAULT);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
-  // Asked to be written through, the move is only done once the rename itself is on the disc.
-  if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncParentFolder(to)) return Fail(ERROR_WRITE_FAULT);
+  // Asked to be written through, the rename itself is pushed to the disc. The file has moved
+  // either way, so a folder that cannot be flushed is said, not answered as a failed move.
+  if (flags & MOVEFILE_WRITE_THROUGH) SyncFolderAfterRename(to);
   return TRUE;
 }
 

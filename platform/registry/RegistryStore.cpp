@@ -355,7 +355,7 @@ ReadResult ReadWholeFile(const std::string& path, const FileStamp* known, FileSt
 std::string TemporaryPrefix(const std::string& path) { return std::string(HostNameOf(path)) + "."; }
 
 // A finished temporary file renamed over the store: a reader sees the old or the new file whole.
-// False when any step fails, also the folder's sync after the rename.
+// False when a step before the rename fails; once renamed, the new store is in place.
 bool ReplaceFile(const std::string& path, const std::string& text) {
   std::string temp;
   int fd = CreateTemporaryFile(HostFolderOf(path), TemporaryPrefix(path), &temp);

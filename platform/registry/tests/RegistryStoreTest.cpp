@@ -191,7 +191,8 @@ TEST_F(RegistryStoreTest, TemporariesOfKilledWritersGoOnTheNextWrite) {
 }
 
 // Every write, fsync, rename and folder fsync of a real store write fails in turn, and all
-// after it: the write is refused and the old file stays whole (the new one, once renamed).
+// after it: the write is refused and the old file stays whole. Once renamed the new file is in
+// place: a folder that cannot be flushed then is said on stderr, and the write has succeeded.
 TEST_F(RegistryStoreTest, EveryFailingStepOfAWriteKeepsAWholeFile) {
   ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
   std::string big(100000, 'n');
@@ -206,13 +207,19 @@ TEST_F(RegistryStoreTest, EveryFailingStepOfAWriteKeepsAWholeFile) {
     for (int nth = 1; nth <= steps; ++nth) {
       ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
       platform::testing::FailIoStepsFrom(step, nth);
-      EXPECT_NE(SetString("Value", big), ERROR_SUCCESS) << static_cast<int>(step) << " " << nth;
+      ::testing::internal::CaptureStderr();
+      LONG result = SetString("Value", big);
+      std::string said = ::testing::internal::GetCapturedStderr();
       platform::testing::ResetIoSteps();
       std::string now = ReadFileBytes(m_Env.StorePath());
-      if (step == IoStep::kFolderFsync)
-        EXPECT_TRUE(now == before || now == after);
-      else
+      if (step == IoStep::kFolderFsync) {
+        EXPECT_EQ(result, ERROR_SUCCESS) << nth;
+        EXPECT_EQ(now, after) << nth;
+        EXPECT_NE(said.find("registry.reg is in place, but its folder could not be flushed"), std::string::npos) << said;
+      } else {
+        EXPECT_NE(result, ERROR_SUCCESS) << static_cast<int>(step) << " " << nth;
         EXPECT_EQ(now, before) << static_cast<int>(step) << " " << nth;
+      }
       EXPECT_EQ(StoreFolder(), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
     }
   }
