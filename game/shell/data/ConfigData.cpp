@@ -85,10 +85,17 @@ void CConfigData::Serialize(CSerialStream& stream) {
   SerializeBytes(stream, m_VoiceOn, kVoiceCount);
   SerializeBytes(stream, m_BgmHeard, kBgmCount);
   // The three big arrays move as raw bytes where their layout allows (the masks are
-  // little-endian ints), one call each rather than 300,000.
-  stream.Transfer(m_CgSeen.data(), kCgCount);
-  stream.Transfer(m_ReplaySeen.data(), kReplayCount);
-  if constexpr (std::endian::native == std::endian::little) {
+  // little-endian ints), one call each rather than 300,000. A file that ends inside one is read
+  // element by element, so the elements it holds keep their values and the rest read 0.
+  auto wholeFits = [&stream](size_t bytes) {
+    size_t size = stream.GetBuffer().size(), position = stream.GetPosition();
+    return stream.IsStoring() || (position <= size && size - position >= bytes);
+  };
+  if (wholeFits(kCgCount)) stream.Transfer(m_CgSeen.data(), kCgCount);
+  else SerializeBytes(stream, m_CgSeen.data(), kCgCount);
+  if (wholeFits(kReplayCount)) stream.Transfer(m_ReplaySeen.data(), kReplayCount);
+  else SerializeBytes(stream, m_ReplaySeen.data(), kReplayCount);
+  if (std::endian::native == std::endian::little && wholeFits(kCgCount * 4)) {
     stream.Transfer(m_VariantMasks.data(), kCgCount * 4);
   } else {
     SerializeBytes(stream, m_VariantMasks.data(), kCgCount);
@@ -112,18 +119,12 @@ bool CConfigData::LoadPayload(const void* data, size_t size) {
 }
 
 bool CConfigData::_LoadFrom(CRecordStream& stream) {
-  // The record has one fixed size: anything else is not a settings file of this game.
-  if (stream.GetBuffer().size() != kStoredSize) {
-    DebugPrintf("CConfigData::Load() 設定ファイルの大きさが不正なため初期設定にします。[%u/%ubyte]",
-                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(kStoredSize));
-    Reset();
-    return false;
-  }
+  // A file of another size (another copy of the game wrote it, or it was cut) is read as far as
+  // it goes: the fields past its end read 0, so the gallery progress it holds is kept.
   Serialize(stream);
   if (!stream.IsWhole()) {
-    DebugPrintf("CConfigData::Load() 設定ファイルが壊れているため初期設定にします。");
-    Reset();
-    return false;
+    DebugPrintf("CConfigData::Load() 設定ファイルの大きさが違います。読めない項目は0になります。[%u/%ubyte]",
+                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(kStoredSize));
   }
   // The last slot indexes the 36 save slots.
   if (m_LastSlot < 0 || m_LastSlot >= kSlotCount) {

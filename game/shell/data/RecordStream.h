@@ -1,6 +1,6 @@
 // The stream the saved records load through. It notes a field that ran past the end of the
 // loaded bytes (the plain stream reads such a field as zeros and says nothing), so a record can
-// tell a whole file from a cut or damaged one and fall back to its reset values.
+// tell a whole file from one of another size and say so in the log.
 #pragma once
 
 #include <cstddef>

@@ -303,14 +303,14 @@ bool CSaveData::LoadPayload(const void* data, size_t size) {
 }
 
 bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
-  // Read into a fresh save first: a damaged file must not leave half its fields (or its
-  // clear-data flag) behind in this one.
+  // Read into a fresh save, so no field of this one survives. A file of another size is read as
+  // far as it goes: the fields past its end read 0 and a text longer than the bytes left reads
+  // empty, and reading goes on.
   CSaveData loaded;
   loaded.Serialize(stream);
   if (!stream.IsWhole()) {
-    DebugPrintf("CSaveData::Load() セーブデータが壊れているため初期化します。<%s>", what);
-    Reset();
-    return false;
+    DebugPrintf("CSaveData::Load() セーブデータの大きさが違います。読めない項目は0になります。<%s>[%u/%ubyte]", what,
+                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(stream.GetPosition()));
   }
   std::swap(m_PlayData, loaded.m_PlayData);
   std::swap(m_ScriptState, loaded.m_ScriptState);
