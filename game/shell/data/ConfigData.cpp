@@ -138,6 +138,7 @@ bool CConfigData::Save() {
   CSerialStream stream(true);
   stream.GetBuffer().reserve(kStoredSize);
   Serialize(stream);
+  KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()");
   return stream.SaveToFile(kConfigPath);
 }
 

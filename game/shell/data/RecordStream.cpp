@@ -1,5 +1,26 @@
 #include "game/shell/data/RecordStream.h"
 
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PlainFile.h"
+#include "platform/kernel/File.h"
+
+void KeepUnreadableFileAside(const char* path, const char* caller) {
+  {
+    CPlainFile file;
+    if (file.Open(path) != 1 || file.GetSize() <= 0) return;  // nothing there to lose
+  }
+  CSerialStream probe(false);
+  if (probe.LoadFromFile(path)) return;
+  const std::string aside = std::string(path) + ".damaged";
+  if (MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DebugPrintf("%s 読めないファイルを別名で残しました。<%s> -> <%s>", caller, path, aside.c_str());
+  } else {
+    DebugPrintf("%s 読めないファイルを別名で残せませんでした。<%s> -> <%s>", caller, path, aside.c_str());
+  }
+}
+
 bool CRecordStream::LoadFromFile(const char* path) {
   m_RanShort = false;
   return CSerialStream::LoadFromFile(path);

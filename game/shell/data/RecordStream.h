@@ -8,6 +8,12 @@
 
 #include "engine/foundation/SerialStream.h"
 
+// Before a record's file is replaced: a file at path that does not unpack (damaged, or written
+// by something else) is renamed beside it as path + ".damaged", one copy replacing any earlier
+// one, with a log line naming both, so what could be recovered from it is not lost to the
+// write. caller names the record in the log line.
+void KeepUnreadableFileAside(const char* path, const char* caller);
+
 class CRecordStream : public CSerialStream {
  public:
   explicit CRecordStream(bool storing) : CSerialStream(storing) {}

@@ -330,6 +330,7 @@ bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
 bool CSaveData::Save(const char* path) {
   CSerialStream stream(true);
   Serialize(stream);
+  KeepUnreadableFileAside(path, "CSaveData::Save()");
   return stream.SaveToFile(path);
 }
 

@@ -159,6 +159,32 @@ TEST_F(ConfigDataTest, AFileThatDoesNotUnpackGivesTheDefaults) {
   EXPECT_EQ(config.m_VoiceVolume, 80);
 }
 
+// A settings file that does not unpack is kept beside the new one at the first write, one copy,
+// with a line naming both; a file that loads is simply replaced.
+TEST_F(ConfigDataTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+  WriteFileBytes("save/cfg.sav.damaged", "an older copy");
+  WriteFileBytes("save/cfg.sav", "garbage, not a packed block");
+  {
+    CConfigData config;
+    config.m_TextSpeed = 77;
+    LogCapture log;
+    ASSERT_TRUE(config.Save());
+    EXPECT_TRUE(log.Has("CConfigData::Save() 読めないファイルを別名で残しました。<save\\cfg.sav> -> "
+                            "<save\\cfg.sav.damaged>"));
+    config.SetAutoSave(false);
+  }
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
+  CConfigData loaded;
+  loaded.SetAutoSave(false);
+  EXPECT_EQ(loaded.m_TextSpeed, 77);
+  {
+    LogCapture log;
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_TRUE(log.lines.empty());
+  }
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
+}
+
 TEST_F(ConfigDataTest, ALastSlotOutsideTheSlotsReadsAsTheFirst) {
   CConfigData config;
   config.SetAutoSave(false);

@@ -240,6 +240,30 @@ TEST(SaveData, MissingFilesOrBlocksThatDoNotUnpackGiveAResetSave) {
   EXPECT_EQ(log.CountFrom("CSaveData"), 1u);  // the unpacking adds a line of its own
 }
 
+// A save file that does not unpack is kept beside the new one at the first write; one that
+// loads (also a short one) is simply replaced.
+TEST(SaveData, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+  TempDir dir;
+  std::filesystem::create_directories("save");
+  WriteFileBytes("save/save03.sav", "not a packed block");
+  CSaveData save;
+  Fill(save);
+  {
+    LogCapture log;
+    ASSERT_TRUE(save.SaveWithTime("save\\save03.sav"));
+    EXPECT_TRUE(log.Has("CSaveData::Save() 読めないファイルを別名で残しました。<save\\save03.sav> -> "
+                            "<save\\save03.sav.damaged>"));
+  }
+  EXPECT_EQ(ReadFileBytes("save/save03.sav.damaged"), "not a packed block");
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.Load("save\\save03.sav"));
+  EXPECT_EQ(loaded.m_Memo, "メモ");
+  ASSERT_TRUE(save.Resave("save\\save03.sav"));
+  ASSERT_TRUE(save.Resave("save\\save04.sav"));
+  EXPECT_FALSE(std::filesystem::exists("save/save04.sav.damaged"));
+  EXPECT_EQ(ReadFileBytes("save/save03.sav.damaged"), "not a packed block");
+}
+
 TEST(SaveData, AFailedWriteKeepsTheOldFile) {
   TempDir dir;
   CSaveData old;
