@@ -27,6 +27,7 @@ void SerializeBytes(CSerialStream& stream, T* values, size_t count) {
   for (size_t i = 0; i < count; ++i) stream.Serialize(values[i]);
 }
 
+
 std::string ListFileName(const char* family, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "cfg\\%s%d.txt", family, n);
@@ -71,9 +72,9 @@ void CConfigData::Reset() {
   SetDefaults();
   m_NoticeSeen = 0;
   std::fill(std::begin(m_BgmHeard), std::end(m_BgmHeard), 0);
-  std::fill(m_CgSeen.begin(), m_CgSeen.end(), 0);
-  std::fill(m_ReplaySeen.begin(), m_ReplaySeen.end(), 0);
-  std::fill(m_VariantMasks.begin(), m_VariantMasks.end(), 0);
+  std::memset(m_CgSeen.data(), 0, m_CgSeen.size());
+  std::memset(m_ReplaySeen.data(), 0, m_ReplaySeen.size());
+  std::memset(m_VariantMasks.data(), 0, m_VariantMasks.size() * sizeof(int32_t));
 }
 
 void CConfigData::Serialize(CSerialStream& stream) {
@@ -84,22 +85,11 @@ void CConfigData::Serialize(CSerialStream& stream) {
   stream.Serialize(m_LastSlot).Serialize(m_NoticeSeen);
   SerializeBytes(stream, m_VoiceOn, kVoiceCount);
   SerializeBytes(stream, m_BgmHeard, kBgmCount);
-  // The three big arrays move as raw bytes where their layout allows (the masks are
-  // little-endian ints), one call each rather than 300,000. A file that ends inside one is read
-  // element by element, so the elements it holds keep their values and the rest read 0.
-  auto wholeFits = [&stream](size_t bytes) {
-    size_t size = stream.GetBuffer().size(), position = stream.GetPosition();
-    return stream.IsStoring() || (position <= size && size - position >= bytes);
-  };
-  if (wholeFits(kCgCount)) stream.Transfer(m_CgSeen.data(), kCgCount);
-  else SerializeBytes(stream, m_CgSeen.data(), kCgCount);
-  if (wholeFits(kReplayCount)) stream.Transfer(m_ReplaySeen.data(), kReplayCount);
-  else SerializeBytes(stream, m_ReplaySeen.data(), kReplayCount);
-  if (std::endian::native == std::endian::little && wholeFits(kCgCount * 4)) {
-    stream.Transfer(m_VariantMasks.data(), kCgCount * 4);
-  } else {
-    SerializeBytes(stream, m_VariantMasks.data(), kCgCount);
-  }
+  // The three big arrays move as raw bytes where the machine's byte order allows, a few calls
+  // each rather than 300,000.
+  SerializeArray<uint8_t, kCgCount>(stream, m_CgSeen.data());
+  SerializeArray<uint8_t, kReplayCount>(stream, m_ReplaySeen.data());
+  SerializeArray<int32_t, kCgCount>(stream, m_VariantMasks.data());
 }
 
 bool CConfigData::Load() {

@@ -14,16 +14,6 @@ namespace {
 constexpr uint32_t kTalkRecordMinBytes = 3 * 4 + 2 * 4;
 constexpr uint32_t kLayerRecordMinBytes = 133;
 
-template <class T, size_t N>
-void SerializeArray(CSerialStream& stream, std::array<T, N>& values) {
-  for (T& value : values) stream.Serialize(value);
-}
-
-template <class T, size_t N>
-void SerializeArray(CSerialStream& stream, T (&values)[N]) {
-  for (T& value : values) stream.Serialize(value);
-}
-
 void SerializePoint(CSerialStream& stream, SavePoint& point) { stream.Serialize(point.x).Serialize(point.y); }
 
 }  // namespace
