@@ -1,5 +1,6 @@
 // Shared by the fuzz targets: the input served as a file that lives only in memory, so a run
-// writes nothing and leaves nothing for the next one.
+// writes nothing and leaves nothing for the next one. While it is served it is the only file
+// there is: a run makes no system call for its files.
 #pragma once
 
 #include <cstdint>

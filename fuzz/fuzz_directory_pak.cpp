@@ -1,4 +1,5 @@
 // Directory archives ("4A") found by walking up a path, then read through the file object.
+// The input is the only file there is (FuzzSupport.h): the walk-up never reaches the disc.
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace {
 void ReadAll(const std::string& name) {
   CFile file;
   if (!file.Open(name.c_str())) return;
-  std::vector<uint8_t> buffer(4096);
+  static std::vector<uint8_t> buffer(4096);
   file.GetSize();
   while (file.Read(buffer.data(), 7, 100) > 0) {
   }

@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wave.GetLengthMs();
   wave.GetLengthSeconds();
   wave.GetPositionMs();
-  std::vector<uint8_t> buffer(16384);
+  // A short buffer: a looped read of a tiny data chunk goes round once per chunk, so the size
+  // sets the cost of a run, not what is reached.
+  static std::vector<uint8_t> buffer(2048);
   int ended = 0;
   wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), false, &ended);
   wave.Read(buffer.data(), static_cast<unsigned>(buffer.size()), true, &ended);

@@ -154,15 +154,15 @@ POINT CTextSprite::GetPosition() { return POINT{m_X, m_Y}; }
 int CTextSprite::GetAlpha() { return m_Alpha; }
 
 SIZE CTextSprite::GetTextSize() {
-  // Measured from the sprite's own position, so a sprite without glyphs is empty rather than
-  // as large as its negated position.
-  int right = m_X, bottom = m_Y;
+  // The far edges start at 0, not at the sprite's position: callers place things with it, and a
+  // sprite without glyphs answers its negated position.
+  int right = 0, bottom = 0;
   for (const auto& glyph : m_Glyphs) {
     const POINT at = glyph->m_AppearSprite->GetPosition();
     right = std::max(right, at.x + glyph->m_Width);
     bottom = std::max(bottom, at.y + glyph->m_Height);
   }
-  return SIZE{std::max(0, right - m_X), std::max(0, bottom - m_Y)};
+  return SIZE{right - m_X, bottom - m_Y};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -342,7 +342,8 @@ TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
 }
 
 // Every write, fsync, rename and folder fsync of the two copies fails in turn, and all after it:
-// the run says it failed, and each installed file is its old or its new self, whole.
+// the run says it failed, and each installed file is its old or its new self, whole. A folder
+// that cannot be flushed after a copy is in place costs nothing: the run is done, both new.
 TEST_F(MenderinTest, EveryFailingStepOfACopyLeavesWholeFiles) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
   using platform::IoStep;
@@ -359,11 +360,19 @@ TEST_F(MenderinTest, EveryFailingStepOfACopyLeavesWholeFiles) {
       WriteFileBytes("install/cfg.pak", "old archive");
       platform::ClearRecordedMessageBoxes();
       platform::testing::FailIoStepsFrom(step, nth);
+      ::testing::internal::CaptureStderr();
       CMenderin().Run();
+      ::testing::internal::GetCapturedStderr();
       platform::testing::ResetIoSteps();
-      ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
       std::string program = ReadFileBytes("install/Velmora.exe");
       std::string archive = ReadFileBytes("install/cfg.pak");
+      if (step == IoStep::kFolderFsync) {
+        ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+        EXPECT_EQ(program, "new program");
+        EXPECT_EQ(archive, "new archive");
+      } else {
+        ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+      }
       EXPECT_TRUE(program == "old program" || program == "new program") << program;
       EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
       std::set<std::string> names;

@@ -57,7 +57,7 @@ D3DCAPS8 AdapterSettings::TypicalCaps() {
                        D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
   caps.MaxTextureBlendStages = 2;
   caps.MaxSimultaneousTextures = 2;
-  caps.MaxActiveLights = 8;
+  caps.MaxActiveLights = 0;  // lit vertices take the material's emissive and ambient colours
   caps.MaxPointSize = 1.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;
   caps.MaxVertexIndex = 0xFFFFF;

@@ -311,6 +311,7 @@ bool DecodePixelShader(const DWORD* tokens, DWORD maxVersion, PsProgram& program
         argb |= static_cast<uint32_t>(std::lround(value * 255.0f)) << shifts[c];
       }
       program.constants[in.dstIndex] = argb;
+      program.defined[in.dstIndex] = true;
       continue;
     }
     if (op == PsOp::Tex) {

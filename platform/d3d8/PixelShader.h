@@ -38,6 +38,7 @@ struct PsProgram {
   DWORD version = 0;
   std::vector<PsInstruction> code;
   uint32_t constants[8] = {};  // ARGB, set by def
+  bool defined[8] = {};        // by def, over the device's constant of that register
   bool usesTexture[4] = {};
 };
 

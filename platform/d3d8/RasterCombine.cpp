@@ -106,7 +106,26 @@ void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
     std::fill(std::begin(m_constBuf[0]), std::end(m_constBuf[0]), setup.textureFactor);
   if (setup.shader != nullptr) {
     for (int c = 0; c < kPsConstCount; ++c)
-      std::fill(std::begin(m_psConst[c]), std::end(m_psConst[c]), setup.shader->constants[c]);
+      std::fill(std::begin(m_psConst[c]), std::end(m_psConst[c]),
+                setup.shader->defined[c] ? setup.shader->constants[c] : setup.shaderConstants[c]);
+  }
+  // A stage that reads a texture where none is bound passes the current colour (the diffuse
+  // colour at stage 0) through, colour and alpha apart, as Direct3D 8 does.
+  for (int s = 0; s < stageCount && s < kRasterStages; ++s) {
+    StageSetup st = setup.stages[s];
+    auto readsTexture = [](DWORD op, DWORD arg1, DWORD arg2) {
+      auto texture = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+      return texture(arg1) || texture(arg2) || op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM;
+    };
+    if (readsTexture(st.colorOp, st.colorArg1, st.colorArg2)) {
+      st.colorOp = D3DTOP_SELECTARG1;
+      st.colorArg1 = D3DTA_CURRENT;
+    }
+    if (st.alphaOp != D3DTOP_DISABLE && readsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2)) {
+      st.alphaOp = D3DTOP_SELECTARG1;
+      st.alphaArg1 = D3DTA_CURRENT;
+    }
+    m_untextured[s] = st;
   }
   m_compiled = setup.shader != nullptr && FastPathsEnabled();
   if (m_compiled) m_program.Compile(*setup.shader, WideVectorsEnabled());
@@ -115,7 +134,7 @@ void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
 SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
   SpanRef cur = diffuse;
   for (int s = 0; s < m_stageCount; ++s) {
-    const StageSetup& st = m_setup->stages[s];
+    const StageSetup& st = m_setup->stages[s].texture != nullptr ? m_setup->stages[s] : m_untextured[s];
     int scratch = 0;
     auto resolve = [&](DWORD arg) {
       SpanRef a;

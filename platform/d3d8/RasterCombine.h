@@ -33,6 +33,7 @@ class RasterCombine {
   uint32_t m_textureFactor = 0xFFFFFFFFu;
   bool m_compiled = false;  // the shader runs as m_program
   PsSpanProgram m_program;
+  StageSetup m_untextured[kRasterStages];  // each stage as it runs when no texture is bound
 
   alignas(64) uint32_t m_curBuf[2][kMaxSpan];
   alignas(64) uint32_t m_argBuf[4][kMaxSpan];

@@ -37,6 +37,7 @@ struct DrawSetup {
   StageSetup stages[kRasterStages];
   DWORD textureFactor = 0xFFFFFFFFu;
   const PsProgram* shader = nullptr;
+  uint32_t shaderConstants[kPsConstCount] = {};  // the device's, ARGB; a def of the shader wins
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
   uint32_t alphaRef = 0;

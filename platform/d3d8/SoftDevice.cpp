@@ -206,6 +206,7 @@ void SoftDevice::ResetStates() {
   m_lights.clear();
   m_fvf = 0;
   m_pixelShader = 0;
+  std::memset(m_psConstants, 0, sizeof m_psConstants);
 }
 
 void SoftDevice::RegisterChild(DeviceChild* child) {
@@ -494,8 +495,11 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && m_depthStencil == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !HasStencil(m_depthStencil->Format())) return D3DERR_INVALIDCALL;
-  if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
   if (m_lost) return D3D_OK;
+  // As Direct3D 8 reads them: a null list clears the whole viewport whatever the count, and a
+  // list of no rectangles clears nothing.
+  if (rects == nullptr) count = 0;
+  else if (count == 0) return D3D_OK;
   LONG vx0 = static_cast<LONG>(m_viewport.X), vy0 = static_cast<LONG>(m_viewport.Y);
   LONG vx1 = vx0 + static_cast<LONG>(m_viewport.Width), vy1 = vy0 + static_cast<LONG>(m_viewport.Height);
   UINT n = count != 0 ? count : 1;
@@ -770,6 +774,20 @@ HRESULT SoftDevice::GetPixelShader(DWORD* handle) {
   std::lock_guard<std::recursive_mutex> lock(m_callLock);
   if (handle == nullptr) return D3DERR_INVALIDCALL;
   *handle = m_pixelShader;
+  return D3D_OK;
+}
+
+HRESULT SoftDevice::SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) {
+  std::lock_guard<std::recursive_mutex> lock(m_callLock);
+  if (data == nullptr || reg >= kPsConstCount || count > kPsConstCount - reg) return D3DERR_INVALIDCALL;
+  std::memcpy(m_psConstants[reg], data, sizeof(float) * 4 * count);
+  return D3D_OK;
+}
+
+HRESULT SoftDevice::GetPixelShaderConstant(DWORD reg, void* data, DWORD count) {
+  std::lock_guard<std::recursive_mutex> lock(m_callLock);
+  if (data == nullptr || reg >= kPsConstCount || count > kPsConstCount - reg) return D3DERR_INVALIDCALL;
+  std::memcpy(data, m_psConstants[reg], sizeof(float) * 4 * count);
   return D3D_OK;
 }
 

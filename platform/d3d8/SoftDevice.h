@@ -105,6 +105,8 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   HRESULT SetPixelShader(DWORD handle) override;
   HRESULT GetPixelShader(DWORD* handle) override;
   HRESULT DeletePixelShader(DWORD handle) override;
+  HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) override;
+  HRESULT GetPixelShaderConstant(DWORD reg, void* data, DWORD count) override;
 
   HWND Window() const;
 
@@ -131,6 +133,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
                const void* indices, int indexSize, UINT indexBase);
   bool BuildSetup(DrawSetup& setup);
   void ProcessVertices(const uint8_t* data, UINT stride, UINT count);
+  uint32_t LitColor(uint32_t vertexDiffuse, bool hasDiffuse) const;
   void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   RasterVertex Project(const ClipVertex& v) const;
 
@@ -170,6 +173,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   DWORD m_pixelShader = 0;
   DWORD m_nextShader = 1;
   std::map<DWORD, std::unique_ptr<PsProgram>> m_shaders;
+  float m_psConstants[kPsConstCount][4] = {};
 
   // Drawing: kept between draws so that a draw allocates nothing once they have grown.
   Rasterizer m_raster;

@@ -162,6 +162,17 @@ bool SoftDevice::BuildSetup(DrawSetup& setup) {
   if (m_pixelShader != 0) {
     auto it = m_shaders.find(m_pixelShader);
     setup.shader = it != m_shaders.end() ? it->second.get() : nullptr;
+    // Registers hold 0 to 1 here, as bytes, as the shader's own constants do.
+    for (int c = 0; c < kPsConstCount; ++c) {
+      const int shifts[4] = {16, 8, 0, 24};  // r, g, b, a
+      uint32_t argb = 0;
+      for (int k = 0; k < 4; ++k) {
+        float value = m_psConstants[c][k];
+        value = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;  // NaN reads 0
+        argb |= static_cast<uint32_t>(std::lround(value * 255.0f)) << shifts[k];
+      }
+      setup.shaderConstants[c] = argb;
+    }
   }
   setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
   setup.alphaFunc = rs[D3DRS_ALPHAFUNC];
@@ -178,6 +189,7 @@ void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
   DecodeFvf(m_fvf, layout);
   if (m_vertices.size() < count) m_vertices.resize(count);
   const D3DMATRIX& m = m_combined;
+  bool lit = !layout.transformed && m_renderStates[D3DRS_LIGHTING] != 0;
   for (UINT i = 0; i < count; ++i) {
     const uint8_t* p = data + static_cast<size_t>(i) * stride;
     ClipVertex& v = m_vertices[i];
@@ -195,6 +207,7 @@ void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
     }
     if (layout.diffuse >= 0) std::memcpy(&v.diffuse, p + layout.diffuse, 4);
     else v.diffuse = 0xFFFFFFFFu;
+    if (lit) v.diffuse = LitColor(v.diffuse, layout.diffuse >= 0);
     for (int k = 0; k < 2; ++k) {
       if (k < layout.textureSets) {
         v.u[k] = ReadFloat(p + layout.texture + 8 * k);
@@ -204,6 +217,29 @@ void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
       }
     }
   }
+}
+
+// The device advertises no lights (MaxActiveLights 0), so a lit vertex is what Direct3D gives
+// without any: the emissive colour plus the ambient light times the ambient colour, with the
+// alpha of the diffuse colour, each colour taken from the material or the vertex as the material
+// sources say.
+uint32_t SoftDevice::LitColor(uint32_t vertexDiffuse, bool hasDiffuse) const {
+  const DWORD* rs = m_renderStates;
+  auto fromVertex = [&](const D3DCOLORVALUE& fallback, DWORD source) {
+    if (rs[D3DRS_COLORVERTEX] == 0 || source != 1 || !hasDiffuse) return fallback;  // 1: the diffuse colour
+    auto channel = [&](int shift) { return static_cast<float>((vertexDiffuse >> shift) & 255u) / 255.0f; };
+    return D3DCOLORVALUE{channel(16), channel(8), channel(0), channel(24)};
+  };
+  D3DCOLORVALUE ambient = fromVertex(m_material.Ambient, rs[D3DRS_AMBIENTMATERIALSOURCE]);
+  D3DCOLORVALUE emissive = fromVertex(m_material.Emissive, rs[D3DRS_EMISSIVEMATERIALSOURCE]);
+  D3DCOLORVALUE diffuse = fromVertex(m_material.Diffuse, rs[D3DRS_DIFFUSEMATERIALSOURCE]);
+  uint32_t light = rs[D3DRS_AMBIENT];
+  auto byte = [](float value) {
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+  };
+  auto lightOf = [&](int shift) { return static_cast<float>((light >> shift) & 255u) / 255.0f; };
+  return (byte(diffuse.a) << 24) | (byte(emissive.r + lightOf(16) * ambient.r) << 16) |
+         (byte(emissive.g + lightOf(8) * ambient.g) << 8) | byte(emissive.b + lightOf(0) * ambient.b);
 }
 
 RasterVertex SoftDevice::Project(const ClipVertex& v) const {

@@ -697,6 +697,9 @@ struct IDirect3DDevice8 : public IUnknown {
   virtual HRESULT SetPixelShader(DWORD handle) = 0;
   virtual HRESULT GetPixelShader(DWORD* handle) = 0;
   virtual HRESULT DeletePixelShader(DWORD handle) = 0;
+  // count registers of four floats (r, g, b, a) from reg on.
+  virtual HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
+  virtual HRESULT GetPixelShaderConstant(DWORD reg, void* data, DWORD count) = 0;
 
  protected:
   ~IDirect3DDevice8() = default;

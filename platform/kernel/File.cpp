@@ -99,19 +99,27 @@ class FileObject : public KernelObject {
  public:
   FileObject(int fd, FileKey key, DWORD access, std::string hostPath)
       : m_Fd(fd), m_Key(key), m_Access(access), m_HostPath(std::move(hostPath)) {}
+  // A memory file: its bytes and a position of its own, no descriptor and no share record.
+  FileObject(std::shared_ptr<const std::string> bytes, DWORD access, std::string hostPath)
+      : m_Fd(-1), m_Key{}, m_Access(access), m_HostPath(std::move(hostPath)), m_Bytes(std::move(bytes)) {}
   ~FileObject() override {
+    if (m_Bytes) return;
     Shares().Remove(m_Key, this);
     close(m_Fd);
   }
   int Fd() const { return m_Fd; }
   DWORD Access() const { return m_Access; }
   const std::string& HostPath() const { return m_HostPath; }
+  const std::string* Bytes() const { return m_Bytes.get(); }
+  int64_t& Position() { return m_Position; }
 
  private:
   int m_Fd;
   FileKey m_Key;
   DWORD m_Access;
   std::string m_HostPath;
+  std::shared_ptr<const std::string> m_Bytes;
+  int64_t m_Position = 0;
 };
 
 DWORD ErrorFromErrno(int error) {
@@ -234,10 +242,18 @@ void CopyIntoOverlay(const char* windowsPath, const std::string& overlayPath) {
 
 // Files that live only in memory (memfds), by absolute host path: fuzzers and tests serve their
 // input as a file without writing one.
+// By folded absolute host path: names match without regard to ASCII case, as on disk.
 struct MemoryFiles {
   std::mutex lock;
-  std::map<std::string, int> fds;
+  std::map<std::string, std::shared_ptr<const std::string>> files;
 };
+std::atomic<bool> g_memoryServed{false};
+
+std::string FoldAsciiCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 MemoryFiles& Memory() {
   static auto* files = new MemoryFiles;  // used by handles closed during static destruction
@@ -256,13 +272,14 @@ std::string AbsoluteHostPath(const std::string& host) {
   return normal.empty() ? "/" : normal;
 }
 
-// The descriptor of the memory file at the host path, or -1.
-int MemoryFileFd(const std::string& host) {
+// The bytes of the memory file at the host path, or null.
+std::shared_ptr<const std::string> MemoryFileBytes(const std::string& host) {
+  if (!g_memoryServed.load()) return nullptr;
+  std::string key = FoldAsciiCase(AbsoluteHostPath(host));
   MemoryFiles& memory = Memory();
   std::lock_guard<std::mutex> guard(memory.lock);
-  if (memory.fds.empty()) return -1;
-  auto it = memory.fds.find(AbsoluteHostPath(host));
-  return it == memory.fds.end() ? -1 : it->second;
+  auto it = memory.files.find(key);
+  return it == memory.files.end() ? nullptr : it->second;
 }
 
 DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
@@ -281,28 +298,21 @@ const char* GetFileHostPath(HANDLE file) {
 }
 
 int64_t MemoryFileSize(const std::string& hostPath) {
-  int fd = MemoryFileFd(hostPath);
-  struct stat st;
-  return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  std::shared_ptr<const std::string> bytes = MemoryFileBytes(hostPath);
+  return bytes ? static_cast<int64_t>(bytes->size()) : -1;
 }
+
+bool MemoryFilesServed() { return g_memoryServed.load(); }
 
 namespace testing {
 void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files) {
   MemoryFiles& memory = Memory();
   std::lock_guard<std::mutex> guard(memory.lock);
-  for (const auto& [path, fd] : memory.fds) close(fd);
-  memory.fds.clear();
-  for (const auto& [windowsPath, bytes] : files) {
-    int fd = memfd_create("velmora-memory-file", MFD_CLOEXEC);
-    if (fd < 0) continue;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    memory.fds[AbsoluteHostPath(WindowsToHostPath(windowsPath))] = fd;
-  }
+  memory.files.clear();
+  for (const auto& [windowsPath, bytes] : files)
+    memory.files[FoldAsciiCase(AbsoluteHostPath(WindowsToHostPath(windowsPath)))] =
+        std::make_shared<const std::string>(bytes);
+  g_memoryServed = !files.empty();
 }
 
 void FailFileWrites(bool fail) { g_failWrites = fail; }
@@ -325,12 +335,15 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   bool writes = (desiredAccess & GENERIC_WRITE) != 0;
   bool changes = writes || creationDisposition != OPEN_EXISTING;
   std::string host = changes ? ResolveHostPathForWrite(fileName) : ResolveHostPathForRead(fileName);
-  if (int memory = MemoryFileFd(host); memory >= 0) {
-    if (changes) {  // only ever read
-      Fail(ERROR_ACCESS_DENIED);
+  if (MemoryFilesServed()) {
+    // Only the memory files are there, only to be read; the disc is never touched.
+    std::shared_ptr<const std::string> bytes = MemoryFileBytes(host);
+    if (!bytes || changes) {
+      Fail(!bytes && !changes ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
-    host = "/proc/self/fd/" + std::to_string(memory);  // a description of its own, with its own position
+    SetLastError(ERROR_SUCCESS);
+    return RegisterHandle(std::make_shared<FileObject>(std::move(bytes), desiredAccess, host));
   }
   if (writes && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) CopyIntoOverlay(fileName, host);
 
@@ -394,6 +407,15 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   if (buffer == nullptr && bytesToRead > 0) return Fail(ERROR_INVALID_PARAMETER);
   DWORD limit = g_readChunk.load();
   DWORD wanted = limit != 0 && bytesToRead > limit ? limit : bytesToRead;
+  if (const std::string* bytes = object->Bytes()) {
+    int64_t& position = object->Position();
+    size_t from = static_cast<size_t>(std::min<int64_t>(position, static_cast<int64_t>(bytes->size())));
+    size_t n = std::min<size_t>(wanted, bytes->size() - from);
+    if (n > 0) std::memcpy(buffer, bytes->data() + from, n);
+    position += static_cast<int64_t>(n);
+    if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(n);
+    return TRUE;
+  }
   DWORD total = 0;
   while (total < wanted) {
     ssize_t n = read(object->Fd(), static_cast<char*>(buffer) + total, wanted - total);
@@ -444,10 +466,11 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
                                             static_cast<uint32_t>(distance))
                      : static_cast<int64_t>(distance);
   int64_t base = 0;
-  if (whence == SEEK_CUR) base = lseek(object->Fd(), 0, SEEK_CUR);
+  const std::string* bytes = object->Bytes();
+  if (whence == SEEK_CUR) base = bytes ? object->Position() : lseek(object->Fd(), 0, SEEK_CUR);
   if (whence == SEEK_END) {
     struct stat st;
-    base = fstat(object->Fd(), &st) == 0 ? st.st_size : -1;
+    base = bytes ? static_cast<int64_t>(bytes->size()) : fstat(object->Fd(), &st) == 0 ? st.st_size : -1;
   }
   if (base < 0) {
     Fail(ERROR_INVALID_FUNCTION);
@@ -458,7 +481,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     Fail(ERROR_NEGATIVE_SEEK);
     return INVALID_SET_FILE_POINTER;
   }
-  if (lseek(object->Fd(), target, SEEK_SET) < 0) {
+  if (bytes) {
+    object->Position() = target;
+  } else if (lseek(object->Fd(), target, SEEK_SET) < 0) {
     Fail(ErrorFromErrno(errno));
     return INVALID_SET_FILE_POINTER;
   }
@@ -471,7 +496,9 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return INVALID_FILE_SIZE;
   struct stat st;
-  if (fstat(object->Fd(), &st) != 0) {
+  if (object->Bytes()) {
+    st.st_size = static_cast<off_t>(object->Bytes()->size());
+  } else if (fstat(object->Fd(), &st) != 0) {
     Fail(ErrorFromErrno(errno));
     return INVALID_FILE_SIZE;
   }
@@ -493,6 +520,7 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL FlushFileBuffers(HANDLE file) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
+  if (object->Bytes()) return TRUE;  // nothing written
   if (g_failFlushes || IoStepFails(IoStep::kFsync)) return Fail(ERROR_WRITE_FAULT);
   if (fsync(object->Fd()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
@@ -526,8 +554,9 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   }
   if (IoStepFails(IoStep::kRename)) return Fail(ERROR_WRITE_FAULT);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
-  // Asked to be written through, the move is only done once the rename itself is on the disc.
-  if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncParentFolder(to)) return Fail(ERROR_WRITE_FAULT);
+  // Asked to be written through, the rename itself is pushed to the disc. The file has moved
+  // either way, so a folder that cannot be flushed is said, not answered as a failed move.
+  if (flags & MOVEFILE_WRITE_THROUGH) SyncFolderAfterRename(to);
   return TRUE;
 }
 

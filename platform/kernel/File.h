@@ -77,6 +77,9 @@ namespace platform {
 const char* GetFileHostPath(HANDLE file);
 // The size of the memory file at the host path, or -1 when there is none.
 int64_t MemoryFileSize(const std::string& hostPath);
+// While memory files are served (testing::SetMemoryFiles), they are all there is: paths are
+// not matched against the disc and nothing else is found, opened or written.
+bool MemoryFilesServed();
 // A file to replace path whole (TemporaryFile.h): "<path>.XXXXXX.tmp" beside it, made where
 // nothing exists and open for reading and writing. Its Windows name in *name; else
 // INVALID_HANDLE_VALUE and the last error.
@@ -87,9 +90,11 @@ BOOL RemoveTemporaryFilesBeside(LPCSTR path);
 }  // namespace platform
 
 namespace platform::testing {
-// Files that live only in memory under the given Windows paths, readable (never writable) by
-// CreateFileA and found by FindFirstFileA without wildcards; replaces the earlier set. A fuzzer
-// serves its input so, and no run leaves anything for the next.
+// Files that live only in memory under the given Windows paths (matched without regard to ASCII
+// case), readable (never writable) by CreateFileA and found by FindFirstFileA without wildcards;
+// replaces the earlier set. While a set is served the disc is out of sight: other files are
+// missing and no write is made. A fuzzer serves its input so: a run makes no system call for
+// its files and leaves nothing for the next. An empty set gives the disc back.
 void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // Every WriteFile fails with ERROR_DISK_FULL while set.
 void FailFileWrites(bool fail);

@@ -77,6 +77,11 @@ mode_t CurrentUmask() {
 
 DWORD GetFileAttributesA(LPCSTR path) {
   std::string host = HostPath(path);
+  if (platform::MemoryFilesServed()) {
+    if (!host.empty() && platform::MemoryFileSize(host) >= 0) return FILE_ATTRIBUTE_READONLY;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
   struct stat info;
   if (host.empty() || stat(host.c_str(), &info) != 0) {
     SetLastError(host.empty() ? ERROR_FILE_NOT_FOUND : ErrorOf(errno));

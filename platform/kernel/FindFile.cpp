@@ -77,7 +77,7 @@ bool MakeEntry(const std::string& hostPath, const std::string& windowsName, WIN3
     std::memset(&st, 0, sizeof st);
     st.st_mode = S_IFREG | 0400;
     st.st_size = memory;
-  } else if (stat(hostPath.c_str(), &st) != 0) {
+  } else if (MemoryFilesServed() || stat(hostPath.c_str(), &st) != 0) {
     return false;
   }
   if (windowsName.size() >= MAX_PATH) return false;  // a name Windows could not hold
@@ -155,7 +155,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
       std::string realName = ToCp932(std::string(HostNameOf(host)));
       WIN32_FIND_DATAA data;
       if (MakeEntry(host, realName, &data)) find->entries.push_back(data);
-    } else {
+    } else if (!MemoryFilesServed()) {
       std::string pattern = name == "*.*" ? "*" : name;
       std::set<std::string> seen;
       std::string overlay = OverlayHostPath(folder.empty() ? "." : folder);

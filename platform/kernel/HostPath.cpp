@@ -1,3 +1,4 @@
+#include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
 
 #include <dirent.h>
@@ -112,7 +113,7 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
 
 std::string MatchHostPathCase(std::string_view hostPath) {
   std::string path(hostPath);
-  if (path.empty() || Exists(path)) return path;
+  if (path.empty() || MemoryFilesServed() || Exists(path)) return path;
   std::string result = path[0] == '/' ? "/" : "";
   size_t i = path[0] == '/' ? 1 : 0;
   while (i < path.size()) {
@@ -162,6 +163,7 @@ std::string OverlayHostPath(std::string_view windowsPath) {
 
 std::string ResolveHostPathForRead(std::string_view windowsPath) {
   std::string host = WindowsToHostPath(windowsPath);
+  if (MemoryFilesServed()) return host;
   std::string relative;
   if (IsOverlayActive() && RelativeToDataFolder(host, &relative) && !relative.empty() && !OverlayFolder().empty()) {
     std::string overlay = MatchHostPathCase(OverlayFolder() + "/" + relative);

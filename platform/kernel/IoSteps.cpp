@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/kernel/PathComponents.h"
 
@@ -47,6 +49,14 @@ bool SyncParentFolder(const std::string& hostPath) {
   close(fd);
   errno = error;
   return synced;
+}
+
+void SyncFolderAfterRename(const std::string& hostPath) {
+  if (SyncParentFolder(hostPath)) return;
+  int error = errno;
+  std::fprintf(stderr, "velmora: %s is in place, but its folder could not be flushed (%s)\n", hostPath.c_str(),
+               std::strerror(error));
+  errno = error;
 }
 
 namespace testing {

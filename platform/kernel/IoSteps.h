@@ -22,6 +22,10 @@ bool WriteFully(int fd, std::string_view bytes);
 // (errno set) when that fails.
 bool SyncParentFolder(const std::string& hostPath);
 
+// The same after a file was renamed into place: the new file is there whatever happens, so a
+// failure is only said on stderr, naming the file, and the write still counts as done.
+void SyncFolderAfterRename(const std::string& hostPath);
+
 namespace testing {
 // From the nth step of the kind on (1 = the next), every one fails; 0 lets them pass again.
 // Counting starts afresh for every kind.

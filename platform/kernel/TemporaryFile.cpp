@@ -51,8 +51,10 @@ bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string
   bool ok = !IoStepFails(IoStep::kFsync) && fsync(fd) == 0;
   int error = errno;
   ok = close(fd) == 0 && ok;
-  if (ok && !IoStepFails(IoStep::kRename) && rename(temporary.c_str(), target.c_str()) == 0)
-    return SyncParentFolder(target);
+  if (ok && !IoStepFails(IoStep::kRename) && rename(temporary.c_str(), target.c_str()) == 0) {
+    SyncFolderAfterRename(target);
+    return true;
+  }
   error = ok ? errno : error;
   unlink(temporary.c_str());
   errno = error;

@@ -20,8 +20,9 @@ int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std:
 bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix = {});
 
 // Forces the temporary to the disc, closes it and renames it over target, then syncs the
-// folder so that the rename survives a crash. The temporary goes when a step fails: false with
-// errno set. The descriptor is closed either way.
+// folder so that the rename survives a crash. The temporary goes when a step before the rename
+// fails: false with errno set. Once renamed, the new file is in place and the answer is true; a
+// folder that could not be synced is said on stderr. The descriptor is closed either way.
 bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target);
 
 }  // namespace platform

@@ -166,6 +166,62 @@ void SkipLine(size_t lineNumber, const char* why, size_t* skipped) {
 // Names in the file are UTF-8; a name that does not convert exactly is no name of ours.
 bool NameFromFile(std::string_view utf8, std::string* cp932) { return Utf8ToCp932(utf8, cp932); }
 
+// What stands before a comment: outside a quoted text, ';' starts one to the end of the line.
+std::string_view BeforeComment(std::string_view s) {
+  size_t semicolon = s.find(';');
+  return Trim(semicolon == std::string_view::npos ? s : s.substr(0, semicolon));
+}
+
+// A quoted text followed by nothing or a comment.
+bool ParseQuotedData(std::string_view rest, std::string& text) {
+  size_t p = 0;
+  if (ParseQuoted(rest, p, text) && BeforeComment(rest.substr(p)).empty()) return true;
+  // A typed path: its text ends at the last quote of the line.
+  size_t last = rest.rfind('"');
+  if (last == std::string_view::npos || !BeforeComment(rest.substr(last + 1)).empty()) return false;
+  return ParseTypedText(rest.substr(0, last + 1), text);
+}
+
+// The byte list of a hex value, with its continuation lines. A line ending in '\' (before any
+// comment) goes on in the next one; a blank line or the end of the file ends the list there,
+// and a comment line between two parts is passed over. A continuation that is no byte list
+// leaves the value unread and is read as a line of its own, as an import does; one that starts
+// with a comma is refused with the value.
+bool ParseHexList(std::string_view first, const std::vector<std::string_view>& lines, size_t& next,
+                  std::string& data) {
+  std::string list(BeforeComment(first));
+  while (!list.empty() && list.back() == '\\') {
+    list.pop_back();
+    std::string_view part;
+    while (next < lines.size()) {
+      std::string_view line = Trim(lines[next]);
+      if (line.empty() || line[0] != ';') {
+        part = BeforeComment(line);
+        break;
+      }
+      ++next;
+    }
+    if (next >= lines.size() || part.empty()) {
+      if (next < lines.size()) ++next;
+      break;
+    }
+    if (part.find_first_not_of("0123456789abcdefABCDEF, \t\\") != std::string_view::npos) return false;
+    ++next;
+    if (part[0] == ',') return false;
+    list += part;
+  }
+  std::string_view rest = Trim(list);
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    uint32_t b = 0;
+    if (!ParseHex(Trim(rest.substr(0, comma)), 2, b)) return false;
+    data += static_cast<char>(b);
+    if (comma == std::string_view::npos) break;
+    rest = Trim(rest.substr(comma + 1));  // a comma may end the list
+  }
+  return true;
+}
+
 bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& lines,
                     size_t& next, RegistryNode& node) {
   size_t pos = 0;
@@ -180,23 +236,22 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
   rest = Trim(rest.substr(1));
   std::string valueName;
   if (!NameFromFile(name, &valueName)) return false;
-  if (rest == "-") {  // a deletion, as a merge file carries it
+  if (BeforeComment(rest) == "-") {  // a deletion, as a merge file carries it
     node.RemoveValue(valueName);
     return true;
   }
 
   RegistryValue value;
   if (!rest.empty() && rest[0] == '"') {
-    size_t p = 0;
     std::string text;
-    if ((!ParseQuoted(rest, p, text) || !Trim(rest.substr(p)).empty()) && !ParseTypedText(rest, text)) return false;
+    if (!ParseQuotedData(rest, text)) return false;
     std::string cp932;
     if (!Utf8ToCp932(text, &cp932)) return false;
     value.type = REG_SZ;
     value.data = cp932 + '\0';
   } else if (rest.substr(0, 6) == "dword:") {
     uint32_t v = 0;
-    if (!ParseHex(rest.substr(6), 8, v)) return false;
+    if (!ParseHex(BeforeComment(rest.substr(6)), 8, v)) return false;
     value.type = REG_DWORD;
     for (int i = 0; i < 4; ++i) value.data += static_cast<char>((v >> (8 * i)) & 0xFF);
   } else if (rest.substr(0, 3) == "hex") {
@@ -212,23 +267,7 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
       value.type = REG_BINARY;
     }
     if (rest.empty() || rest[0] != ':') return false;
-    std::string bytes(rest.substr(1));
-    while (!bytes.empty() && bytes.back() == '\\') {  // continued on the next line
-      bytes.pop_back();
-      if (next >= lines.size()) return false;
-      bytes += Trim(lines[next++]);
-    }
-    std::string_view list = Trim(bytes);
-    while (!list.empty()) {
-      size_t comma = list.find(',');
-      std::string_view item = Trim(list.substr(0, comma));
-      uint32_t b = 0;
-      if (!ParseHex(item, 2, b)) return false;
-      value.data += static_cast<char>(b);
-      if (comma == std::string_view::npos) break;
-      list = list.substr(comma + 1);
-      if (Trim(list).empty()) return false;
-    }
+    if (!ParseHexList(rest.substr(1), lines, next, value.data)) return false;
   } else {
     return false;
   }
@@ -316,7 +355,7 @@ ReadResult ReadWholeFile(const std::string& path, const FileStamp* known, FileSt
 std::string TemporaryPrefix(const std::string& path) { return std::string(HostNameOf(path)) + "."; }
 
 // A finished temporary file renamed over the store: a reader sees the old or the new file whole.
-// False when any step fails, also the folder's sync after the rename.
+// False when a step before the rename fails; once renamed, the new store is in place.
 bool ReplaceFile(const std::string& path, const std::string& text) {
   std::string temp;
   int fd = CreateTemporaryFile(HostFolderOf(path), TemporaryPrefix(path), &temp);
@@ -569,11 +608,12 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
   skipped = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
+  // CR LF, LF or CR alone ends a line.
   for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find('\n', start);
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     lines.push_back(text.substr(start, end - start));
-    start = end + 1;
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   size_t next = 0;
   while (next < lines.size() && Trim(lines[next]).empty()) ++next;

@@ -279,10 +279,17 @@ TEST_F(TextSpriteTest, PositionAlphaAndSizeReachEveryGlyph) {
   EXPECT_EQ(size.cx, Glyph(1).m_X + Glyph(1).m_Width);
   EXPECT_EQ(size.cy, Glyph(2).m_Y + Glyph(2).m_Height);
 
+  // The far edges are measured from 0: glyphs left of or above the origin, or none at all,
+  // give the sprite's negated position, which callers compute positions with.
+  sprite_->SetPosition(-500, -400);
+  const SIZE offScreen = sprite_->GetTextSize();
+  EXPECT_EQ(offScreen.cx, 500);
+  EXPECT_EQ(offScreen.cy, 400);
+  sprite_->SetPosition(100, 50);
   sprite_->Clear();
   const SIZE empty = sprite_->GetTextSize();
-  EXPECT_EQ(empty.cx, 0) << "nothing laid out is nothing wide, wherever the sprite stands";
-  EXPECT_EQ(empty.cy, 0);
+  EXPECT_EQ(empty.cx, -100);
+  EXPECT_EQ(empty.cy, -50);
 }
 
 TEST_F(TextSpriteTest, EverySpriteGoesBackToTheFactorySetWhenItsGlyphGoes) {

@@ -307,8 +307,9 @@ TEST(SerialStream, ASaveNeverWritesThroughWhatOthersPlacedBesideIt) {
 }
 
 // Every write, fsync, rename and folder fsync of a real save fails in turn, and all after it
-// (a disc that filled up or died): the save answers false and the old file stays whole. Only a
-// failure after the rename can leave the new file, whole as well.
+// (a disc that filled up or died): the save answers false and the old file stays whole. Once
+// renamed, the new file is in place: a folder that cannot be flushed then is said on stderr
+// and the save has succeeded.
 TEST(SerialStream, EveryFailingStepOfASaveKeepsAWholeFile) {
   TempDir dir;
   CSerialStream old;
@@ -330,13 +331,19 @@ TEST(SerialStream, EveryFailingStepOfASaveKeepsAWholeFile) {
     for (int nth = 1; nth <= steps; ++nth) {
       ASSERT_TRUE(old.SaveToFile("save\\slot.sav"));
       platform::testing::FailIoStepsFrom(step, nth);
-      EXPECT_FALSE(newer.SaveToFile("save\\slot.sav")) << static_cast<int>(step) << " " << nth;
+      ::testing::internal::CaptureStderr();
+      bool saved = newer.SaveToFile("save\\slot.sav");
+      std::string said = ::testing::internal::GetCapturedStderr();
       platform::testing::ResetIoSteps();
       std::string now = ReadFileBytes("save/slot.sav");
-      if (step == IoStep::kFolderFsync)
-        EXPECT_TRUE(now == before || now == after) << nth;
-      else
+      if (step == IoStep::kFolderFsync) {
+        EXPECT_TRUE(saved) << nth;
+        EXPECT_EQ(now, after) << nth;
+        EXPECT_NE(said.find("slot.sav is in place, but its folder could not be flushed"), std::string::npos) << said;
+      } else {
+        EXPECT_FALSE(saved) << static_cast<int>(step) << " " << nth;
         EXPECT_EQ(now, before) << static_cast<int>(step) << " " << nth;
+      }
       EXPECT_EQ(Entries("save"), std::set<std::string>{"slot.sav"}) << static_cast<int>(step) << " " << nth;
     }
   }

@@ -1,5 +1,6 @@
 #include "engine/graphics/picture/BMPImageFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +91,15 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return false;
   const int64_t rows = static_cast<int64_t>(RowBytes(bitCount == 8 ? 24 : bitCount, static_cast<int>(width))) * height;
   if (rows + width * height > kLargestBlock) return false;
-  const int64_t dataOffset = kFileHeaderBytes + static_cast<int64_t>(m_InfoHeader.biSize);
+  // The pixels lie where the file header says: writers leave a short palette or bytes of their
+  // own before them. An offset of 0 means right after the headers (and the full palette); one
+  // inside the headers is a damaged file.
+  const int64_t headersEnd = kFileHeaderBytes + std::max<int64_t>(m_InfoHeader.biSize, kInfoHeaderBytes);
+  const int64_t declaredOffset = Read32(m_FileHeader + 10);
+  int64_t dataOffset = declaredOffset;
+  if (declaredOffset == 0) dataOffset = headersEnd + (bitCount == 8 ? kPaletteBytes : 0);
+  else if (declaredOffset < headersEnd) return false;
+  if (dataOffset > kLargestBlock) return false;
 
   // A file too short for what its header announces is refused before anything is allocated.
   const int64_t fileSize = file.GetSize();
@@ -103,13 +112,13 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
     return file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows)) == static_cast<unsigned>(rows);
   }
 
+  // The palette follows the headers up to the pixels; entries a short palette lacks are black.
   uint8_t palette[kPaletteBytes] = {};
-  if (file.Read(palette, 1, kPaletteBytes) != kPaletteBytes) return false;
-  if (dataOffset + kPaletteBytes > kLargestBlock || !file.Seek(static_cast<int>(dataOffset + kPaletteBytes), 0)) {
-    return false;
-  }
+  const unsigned paletteBytes = static_cast<unsigned>(std::clamp<int64_t>(dataOffset - headersEnd, 0, kPaletteBytes));
+  if (!file.Seek(static_cast<int>(headersEnd), 0) || file.Read(palette, 1, paletteBytes) != paletteBytes) return false;
+  if (!file.Seek(static_cast<int>(dataOffset), 0)) return false;
   const int indexPitch = RowBytes(8, static_cast<int>(width));
-  if (fileSize < dataOffset + kPaletteBytes + static_cast<int64_t>(indexPitch) * height) return false;
+  if (fileSize < dataOffset + static_cast<int64_t>(indexPitch) * height) return false;
   m_InfoHeader.biBitCount = 24;
   const int pixelPitch = RowBytes(24, static_cast<int>(width));
   m_Bits = Allocate(rows);

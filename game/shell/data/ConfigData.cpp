@@ -27,6 +27,7 @@ void SerializeBytes(CSerialStream& stream, T* values, size_t count) {
   for (size_t i = 0; i < count; ++i) stream.Serialize(values[i]);
 }
 
+
 std::string ListFileName(const char* family, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "cfg\\%s%d.txt", family, n);
@@ -71,9 +72,9 @@ void CConfigData::Reset() {
   SetDefaults();
   m_NoticeSeen = 0;
   std::fill(std::begin(m_BgmHeard), std::end(m_BgmHeard), 0);
-  std::fill(m_CgSeen.begin(), m_CgSeen.end(), 0);
-  std::fill(m_ReplaySeen.begin(), m_ReplaySeen.end(), 0);
-  std::fill(m_VariantMasks.begin(), m_VariantMasks.end(), 0);
+  std::memset(m_CgSeen.data(), 0, m_CgSeen.size());
+  std::memset(m_ReplaySeen.data(), 0, m_ReplaySeen.size());
+  std::memset(m_VariantMasks.data(), 0, m_VariantMasks.size() * sizeof(int32_t));
 }
 
 void CConfigData::Serialize(CSerialStream& stream) {
@@ -84,15 +85,11 @@ void CConfigData::Serialize(CSerialStream& stream) {
   stream.Serialize(m_LastSlot).Serialize(m_NoticeSeen);
   SerializeBytes(stream, m_VoiceOn, kVoiceCount);
   SerializeBytes(stream, m_BgmHeard, kBgmCount);
-  // The three big arrays move as raw bytes where their layout allows (the masks are
-  // little-endian ints), one call each rather than 300,000.
-  stream.Transfer(m_CgSeen.data(), kCgCount);
-  stream.Transfer(m_ReplaySeen.data(), kReplayCount);
-  if constexpr (std::endian::native == std::endian::little) {
-    stream.Transfer(m_VariantMasks.data(), kCgCount * 4);
-  } else {
-    SerializeBytes(stream, m_VariantMasks.data(), kCgCount);
-  }
+  // The three big arrays move as raw bytes where the machine's byte order allows, a few calls
+  // each rather than 300,000.
+  SerializeArray<uint8_t, kCgCount>(stream, m_CgSeen.data());
+  SerializeArray<uint8_t, kReplayCount>(stream, m_ReplaySeen.data());
+  SerializeArray<int32_t, kCgCount>(stream, m_VariantMasks.data());
 }
 
 bool CConfigData::Load() {
@@ -112,18 +109,12 @@ bool CConfigData::LoadPayload(const void* data, size_t size) {
 }
 
 bool CConfigData::_LoadFrom(CRecordStream& stream) {
-  // The record has one fixed size: anything else is not a settings file of this game.
-  if (stream.GetBuffer().size() != kStoredSize) {
-    DebugPrintf("CConfigData::Load() 設定ファイルの大きさが不正なため初期設定にします。[%u/%ubyte]",
-                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(kStoredSize));
-    Reset();
-    return false;
-  }
+  // A file of another size (another copy of the game wrote it, or it was cut) is read as far as
+  // it goes: the fields past its end read 0, so the gallery progress it holds is kept.
   Serialize(stream);
   if (!stream.IsWhole()) {
-    DebugPrintf("CConfigData::Load() 設定ファイルが壊れているため初期設定にします。");
-    Reset();
-    return false;
+    DebugPrintf("CConfigData::Load() 設定ファイルの大きさが違います。読めない項目は0になります。[%u/%ubyte]",
+                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(kStoredSize));
   }
   // The last slot indexes the 36 save slots.
   if (m_LastSlot < 0 || m_LastSlot >= kSlotCount) {
@@ -137,6 +128,7 @@ bool CConfigData::Save() {
   CSerialStream stream(true);
   stream.GetBuffer().reserve(kStoredSize);
   Serialize(stream);
+  KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()");
   return stream.SaveToFile(kConfigPath);
 }
 

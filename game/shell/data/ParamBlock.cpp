@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "game/shell/data/RecordStream.h"
 
 namespace {
 
@@ -21,11 +24,6 @@ int Truncate(float value) {
   if (value >= 2147483647.0f) return INT32_MAX;
   if (value <= -2147483648.0f) return INT32_MIN;
   return static_cast<int>(value);
-}
-
-template <class T, size_t N>
-void SerializeArray(CSerialStream& stream, T (&values)[N]) {
-  for (T& value : values) stream.Serialize(value);
 }
 
 // Where each numbered int of the block lies, and what it holds.
@@ -176,7 +174,11 @@ void CParamBlock::Serialize(CSerialStream& stream) {
   int count = static_cast<int>(m_SeenEvents.size());
   stream.SerializeCount(count, 4);
   if (stream.IsLoading()) m_SeenEvents.assign(static_cast<size_t>(count), 0);
-  for (int32_t& id : m_SeenEvents) stream.Serialize(id);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!m_SeenEvents.empty()) TransferArray(stream, m_SeenEvents.data(), m_SeenEvents.size(), sizeof(int32_t));
+  } else {
+    for (int32_t& id : m_SeenEvents) stream.Serialize(id);
+  }
 
   count = static_cast<int>(m_LastEvents.size());
   stream.SerializeCount(count, 12);

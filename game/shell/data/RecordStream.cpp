@@ -1,5 +1,42 @@
 #include "game/shell/data/RecordStream.h"
 
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/PlainFile.h"
+#include "platform/kernel/File.h"
+
+void TransferArray(CSerialStream& stream, void* data, size_t count, size_t width) {
+  uint8_t* bytes = static_cast<uint8_t*>(data);
+  const size_t total = count * width;
+  const size_t size = stream.GetBuffer().size(), position = stream.GetPosition();
+  const size_t left = position <= size ? size - position : 0;
+  if (stream.IsStoring() || left >= total) {
+    stream.Transfer(bytes, static_cast<uint32_t>(total));
+    return;
+  }
+  const size_t whole = left / width * width;
+  if (whole > 0) stream.Transfer(bytes, static_cast<uint32_t>(whole));
+  stream.Transfer(bytes + whole, static_cast<uint32_t>(width));
+  std::memset(bytes + whole + width, 0, total - whole - width);
+}
+
+void KeepUnreadableFileAside(const char* path, const char* caller) {
+  {
+    CPlainFile file;
+    if (file.Open(path) != 1 || file.GetSize() <= 0) return;  // nothing there to lose
+  }
+  CSerialStream probe(false);
+  if (probe.LoadFromFile(path)) return;
+  const std::string aside = std::string(path) + ".damaged";
+  if (MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DebugPrintf("%s 読めないファイルを別名で残しました。<%s> -> <%s>", caller, path, aside.c_str());
+  } else {
+    DebugPrintf("%s 読めないファイルを別名で残せませんでした。<%s> -> <%s>", caller, path, aside.c_str());
+  }
+}
+
 bool CRecordStream::LoadFromFile(const char* path) {
   m_RanShort = false;
   return CSerialStream::LoadFromFile(path);

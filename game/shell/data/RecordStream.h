@@ -1,12 +1,46 @@
 // The stream the saved records load through. It notes a field that ran past the end of the
 // loaded bytes (the plain stream reads such a field as zeros and says nothing), so a record can
-// tell a whole file from a cut or damaged one and fall back to its reset values.
+// tell a whole file from one of another size and say so in the log.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/foundation/SerialStream.h"
+
+// Before a record's file is replaced: a file at path that does not unpack (damaged, or written
+// by something else) is renamed beside it as path + ".damaged", one copy replacing any earlier
+// one, with a log line naming both, so what could be recovered from it is not lost to the
+// write. caller names the record in the log line.
+void KeepUnreadableFileAside(const char* path, const char* caller);
+
+// count elements of width bytes as one block. A file that ends inside the array gives what one
+// by one reads would: the elements it holds whole, then 0 (the first of them read through the
+// stream, so it notes the short file), with the bytes of a cut element left unread.
+void TransferArray(CSerialStream& stream, void* data, size_t count, size_t width);
+
+// An array of fixed-width integers, as the stream would move it element by element: one block
+// on a little-endian machine (the file's byte order), one element at a time elsewhere.
+template <class T, size_t N>
+void SerializeArray(CSerialStream& stream, T* values) {
+  constexpr bool kRaw = std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint8_t>;
+  if constexpr (kRaw && std::endian::native == std::endian::little) {
+    TransferArray(stream, values, N, sizeof(T));
+  } else {
+    for (size_t i = 0; i < N; ++i) stream.Serialize(values[i]);
+  }
+}
+template <class T, size_t N>
+void SerializeArray(CSerialStream& stream, T (&values)[N]) {
+  SerializeArray<T, N>(stream, static_cast<T*>(values));
+}
+template <class T, size_t N>
+void SerializeArray(CSerialStream& stream, std::array<T, N>& values) {
+  SerializeArray<T, N>(stream, values.data());
+}
 
 class CRecordStream : public CSerialStream {
  public:

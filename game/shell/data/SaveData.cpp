@@ -14,16 +14,6 @@ namespace {
 constexpr uint32_t kTalkRecordMinBytes = 3 * 4 + 2 * 4;
 constexpr uint32_t kLayerRecordMinBytes = 133;
 
-template <class T, size_t N>
-void SerializeArray(CSerialStream& stream, std::array<T, N>& values) {
-  for (T& value : values) stream.Serialize(value);
-}
-
-template <class T, size_t N>
-void SerializeArray(CSerialStream& stream, T (&values)[N]) {
-  for (T& value : values) stream.Serialize(value);
-}
-
 void SerializePoint(CSerialStream& stream, SavePoint& point) { stream.Serialize(point.x).Serialize(point.y); }
 
 }  // namespace
@@ -303,14 +293,14 @@ bool CSaveData::LoadPayload(const void* data, size_t size) {
 }
 
 bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
-  // Read into a fresh save first: a damaged file must not leave half its fields (or its
-  // clear-data flag) behind in this one.
+  // Read into a fresh save, so no field of this one survives. A file of another size is read as
+  // far as it goes: the fields past its end read 0 and a text longer than the bytes left reads
+  // empty, and reading goes on.
   CSaveData loaded;
   loaded.Serialize(stream);
   if (!stream.IsWhole()) {
-    DebugPrintf("CSaveData::Load() セーブデータが壊れているため初期化します。<%s>", what);
-    Reset();
-    return false;
+    DebugPrintf("CSaveData::Load() セーブデータの大きさが違います。読めない項目は0になります。<%s>[%u/%ubyte]", what,
+                static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(stream.GetPosition()));
   }
   std::swap(m_PlayData, loaded.m_PlayData);
   std::swap(m_ScriptState, loaded.m_ScriptState);
@@ -330,6 +320,7 @@ bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
 bool CSaveData::Save(const char* path) {
   CSerialStream stream(true);
   Serialize(stream);
+  KeepUnreadableFileAside(path, "CSaveData::Save()");
   return stream.SaveToFile(path);
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/FindFile.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
@@ -236,6 +237,37 @@ TEST(File, MemoryFilesAreReadLikeFilesAndNeverWritten) {
   EXPECT_FALSE(std::filesystem::exists("mem"));
   platform::testing::SetMemoryFiles({});
   EXPECT_EQ(OpenRead("mem\\a.pak"), INVALID_HANDLE_VALUE);
+}
+
+// While memory files are served they are all there is, in any letter case: a file on the disc
+// is not found and nothing is written, so a fuzzer's run never reaches the disc.
+TEST(File, ServedMemoryFilesHideTheDisc) {
+  TempDir dir;
+  WriteFileBytes("disc.txt", "on the disc");
+  platform::testing::SetMemoryFiles({{"mem\\Data.PAK", "0123456789"}});
+  HANDLE file = OpenRead("MEM/data.pak");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SetFilePointer(file, -4, nullptr, FILE_END), 6u);
+  char buffer[16] = {};
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(std::string(buffer, n), "6789");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 10u);
+  CloseHandle(file);
+  EXPECT_EQ(OpenRead("disc.txt"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetFileAttributesA("disc.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA("mem\\data.pak"), INVALID_FILE_ATTRIBUTES);
+  WIN32_FIND_DATAA data;
+  EXPECT_EQ(FindFirstFileA("disc.txt", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenWrite("new.txt", CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(std::filesystem::exists("new.txt"));
+  platform::testing::SetMemoryFiles({});
+  HANDLE disc = OpenRead("disc.txt");
+  EXPECT_NE(disc, INVALID_HANDLE_VALUE);
+  CloseHandle(disc);
 }
 
 TEST(HostPathRules, LetterCaseFallsBackPerComponent) {

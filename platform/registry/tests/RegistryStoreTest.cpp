@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <set>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "platform/kernel/IoSteps.h"
@@ -88,6 +91,77 @@ TEST(RegistryStoreTree, NamesAreWrittenBackByteForByte) {
   EXPECT_TRUE(key->children.empty());  // one key, not two
 }
 
+// The file is read as an import reads it. Each row is one key's text after "REGEDIT4" and
+// "[HKEY_CURRENT_USER\A]", the values it must leave in that key ("name=type:hex bytes", in the
+// order set) and how many lines it must skip.
+struct ImportRow {
+  const char* what;
+  std::string body;
+  std::vector<std::string> values;
+  size_t skipped;
+};
+
+std::string HexOf(std::string_view bytes) {
+  std::string out;
+  char digits[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x", b);
+    out += digits;
+  }
+  return out;
+}
+
+std::vector<std::string> ValuesOf(const RegistryStore& store) {
+  std::vector<std::string> out;
+  if (const RegistryNode* key = store.Find("HKEY_CURRENT_USER", {"A"}))
+    for (const platform::RegistryValue& value : key->Values())
+      out.push_back(value.name + "=" + std::to_string(value.type) + ":" + HexOf(value.data));
+  return out;
+}
+
+TEST(RegistryStoreImport, LinesReadAsAnImportReadsThem) {
+  const ImportRow rows[] = {
+      {"plain", "\"v\"=\"x\"\n", {"v=1:7800"}, 0},
+      {"crlf", "\"v\"=\"x\"\r\n\"w\"=dword:00000002\r\n", {"v=1:7800", "w=4:02000000"}, 0},
+      {"continued", "\"v\"=hex:01,02,\\\n  03,04\n", {"v=3:01020304"}, 0},
+      {"comment after the continuation", "\"v\"=hex:01,02,\\ ;note\n  03\n", {"v=3:010203"}, 0},
+      {"continuation ends in a comma", "\"v\"=hex:01,02,\\\n  03,\n", {"v=3:010203"}, 0},
+      {"backslash ends the file", "\"v\"=hex:01,02,\\", {"v=3:0102"}, 0},
+      {"backslash ends the last line", "\"v\"=hex:01,02,\\\n", {"v=3:0102"}, 0},
+      {"broken continuation", "\"v\"=hex:01,\\\n\"w\"=\"x\"\n", {"w=1:7800"}, 1},
+      {"continuation starts with a comma", "\"v\"=hex:01\\\n,02\n\"w\"=\"x\"\n", {"w=1:7800"}, 1},
+      {"comment after a text", "\"v\"=\"x\" ;note\n", {"v=1:7800"}, 0},
+      {"comment after a typed path", "\"v\"=\"Z:\\game\\\" ;note\n", {"v=1:5a3a5c67616d655c00"}, 0},
+      {"comment after a number", "\"v\"=dword:00000010;note\n", {"v=4:10000000"}, 0},
+      {"comment after bytes", "\"v\"=hex:01,02 ; note\n", {"v=3:0102"}, 0},
+      {"blanks before the line", "  \"v\"=\"x\"\n\t\"w\"=\"y\"\n", {"v=1:7800", "w=1:7900"}, 0},
+      {"blanks and tabs around =", "\t@\t=\tdword:\t00000008\n\"v\" = \"x\"\n", {"=4:08000000", "v=1:7800"}, 0},
+      {"deletion with a comment", "\"v\"=\"x\"\n\"w\"=\"y\"\n\"v\"=- ;gone\n", {"w=1:7900"}, 0},
+      {"empty texts", "\"s\"=hex(1):\n\"e\"=hex(2):\n\"m\"=hex(7):\n", {"s=1:", "e=2:", "m=7:"}, 0},
+      {"text without its end", "\"v\"=\"open\n\"w\"=\"x\"\n", {"w=1:7800"}, 1},
+      {"trailing words", "\"v\"=\"x\" trailing\n", {}, 1},
+  };
+  for (const ImportRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* newline : {"\n", "\r"}) {  // CR alone ends a line too
+      std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n" + row.body;
+      if (newline[0] == '\r') {
+        for (char& c : text)
+          if (c == '\n') c = '\r';
+      }
+      size_t skipped = 0;
+      auto parsed = RegistryStore::Parse(text, &skipped);
+      const char* ending = newline[0] == '\r' ? "CR" : "LF";
+      if (!parsed) {
+        ADD_FAILURE() << ending << ": no store file";
+        continue;
+      }
+      EXPECT_EQ(ValuesOf(*parsed), row.values) << ending;
+      EXPECT_EQ(skipped, row.skipped) << ending;
+    }
+  }
+}
+
 TEST_F(RegistryStoreTest, ReadingNeverMakesTheFileAndSeesEveryEdit) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Edited", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
@@ -117,7 +191,8 @@ TEST_F(RegistryStoreTest, TemporariesOfKilledWritersGoOnTheNextWrite) {
 }
 
 // Every write, fsync, rename and folder fsync of a real store write fails in turn, and all
-// after it: the write is refused and the old file stays whole (the new one, once renamed).
+// after it: the write is refused and the old file stays whole. Once renamed the new file is in
+// place: a folder that cannot be flushed then is said on stderr, and the write has succeeded.
 TEST_F(RegistryStoreTest, EveryFailingStepOfAWriteKeepsAWholeFile) {
   ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
   std::string big(100000, 'n');
@@ -132,13 +207,19 @@ TEST_F(RegistryStoreTest, EveryFailingStepOfAWriteKeepsAWholeFile) {
     for (int nth = 1; nth <= steps; ++nth) {
       ASSERT_EQ(SetString("Value", "old"), ERROR_SUCCESS);
       platform::testing::FailIoStepsFrom(step, nth);
-      EXPECT_NE(SetString("Value", big), ERROR_SUCCESS) << static_cast<int>(step) << " " << nth;
+      ::testing::internal::CaptureStderr();
+      LONG result = SetString("Value", big);
+      std::string said = ::testing::internal::GetCapturedStderr();
       platform::testing::ResetIoSteps();
       std::string now = ReadFileBytes(m_Env.StorePath());
-      if (step == IoStep::kFolderFsync)
-        EXPECT_TRUE(now == before || now == after);
-      else
+      if (step == IoStep::kFolderFsync) {
+        EXPECT_EQ(result, ERROR_SUCCESS) << nth;
+        EXPECT_EQ(now, after) << nth;
+        EXPECT_NE(said.find("registry.reg is in place, but its folder could not be flushed"), std::string::npos) << said;
+      } else {
+        EXPECT_NE(result, ERROR_SUCCESS) << static_cast<int>(step) << " " << nth;
         EXPECT_EQ(now, before) << static_cast<int>(step) << " " << nth;
+      }
       EXPECT_EQ(StoreFolder(), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
     }
   }

@@ -281,7 +281,7 @@ TEST_F(RegistryTest, UnreadableLinesAreSkippedAndKeepTheFileFromBeingOverwritten
       "REGEDIT4\n\"Name\"=\"before any key\"\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Name\"=\"open\n\"Kept\"=\"yes\"\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=hex:0g\n\"Kept\"=\"yes\"\n",
-      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n\"N\"=hex:01,\\\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n\"N\"=hex:01\\\n,02\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=dword:123456789\n\"Kept\"=\"yes\"\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"N\"=\"x\" trailing\n\"Kept\"=\"yes\"\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"Kept\"=\"yes\"\n[broken\n\"V\"=\"under it\"\n",

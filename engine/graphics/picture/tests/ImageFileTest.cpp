@@ -116,6 +116,41 @@ TEST_F(ImageFileTest, EightBitPicturesAreExpandedThroughThePalette) {
   EXPECT_EQ(bits[0], 0);
 }
 
+// The pixels lie where the file header says: after a short palette, or after bytes of the
+// writer's own between the headers and the rows. A file that says they start inside its headers
+// is refused; one that says 0 has them right after the headers.
+TEST_F(ImageFileTest, PixelsAreReadAtTheOffsetTheFileHeaderGives) {
+  std::string gap = MakeBmp(3, 2, 24, std::string(6, '\x77') + Rows3x2());
+  Put(gap, 10, 54 + 6, 4);
+  std::string zero = MakeBmp(3, 2, 24, Rows3x2());
+  Put(zero, 10, 0, 4);
+  std::string shortPalette(8 * 4, '\0');  // 8 colours
+  shortPalette[7 * 4 + 0] = 10, shortPalette[7 * 4 + 1] = 20, shortPalette[7 * 4 + 2] = 30;
+  std::string indexed = MakeBmp(5, 1, 8, std::string("\0\0\0\0\7\0\0\0", 8), shortPalette);
+  Put(indexed, 46, 8, 4);  // colours used
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<uint8_t> firstRow;
+  } cases[] = {
+      {"a gap before the pixels", gap, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"offset 0", zero, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a palette of 8 colours", indexed, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(dir_.File("offset.bmp"), c.bytes);
+    CImageFile image;
+    ASSERT_TRUE(image.Open("offset.bmp")) << c.what;
+    const uint8_t* bits = image.GetBits();
+    EXPECT_EQ(std::vector<uint8_t>(bits, bits + c.firstRow.size()), c.firstRow) << c.what;
+  }
+  std::string inside = MakeBmp(3, 2, 24, Rows3x2());
+  Put(inside, 10, 20, 4);
+  testsupport::WriteFileBytes(dir_.File("inside.bmp"), inside);
+  CImageFile image;
+  EXPECT_FALSE(image.Open("inside.bmp"));
+}
+
 TEST_F(ImageFileTest, RefusedFilesLeaveTheReaderClosed) {
   std::string swapped = MakeBmp(3, 2, 24, Rows3x2());
   std::swap(swapped[0], swapped[1]);

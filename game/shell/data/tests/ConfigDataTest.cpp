@@ -101,38 +101,88 @@ TEST_F(ConfigDataTest, StoredPayloadInItsOrder) {
   EXPECT_EQ(Stored(loaded), bytes);
 }
 
-TEST_F(ConfigDataTest, DamagedOrCutFilesGiveTheDefaultsAndOneLogLine) {
+// A file of another size is read as far as it goes: fields past its end read 0, and what it
+// holds (the gallery progress above all) is kept. One log line says so.
+TEST_F(ConfigDataTest, ShortOrLongFilesLoadWhatTheyHold) {
   CConfigData good;
   good.SetAutoSave(false);
+  good.m_ScreenMode = 16;
   good.m_BgmVolume = 3;
   good.m_CgSeen[5] = 1;
-  std::vector<uint8_t> bytes = Stored(good);
-  std::vector<std::vector<uint8_t>> bad = {
-      std::vector<uint8_t>(bytes.begin(), bytes.end() - 1),
-      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20),
-      {},
+  good.m_CgSeen[99999] = 1;
+  good.m_ReplaySeen[7] = 1;
+  good.m_VariantMasks[0] = 0x0F;
+  good.m_VariantMasks[99999] = 0x05;
+  const std::vector<uint8_t> bytes = Stored(good);
+  auto cut = [&bytes](size_t size) { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + size); };
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0x55);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int32_t bgmVolume;
+    uint8_t cg5, cg99999, replay7;
+    int32_t mask0, mask99999;
+  } cases[] = {
+      {"one byte short", cut(bytes.size() - 1), 3, 1, 1, 1, 0x0F, 0},
+      {"one byte more", longer, 3, 1, 1, 1, 0x0F, 0x05},
+      {"cut inside the pictures seen", cut(92 + 50000), 3, 1, 0, 0, 0, 0},
+      {"cut inside the masks", cut(200092 + 6), 3, 1, 1, 1, 0x0F, 0},
+      {"cut before the volumes", cut(20), 0, 0, 0, 0, 0, 0},
   };
-  bad.push_back(bytes);
-  bad.back().push_back(0);
-  for (size_t i = 0; i < bad.size(); ++i) {
+  for (const Case& c : cases) {
     CConfigData config;
     config.SetAutoSave(false);
     config.m_BgmVolume = 9;
     config.m_ReplaySeen[3] = 1;
     LogCapture log;
-    EXPECT_FALSE(config.LoadPayload(bad[i].data(), bad[i].size())) << i;
-    EXPECT_EQ(log.lines.size(), 1u) << i;
-    EXPECT_EQ(config.m_BgmVolume, 80) << i;
-    EXPECT_EQ(config.m_ReplaySeen[3], 0) << i;
-    EXPECT_EQ(config.m_CgSeen[5], 0) << i;
+    EXPECT_TRUE(config.LoadPayload(c.file.data(), c.file.size())) << c.what;
+    EXPECT_EQ(log.CountFrom("CConfigData"), 1u) << c.what;
+    EXPECT_EQ(config.m_ScreenMode, 16) << c.what;
+    EXPECT_EQ(config.m_BgmVolume, c.bgmVolume) << c.what;
+    EXPECT_EQ(config.m_CgSeen[5], c.cg5) << c.what;
+    EXPECT_EQ(config.m_CgSeen[99999], c.cg99999) << c.what;
+    EXPECT_EQ(config.m_ReplaySeen[7], c.replay7) << c.what;
+    EXPECT_EQ(config.m_ReplaySeen[3], 0) << c.what;
+    EXPECT_EQ(config.m_VariantMasks[0], c.mask0) << c.what;
+    EXPECT_EQ(config.m_VariantMasks[99999], c.mask99999) << c.what;
   }
+}
 
+// Only a block that does not unpack gives the defaults.
+TEST_F(ConfigDataTest, AFileThatDoesNotUnpackGivesTheDefaults) {
   WriteFileBytes("save/cfg.sav", "garbage, not a packed block");
   LogCapture log;
   CConfigData config;
   config.SetAutoSave(false);
   EXPECT_EQ(log.CountFrom("CConfigData"), 1u);  // the unpacking adds a line of its own
   EXPECT_EQ(config.m_VoiceVolume, 80);
+}
+
+// A settings file that does not unpack is kept beside the new one at the first write, one copy,
+// with a line naming both; a file that loads is simply replaced.
+TEST_F(ConfigDataTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+  WriteFileBytes("save/cfg.sav.damaged", "an older copy");
+  WriteFileBytes("save/cfg.sav", "garbage, not a packed block");
+  {
+    CConfigData config;
+    config.m_TextSpeed = 77;
+    LogCapture log;
+    ASSERT_TRUE(config.Save());
+    EXPECT_TRUE(log.Has("CConfigData::Save() 読めないファイルを別名で残しました。<save\\cfg.sav> -> "
+                            "<save\\cfg.sav.damaged>"));
+    config.SetAutoSave(false);
+  }
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
+  CConfigData loaded;
+  loaded.SetAutoSave(false);
+  EXPECT_EQ(loaded.m_TextSpeed, 77);
+  {
+    LogCapture log;
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_TRUE(log.lines.empty());
+  }
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
 }
 
 TEST_F(ConfigDataTest, ALastSlotOutsideTheSlotsReadsAsTheFirst) {

@@ -163,41 +163,67 @@ TEST(SaveData, OnlySaveWithTimeStampsTheTime) {
   EXPECT_EQ(loaded.m_HasGame, 1);
 }
 
-TEST(SaveData, MissingDamagedOrCutFilesGiveAResetSaveAndOneLogLine) {
-  TempDir dir;
+// A file of another size is read as far as it goes: fields past its end read 0, a text longer
+// than the bytes left reads empty and reading goes on. One log line says so.
+TEST(SaveData, ShortOrLongFilesLoadWhatTheyHold) {
   CSaveData good;
   Fill(good);
-  std::vector<uint8_t> bytes = Stored(good);
-
-  std::vector<std::vector<uint8_t>> bad = {
-      std::vector<uint8_t>(bytes.begin(), bytes.end() - 1),          // one byte short
-      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 9000),     // cut inside the block
-      std::vector<uint8_t>(bytes.begin(), bytes.begin() + 13000),    // cut at the talk state
-      {},
+  const std::vector<uint8_t> bytes = Stored(good);
+  auto cut = [&bytes](size_t size) { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + size); };
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0);
+  // The memo ("メモ", 4 bytes) is followed by 6 ints and 3 flags: 27 bytes from its end.
+  const size_t memoEnd = bytes.size() - 27;
+  ASSERT_EQ(bytes[memoEnd - 8], 4);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* memo;
+    int32_t year;
+    uint8_t clearData, hasGame;
+    const char* scriptPath;
+    int32_t money = 4321;
+  } cases[] = {
+      {"one byte short", cut(bytes.size() - 1), "メモ", 2024, 1, 0, "scr\\main\\e001.txt"},
+      {"one byte more", longer, "メモ", 2024, 1, 1, "scr\\main\\e001.txt"},
+      // The read stops after the memo's length: the flags read the memo's first bytes.
+      {"cut inside the memo", cut(memoEnd - 2), "", 0, bytes[memoEnd - 3], 0, "scr\\main\\e001.txt"},
+      {"cut inside the talk state", cut(13000), "", 0, 0, 0, "scr\\main\\e001.txt"},
+      {"cut inside the parameter block", cut(9000), "", 0, 0, 0, "", 0},
   };
-  std::vector<uint8_t> trailing = bytes;
-  trailing.push_back(0);
-  bad.push_back(trailing);
-  std::vector<uint8_t> hugeCount = bytes;
-  // The seen-events count (after the play data's first fields with their 17-byte picture name,
-  // and the block's 100 ints) promises more ids than the file holds.
-  const size_t seenCount = 38 + 17 + 400;
-  ASSERT_EQ(hugeCount[seenCount], 2);
-  hugeCount[seenCount + 3] = 0x7F;
-  bad.push_back(hugeCount);
-
-  for (size_t i = 0; i < bad.size(); ++i) {
+  for (const Case& c : cases) {
     CSaveData save;
     save.m_ClearData = 1;
     save.m_Memo = "kept?";
+    save.GetScriptState()->scriptPath = "kept?";
     LogCapture log;
-    EXPECT_FALSE(save.LoadPayload(bad[i].data(), bad[i].size())) << i;
-    EXPECT_EQ(log.CountFrom("CSaveData"), 1u) << i;
-    EXPECT_TRUE(save.m_Memo.empty()) << i;
-    EXPECT_EQ(save.m_ClearData, 1) << i;  // a damaged file sets nothing
-    EXPECT_EQ(save.GetPlayData()->params.m_Money, 160) << i;
+    EXPECT_TRUE(save.LoadPayload(c.file.data(), c.file.size())) << c.what;
+    EXPECT_EQ(log.CountFrom("CSaveData"), 1u) << c.what;
+    EXPECT_EQ(save.m_Memo, c.memo) << c.what;
+    EXPECT_EQ(save.m_Year, c.year) << c.what;
+    EXPECT_EQ(save.m_ClearData, c.clearData) << c.what;
+    EXPECT_EQ(save.m_HasGame, c.hasGame) << c.what;
+    EXPECT_EQ(save.GetScriptState()->scriptPath, c.scriptPath) << c.what;
+    EXPECT_EQ(save.GetPlayData()->innerScene, 3) << c.what;
+    EXPECT_EQ(save.GetPlayData()->params.m_Money, c.money) << c.what;
   }
 
+  // A list count that promises more than the file holds reads as no list, and reading goes on.
+  std::vector<uint8_t> hugeCount = bytes;
+  // The seen-events count (after the play data's first fields with their 17-byte picture name,
+  // and the block's 100 ints).
+  const size_t seenCount = 38 + 17 + 400;
+  ASSERT_EQ(hugeCount[seenCount], 2);
+  hugeCount[seenCount + 3] = 0x7F;
+  CSaveData save;
+  EXPECT_TRUE(save.LoadPayload(hugeCount.data(), hugeCount.size()));
+  EXPECT_TRUE(save.GetPlayData()->params.m_SeenEvents.empty());
+  EXPECT_EQ(save.GetPlayData()->innerScene, 3);
+}
+
+// Only a missing file or a block that does not unpack gives a reset save.
+TEST(SaveData, MissingFilesOrBlocksThatDoNotUnpackGiveAResetSave) {
+  TempDir dir;
   CSaveData save;
   Fill(save);
   {
@@ -212,6 +238,30 @@ TEST(SaveData, MissingDamagedOrCutFilesGiveAResetSaveAndOneLogLine) {
   LogCapture log;
   EXPECT_FALSE(save.Load("save\\save08.sav"));
   EXPECT_EQ(log.CountFrom("CSaveData"), 1u);  // the unpacking adds a line of its own
+}
+
+// A save file that does not unpack is kept beside the new one at the first write; one that
+// loads (also a short one) is simply replaced.
+TEST(SaveData, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+  TempDir dir;
+  std::filesystem::create_directories("save");
+  WriteFileBytes("save/save03.sav", "not a packed block");
+  CSaveData save;
+  Fill(save);
+  {
+    LogCapture log;
+    ASSERT_TRUE(save.SaveWithTime("save\\save03.sav"));
+    EXPECT_TRUE(log.Has("CSaveData::Save() 読めないファイルを別名で残しました。<save\\save03.sav> -> "
+                            "<save\\save03.sav.damaged>"));
+  }
+  EXPECT_EQ(ReadFileBytes("save/save03.sav.damaged"), "not a packed block");
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.Load("save\\save03.sav"));
+  EXPECT_EQ(loaded.m_Memo, "メモ");
+  ASSERT_TRUE(save.Resave("save\\save03.sav"));
+  ASSERT_TRUE(save.Resave("save\\save04.sav"));
+  EXPECT_FALSE(std::filesystem::exists("save/save04.sav.damaged"));
+  EXPECT_EQ(ReadFileBytes("save/save03.sav.damaged"), "not a packed block");
 }
 
 TEST(SaveData, AFailedWriteKeepsTheOldFile) {
