@@ -163,7 +163,7 @@ TEST(SaveData, OnlySaveWithTimeStampsTheTime) {
   EXPECT_EQ(loaded.m_HasGame, 1);
 }
 
-TEST(SaveData, MissingDamagedOrCutFilesGiveAResetSaveAndOneLogLine) {
+TEST(SaveData, MissingFilesGiveAResetSaveSilentlyDamagedOrCutOnesWithOneLogLine) {
   TempDir dir;
   CSaveData good;
   Fill(good);
@@ -203,7 +203,7 @@ TEST(SaveData, MissingDamagedOrCutFilesGiveAResetSaveAndOneLogLine) {
   {
     LogCapture log;
     EXPECT_FALSE(save.Load("save\\save07.sav"));
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines.empty()) << "a slot never written is no error: " << log.lines.front();
   }
   EXPECT_EQ(save.m_HasGame, 0);
   EXPECT_EQ(save.m_ClearData, 1);
