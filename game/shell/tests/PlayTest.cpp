@@ -79,6 +79,10 @@ class Program {
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
 const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
+// A folder without the game's data: the first missing file of each kind is named, no more.
+// save\\save00.sav not being there yet is no news.
+const std::string kFirstMissing = "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n"
+                                  "CBMPImageFile::Open() 画像ファイルがありません[obj\\a000_000.bmp]\r\n";
 
 // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
 bool IsHeaderOnly(const std::string& log) {
@@ -133,7 +137,7 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   ASSERT_GE(log.size(), 53u);
   EXPECT_TRUE(IsHeaderOnly(log.substr(0, 53))) << log;
-  EXPECT_EQ(log.substr(53), kConfigFallback) << "nothing else went wrong: save00.sav not being there yet is no news";
+  EXPECT_EQ(log.substr(53), kConfigFallback + kFirstMissing) << "nothing else went wrong";
   std::string report = testsupport::ReadFileBytes(first_ + "/info.txt");
   EXPECT_EQ(report.find("■■■■■システム情報■■■■■\r\n"), 0u) << "the Direct3D start-up wrote the report";
   EXPECT_NE(report.find("Format : X8R8G8B8\r\n"), std::string::npos);
@@ -149,7 +153,8 @@ TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsOnTheSoftwareRenderer) {
   std::string expected = kConfigFallback + api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_SW/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_REF/SoftwareVertex での作成に失敗\r\n"
-                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n";
+                         "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n" +
+                         kFirstMissing;
   ASSERT_GE(log.size(), 53u);
   EXPECT_EQ(log.substr(53), expected) << "the header and the fall-backs; the frames go on through the GDI screen without a word";
 }
