@@ -3,6 +3,7 @@
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
+#include "engine/foundation/app/MainWindow.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/shell/MainGameScreen.h"
@@ -164,8 +165,10 @@ void CGameMain::RunFrame() {
     m_SceneManager->RestoreDevice();
     m_MenuBackdrop->Restore();
   }
-  // The setting follows a mode change the engine made by itself.
-  const int bits = GetFullScreenBits();
+  // The setting follows a mode change the engine made by itself; a full-screen window that is
+  // only minimised is still the player's full screen.
+  auto* window = GetApp() != nullptr ? dynamic_cast<CMainWindow*>(GetApp()->GetWindow()) : nullptr;
+  const int bits = window != nullptr ? window->GetChosenFullScreenBits() : GetFullScreenBits();
   if (m_Config.m_ScreenMode != bits) m_Config.m_ScreenMode = bits;
   if (m_FrameHook != nullptr) m_FrameHook->OnFrame();
   // An inactive or minimised window gets no update: the scenes and the sound stand still.

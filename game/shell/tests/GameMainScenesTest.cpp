@@ -264,6 +264,35 @@ TEST(GameMainFrame, AMinimisedWindowGetsNoSceneUpdateSoQueuedChangesWait) {
   EXPECT_EQ(afterRestore, kSceneStartGame);
 }
 
+// The stored screen mode is what the player last chose: full screen left through the window
+// manager is a window again, and a full-screen window that is only minimised is still full
+// screen.
+TEST(GameMainConfig, TheStoredScreenModeIsWhatThePlayerLastChose) {
+  testsupport::TempDir dir;
+  std::vector<int> modes;
+  RunWithGame([&](CGameMain& game) {
+    auto frame = [&] {
+      game.IsRunning();
+      game.RunFrame();
+      modes.push_back(game.GetConfig()->m_ScreenMode);
+    };
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    frame();
+    platform::testing::InjectLeaveFullScreen(game.GetHWnd());
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    frame();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_EQ(modes, (std::vector<int>{32, 0, 32, 32, 32, 0}));
+}
+
 TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
   testsupport::TempDir dir;
   RunWithGame([&](CGameMain& game) {
