@@ -1,10 +1,9 @@
 #include "platform/window/Present.h"
 
-#include <vector>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -17,10 +16,6 @@ std::mutex g_lock;
 PresentedFrame g_last;
 std::atomic<bool> g_capture{false};
 
-}  // namespace
-
-namespace {
-
 // A full-screen window's caption pop-up has no SDL window: it is drawn over the frame's top.
 const void* WithCaptionBar(HWND window, const void* pixels, int width, int height, int* pitch) {
   using namespace windowing;
@@ -31,8 +26,9 @@ const void* WithCaptionBar(HWND window, const void* pixels, int width, int heigh
   if (!popup) return pixels;
   static thread_local std::vector<uint32_t> composed;
   composed.resize(static_cast<size_t>(width) * height);
+  const auto* rows = static_cast<const uint8_t*>(pixels);
   for (int y = 0; y < height; ++y)
-    std::memcpy(&composed[static_cast<size_t>(y) * width], static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * *pitch,
+    std::memcpy(&composed[static_cast<size_t>(y) * width], rows + static_cast<size_t>(y) * *pitch,
                 static_cast<size_t>(width) * 4);
   DrawCaptionBar(CaptionBarOf(*w, *popup), composed.data(), width, height);
   *pitch = width * 4;
