@@ -53,6 +53,13 @@ CGameMain::~CGameMain() {
   m_MainGameScreen.reset();
   m_SaveData.reset();
   m_Graphics.reset();
+  // The sounds are members made before the sound device, so they would outlive it: closed
+  // here, each under its own lock, a fade still ticking on the timer thread finds them empty
+  // instead of reaching a sound the device's shutdown has already deleted.
+  for (CSoundFade* sound : {&m_DecideSound, &m_SelectSound, &m_CancelSound, &m_ExtraSound, &m_MusicRoomSound,
+                            &m_TitleSound1, &m_TitleSound2})
+    sound->Close();
+  m_VoicePlaylist.Close();
   // The members follow in reverse: the channels, then the settings, which write cfg.sav.
 }
 
