@@ -6,3 +6,25 @@ jobs="$(nproc)"
 headless() {
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELMORA_HEADLESS=1
 }
+
+# True when the folder holds at least one of the game's data folders, loose or packed as
+# <name>.pak, matched without regard to case as on Windows; otherwise says why on stderr.
+game_data_folders=(cfg scr bg obj sys bgm se voice hint_voice)
+check_game_folder() {
+  local folder="$1" entry lower name
+  if [ ! -d "$folder" ]; then
+    echo "scripts/play: there is no folder $folder" >&2
+    return 1
+  fi
+  while IFS= read -r entry; do
+    lower="${entry,,}"
+    for name in "${game_data_folders[@]}"; do
+      if { [ "$lower" = "$name" ] && [ -d "$folder/$entry" ]; } ||
+        { [ "$lower" = "$name.pak" ] && [ -f "$folder/$entry" ]; }; then
+        return 0
+      fi
+    done
+  done < <(ls -A "$folder" 2>/dev/null)
+  echo "scripts/play: $folder holds none of the game's data folders (${game_data_folders[*]}, or their .pak archives)" >&2
+  return 1
+}

@@ -19,11 +19,11 @@ CScreenQuakeHolder::CScreenQuakeHolder() { Create(); }
 CScreenQuakeHolder::CScreenQuakeHolder(std::unique_ptr<IScreenQuake> implementation)
     : m_Implementation(std::move(implementation)) {}
 
-// The handle's request decides, not whether a device was made: a thread never mixes the two.
+// The renderer in use decides, so a thread never mixes the two.
 void CScreenQuakeHolder::Create() {
   m_Implementation.reset();
   CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
-  if (graphics != nullptr && graphics->IsDirect3D())
+  if (graphics != nullptr && graphics->UsesDirect3D())
     m_Implementation = std::make_unique<CD3DScreenQuake>();
   else
     m_Implementation = std::make_unique<CNullScreenQuake>();

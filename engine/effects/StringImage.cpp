@@ -13,10 +13,10 @@ CStringImage::~CStringImage() = default;
 void CStringImage::_Choose() {
   m_Implementation.reset();
   m_Renderer = nullptr;
-  // The request decides, not whether a device came of it, so one thread never mixes the two.
+  // The renderer in use decides, so one thread never mixes the two.
   CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
   CScreenRenderer* renderer = graphics != nullptr ? graphics->GetRenderer() : nullptr;
-  if (graphics != nullptr && graphics->IsDirect3D()) {
+  if (graphics != nullptr && graphics->UsesDirect3D()) {
     auto image = std::make_unique<CStringImageD3D>(renderer != nullptr ? renderer->AsDirect3D() : nullptr);
     m_Renderer = image.get();
     m_Implementation = std::move(image);

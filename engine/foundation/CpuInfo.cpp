@@ -44,11 +44,38 @@ uint32_t GetCpuFeatures() {
   return GetCpuInfo().GetFeatures();
 }
 
+namespace {
+
+struct ClockSourceHolder {
+  CCriticalSection lock;
+  CpuClockSource source;
+};
+
+ClockSourceHolder& GetClockSourceHolder() { return EngineSingleton<ClockSourceHolder>(); }
+
+CpuClockSource CurrentClockSource() {
+  ClockSourceHolder& holder = GetClockSourceHolder();
+  CCriticalLock lock(&holder.lock);
+  CpuClockSource source = holder.source;
+  if (!source.readCounter) source.readCounter = [] { return static_cast<uint64_t>(ReadTimeStampCounter()); };
+  if (!source.sleep) source.sleep = [](uint32_t ms) { Sleep(ms); };
+  return source;
+}
+
+}  // namespace
+
+void SetCpuClockSource(CpuClockSource source) {
+  ClockSourceHolder& holder = GetClockSourceHolder();
+  CCriticalLock lock(&holder.lock);
+  holder.source = std::move(source);
+}
+
 uint32_t MeasureCpuClock(uint32_t ms) {
   if (ms == 0) return 0;
-  ULONGLONG start = ReadTimeStampCounter();
-  Sleep(ms);
-  ULONGLONG end = ReadTimeStampCounter();
+  const CpuClockSource source = CurrentClockSource();
+  const uint64_t start = source.readCounter();
+  source.sleep(ms);
+  const uint64_t end = source.readCounter();
   uint64_t difference = end - start;
   return static_cast<uint32_t>(((difference * 1000) / ms) / 1000 / 1000);
 }

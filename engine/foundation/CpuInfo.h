@@ -28,6 +28,14 @@ class CCpuInfo {
 CCpuInfo& GetCpuInfo();
 // The feature bits; tests may force them through the platform.
 uint32_t GetCpuFeatures();
+// The counter a clock measurement reads and the sleep it waits in: the processor's time-stamp
+// counter and the system's Sleep, unless a test sets its own. A member left empty keeps the
+// processor's; set it while no measurement runs.
+struct CpuClockSource {
+  std::function<uint64_t()> readCounter;
+  std::function<void(uint32_t)> sleep;
+};
+void SetCpuClockSource(CpuClockSource source);
 uint32_t MeasureCpuClock(uint32_t ms);
 // MeasureCpuClock (ms) begun on a thread of its own, so that its sleep passes while the program
 // starts up; a measurement still under way is left to finish.

@@ -3,12 +3,18 @@
 #include <cstring>
 #include <new>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/SystemUtil.h"
 
 bool CCsvReader::LoadFile(const char* path) {
   CFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    if (IsFirstMissingOf(DataKind::kTable))
+      DebugPrintf("CCsvReader::LoadFile() ファイルがありません[%s]", path != nullptr ? path : "");
+    return false;
+  }
   int size = file.GetSize();
   char* text = AllocBuffer(size > 0 ? static_cast<uint32_t>(size) : 0);
   if (text == nullptr) return false;

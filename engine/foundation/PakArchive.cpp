@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/FindFile.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/PlainFile.h"
@@ -29,12 +30,17 @@ bool Exists(const std::string& path) {
 bool ReadSingleHeader(CPlainFile& file, const std::string& archivePath, std::string* storedName, uint32_t* offset,
                       uint32_t* size, bool withFields) {
   uint8_t header[kPakHeaderSize];
-  if (file.Read(header, kPakHeaderSize, 1) != 1 || !HasHeader(header, 'S')) return false;
+  if (file.Read(header, kPakHeaderSize, 1) != 1 || !HasHeader(header, 'S')) {
+    if (IsFirstFailureOf(archivePath))
+      DebugPrintf("CZipSingleFile::_Load() アーカイブのヘッダーが不正です。[%s]", archivePath.c_str());
+    return false;
+  }
   uint32_t length = ReadU32(header + 10);
   int fileSize = file.GetSize();
   uint64_t need = static_cast<uint64_t>(length) + (withFields ? 8 : 0);
   if (length == 0 || length > kPakMaxName || fileSize < 0 || kPakHeaderSize + need > static_cast<uint64_t>(fileSize)) {
-    DebugPrintf("CZipSingleFile::_Load() 格納名の長さが不正です。[%s][%u]", archivePath.c_str(), length);
+    if (IsFirstFailureOf(archivePath))
+      DebugPrintf("CZipSingleFile::_Load() 格納名の長さが不正です。[%s][%u]", archivePath.c_str(), length);
     return false;
   }
   uint8_t record[kPakMaxName + 8];
@@ -72,11 +78,17 @@ bool ReadPakDirectory(const std::string& archivePath, std::vector<PakRecord>* re
   CPlainFile file;
   if (file.Open(archivePath.c_str()) != 1) return false;
   uint8_t header[kPakHeaderSize];
-  if (file.Read(header, kPakHeaderSize, 1) != 1 || !HasHeader(header, 'A')) return false;
+  if (file.Read(header, kPakHeaderSize, 1) != 1 || !HasHeader(header, 'A')) {
+    // Read on every look-up through the archive: said once.
+    if (IsFirstFailureOf(archivePath))
+      DebugPrintf("ReadPakDirectory() アーカイブのヘッダーが不正です。[%s]", archivePath.c_str());
+    return false;
+  }
   uint32_t length = ReadU32(header + 10);
   int fileSize = file.GetSize();
   if (fileSize < 0 || static_cast<uint64_t>(length) + kPakHeaderSize > static_cast<uint64_t>(fileSize)) {
-    DebugPrintf("ReadPakDirectory() ディレクトリ長が不正です。[%s][%u]", archivePath.c_str(), length);
+    if (IsFirstFailureOf(archivePath))
+      DebugPrintf("ReadPakDirectory() ディレクトリ長が不正です。[%s][%u]", archivePath.c_str(), length);
     return false;
   }
   std::unique_ptr<uint8_t[]> directory(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]);
@@ -85,14 +97,16 @@ bool ReadPakDirectory(const std::string& archivePath, std::vector<PakRecord>* re
   uint32_t position = 0;
   while (true) {
     if (position > length || length - position < 4) {
-      DebugPrintf("ReadPakDirectory() ディレクトリが途中で終わっています。[%s]", archivePath.c_str());
+      if (IsFirstFailureOf(archivePath))
+        DebugPrintf("ReadPakDirectory() ディレクトリが途中で終わっています。[%s]", archivePath.c_str());
       break;
     }
     uint32_t nameLength = ReadU32(directory.get() + position);
     position += 4;
     if (nameLength == 0) break;
     if (nameLength > kPakMaxName || length - position < nameLength || length - position - nameLength < 8) {
-      DebugPrintf("ReadPakDirectory() ディレクトリのレコードが壊れています。[%s]", archivePath.c_str());
+      if (IsFirstFailureOf(archivePath))
+        DebugPrintf("ReadPakDirectory() ディレクトリのレコードが壊れています。[%s]", archivePath.c_str());
       break;
     }
     const char* name = reinterpret_cast<const char*>(directory.get() + position);

@@ -14,3 +14,5 @@ CGraphicsHandle::~CGraphicsHandle() {
 }
 
 CScreenRenderer* CGraphicsHandle::GetRenderer() const { return m_Renderer.get(); }
+
+bool CGraphicsHandle::UsesDirect3D() const { return m_Renderer->AsDirect3D() != nullptr; }

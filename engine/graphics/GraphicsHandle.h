@@ -15,10 +15,12 @@ class CGraphicsHandle {
   CGraphicsHandle(const CGraphicsHandle&) = delete;
   CGraphicsHandle& operator=(const CGraphicsHandle&) = delete;
 
-  // The request given at construction, also when no device could be made: every choice
-  // between a Direct3D and a software implementation keys on it, so one thread never mixes
-  // the two.
+  // The request given at construction, also when no device could be made.
   bool IsDirect3D() const { return m_UseDirect3D; }
+  // Whether the renderer in use is Direct3D: asked for, and a device came of it. Every choice
+  // between a Direct3D and a software implementation keys on it, so a thread that fell back
+  // to the GDI screen draws its pictures there, and one thread never mixes the two.
+  bool UsesDirect3D() const;
   CScreenRenderer* GetRenderer() const;
 
  private:

@@ -10,15 +10,15 @@ CImage::CImage() { _Choose(); }
 
 CImage::~CImage() = default;
 
-// The request flag decides, not the renderer in use: a thread that asked for Direct3D and fell
-// back to software still gets Direct3D images. A thread without a graphics handle gets a software
+// The renderer in use decides: a thread that asked for Direct3D and fell back to the GDI screen
+// gets software images, which draw there. A thread without a graphics handle gets a software
 // image without a renderer, whose draws fail.
 void CImage::_Choose() {
   m_Implementation.reset();
   m_Creator = nullptr;
   CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
   CScreenRenderer* renderer = graphics != nullptr ? graphics->GetRenderer() : nullptr;
-  if (graphics != nullptr && graphics->IsDirect3D()) {
+  if (graphics != nullptr && graphics->UsesDirect3D()) {
     auto image = std::make_unique<CImageD3D>(renderer != nullptr ? renderer->AsDirect3D() : nullptr);
     m_Creator = image.get();
     m_Implementation = std::move(image);

@@ -89,8 +89,25 @@ bool CImageSoftBase::DrawStretch(const RECT& destination, const RECT& source, D3
   if (GetRenderer() == nullptr) return false;
   CSurface* target = GetRenderer()->GetScreen()->GetSurface();
   if (target == nullptr) return false;
+  const int opacity = static_cast<int>(color >> 24);
+  // The CPU stretch needs two pixels a side. A one-pixel column (or row) drawn wider (or
+  // taller) at its own length, as the menu backdrop's bands are, is drawn as copies of it.
+  const LONG sourceWidth = source.right - source.left, sourceHeight = source.bottom - source.top;
+  const LONG width = destination.right - destination.left, height = destination.bottom - destination.top;
+  if (sourceWidth == 1 && height == sourceHeight && width > 1 && width <= 0x10000) {
+    for (LONG x = destination.left; x < destination.right; ++x)
+      target->DrawStretched(GetInnerImage(), x, destination.top, x + 1, destination.bottom, source.left, source.top,
+                            source.right, source.bottom, opacity);
+    return true;
+  }
+  if (sourceHeight == 1 && width == sourceWidth && height > 1 && height <= 0x10000) {
+    for (LONG y = destination.top; y < destination.bottom; ++y)
+      target->DrawStretched(GetInnerImage(), destination.left, y, destination.right, y + 1, source.left, source.top,
+                            source.right, source.bottom, opacity);
+    return true;
+  }
   target->DrawStretched(GetInnerImage(), destination.left, destination.top, destination.right, destination.bottom,
-                        source.left, source.top, source.right, source.bottom, static_cast<int>(color >> 24));
+                        source.left, source.top, source.right, source.bottom, opacity);
   return true;
 }
 

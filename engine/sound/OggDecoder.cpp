@@ -49,18 +49,19 @@ COggDecoder::~COggDecoder() { Close(); }
 bool COggDecoder::Open(const char* name) {
   Close();
   auto file = std::make_unique<CFile>();
-  if (name == nullptr || !file->Open(name)) return false;
+  if (name == nullptr || !file->Open(name)) return Opened(true, nullptr);
   ov_callbacks callbacks{&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
-  if (ov_open_callbacks(file.get(), &m_Stream->file, nullptr, 0, callbacks) != 0) return false;
+  if (ov_open_callbacks(file.get(), &m_Stream->file, nullptr, 0, callbacks) != 0)
+    return Opened(false, "Ogg Vorbisとして読めません");
   m_File = std::move(file);
   if (ov_seekable(&m_Stream->file) == 0) {
     Close();
-    return false;
+    return Opened(false, "シークできません");
   }
   vorbis_info* info = ov_info(&m_Stream->file, -1);
   if (info == nullptr || info->channels <= 0 || info->rate <= 0) {
     Close();
-    return false;
+    return Opened(false, "チャンネル数か周波数が不正です");
   }
   m_Format.wFormatTag = WAVE_FORMAT_PCM;
   m_Format.nChannels = static_cast<WORD>(info->channels);
@@ -70,7 +71,7 @@ bool COggDecoder::Open(const char* name) {
   m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * m_Format.nSamplesPerSec;
   m_Format.cbSize = 0;
   SeekMs(0);
-  return true;
+  return Opened(false, nullptr);
 }
 
 void COggDecoder::Close() {

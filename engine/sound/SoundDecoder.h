@@ -23,4 +23,21 @@ class CSoundDecoder {
   virtual bool IsOpen() = 0;
   virtual int GetType() = 0;
   virtual ~CSoundDecoder() = default;
+
+  // After a failed Open: whether the file itself could not be opened, and else why its
+  // contents were refused.
+  bool IsMissing() const { return m_Missing; }
+  const char* GetFailure() const { return m_Failure; }
+
+ protected:
+  // Records the outcome of an Open; answers whether it succeeded.
+  bool Opened(bool missing, const char* failure) {
+    m_Missing = missing;
+    m_Failure = failure;
+    return !missing && failure == nullptr;
+  }
+
+ private:
+  bool m_Missing = false;
+  const char* m_Failure = nullptr;
 };

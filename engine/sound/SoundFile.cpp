@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/sound/OggDecoder.h"
 #include "engine/sound/WaveDecoder.h"
@@ -18,11 +20,16 @@ std::unique_ptr<CSoundDecoder> CSoundFile::_CreateDecoder(const char* name) {
 bool CSoundFile::Open(const char* name) {
   Close();
   m_Decoder = _CreateDecoder(name);
-  if (!m_Decoder->Open(name)) {
-    Close();
-    return false;
+  const bool opened = m_Decoder->Open(name);
+  if (opened && m_Decoder->GetFailure() == nullptr) return true;
+  const char* shown = name != nullptr ? name : "";
+  if (m_Decoder->IsMissing()) {
+    if (IsFirstMissingOf(DataKind::kSound)) DebugPrintf("CSoundFile::Open() 音声ファイルがありません[%s]", shown);
+  } else if (IsFirstFailureOf(shown)) {
+    DebugPrintf("CSoundFile::Open() 音声を読み込めません[%s] %s", shown, m_Decoder->GetFailure());
   }
-  return true;
+  Close();
+  return false;
 }
 
 void CSoundFile::Close() {

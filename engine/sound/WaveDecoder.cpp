@@ -18,11 +18,11 @@ CWaveDecoder::~CWaveDecoder() { Close(); }
 
 bool CWaveDecoder::Open(const char* name) {
   Close();
-  if (name == nullptr || !m_File.Open(name)) return false;
+  if (name == nullptr || !m_File.Open(name)) return Opened(true, nullptr);
   char riff[4] = {};
   if (m_File.Read(riff, 1, 4) != 4 || std::memcmp(riff, "RIFF", 4) != 0) {
     Close();
-    return false;
+    return Opened(false, "RIFFヘッダーがありません");
   }
   uint8_t fmt[16] = {};
   if (m_File.Seek(20, 0)) m_File.Read(fmt, 1, sizeof fmt);
@@ -33,7 +33,8 @@ bool CWaveDecoder::Open(const char* name) {
   m_Format.nBlockAlign = Le16(fmt + 12);
   m_Format.wBitsPerSample = Le16(fmt + 14);
   m_Format.cbSize = 0;
-  _FindDataChunk();
+  // Without its data the file is closed again; that is a damaged file, though Open stands.
+  Opened(false, _FindDataChunk() ? nullptr : "dataチャンクがありません");
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
+#include "engine/foundation/app/MainWindow.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "game/shell/MainGameScreen.h"
@@ -83,6 +84,13 @@ CGameMain::~CGameMain() {
   m_MainGameScreen.reset();
   m_SaveData.reset();
   m_Graphics.reset();
+  // The sounds are members made before the sound device, so they would outlive it: closed
+  // here, each under its own lock, a fade still ticking on the timer thread finds them empty
+  // instead of reaching a sound the device's shutdown has already deleted.
+  for (CSoundFade* sound : {&m_DecideSound, &m_SelectSound, &m_CancelSound, &m_ExtraSound, &m_MusicRoomSound,
+                            &m_TitleSound1, &m_TitleSound2})
+    sound->Close();
+  m_VoicePlaylist.Close();
   // The members follow in reverse: the channels, then the settings, which write cfg.sav.
 }
 
@@ -200,8 +208,10 @@ void CGameMain::RunFrame() {
     m_SceneManager->RestoreDevice();
     m_MenuBackdrop->Restore();
   }
-  // The setting follows a mode change the engine made by itself.
-  const int bits = GetFullScreenBits();
+  // The setting follows a mode change the engine made by itself; a full-screen window that is
+  // only minimised is still the player's full screen.
+  auto* window = GetApp() != nullptr ? dynamic_cast<CMainWindow*>(GetApp()->GetWindow()) : nullptr;
+  const int bits = window != nullptr ? window->GetChosenFullScreenBits() : GetFullScreenBits();
   if (m_Config.m_ScreenMode != bits) m_Config.m_ScreenMode = bits;
   if (m_FrameHook != nullptr) m_FrameHook->OnFrame();
   // An inactive or minimised window gets no update: the scenes and the sound stand still.

@@ -10,10 +10,8 @@ CSceneFactory::~CSceneFactory() = default;
 CSceneObject* CSceneFactory::Create(int type) {
   const OuterSceneRow* row = COuterSceneTable::Find(type);
   CScene* scene = row != nullptr && row->make != nullptr ? row->make(m_Game) : nullptr;
-  if (scene == nullptr) {
-    DebugPrintf("CSceneFactory::Create() シーン種別[%d]のシーンを作成できません", type);
-    return nullptr;
-  }
+  // The scene manager says once that the type gave no scene, and leaves its caller running.
+  if (scene == nullptr) return nullptr;
   scene->SetGame(m_Game);
   return scene;
 }

@@ -34,5 +34,7 @@ void ResetAll();
 
 // Objects of the device family alive now (interfaces, surfaces, textures, buffers, devices).
 size_t LiveObjectCount();
+// Devices made in the process so far: a device made again after a loss counts as a new one.
+size_t DevicesMade();
 
 }  // namespace platform::d3d8::testing

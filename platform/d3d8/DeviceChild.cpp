@@ -7,12 +7,16 @@
 namespace platform::d3d8 {
 namespace {
 std::atomic<long> g_liveObjects{0};
-}
+std::atomic<long> g_devicesMade{0};
+}  // namespace
+
+void CountDeviceMade() { ++g_devicesMade; }
 
 void CountLiveObject(int delta) { g_liveObjects += delta; }
 
 namespace testing {
 size_t LiveObjectCount() { return static_cast<size_t>(g_liveObjects.load()); }
+size_t DevicesMade() { return static_cast<size_t>(g_devicesMade.load()); }
 }  // namespace testing
 
 DeviceChild::DeviceChild(SoftDevice* device, bool registered, bool blocksReset)

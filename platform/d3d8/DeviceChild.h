@@ -11,6 +11,8 @@ class SoftDevice;
 
 // Live objects of the whole family, for leak checks.
 void CountLiveObject(int delta);
+// Counts every device made, for the test seam.
+void CountDeviceMade();
 
 class DeviceChild {
  public:

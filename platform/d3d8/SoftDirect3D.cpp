@@ -72,6 +72,7 @@ HRESULT SoftDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
   if (FAILED(hr)) return hr;
   *params = pp;
   auto* created = new SoftDevice(this, type, focusWindow, behaviorFlags, pp);
+  CountDeviceMade();
   *device = created;
   return D3D_OK;
 }

@@ -21,6 +21,7 @@ std::atomic<bool> g_playing{false};
 std::atomic<int> g_lastRate{0}, g_lastChannels{0}, g_lastBits{0};
 std::atomic<int> g_openCount{0};
 std::atomic<int> g_liveBuffers{0};
+std::atomic<int> g_madeBuffers{0};
 
 testing::DirectSoundFaults Faults() {
   std::lock_guard<std::mutex> guard(g_faultLock);
@@ -281,7 +282,10 @@ HRESULT PrimaryBuffer::Stop() {
 bool AudioOpenFails() { return Faults().failOpenDevice; }
 void CountAudioOpen() { ++g_openCount; }
 bool NotifyQueryFails() { return Faults().failNotify; }
-void CountSoundBuffer(int change) { g_liveBuffers += change; }
+void CountSoundBuffer(int change) {
+  g_liveBuffers += change;
+  if (change > 0) g_madeBuffers += change;
+}
 
 namespace testing {
 
@@ -321,6 +325,7 @@ void LoseSoundBuffers(IDirectSound* device) {
 }
 
 int LiveSoundBuffers() { return g_liveBuffers; }
+int SoundBuffersMade() { return g_madeBuffers; }
 
 }  // namespace testing
 }  // namespace platform

@@ -224,5 +224,7 @@ void LoseSoundBuffer(IDirectSoundBuffer* buffer);
 void LoseSoundBuffers(IDirectSound* device);
 // Secondary buffers alive in the process.
 int LiveSoundBuffers();
+// Secondary buffers made in the process so far: a rebuilt buffer counts as a new one.
+int SoundBuffersMade();
 
 }  // namespace platform::testing

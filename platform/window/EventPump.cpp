@@ -99,6 +99,8 @@ LPARAM PlaceCursor(Wnd& w, int x, int y) {
     px = px * cw / kPictureWidth;
     py = py * ch / kPictureHeight;
   }
+  // In full screen a band above the picture is still the top edge of the screen.
+  if (w.fullScreen && py < 0) py = 0;
   S().cursor = POINT{ox + px, oy + py};
   return MAKELONG(static_cast<WORD>(static_cast<SHORT>(px)), static_cast<WORD>(static_cast<SHORT>(py)));
 }
@@ -149,16 +151,33 @@ void TranslateRaw(const RawEvent& e) {
       break;
     }
     case RawEvent::kButton: {
-      Lock guard(s.lock);
-      LPARAM pos = PlaceCursor(*w, e.x, e.y);
-      static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-      int physical = std::clamp(e.button, 0, 2);
-      s.keys[kVk[physical]] = e.down ? 0x80 : 0;
-      int logical = physical;
-      if (s.swapButtons && physical < 2) logical = 1 - physical;
-      static const UINT kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-      static const UINT kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-      PushPosted(w->thread, MakeMsg(e.window, e.down ? kDown[logical] : kUp[logical], MouseKeyFlags(), pos));
+      HWND popupWindow = nullptr;
+      UINT command = 0;
+      {
+        Lock guard(s.lock);
+        LPARAM pos = PlaceCursor(*w, e.x, e.y);
+        static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+        int physical = std::clamp(e.button, 0, 2);
+        s.keys[kVk[physical]] = e.down ? 0x80 : 0;
+        int logical = physical;
+        if (s.swapButtons && physical < 2) logical = 1 - physical;
+        // A click on the full-screen caption pop-up is the pop-up's, not the picture's: a
+        // released button over one of its buttons is that button's system command.
+        if (std::shared_ptr<Wnd> popup = CaptionPopupOf(*w)) {
+          const CaptionBar caption = CaptionBarOf(*w, *popup);
+          const POINT point{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+          if (point.x >= caption.bar.left && point.x < caption.bar.right && point.y >= caption.bar.top &&
+              point.y < caption.bar.bottom) {
+            popupWindow = popup->handle;
+            if (!e.down && logical == 0) command = CaptionCommandAt(caption, point);
+          }
+        }
+        static const UINT kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static const UINT kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        if (popupWindow == nullptr)
+          PushPosted(w->thread, MakeMsg(e.window, e.down ? kDown[logical] : kUp[logical], MouseKeyFlags(), pos));
+      }
+      if (command != 0) SendMessageA(popupWindow, WM_SYSCOMMAND, command, 0);
       break;
     }
     case RawEvent::kWheel: {
@@ -202,8 +221,9 @@ void TranslateRaw(const RawEvent& e) {
       {
         Lock guard(s.lock);
         // Our own full-screen switches make SDL report restores; only a window the user
-        // minimised or maximised is restored by the user.
-        send = w->minimized || (w->maximized && !w->fullScreen);
+        // minimised or maximised, or one the window manager took out of full screen, is
+        // restored by the user.
+        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen);
       }
       if (send) SendMessageA(e.window, WM_SYSCOMMAND, SC_RESTORE, 0);
       {
@@ -292,6 +312,17 @@ void PumpSdl() {
       auto it = s.bySdlId.find(windowId);
       if (it == s.bySdlId.end()) continue;
       r.window = it->second;
+      // The window manager may take a full-screen window out of full screen by itself (a key of
+      // its own, a click on the desktop): that is the user's restore.
+      auto w = Find(r.window);
+      if (ev.type == SDL_WINDOWEVENT && w && w->fullScreen && w->sdl != nullptr &&
+          (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) == 0) {
+        RawEvent left{};
+        left.kind = RawEvent::kRestore;
+        left.window = r.window;
+        left.leftFullScreen = true;
+        PostRawEvent(left);
+      }
     }
     TranslateRaw(r);
   }

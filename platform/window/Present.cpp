@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -15,10 +16,30 @@ std::mutex g_lock;
 PresentedFrame g_last;
 std::atomic<bool> g_capture{false};
 
+// A full-screen window's caption pop-up has no SDL window: it is drawn over the frame's top.
+const void* WithCaptionBar(HWND window, const void* pixels, int width, int height, int* pitch) {
+  using namespace windowing;
+  auto w = Find(window);
+  if (!w) return pixels;
+  Lock guard(S().lock);
+  std::shared_ptr<Wnd> popup = CaptionPopupOf(*w);
+  if (!popup) return pixels;
+  static thread_local std::vector<uint32_t> composed;
+  composed.resize(static_cast<size_t>(width) * height);
+  const auto* rows = static_cast<const uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&composed[static_cast<size_t>(y) * width], rows + static_cast<size_t>(y) * *pitch,
+                static_cast<size_t>(width) * 4);
+  DrawCaptionBar(CaptionBarOf(*w, *popup), composed.data(), width, height);
+  *pitch = width * 4;
+  return composed.data();
+}
+
 }  // namespace
 
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  if (window != nullptr) pixels = WithCaptionBar(window, pixels, width, height, &pitch);
   std::unique_lock<std::mutex> guard(g_lock);
   g_last.window = window;
   g_last.width = width;

@@ -42,6 +42,13 @@ void InjectClose(HWND window) { Inject(window, RawEvent::kClose); }
 void InjectMinimize(HWND window) { Inject(window, RawEvent::kMinimize); }
 void InjectMaximize(HWND window) { Inject(window, RawEvent::kMaximize); }
 void InjectRestore(HWND window) { Inject(window, RawEvent::kRestore); }
+void InjectLeaveFullScreen(HWND window) {
+  RawEvent e{};
+  e.kind = RawEvent::kRestore;
+  e.window = window;
+  e.leftFullScreen = true;
+  PostRawEvent(e);
+}
 void InjectFocus(HWND window, bool gained) { Inject(window, RawEvent::kFocus, 0, 0, 0, gained); }
 
 void SetRealWindowSize(HWND window, int width, int height) {

@@ -28,6 +28,8 @@ void InjectClose(HWND window);
 void InjectMinimize(HWND window);
 void InjectMaximize(HWND window);
 void InjectRestore(HWND window);
+// The window manager takes a full-screen window out of full screen by itself.
+void InjectLeaveFullScreen(HWND window);
 void InjectFocus(HWND window, bool gained);
 
 // Pretend the real window is w x h pixels (0, 0: back to its real size).

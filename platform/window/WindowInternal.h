@@ -32,6 +32,7 @@ struct RawEvent {
   int key = 0;     // virtual key
   int wheel = 0;   // notches, positive away from the user
   bool down = false;
+  bool leftFullScreen = false;  // kRestore: the window manager ended full screen
 };
 
 // Queues the event for the thread that owns its window; translated at that thread's next pump.
@@ -193,6 +194,21 @@ void PublishIfDisplayChanged(const DisplayMode& before);
 void DestroyOne(HWND window);
 
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The caption pop-up of a full-screen window (a shown, captioned window it owns), drawn over the
+// top of the frames it presents. Under the lock.
+std::shared_ptr<Wnd> CaptionPopupOf(const Wnd& owner);
+// The pop-up's bar in the owner's client coordinates, and its minimise, restore and close
+// buttons, in that order.
+struct CaptionBar {
+  RECT bar{};
+  RECT buttons[3]{};
+};
+CaptionBar CaptionBarOf(const Wnd& owner, const Wnd& popup);
+// The system command of the button under the point, 0 for none.
+UINT CaptionCommandAt(const CaptionBar& caption, POINT point);
+// pixels: width x height X8R8G8B8, tightly packed.
+void DrawCaptionBar(const CaptionBar& caption, uint32_t* pixels, int width, int height);
 
 }  // namespace windowing
 }  // namespace platform

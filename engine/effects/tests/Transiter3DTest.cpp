@@ -250,11 +250,10 @@ TEST_P(TransiterEngines, CreateGivesTheHeldTransitionBackFirst) {
     CTransiter3D transiter;
     transiter.SetFactory(&factory);
     ASSERT_TRUE(transiter.Create(13));
-    CScreenTransition* first = factory.live.at(0);
     ASSERT_TRUE(transiter.Create(14));
     EXPECT_EQ(factory.destroyed, 1);
     ASSERT_EQ(factory.live.size(), 1u);
-    EXPECT_NE(factory.live[0], first);
+    EXPECT_EQ(factory.ids, (std::vector<int32_t>{13, 14})) << "a new transition for the new id";
     auto* engine = dynamic_cast<CTransiter3DEngine*>(transiter.GetEngine());
     EXPECT_EQ(engine->GetId(), 14);
   }

@@ -29,6 +29,11 @@ bool CMainWindow::IsActive() {
 
 void CMainWindow::OnDisplayModeChanged(int) {}
 
+int CMainWindow::GetChosenFullScreenBits() {
+  if (IsFullScreen()) return GetFullScreenBits();
+  return m_RestoreFullScreen ? m_RestoreBits : 0;
+}
+
 bool CMainWindow::SetFullScreen(int depth) {
   if (m_Changer == nullptr) return false;
   if (depth != 0) {

@@ -20,6 +20,9 @@ class CMainWindow : public CWindow {
   // Called after every switch between windowed and full screen.
   virtual void OnDisplayModeChanged(int depth);
 
+  // The mode the player chose: the full-screen depth, also while a full-screen window is
+  // minimised (it comes back full screen), 0 for a window.
+  int GetChosenFullScreenBits();
   bool IsPopupShown() const { return m_PopupShown; }
   HWND GetPopupHWnd() const { return m_hPopup; }
 

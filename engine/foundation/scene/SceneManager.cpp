@@ -1,5 +1,7 @@
 #include "engine/foundation/scene/SceneManager.h"
 
+#include "engine/foundation/DebugLog.h"
+
 namespace {
 
 enum : int32_t {
@@ -53,38 +55,41 @@ void CSceneManager::Update() {
   m_Root.Update();
 }
 
-void CSceneManager::_EnterCurrent(int sceneId) {
+bool CSceneManager::_EnterCurrent(int sceneId, bool suspendCaller) {
+  const int caller = m_CurrentSceneId;
   m_CurrentSceneId = sceneId;
-  m_Root.Enter(sceneId, sceneId);
+  if (m_Root.EnterInPlaceOf(sceneId, sceneId, caller, suspendCaller)) return true;
+  // A screen that cannot be made must not strand the player on a scene that is going away.
+  m_CurrentSceneId = caller;
+  DebugPrintf("CSceneManager::Update() シーンを作成できません[%d]", sceneId);
+  return false;
 }
 
 void CSceneManager::_Run(const SceneCommand& command) {
   switch (command.command) {
     case kChange:
-      m_Root.Leave(m_CurrentSceneId);
-      _EnterCurrent(command.sceneId);
+      _EnterCurrent(command.sceneId, false);
       break;
     case kCall:
-      m_Stack.push_front(SceneStackEntry{m_CurrentSceneId, false});
-      m_Root.Leave(m_CurrentSceneId);
-      _EnterCurrent(command.sceneId);
+    case kPush: {
+      // On the stack before the scene is made: its Start may already clear the stack.
+      const bool push = command.command == kPush;
+      m_Stack.push_front(SceneStackEntry{m_CurrentSceneId, push});
+      if (!_EnterCurrent(command.sceneId, push)) m_Stack.pop_front();
       break;
-    case kPush:
-      m_Stack.push_front(SceneStackEntry{m_CurrentSceneId, true});
-      m_Root.Suspend(m_CurrentSceneId);
-      _EnterCurrent(command.sceneId);
-      break;
+    }
     case kPop: {
       if (m_Stack.empty()) break;
       // Taken off before the scene is made: its Start may already clear the stack.
       SceneStackEntry top = m_Stack.front();
       m_Stack.pop_front();
-      m_Root.Leave(m_CurrentSceneId);
-      m_CurrentSceneId = top.sceneId;
-      if (top.keep)
+      if (top.keep) {
+        m_Root.Leave(m_CurrentSceneId);
+        m_CurrentSceneId = top.sceneId;
         m_Root.Resume(top.sceneId);
-      else
-        m_Root.Enter(top.sceneId, top.sceneId);
+      } else if (!_EnterCurrent(top.sceneId, false)) {
+        m_Stack.push_front(top);
+      }
       break;
     }
     case kClearStack:

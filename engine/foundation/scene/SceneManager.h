@@ -75,7 +75,9 @@ class CSceneManager {
  private:
   void _Queue(int command, int sceneId = 0, int transitionId = 0, int frames = 0);
   void _Run(const SceneCommand& command);
-  void _EnterCurrent(int sceneId);
+  // Enters the scene as the current one in place of the caller, which is left (or suspended);
+  // when the factory makes no scene the caller stays current and running, with one log line.
+  bool _EnterCurrent(int sceneId, bool suspendCaller);
 
   CSceneNode m_Root;
   std::vector<SceneCommand> m_Commands;

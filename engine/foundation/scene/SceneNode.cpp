@@ -228,6 +228,18 @@ bool CSceneNode::Enter(int type, int id) {
   return true;
 }
 
+bool CSceneNode::EnterInPlaceOf(int type, int id, int outgoing, bool suspend) {
+  std::unique_ptr<TaskEntry> entry = _MakeEntry(type, id);
+  if (entry == nullptr) return false;
+  if (suspend)
+    Suspend(outgoing);
+  else
+    Leave(outgoing);
+  Kill(id);
+  _AddAndStart(m_Entering, std::move(entry));
+  return true;
+}
+
 void CSceneNode::Leave(int id) {
   for (TaskEntryList* list : {&m_Settled, &m_Added}) {
     auto found = std::find_if(list->begin(), list->end(),

@@ -45,6 +45,9 @@ class CSceneNode : public CTaskNode {
   // Like AddObject and Add, but the child waits unseen for the next transition.
   virtual bool EnterObject(CSceneObject* object, int id);
   virtual bool Enter(int type, int id);
+  // Enter in place of the child `outgoing`, which leaves (or, with suspend, is suspended) only
+  // once the new child was made: when the factory makes none, nothing changes and false.
+  bool EnterInPlaceOf(int type, int id, int outgoing, bool suspend);
   // The child stays in the picture until the next transition takes it away. A child that was
   // still waiting to enter is killed instead.
   virtual void Leave(int id);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/LoadReport.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
@@ -89,6 +91,17 @@ TEST(CsvReader, FilesComeThroughTheFileObject) {
   testsupport::WriteFileBytes("empty.csv", "");
   ASSERT_TRUE(reader.LoadFile("empty.csv"));
   EXPECT_FALSE(reader.ReadFields(2, fields));
+}
+
+TEST(CsvReader, OnlyTheFirstMissingTableIsNamed) {
+  testsupport::TempDir dir;
+  ForgetLoadReports();
+  LogCapture log;
+  CCsvReader reader;
+  EXPECT_FALSE(reader.LoadFile("cfg\\event.csv"));
+  EXPECT_FALSE(reader.LoadFile("cfg\\letter.csv"));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"CCsvReader::LoadFile() ファイルがありません[cfg\\event.csv]"});
+  ForgetLoadReports();
 }
 
 }  // namespace

@@ -193,4 +193,23 @@ TEST(PakArchive, BlocksThatDoNotUnpackAreRefusedWithALineNamingTheArchive) {
   EXPECT_NE(log.lines.find("cfg.pak"), std::string::npos) << log.lines;
 }
 
+// An archive whose header was overwritten is named once however many files are looked for in
+// it, and its files are then simply not there.
+TEST(PakArchive, AnOverwrittenHeaderIsNamedOnceWithTheArchive) {
+  TempDir dir;
+  std::string directory = BuildDirectoryPak({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  std::string single = BuildSingleFilePak("s.txt", "single");
+  for (std::string* bytes : {&directory, &single}) bytes->replace(0, 10, "0123456789");
+  WriteFileBytes("obj.pak", directory);
+  WriteFileBytes("s116120116.pak", single);
+  RecordedLog log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ReadAll("obj\\a.txt"), "<closed>");
+    EXPECT_EQ(ReadAll("obj\\b.txt"), "<closed>");
+    EXPECT_EQ(ReadAll("s.txt"), "<closed>");
+  }
+  EXPECT_EQ(log.lines, "ReadPakDirectory() アーカイブのヘッダーが不正です。[" + GetFullPath("obj.pak") +
+                           "]CZipSingleFile::_Load() アーカイブのヘッダーが不正です。[" + GetFullPath("s116120116.pak") + "]");
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
 #include "platform/gdi/BitBlt.h"
 
@@ -61,18 +63,23 @@ bool CBMPImageFile::Open(const std::string& name) {
   Close();
   CFile file;
   if (!file.Open(name.c_str())) {
+    if (IsFirstMissingOf(DataKind::kPicture))
+      DebugPrintf("CBMPImageFile::Open() 画像ファイルがありません[%s]", name.c_str());
     Close();
     return false;
   }
   uint8_t info[kInfoHeaderBytes];
+  const char* failure = nullptr;
   if (file.Read(m_FileHeader, 1, kFileHeaderBytes) != kFileHeaderBytes ||
       file.Read(info, 1, kInfoHeaderBytes) != kInfoHeaderBytes || m_FileHeader[0] != 'B' ||
       m_FileHeader[1] != 'M') {
-    Close();
-    return false;
+    failure = "BMPのヘッダーがありません";
+  } else {
+    m_InfoHeader = ParseInfoHeader(info);
+    failure = _ReadPixels(file);
   }
-  m_InfoHeader = ParseInfoHeader(info);
-  if (!_ReadPixels(file)) {
+  if (failure != nullptr) {
+    if (IsFirstFailureOf(name)) DebugPrintf("CBMPImageFile::Open() 画像を読み込めません[%s] %s", name.c_str(), failure);
     Close();
     return false;
   }
@@ -82,15 +89,20 @@ bool CBMPImageFile::Open(const std::string& name) {
   return true;
 }
 
-bool CBMPImageFile::_ReadPixels(CFile& file) {
+const char* CBMPImageFile::_ReadPixels(CFile& file) {
+  constexpr const char* kBadDepth = "対応していない色数です";
+  constexpr const char* kBadSize = "画像の大きさが不正です";
+  constexpr const char* kShort = "データが途中で終わっています";
+  constexpr const char* kNoMemory = "メモリを確保できません";
+  constexpr const char* kBadOffset = "画素の位置が見出しの中を指しています";
   const int bitCount = m_InfoHeader.biBitCount;
-  if (bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
+  if (bitCount != 8 && bitCount != 24 && bitCount != 32) return kBadDepth;
   // Sizes come from the file: a picture whose blocks cannot be addressed is refused rather than
   // allocated short. Top-down and empty pictures are not read.
   const int64_t width = m_InfoHeader.biWidth, height = m_InfoHeader.biHeight;
-  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return false;
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return kBadSize;
   const int64_t rows = static_cast<int64_t>(RowBytes(bitCount == 8 ? 24 : bitCount, static_cast<int>(width))) * height;
-  if (rows + width * height > kLargestBlock) return false;
+  if (rows + width * height > kLargestBlock) return kBadSize;
   // The pixels lie where the file header says: writers leave a short palette or bytes of their
   // own before them. An offset of 0 means right after the headers (and the full palette); one
   // inside the headers is a damaged file.
@@ -98,40 +110,40 @@ bool CBMPImageFile::_ReadPixels(CFile& file) {
   const int64_t declaredOffset = Read32(m_FileHeader + 10);
   int64_t dataOffset = declaredOffset;
   if (declaredOffset == 0) dataOffset = headersEnd + (bitCount == 8 ? kPaletteBytes : 0);
-  else if (declaredOffset < headersEnd) return false;
-  if (dataOffset > kLargestBlock) return false;
+  else if (declaredOffset < headersEnd) return kBadOffset;
+  if (dataOffset > kLargestBlock) return kShort;
 
   // A file too short for what its header announces is refused before anything is allocated.
   const int64_t fileSize = file.GetSize();
   if (bitCount != 8) {
-    if (fileSize < dataOffset + rows) return false;
-    if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return false;
+    if (fileSize < dataOffset + rows) return kShort;
+    if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return kShort;
     m_Bits = Allocate(rows);
-    if (!m_Bits) return false;
+    if (!m_Bits) return kNoMemory;
     // A block shorter than announced is a damaged file, not a picture.
-    return file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows)) == static_cast<unsigned>(rows);
+    return file.Read(m_Bits.get(), 1, static_cast<unsigned>(rows)) == static_cast<unsigned>(rows) ? nullptr : kShort;
   }
 
   // The palette follows the headers up to the pixels; entries a short palette lacks are black.
   uint8_t palette[kPaletteBytes] = {};
   const unsigned paletteBytes = static_cast<unsigned>(std::clamp<int64_t>(dataOffset - headersEnd, 0, kPaletteBytes));
-  if (!file.Seek(static_cast<int>(headersEnd), 0) || file.Read(palette, 1, paletteBytes) != paletteBytes) return false;
-  if (!file.Seek(static_cast<int>(dataOffset), 0)) return false;
+  if (!file.Seek(static_cast<int>(headersEnd), 0) || file.Read(palette, 1, paletteBytes) != paletteBytes) return kShort;
+  if (!file.Seek(static_cast<int>(dataOffset), 0)) return kShort;
   const int indexPitch = RowBytes(8, static_cast<int>(width));
-  if (fileSize < dataOffset + static_cast<int64_t>(indexPitch) * height) return false;
+  if (fileSize < dataOffset + static_cast<int64_t>(indexPitch) * height) return kShort;
   m_InfoHeader.biBitCount = 24;
   const int pixelPitch = RowBytes(24, static_cast<int>(width));
   m_Bits = Allocate(rows);
   Block indices = Allocate(static_cast<int64_t>(indexPitch) * height);
-  if (!m_Bits || !indices) return false;
+  if (!m_Bits || !indices) return kNoMemory;
   const unsigned indexBytes = static_cast<unsigned>(static_cast<int64_t>(indexPitch) * height);
-  if (file.Read(indices.get(), 1, indexBytes) != indexBytes) return false;
+  if (file.Read(indices.get(), 1, indexBytes) != indexBytes) return kShort;
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* in = indices.get() + y * indexPitch;
     uint8_t* out = m_Bits.get() + y * pixelPitch;
     for (int64_t x = 0; x < width; ++x, out += 3) std::memcpy(out, palette + in[x] * 4, 3);
   }
-  return true;
+  return nullptr;
 }
 
 void CBMPImageFile::_ReadAlpha(const std::string& name) {
@@ -146,7 +158,11 @@ void CBMPImageFile::_ReadAlpha(const std::string& name) {
   const unsigned bytes = static_cast<unsigned>(AlphaRowBytes(m_InfoHeader.biWidth) * m_InfoHeader.biHeight);
   m_Alpha = Allocate(bytes);
   // A side file shorter than the picture is not used at all.
-  if (m_Alpha && file.Read(m_Alpha.get(), 1, bytes) != bytes) m_Alpha.reset();
+  if (m_Alpha && file.Read(m_Alpha.get(), 1, bytes) != bytes) {
+    m_Alpha.reset();
+    if (IsFirstFailureOf(alphaName))
+      DebugPrintf("CBMPImageFile::Open() 透明度ファイルが短いため使いません[%s]", alphaName.c_str());
+  }
 }
 
 void CBMPImageFile::GetSize(int* width, int* height) {

@@ -46,7 +46,8 @@ class CBMPImageFile : public IImageFile {
   typedef std::unique_ptr<uint8_t[], FreeBlock> Block;
   static Block Allocate(int64_t bytes);
 
-  bool _ReadPixels(CFile& file);
+  // Null when the pixels were read, else why not.
+  const char* _ReadPixels(CFile& file);
   void _ReadAlpha(const std::string& name);
 
   uint8_t m_FileHeader[14];

@@ -169,11 +169,11 @@ TEST_F(GraphicsTest, RestoreSendsLossThenResetAndTakesTheDefaultTargetsAgain) {
   Counter first, second;
   RegisterD3DResource(&first);
   RegisterD3DResource(&second);
-  IDirect3DDevice8* before = device->GetD3DDevice();
+  const size_t made = seam::DevicesMade();
   seam::ForceDeviceLost(hwnd_, true);
   ASSERT_TRUE(device->IsDeviceLost());
   ASSERT_TRUE(device->RestoreDevice());
-  EXPECT_NE(device->GetD3DDevice(), before) << "a lost device is made again from scratch";
+  EXPECT_EQ(seam::DevicesMade(), made + 1) << "a lost device is made again from scratch";
   EXPECT_TRUE(device->IsDeviceOK());
   EXPECT_EQ(first.lost, 1);
   EXPECT_EQ(first.reset, 1);

@@ -58,14 +58,14 @@ CImageSoft* SoftwareOf(IImage& image) { return static_cast<CImageSoft*>(image.As
 // ---------------------------------------------------------------------------------------------
 // The choice of implementation.
 
-TEST_F(ImageTest, TheRequestFlagPicksTheImplementationAndTheFacadeAnswersKindOne) {
+TEST_F(ImageTest, TheRendererInUsePicksTheImplementationAndTheFacadeAnswersKindOne) {
   struct Case {
     bool direct3D;
     bool deviceAvailable;
     int kind;
   } const cases[] = {
       {true, true, 2},
-      {true, false, 2},  // the flag decides, not the renderer in use
+      {true, false, 3},  // no device: the GDI screen draws, so software images it can draw
       {false, true, 3},
   };
   for (const Case& c : cases) {
@@ -332,6 +332,23 @@ TEST_F(SoftImageTest, LoadFileSetsTheColourKeyByTheFlagEvenWhenTheLoadFails) {
   EXPECT_FALSE(inner->IsColorKeyEnabled());
   EXPECT_FALSE(image.LoadFile("missing.bmp", true, false));
   EXPECT_FALSE(image.IsCreated());
+}
+
+// A band of the menu backdrop: one pixel column copied out of a picture and stretched across.
+TEST_F(SoftImageTest, AOnePixelColumnStretchedAcrossFillsTheRows) {
+  Picture("band.bmp", 5, 4, [](int x, int y) { return x == 0 ? 0x102030u * static_cast<uint32_t>(y + 1) : 0xFF00FFu; });
+  CImage picture, band;
+  ASSERT_TRUE(picture.LoadFile("band.bmp", false, true));
+  ASSERT_TRUE(band.Create(1, 4, false));
+  ASSERT_TRUE(band.CopyFrom(&picture, 0, 0, 0, 0, 1, 4));
+  EXPECT_EQ(band.GetPixel(0, 2) & 0xFFFFFFu, 0x306090u);
+  ASSERT_TRUE(band.DrawStretch(RECT{0, 10, kWidth, 14}, RECT{0, 0, 1, 4}, 0xFFFFFFFFu));
+  for (int x : {0, 1, 400, kWidth - 1}) {
+    EXPECT_EQ(SoftPixel(x, 10), 0x102030u) << x;
+    EXPECT_EQ(SoftPixel(x, 13), 0x4080C0u) << x;
+  }
+  EXPECT_EQ(SoftPixel(400, 9), 0u);
+  EXPECT_EQ(SoftPixel(400, 14), 0u);
 }
 
 TEST_F(SoftImageTest, CopyFromCopiesARectangleOfAnotherSoftwareImage) {

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/LoadReport.h"
 #include "engine/sound/OggDecoder.h"
 #include "engine/sound/SoundFile.h"
 #include "engine/sound/WaveDecoder.h"
+#include "engine/sound/tests/SoundFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -229,6 +231,39 @@ TEST_F(OggDecoderTest, DamagedStreamsFailOrEndCleanly) {
   EXPECT_EQ(ended, 1);
   EXPECT_GT(got, 44100u * 4);
   EXPECT_LT(got, 44100u * 4 * 3);
+}
+
+// Each damaged sound is named once with why, whatever its kind and however often it is opened;
+// of missing sounds only the first.
+TEST_F(OggDecoderTest, ADamagedSoundIsNamedOnceWithWhyAndOnlyTheFirstMissingOne) {
+  ForgetLoadReports();
+  const std::string wave = sampledata::WaveBytes(sampledata::MakeRamp(44100, 2, 100));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"junk.ogg", std::string(5000, 'x'), "Ogg Vorbisとして読めません"},
+      {"cut.ogg", sampledata::OggBytes(sampledata::MakeTone(44100, 2, 1.0, 440.0)).substr(0, 60),
+       "Ogg Vorbisとして読めません"},
+      {"junk.wav", "RIFX" + wave.substr(4), "RIFFヘッダーがありません"},
+      {"nodata.wav", wave.substr(0, 36), "dataチャンクがありません"},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(c.name, c.bytes);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      CSoundFile file;
+      EXPECT_FALSE(file.Open(c.name)) << c.name;
+    }
+    EXPECT_EQ(log.Text(), std::string("CSoundFile::Open() 音声を読み込めません[") + c.name + "] " + c.why + "\n");
+  }
+  LogCapture log;
+  CSoundFile file;
+  EXPECT_FALSE(file.Open("se\\gone.ogg"));
+  EXPECT_FALSE(file.Open("voice\\gone.wav"));
+  EXPECT_EQ(log.Text(), "CSoundFile::Open() 音声ファイルがありません[se\\gone.ogg]\n");
+  ForgetLoadReports();
 }
 
 // A stream that decodes to nothing, read looped, ends instead of seeking to its start forever.

@@ -113,10 +113,10 @@ TEST_F(StaticSoundTest, LostBufferIsRebuiltWithItsPositionAndLevels) {
   ASSERT_TRUE(tone.SetPan(-2500));
   ASSERT_TRUE(tone.Play(true, 300));
   StepAudio(100);
-  CDSBuffer* old = tone.GetBuffer();
+  const int made = platform::testing::SoundBuffersMade();
   platform::testing::LoseSoundBuffers(device_->GetDirectSound());
   EXPECT_TRUE(tone.IsPlaying());
-  EXPECT_NE(tone.GetBuffer(), old);
+  EXPECT_EQ(platform::testing::SoundBuffersMade(), made + 1) << "a lost buffer is made again";
   EXPECT_EQ(tone.GetPosition(), 400);
   EXPECT_EQ(tone.GetVolume(), -700);
   EXPECT_EQ(tone.GetPan(), -2500);

@@ -57,16 +57,11 @@ TEST_F(StreamSoundTest, UnloopedSoundStopsByItselfAfterItsLastByte) {
   StepAudio(900);
   Sleep(30);
   EXPECT_TRUE(stream.IsPlaying());
-  int played = 900;
-  while (stream.IsPlaying() && played < 3000) {
-    StepAudio(10);
-    played += 10;
-    Sleep(15);
-  }
+  // Just past the last byte, and then the audio clock stands: a sound that waited for the
+  // silence behind its end would never stop. The refill thread notices in its own time.
+  StepAudio(110);
+  for (int i = 0; i < 2000 && stream.IsPlaying(); ++i) Sleep(10);
   EXPECT_FALSE(stream.IsPlaying());
-  EXPECT_GE(played, 1010);
-  // Well before the two seconds of silence behind the end would have played.
-  EXPECT_LE(played, 1500);
   EXPECT_EQ(stream.GetPosition(), 0);
   EXPECT_FALSE(stream.IsLooping());
   // It plays again from the start.

@@ -82,6 +82,16 @@ void CTitleMenuScene::_FadeOutTitleSounds() {
 void CTitleMenuScene::Quit() {
   m_Game->ChangeScene(OuterSceneType::kQuit);
   _FadeOutTitleSounds();
+  m_LeavingButton = kQuit;
+}
+
+void CTitleMenuScene::_CheckLeaving() {
+  if (m_LeavingButton < 0) return;
+  const int button = m_LeavingButton;
+  m_LeavingButton = -1;
+  if (m_Game->GetSceneManager()->GetCurrentScene() != this) return;  // on its way out
+  m_Buttons[static_cast<size_t>(button)].TurnOff();
+  StartTitleSounds(m_Game, 1000, false);
 }
 
 void CTitleMenuScene::_Act(int button) {
@@ -126,6 +136,7 @@ void CTitleMenuScene::_Act(int button) {
       return;
   }
   _FadeOutTitleSounds();
+  m_LeavingButton = button;
 }
 
 void CTitleMenuScene::_UpdateDialog() {
@@ -165,6 +176,7 @@ void CTitleMenuScene::_UpdateButtons(int x, int y, bool decide) {
 }
 
 void CTitleMenuScene::Update() {
+  _CheckLeaving();
   m_Game->UpdateMenuBackdrop();
   m_HelpLine.Update();
   if (m_IntroState >= 2 && !m_Game->IsSceneBusy()) {

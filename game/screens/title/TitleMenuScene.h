@@ -52,6 +52,9 @@ class CTitleMenuScene : public CScene {
   void _UpdateButtons(int x, int y, bool decide);
   void _Act(int button);
   void _FadeOutTitleSounds();
+  // After a button asked for another screen: when the menu is still the current scene once the
+  // request has run, that screen could not be made, and the menu takes input again.
+  void _CheckLeaving();
 
   CImage m_Logo;
   CImage m_Panel;
@@ -65,4 +68,5 @@ class CTitleMenuScene : public CScene {
   CAccelInterpolator m_Slide;
   CLinearInterpolator m_Fade;
   bool m_BackdropAcquired = false;
+  int m_LeavingButton = -1;  // the button whose screen was asked for, until the request has run
 };

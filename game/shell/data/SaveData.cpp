@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/FindFile.h"
 #include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/RecordStream.h"
 
@@ -279,6 +280,11 @@ void CSaveData::Serialize(CSerialStream& stream) {
 bool CSaveData::Load(const char* path) {
   CRecordStream stream(false);
   if (!stream.LoadFromFile(path)) {
+    // A slot never written is simply empty; only a file that is there and fails is news.
+    if (!CFindFile().Exists(path)) {
+      Reset();
+      return false;
+    }
     DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
     Reset();
     return false;

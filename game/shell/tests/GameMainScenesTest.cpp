@@ -163,6 +163,52 @@ TEST(GameMainScenes, ACommandWithoutATransitionTakesTheRowsOwn) {
   EXPECT_LE(busyFrames, 121);
 }
 
+// The stored screen mode is what the player last chose: full screen left through the window
+// manager is a window again, and a full-screen window that is only minimised is still full
+// screen.
+TEST(GameMainConfig, TheStoredScreenModeIsWhatThePlayerLastChose) {
+  testsupport::TempDir dir;
+  std::vector<int> modes;
+  RunWithGame([&](CGameMain& game) {
+    auto frame = [&] {
+      game.IsRunning();
+      game.RunFrame();
+      modes.push_back(game.GetConfig()->m_ScreenMode);
+    };
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    frame();
+    platform::testing::InjectLeaveFullScreen(game.GetHWnd());
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    frame();
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    frame();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_EQ(modes, (std::vector<int>{32, 0, 32, 32, 32, 0}));
+}
+
+// Sounds still fading in when the game ends are closed before the sound device goes, so the
+// fade's ticks on the timer thread never reach a deleted sound (AddressSanitizer watches).
+TEST(GameMainExit, SoundsStillFadingAtExitAreClosedBeforeTheirDevice) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes("long.ogg", sampledata::OggBytes(sampledata::MakeTone(22050, 1, 6.0, 220.0, 0.2)));
+  for (int run = 0; run < 3; ++run) {
+    RunWithGame([&](CGameMain& game) {
+      for (CSoundFade* sound : {&game.m_TitleSound1, &game.m_TitleSound2, &game.m_MusicRoomSound}) {
+        ASSERT_TRUE(sound->Open("long.ogg"));
+        sound->PlayFadeIn(0, 5000, 0);
+      }
+      game.RunFrame();
+      game.GetConfig()->SetAutoSave(false);
+    });
+  }
+}
+
 TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
   testsupport::TempDir dir;
   RunWithGame([&](CGameMain& game) {

@@ -42,7 +42,8 @@ TEST(OuterSceneTable, TheShellsRowsAreThereFromTheStartAndARowCannotBeReplaced) 
   EXPECT_EQ(std::adjacent_find(types.begin(), types.end()), types.end()) << "one row per type";
 }
 
-TEST(SceneFactory, TypesWithoutARowYieldNullWithOneLogLine) {
+// The one log line of a scene that cannot be made is the scene manager's, whatever the factory.
+TEST(SceneFactory, TypesWithoutARowYieldNull) {
   testsupport::TempDir dir;
   CHeadlessGame host;
   CSceneFactory factory;
@@ -51,8 +52,7 @@ TEST(SceneFactory, TypesWithoutARowYieldNullWithOneLogLine) {
   for (int type : {0, 30, -1, INT_MAX, ToSceneId(OuterSceneType::kLoad)}) {
     log.lines.clear();
     EXPECT_EQ(factory.Create(type), nullptr) << type;
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"CSceneFactory::Create() シーン種別[" + std::to_string(type) +
-                                                   "]のシーンを作成できません"}));
+    EXPECT_TRUE(log.lines.empty()) << type;
   }
 }
 

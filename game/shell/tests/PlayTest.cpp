@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/shell/data/ConfigData.h"
@@ -79,7 +81,10 @@ class Program {
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
 const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
-const std::string kSuspendFallback = "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav>\r\n";
+// A folder without the game's data: the first missing file of each kind is named, no more.
+// save\\save00.sav not being there yet is no news.
+const std::string kFirstMissing = "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n"
+                                  "CBMPImageFile::Open() 画像ファイルがありません[obj\\a000_000.bmp]\r\n";
 
 // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
 bool IsHeaderOnly(const std::string& log) {
@@ -134,7 +139,7 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   ASSERT_GE(log.size(), 53u);
   EXPECT_TRUE(IsHeaderOnly(log.substr(0, 53))) << log;
-  EXPECT_EQ(log.substr(53), kConfigFallback + kSuspendFallback) << "nothing else went wrong";
+  EXPECT_EQ(log.substr(53), kConfigFallback + kFirstMissing) << "nothing else went wrong";
   std::string report = testsupport::ReadFileBytes(first_ + "/info.txt");
   EXPECT_EQ(report.find("■■■■■システム情報■■■■■\r\n"), 0u) << "the Direct3D start-up wrote the report";
   EXPECT_NE(report.find("Format : X8R8G8B8\r\n"), std::string::npos);
@@ -151,7 +156,7 @@ TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsOnTheSoftwareRenderer) {
                          "CD3DDevice::CreateDevice() D3D_SW/SoftwareVertex での作成に失敗\r\n" + api +
                          "CD3DDevice::CreateDevice() D3D_REF/SoftwareVertex での作成に失敗\r\n"
                          "CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません\r\n" +
-                         kSuspendFallback;
+                         kFirstMissing;
   ASSERT_GE(log.size(), 53u);
   EXPECT_EQ(log.substr(53), expected) << "the header and the fall-backs; the frames go on through the GDI screen without a word";
 }
@@ -216,37 +221,92 @@ Dump ReadDump(const std::string& path) {
 
 // The whole start-up chain on the sample data, driven by a script of input: the logo is
 // skipped, the notice of the first run stays, the title animation is spun away, the quit
-// button asks and yes ends the program.
-TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgram) {
-  ASSERT_TRUE(sampledata::WriteSampleData(first_));
-  const std::string script = dir_.File("input.txt");
-  const std::string menuDump = dir_.File("menu.ppm"), dialogDump = dir_.File("dialog.ppm");
+// button asks and yes ends the program. It runs twice side by side: on Direct3D, and with
+// every device type refused, through the GDI screen and the CPU blitters, which must show the
+// same screens and quit as cleanly.
+struct TitleRun {
+  std::string folder;
+  std::string menuDump, dialogDump;
+  std::unique_ptr<Program> program;
+};
+
+void StartTitleRun(TitleRun& run, const std::string& folder, const std::string& runtime,
+                   const std::vector<std::string>& env) {
+  run.folder = folder;
+  ASSERT_TRUE(sampledata::WriteSampleData(folder));
+  const std::string script = folder + "/input.txt";
+  run.menuDump = folder + "/menu.ppm";
+  run.dialogDump = folder + "/dialog.ppm";
   std::ofstream(script) << "150 key 32 1\n152 key 32 0\n"      // skips the logo
                         << "1000 key 32 1\n1002 key 32 0\n"    // spins the title away
-                        << "1150 dump " << menuDump << "\n"
+                        << "1150 dump " << run.menuDump << "\n"
                         << "1195 move 704 580\n1200 button 0 1 704 580\n1202 button 0 0 704 580\n"  // quit
-                        << "1240 dump " << dialogDump << "\n"
+                        << "1240 dump " << run.dialogDump << "\n"
                         << "1250 move 400 308\n1255 button 0 1 400 308\n1257 button 0 0 400 308\n";  // yes
-  Program game(first_, Env({"VELMORA_TEST_INPUT=" + script}));
-  ASSERT_TRUE(game.Started());
-  EXPECT_EQ(game.Wait(240), 0) << "yes ended the program, which wrote its files";
+  mkdir(runtime.c_str(), 0700);
+  std::vector<std::string> all;
+  for (const std::string& entry : env)
+    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) all.push_back(entry);
+  all.push_back("VELMORA_TEST_INPUT=" + script);
+  all.push_back("XDG_RUNTIME_DIR=" + runtime);  // two copies at once: each its own instance lock
+  run.program = std::make_unique<Program>(folder, all);
+  ASSERT_TRUE(run.program->Started());
+}
 
-  Dump menu = ReadDump(menuDump);
-  ASSERT_EQ(menu.width, 800);
-  ASSERT_EQ(menu.height, 600);
-  EXPECT_TRUE(menu.Near(356, 52, 0xB67528)) << "the title picture at (336, 32)";
-  EXPECT_TRUE(menu.Near(20, 415, 0x30406A)) << "the new-game button, normal";
-  EXPECT_FALSE(menu.Near(230, 200, 0x403020)) << "no question yet";
-  Dump dialog = ReadDump(dialogDump);
-  ASSERT_EQ(dialog.width, 800);
-  EXPECT_TRUE(dialog.Near(230, 200, 0x3F2F1F)) << "the quit question at (224, 192)";
+// Share of the pixels of rows [top, bottom) whose channels all lie within the tolerance of the
+// other picture's.
+double ShareAlike(const Dump& a, const Dump& b, int tolerance, int top = 0, int bottom = 600) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty() || top < 0 || bottom > a.height || top >= bottom)
+    return 0.0;
+  size_t alike = 0;
+  const size_t pixels = static_cast<size_t>(a.width) * (bottom - top);
+  for (size_t i = static_cast<size_t>(a.width) * top; i < static_cast<size_t>(a.width) * bottom; ++i) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(static_cast<unsigned char>(a.rgb[i * 3 + c]) - static_cast<unsigned char>(b.rgb[i * 3 + c])) >
+          tolerance)
+        near = false;
+    alike += near;
+  }
+  return static_cast<double>(alike) / static_cast<double>(pixels);
+}
 
-  ASSERT_EQ(chdir(first_.c_str()), 0);
-  CConfigData config;
-  config.SetAutoSave(false);
-  EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
-  EXPECT_EQ(config.m_NoticeSeen, 1) << "the notice recorded its first showing";
-  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgram) {
+  TitleRun direct3D, gdi;
+  StartTitleRun(direct3D, first_, dir_.File("runtime-d3d"), Env());
+  StartTitleRun(gdi, second_, dir_.File("runtime-gdi"), Env({"VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"}));
+  EXPECT_EQ(direct3D.program->Wait(300), 0) << "yes ended the program, which wrote its files";
+  EXPECT_EQ(gdi.program->Wait(300), 0) << "without Direct3D too";
+
+  for (TitleRun* run : {&direct3D, &gdi}) {
+    SCOPED_TRACE(run == &gdi ? "GDI screen" : "Direct3D");
+    Dump menu = ReadDump(run->menuDump);
+    ASSERT_EQ(menu.width, 800);
+    ASSERT_EQ(menu.height, 600);
+    EXPECT_TRUE(menu.Near(356, 52, 0xB67528)) << "the title picture at (336, 32)";
+    EXPECT_TRUE(menu.Near(20, 415, 0x30406A)) << "the new-game button, normal";
+    EXPECT_FALSE(menu.Near(230, 200, 0x403020)) << "no question yet";
+    Dump dialog = ReadDump(run->dialogDump);
+    ASSERT_EQ(dialog.width, 800);
+    EXPECT_TRUE(dialog.Near(230, 200, 0x3F2F1F)) << "the quit question at (224, 192)";
+
+    ASSERT_EQ(chdir(run->folder.c_str()), 0);
+    CConfigData config;
+    config.SetAutoSave(false);
+    EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
+    EXPECT_EQ(config.m_NoticeSeen, 1) << "the notice recorded its first showing";
+    ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+  }
+  // The same screens. Only the backdrop's scrolling strip parts: the device keeps it resampled
+  // into a 256-pixel texture, the CPU draws the picture itself, so the edges of what is on it
+  // fall a pixel apart; above and below it the two agree.
+  for (const auto& [name, d3dDump, gdiDump] : {std::tuple{"the title menu", direct3D.menuDump, gdi.menuDump},
+                                               std::tuple{"the quit question", direct3D.dialogDump, gdi.dialogDump}}) {
+    const Dump a = ReadDump(d3dDump), b = ReadDump(gdiDump);
+    EXPECT_GE(ShareAlike(a, b, 24), 0.95) << name;
+    EXPECT_GE(ShareAlike(a, b, 24, 0, 61), 0.99) << name << ", the top band and the title picture";
+    EXPECT_GE(ShareAlike(a, b, 24, 400, 600), 0.99) << name << ", the panel and its buttons";
+  }
 }
 
 }  // namespace

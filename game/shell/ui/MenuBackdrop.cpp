@@ -159,8 +159,9 @@ CMenuBackdrop::~CMenuBackdrop() { Release(); }
 
 bool CMenuBackdrop::Load() {
   Release();
-  const bool loaded = LoadBandColumn(m_TopBand, kTopBandPath, true) &&
-                      LoadBandColumn(m_BottomBand, kBottomBandPath, true) && m_Scroller.Load() && m_Strips.Load();
+  const bool layers = CSoftBackdropLayers::IsWanted() ? m_Soft.Load() : m_Scroller.Load() && m_Strips.Load();
+  const bool loaded =
+      LoadBandColumn(m_TopBand, kTopBandPath, true) && LoadBandColumn(m_BottomBand, kBottomBandPath, true) && layers;
   if (!loaded) {
     Release();
     return false;
@@ -169,7 +170,8 @@ bool CMenuBackdrop::Load() {
 }
 
 bool CMenuBackdrop::IsLoaded() {
-  return m_TopBand.IsCreated() && m_BottomBand.IsCreated() && m_Strips.IsLoaded() && m_Scroller.IsLoaded();
+  const bool layers = m_Soft.IsLoaded() || (m_Strips.IsLoaded() && m_Scroller.IsLoaded());
+  return m_TopBand.IsCreated() && m_BottomBand.IsCreated() && layers;
 }
 
 void CMenuBackdrop::Release() {
@@ -177,13 +179,18 @@ void CMenuBackdrop::Release() {
   m_BottomBand.Release();
   m_Scroller.Release();
   m_Strips.Release();
+  m_Soft.Release();
 }
 
-void CMenuBackdrop::Update() { m_Scroller.Advance(); }
+void CMenuBackdrop::Update() {
+  m_Scroller.Advance();
+  m_Soft.Advance();
+}
 
 void CMenuBackdrop::Draw() {
   m_Scroller.Draw();
   m_Strips.Draw(0);
+  m_Soft.Draw();
   if (m_Bands) {
     if (m_TopBand.IsCreated()) DrawBand(m_TopBand, 0);
     if (m_BottomBand.IsCreated()) DrawBand(m_BottomBand, kBottomBandTop);

@@ -9,6 +9,7 @@
 
 #include "engine/graphics/D3DTexture.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/ui/MenuBackdropSoft.h"
 
 // The quad corners the backdrop draws, in the textured-vertex layout.
 using ScreenVertex = TexturedVertex;
@@ -92,6 +93,8 @@ class CMenuBackdrop {
   CImage m_BottomBand;
   CBackdropScroller m_Scroller;
   CBackdropStrips m_Strips;
+  // Stands in for the scroller and strips where the thread draws without Direct3D.
+  CSoftBackdropLayers m_Soft;
   uint8_t m_First = 0;
   uint8_t m_Bands = 0;
 };

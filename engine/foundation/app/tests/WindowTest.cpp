@@ -7,6 +7,7 @@
 #include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/kernel/Time.h"
+#include "platform/window/Present.h"
 
 namespace {
 
@@ -145,6 +146,84 @@ TEST_F(MainWindowTest, TopRowShowsTheCaptionPopupInFullScreen) {
   SendMessageA(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(100, 300));
   EXPECT_FALSE(window->IsPopupShown());
   EXPECT_FALSE(IsWindow(popup));
+}
+
+// Records the system commands the main window hears.
+class CommandListener : public IWindowMessageListener {
+ public:
+  LRESULT OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
+    if (message == WM_SYSCOMMAND) commands.push_back(static_cast<UINT>(wParam & 0xFFF0));
+    // Closing is only heard here: the window stays for the test.
+    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE ? 1 : 0;
+  }
+  std::vector<UINT> commands;
+};
+
+// The caption pop-up has no window of its own on the display: it shows over the top of every
+// frame the full-screen window presents, and its buttons answer the mouse.
+TEST_F(MainWindowTest, TheCaptionPopupShowsOverTheFrameAndItsButtonsWork) {
+  CommandListener listener;
+  app_.GetWindow()->AddListener(&listener);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::SetRealWindowSize(hwnd_, 800, 600);
+  auto* window = static_cast<CMainWindow*>(app_.GetWindow());
+  platform::testing::InjectMouseMove(hwnd_, 100, 0);
+  Pump();
+  ASSERT_TRUE(window->IsPopupShown()) << "the top edge of the screen";
+  RECT popup{};
+  GetWindowRect(window->GetPopupHWnd(), &popup);
+  const int height = popup.bottom - popup.top;
+  ASSERT_GT(height, 10);
+
+  platform::testing::CaptureFrames(true);
+  std::vector<uint32_t> black(800 * 600, 0);
+  ASSERT_TRUE(platform::PresentFrame(hwnd_, black.data(), 800, 600, 800 * 4));
+  platform::PresentedFrame frame = platform::GetLastPresentedFrame();
+  platform::testing::CaptureFrames(false);
+  ASSERT_EQ(frame.pixels.size(), 800u * 600u);
+  EXPECT_NE(frame.pixels[static_cast<size_t>(height / 2) * 800 + 100] & 0xFFFFFF, 0u) << "the caption bar";
+  EXPECT_EQ(frame.pixels[static_cast<size_t>(height + 2) * 800 + 100] & 0xFFFFFF, 0u) << "the picture below it";
+
+  // The buttons sit at the right end: close, restore, minimise from the edge inwards.
+  auto click = [&](int x) {
+    platform::testing::InjectMouseButton(hwnd_, platform::testing::kLeft, true, x, height / 2);
+    platform::testing::InjectMouseButton(hwnd_, platform::testing::kLeft, false, x, height / 2);
+    Pump();
+  };
+  click(400);  // the bar itself: nothing, and the game never sees the click
+  EXPECT_TRUE(listener.commands.empty());
+  int x = 799;
+  const uint32_t* row = &frame.pixels[static_cast<size_t>(height / 2) * 800];
+  while (x > 700 && row[x] == row[400]) --x;
+  click(x - 4);
+  EXPECT_EQ(listener.commands, std::vector<UINT>{SC_CLOSE});
+  EXPECT_TRUE(app_.IsFullScreen());
+  click(x - 4 - (height - 6 + 2) - 4);  // restore: the window's own rule, which listeners never hear
+  EXPECT_FALSE(app_.IsFullScreen()) << "restore leaves full screen";
+  EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION)) << "with its frame";
+  EXPECT_FALSE(window->IsPopupShown());
+  app_.GetWindow()->RemoveListener(&listener);
+}
+
+// Full screen ended by the window manager is the user's restore: the framed window comes back
+// and the application hears of the change, as after a restore through the game's own caption.
+TEST_F(MainWindowTest, FullScreenEndedByTheWindowManagerGivesTheFramedWindowBack) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ASSERT_TRUE(platform::testing::IsDisplayChanged());
+  platform::testing::InjectLeaveFullScreen(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_EQ(app_.GetFullScreenBits(), 0);
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  platform::testing::InjectLeaveFullScreen(hwnd_);  // said again while windowed: nothing
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_FALSE(IsIconic(hwnd_));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <map>
+#include <set>
 
 #include "engine/foundation/scene/tests/SceneProbe.h"
+#include "engine/foundation/tests/LogCapture.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ class CProbeSceneFactory : public ISceneFactory {
   explicit CProbeSceneFactory(EventLog& log) : m_Log(log) {}
 
   CSceneObject* Create(int type) override {
-    if (type == INT_MAX) return nullptr;
+    if (type == INT_MAX || refused.count(type) != 0) return nullptr;
     auto* scene = new CStartingProbe(m_Log, std::to_string(type) + "." + std::to_string(++m_Made[type]));
     scene->onStart = onStart[type];
     return scene;
@@ -27,6 +29,7 @@ class CProbeSceneFactory : public ISceneFactory {
   }
 
   std::map<int, std::function<void()>> onStart;
+  std::set<int> refused;  // types it has no maker for
   int destroyed = 0;
 
  private:
@@ -163,12 +166,56 @@ TEST_F(SceneManagerTest, ChangingToTheCurrentIdMakesAFreshScene) {
   EXPECT_EQ(factory.destroyed, 1);
 }
 
-TEST_F(SceneManagerTest, SceneThatCannotBeMadeLeavesACurrentIdWithoutAScene) {
-  Go(&CSceneManager::ChangeScene, 1);
-  Go(&CSceneManager::ChangeScene, INT_MAX);
-  EXPECT_EQ(manager.GetCurrentSceneId(), INT_MAX);
-  EXPECT_EQ(manager.GetCurrentScene(), nullptr);
-  EXPECT_TRUE(manager.IsIdle());
+// Whatever the command, a scene the factory cannot make leaves the caller current and running,
+// its stack as it was, and says so once.
+TEST(SceneManager, ASceneThatCannotBeMadeLeavesTheCallerRunning) {
+  struct Case {
+    const char* name;
+    void (CSceneManager::*command)(int);  // null: a pop back to a called scene
+  } cases[] = {
+      {"change", &CSceneManager::ChangeScene},
+      {"call", &CSceneManager::CallScene},
+      {"push", &CSceneManager::PushScene},
+      {"pop", nullptr},
+  };
+  for (const Case& c : cases) {
+    EventLog log;
+    CProbeSceneFactory factory(log);
+    CSceneManager manager;
+    manager.SetSceneFactory(&factory);
+    auto run = [&](void (CSceneManager::*command)(int), int id) {
+      if (command != nullptr)
+        (manager.*command)(id);
+      else
+        manager.PopScene();
+      manager.StartTransition(1, 15);  // as the game asks: a transition that finds no new scene
+      manager.Update();
+    };
+    run(&CSceneManager::ChangeScene, 1);
+    if (c.command == nullptr) run(&CSceneManager::CallScene, 2);
+    const std::string caller = NameOf(manager.GetCurrentScene());
+    const int callerId = manager.GetCurrentSceneId();
+    factory.refused = {1, 9};
+    {
+      LogCapture said;
+      run(c.command, 9);
+      EXPECT_EQ(said.lines.size(), 1u) << c.name;
+      EXPECT_EQ(said.CountFrom("CSceneManager"), 1u) << c.name;
+    }
+    EXPECT_EQ(manager.GetCurrentSceneId(), callerId) << c.name;
+    EXPECT_EQ(NameOf(manager.GetCurrentScene()), caller) << c.name;
+    manager.FinishTransition();
+    manager.Update();
+    log.clear();
+    manager.Update();
+    manager.Draw();
+    EXPECT_EQ(log, (EventLog{"update " + caller, "draw " + caller})) << c.name;
+    EXPECT_EQ(factory.destroyed, c.command == nullptr ? 1 : 0) << c.name;  // only the first 1
+    // The stack is as it was: a pop goes back only where a successful call went from.
+    factory.refused.clear();
+    run(nullptr, 0);
+    EXPECT_EQ(NameOf(manager.GetCurrentScene()), c.command == nullptr ? "1.2" : caller) << c.name;
+  }
 }
 
 TEST_F(SceneManagerTest, ResetDropsWhatIsQueuedAndEveryScene) {

@@ -11,7 +11,9 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -202,6 +204,49 @@ TEST_F(ImageFileTest, AnyNameIsReadAsBmpAndShortPixelDataIsRefused) {
   EXPECT_EQ(image.GetPitch(), 8);
   image.Close();
   EXPECT_FALSE(image.IsOpen());
+}
+
+// A damaged picture is named once with why, however often it is asked for; of missing pictures
+// only the first, since a folder without its data would otherwise repeat the same news.
+TEST_F(ImageFileTest, ADamagedPictureIsNamedOnceWithWhyAndOnlyTheFirstMissingOne) {
+  ForgetLoadReports();
+  std::string palette(1024, '\0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"cut.bmp", MakeBmp(3, 2, 24, Rows3x2().substr(0, 23)), "データが途中で終わっています"},
+      {"cut8.bmp", MakeBmp(5, 2, 8, std::string(15, '\0'), palette), "データが途中で終わっています"},
+      {"header.bmp", MakeBmp(3, 2, 24, Rows3x2()).substr(0, 30), "BMPのヘッダーがありません"},
+      {"deep.bmp", MakeBmp(3, 2, 16, std::string(16, '\0')), "対応していない色数です"},
+      {"wide.bmp", MakeBmp(16385, 1, 24, ""), "画像の大きさが不正です"},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(dir_.File(c.name), c.bytes);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      CImageFile image;
+      EXPECT_FALSE(image.Open(c.name)) << c.name;
+    }
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{std::string("CBMPImageFile::Open() 画像を読み込めません[") + c.name + "] " + c.why});
+  }
+  LogCapture log;
+  CImageFile image;
+  EXPECT_FALSE(image.Open("obj\\gone.bmp"));
+  EXPECT_FALSE(image.Open("obj\\gone too.bmp"));
+  EXPECT_FALSE(image.Open("obj\\gone.bmp"));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"CBMPImageFile::Open() 画像ファイルがありません[obj\\gone.bmp]"});
+
+  // A side file that is there but short is named too: the picture then shows without it.
+  testsupport::WriteFileBytes(dir_.File("plane.bmp"), MakeBmp(3, 2, 24, Rows3x2()));
+  testsupport::WriteFileBytes(dir_.File("plane.alp"), "12345");
+  log.lines.clear();
+  ASSERT_TRUE(image.Open("plane.bmp"));
+  EXPECT_EQ(image.GetAlpha(), nullptr);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"CBMPImageFile::Open() 透明度ファイルが短いため使いません[plane.alp]"});
+  ForgetLoadReports();
 }
 
 TEST_F(ImageFileTest, ANeverOpenedFacadeAnswersEmpty) {

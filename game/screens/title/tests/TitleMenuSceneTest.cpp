@@ -16,9 +16,11 @@
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
+#include "platform/kernel/Thread.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleScreens.h"
+#include "tools/sample-data/lib/SampleSounds.h"
 
 namespace {
 
@@ -183,6 +185,40 @@ TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedG
   EXPECT_EQ(users, 1);
   EXPECT_TRUE(reachedResumed);
   EXPECT_EQ(innerAfterContinue, 9) << "the suspended game's state";
+}
+
+// A button whose screen has no row (help is not built): the menu stays, its button goes off again, the title
+// sounds come back, and the next button works.
+TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
+  ScreenFolder dir;
+  std::filesystem::create_directories("se");
+  for (const char* ambience : {"se/se_263.ogg", "se/se_476.ogg"})
+    testsupport::WriteFileBytes(ambience, sampledata::OggBytes(sampledata::MakeTone(22050, 1, 4.0, 220.0, 0.2)));
+  bool stayed = false, buttonOff = false, soundsBack = false, soundsStay = false;
+  int sceneAfterQuit = 0;
+  ASSERT_FALSE(COuterSceneTable::Find(OuterSceneType::kHelp)) << "help has a screen now: pick a type without one";
+  RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_Confirm = 0;
+    CTitleMenuScene* menu = EnterTitleMenu(game);
+    ASSERT_NE(menu, nullptr);
+    Click(game, 616 + 10, 400 + 10);  // help
+    stayed = FramesUntil(game, OuterSceneType::kTitleMenu) && Current<CTitleMenuScene>(game) == menu;
+    buttonOff = !menu->GetButton(CTitleMenuScene::kHelp).IsOn();
+    soundsBack = game.m_TitleSound1.IsPlaying() && game.m_TitleSound2.IsPlaying();
+    for (int i = 0; i < 40; ++i) {  // past the half-second fade the click began
+      Frame(game);
+      Sleep(20);
+    }
+    soundsStay = game.m_TitleSound1.IsPlaying() && game.m_TitleSound2.IsPlaying();
+    Click(game, 616 + 10, 560 + 10);  // quit
+    sceneAfterQuit = game.GetSceneManager()->GetCurrentSceneId();
+    game.GetConfig()->SetAutoSave(false);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(buttonOff);
+  EXPECT_TRUE(soundsBack);
+  EXPECT_TRUE(soundsStay) << "the fade-out of the click does not end them later";
+  EXPECT_EQ(sceneAfterQuit, ToSceneId(OuterSceneType::kQuit));
 }
 
 TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {

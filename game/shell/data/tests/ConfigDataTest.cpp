@@ -308,7 +308,8 @@ TEST_F(ConfigDataTest, BadPictureRowsAreLeftOutWithOneLogLineEach) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].number, 99999);
   EXPECT_EQ(list[1].number, 35017);
-  EXPECT_EQ(log.lines.size(), 5u);
+  // The other five lists are not there: the table reader may name the first missing one.
+  EXPECT_EQ(log.lines.size() - log.CountFrom("CCsvReader"), 5u);
 
   CConfigData config;
   config.SetAutoSave(false);
@@ -329,7 +330,7 @@ TEST_F(ConfigDataTest, ReplaysSeenByTheirClosingEvent) {
   WriteFileBytes("cfg/playview6.txt", "99999,s06,p06,1000,1001\r\n");
   LogCapture log;
   std::vector<PlayViewEntry> list = LoadPlayViewList();
-  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines.size() - log.CountFrom("CCsvReader"), 2u);
   ASSERT_EQ(list.size(), 4u);
 
   CConfigData config;

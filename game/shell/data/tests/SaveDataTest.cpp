@@ -229,7 +229,7 @@ TEST(SaveData, MissingFilesOrBlocksThatDoNotUnpackGiveAResetSave) {
   {
     LogCapture log;
     EXPECT_FALSE(save.Load("save\\save07.sav"));
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines.empty()) << "a slot never written is no error: " << log.lines.front();
   }
   EXPECT_EQ(save.m_HasGame, 0);
   EXPECT_EQ(save.m_ClearData, 1);
