@@ -417,7 +417,9 @@ VELMORA_CASE(BM_BilinearStretchBlended);
 VELMORA_CASE(BM_TurnedPoint);
 VELMORA_CASE(BM_TurnedBilinear);
 VELMORA_CASE(BM_Clear);
-VELMORA_CASE(BM_BlendAfterBilinear);
+// Many rounds: the ratio compares two like times, so only its median over a long run holds on a
+// loaded machine.
+BENCHMARK(BM_BlendAfterBilinear)->Iterations(301)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
