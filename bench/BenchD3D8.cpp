@@ -13,10 +13,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include <time.h>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 #include "platform/d3d8/FastPathTable.h"
 #include "platform/d3d8/PixelFormat.h"
@@ -200,6 +206,18 @@ Scene& GetScene() {
   return scene;
 }
 
+// Whether the upper halves of the vector registers are in use (XGETBV with ECX = 1), where the
+// processor can say.
+#if defined(__x86_64__)
+__attribute__((target("xsave"))) std::optional<bool> UpperHalvesInUse() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_count(0xD, 1, &a, &b, &c, &d) == 0 || (a & 4u) == 0) return std::nullopt;
+  return (_xgetbv(1) & 4u) != 0;
+}
+#else
+std::optional<bool> UpperHalvesInUse() { return std::nullopt; }
+#endif
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -343,6 +361,49 @@ void BM_Clear(benchmark::State& state) {
       [&] { pixman_fill(s.target.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF000000u); }, false);
 }
 
+// pixman's plain blend of a full-screen picture timed right after one of the device's draws: after
+// a bilinear stretch (the AVX2 loops) against after an opaque copy, in alternating rounds. A
+// routine that leaves the upper halves of the vector registers dirty makes every SSE instruction
+// after it pay, pixman's included: the ratio (after_bilinear_vs_after_copy) shows it (goal within 1.1).
+void BM_BlendAfterBilinear(benchmark::State& state) {
+  Scene& s = GetScene();
+  s.Transform(s.smallOpaque, PIXMAN_FILTER_BILINEAR, false);
+  s.Untransform(s.picture);
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  int dirty = 0;
+  auto blendAfter = [&](bool bilinear) {
+    if (bilinear) s.States(s.smallOpaque.texture, true, D3DTEXF_LINEAR, false);
+    else s.States(s.opaque.texture, false, D3DTEXF_POINT, false);
+    s.Quad(~0u, ~0u, ~0u, ~0u);
+    if (bilinear) dirty += UpperHalvesInUse().value_or(false) ? 1 : 0;
+    double start = now();
+    for (int i = 0; i < kRepeats; ++i) s.Composite(PIXMAN_OP_OVER, s.picture);
+    return (now() - start) / kRepeats;
+  };
+  blendAfter(true);  // warm
+  dirty = 0;
+  std::vector<double> afterBilinear, afterCopy, ratios;
+  int round = 0;
+  for (auto _ : state) {
+    bool bilinearFirst = (round++ % 2) == 0;
+    double first = blendAfter(bilinearFirst), second = blendAfter(!bilinearFirst);
+    double b = bilinearFirst ? first : second, c = bilinearFirst ? second : first;
+    afterBilinear.push_back(b);
+    afterCopy.push_back(c);
+    ratios.push_back(b / c);
+    state.SetIterationTime(b);
+  }
+  state.counters["after_bilinear_ms"] = Median(afterBilinear) * 1e3;
+  state.counters["after_copy_ms"] = Median(afterCopy) * 1e3;
+  state.counters["after_bilinear_vs_after_copy"] = Median(ratios);
+  // Where the processor reports it: the share of bilinear draws that left the upper halves dirty.
+  if (UpperHalvesInUse().has_value()) state.counters["dirty_after_bilinear"] = dirty / static_cast<double>(round);
+}
+
 #define VELMORA_CASE(name) BENCHMARK(name)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond)
 VELMORA_CASE(BM_OpaqueCopy);
 VELMORA_CASE(BM_OpaqueCopyArgb);
@@ -356,6 +417,9 @@ VELMORA_CASE(BM_BilinearStretchBlended);
 VELMORA_CASE(BM_TurnedPoint);
 VELMORA_CASE(BM_TurnedBilinear);
 VELMORA_CASE(BM_Clear);
+// Many rounds: the ratio compares two like times, so only its median over a long run holds on a
+// loaded machine.
+BENCHMARK(BM_BlendAfterBilinear)->Iterations(301)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

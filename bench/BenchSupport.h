@@ -82,6 +82,19 @@ void Interleaved(benchmark::State& state, const std::string& name, Reference&& r
   state.counters["x_" + name + "_median"] = ratios[ratios.size() / 2];
 }
 
+// The SDL video driver a benchmark measures with, set here and never taken from the environment,
+// so a figure does not depend on the session it runs in (presenting itself is PresentBench's);
+// the report's context names it. The first pin holds: a window pins the dummy driver unless the
+// program pinned another first.
+inline void PinVideoDriver(const char* driver = "dummy") {
+  static std::string pinned;
+  if (!pinned.empty()) return;
+  pinned = driver;
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  benchmark::AddCustomContext("video_driver", pinned);
+}
+
 // A fresh folder under /tmp made the current one, removed with everything in it at the end.
 class TempFolder {
  public:
@@ -106,6 +119,7 @@ class TempFolder {
 class Window {
  public:
   Window() {
+    PinVideoDriver();
     m_App.CreateWindowObject();
     CAppManager::SetApp(&m_App, 0);
     CWindowCreateParams params;

@@ -4,15 +4,22 @@
 //                              beside a plain SDL2 program);
 //   TitleMenuBench [options]   one frame of the title menu (update, draw into the back buffer,
 //                              present) against a memcpy of one 800x600 frame, reported as a
-//                              ratio (x_memcpy; goal within 8).
+//                              ratio (x_memcpy; goal within 8); and the game at rest on the
+//                              menu, paced as it plays: its CPU time a frame (all its threads)
+//                              beside that of a plain SDL2 program presenting a frame at the same
+//                              pace (StartupReference --frames, run beside this program).
+// The video driver is pinned to SDL's dummy driver (presenting is PresentBench's).
 // Both run on the sample data in the current folder, or write it to a temporary one.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -128,9 +135,65 @@ void TitleMenuFrame(benchmark::State& state, CTitleFirstGame& game) {
   state.counters["memcpy_frame_us"] = copy * 1e6 / (static_cast<double>(state.iterations()) * rounds);
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The plain SDL2 program beside this one presenting frames at 60 a second: its CPU time a frame
+// in microseconds, as it prints it; 0 when it could not run.
+double ReferenceCpuPerFrame(int frames) {
+  char self[4096] = {};
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return 0.0;
+  std::string program(self, static_cast<size_t>(length));
+  program = program.substr(0, program.rfind('/') + 1) + "StartupReference";
+  int out[2];
+  if (pipe(out) != 0) return 0.0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string count = std::to_string(frames);
+  char* args[] = {program.data(), const_cast<char*>("--frames"), count.data(), nullptr};
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[64];
+  ssize_t got;
+  while (spawned == 0 && (got = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) return 0.0;
+  return std::atof(text.c_str());
+}
+
+// The menu at rest, paced by the game's own loop: the process's CPU time a frame (every thread:
+// the loop, timers, sound), beside the reference program's.
+void TitleMenuAtRest(benchmark::State& state, CTitleFirstGame& game) {
+  constexpr int kFrames = 120;
+  double cpu = 0.0, reference = 0.0;
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    for (int i = 0; i < kFrames && game.IsRunning(); ++i) game.RunFrame();
+    cpu += CpuSeconds() - start;
+    state.PauseTiming();
+    reference += ReferenceCpuPerFrame(kFrames);
+    state.ResumeTiming();
+  }
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["game_cpu_us_per_frame"] = cpu * 1e6 / (rounds * kFrames);
+  state.counters["plain_sdl2_cpu_us_per_frame"] = reference / rounds;
+  if (reference > 0.0) state.counters["x_plain_sdl2"] = (cpu * 1e6 / kFrames) / reference;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PinVideoDriver();
   platform::SetCommandLineFromArgs(1, argv);
   // As the game's entry does.
   AddStartupCallback(MakeFunctionCallback(StartSystemInfoClock));
@@ -153,6 +216,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 40 && game.IsRunning(); ++i) game.RunFrame();
     benchmark::RegisterBenchmark("TitleMenuFrame", [&game](benchmark::State& state) { TitleMenuFrame(state, game); })
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TitleMenuAtRest", [&game](benchmark::State& state) { TitleMenuAtRest(state, game); })
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     game.GetConfig()->SetAutoSave(false);
     game.Quit();

@@ -4,9 +4,11 @@
 // transitions capture with render-target textures or, on a device limited to 512 x 512
 // textures, with copies of the back buffer. The families: the plain fade, the rule reveal
 // through its pixel shader and on the CPU (a device without pixel shaders), the mosaic and the
-// dither dissolve. Each reports its time as a multiple of the copy (x_memcpy).
+// dither dissolve. Each reports its time as a multiple of the copy (x_memcpy), and the page
+// faults a frame takes in steady state (page_faults_per_frame; goal under 10).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,6 +67,13 @@ struct Scene {
   }
 };
 
+// Page faults of this process so far: fresh memory touched in a frame shows here.
+long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Each iteration times the copy and the transition frame back to back, in alternating order,
 // so both see the same machine; the reported time is the frame's alone.
 void TransitionFrame(benchmark::State& state, int id, UINT textureSide, bool pixelShaders = true) {
@@ -87,7 +96,12 @@ void TransitionFrame(benchmark::State& state, int id, UINT textureSide, bool pix
     player.Draw(512);
     scene.renderer->EndScene();
   };
+  frame();  // the first frame makes what later frames reuse
+  const long faultsBefore = MinorPageFaults();
   bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
+  if (state.iterations() > 0)
+    state.counters["page_faults_per_frame"] =
+        static_cast<double>(MinorPageFaults() - faultsBefore) / static_cast<double>(state.iterations());
   player.Release();
 }
 

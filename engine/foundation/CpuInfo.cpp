@@ -1,6 +1,8 @@
 #include "engine/foundation/CpuInfo.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "engine/foundation/CriticalSection.h"
@@ -8,6 +10,7 @@
 #include "engine/foundation/ThreadBase.h"
 #include "platform/kernel/Cpu.h"
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -96,7 +99,14 @@ class CClockMeasurement : public CThreadBase {
     m_Done = false;
     m_Ms = ms;
     m_Use = nullptr;
-    if (!Start()) m_Busy = m_Pending = false;  // joins the thread of an earlier measurement first
+    {
+      std::lock_guard<std::mutex> guard(m_EndLock);
+      m_Measuring = true;
+    }
+    if (!Start()) {  // joins the thread of an earlier measurement first
+      m_Busy = m_Pending = false;
+      MarkEnded();
+    }
   }
 
   // False when no measurement of that length is waiting to be used.
@@ -114,11 +124,26 @@ class CClockMeasurement : public CThreadBase {
     return true;
   }
 
-  // Joins the thread; on the thread itself it returns at once.
-  void Finish() { Stop(); }
+  // Lets the measurement and its use run their course, then joins the thread; on the thread
+  // itself it returns at once. (A stop of every thread, at exit, cuts the sleep short instead.)
+  void Finish() {
+    if (GetCurrentThreadId() != GetId()) {
+      std::unique_lock<std::mutex> guard(m_EndLock);
+      m_Ended.wait(guard, [this] { return !m_Measuring; });
+    }
+    Stop();
+  }
 
   void ThreadProc() override {
-    const uint32_t clock = MeasureCpuClock(m_Ms);
+    // The sleep of MeasureCpuClock, but woken by a stop: a program that ends within the
+    // measurement takes its figure over the time that passed instead of waiting the sleep out.
+    const DWORD began = timeGetTime();
+    const ULONGLONG start = ReadTimeStampCounter();
+    Wait(m_Ms);
+    const ULONGLONG end = ReadTimeStampCounter();
+    const DWORD passed = timeGetTime() - began;
+    const uint64_t ms = IsRunning() || passed >= m_Ms ? m_Ms : (passed == 0 ? 1 : passed);
+    const auto clock = static_cast<uint32_t>((((end - start) * 1000) / ms) / 1000 / 1000);
     std::function<void(uint32_t)> use;
     {
       CCriticalLock lock(&m_StateLock);
@@ -128,8 +153,11 @@ class CClockMeasurement : public CThreadBase {
       m_Use = nullptr;
     }
     if (use) use(clock);
-    CCriticalLock lock(&m_StateLock);
-    m_Busy = false;
+    {
+      CCriticalLock lock(&m_StateLock);
+      m_Busy = false;
+    }
+    MarkEnded();
   }
 
  private:
@@ -140,6 +168,17 @@ class CClockMeasurement : public CThreadBase {
   uint32_t m_Ms = 0;
   uint32_t m_Clock = 0;
   std::function<void(uint32_t)> m_Use;
+  std::mutex m_EndLock;
+  std::condition_variable m_Ended;
+  bool m_Measuring = false;  // begun and not ended, use included
+
+  void MarkEnded() {
+    {
+      std::lock_guard<std::mutex> guard(m_EndLock);
+      m_Measuring = false;
+    }
+    m_Ended.notify_all();
+  }
 };
 
 CClockMeasurement& GetClockMeasurement() { return EngineSingleton<CClockMeasurement>(); }

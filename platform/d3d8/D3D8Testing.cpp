@@ -39,4 +39,8 @@ void ResetAll() {
   SoftDevice::SetLossCause(nullptr, SoftDevice::LossCause::Minimized, false);
 }
 
+size_t KeptSurfaceStorage(IDirect3DDevice8* device) {
+  return device == nullptr ? 0 : static_cast<SoftDevice*>(device)->StoragePool().KeptBlocks();
+}
+
 }  // namespace platform::d3d8::testing

@@ -32,6 +32,9 @@ void ForceDeviceLost(HWND window, bool lost);
 // Every setting back to its default, and no device lost.
 void ResetAll();
 
+// Blocks of released surface storage the device keeps for reuse.
+size_t KeptSurfaceStorage(IDirect3DDevice8* device);
+
 // Objects of the device family alive now (interfaces, surfaces, textures, buffers, devices).
 size_t LiveObjectCount();
 // Devices made in the process so far: a device made again after a loss counts as a new one.

@@ -44,6 +44,7 @@ void Arith(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* ou
 }
 template <PsOp Op, int Scale>
 VELMORA_AVX2 void ArithAvx2(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int n) {
+  WideExit wideExit;
   ArithBody<Op, Scale>(reinterpret_cast<const uint8_t*>(a), reinterpret_cast<const uint8_t*>(b),
                        reinterpret_cast<const uint8_t*>(c), reinterpret_cast<uint8_t*>(out), n * 4);
 }
@@ -64,6 +65,7 @@ void Modify(const uint32_t* in, uint32_t* out, int n) {
 }
 template <bool Replicate, bool Complement>
 VELMORA_AVX2 void ModifyAvx2(const uint32_t* in, uint32_t* out, int n) {
+  WideExit wideExit;
   ModifyBody<Replicate, Complement>(in, out, n);
 }
 
@@ -75,6 +77,7 @@ void Merge(const uint32_t* old, const uint32_t* value, uint32_t keep, uint32_t* 
   MergeBody(old, value, keep, out, n);
 }
 VELMORA_AVX2 void MergeAvx2(const uint32_t* old, const uint32_t* value, uint32_t keep, uint32_t* out, int n) {
+  WideExit wideExit;
   MergeBody(old, value, keep, out, n);
 }
 

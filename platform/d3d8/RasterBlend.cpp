@@ -83,7 +83,10 @@ void CombineFactors(const uint32_t* s, const uint32_t* d, const uint32_t* fs, co
 VELMORA_SPAN_BODY void OrCopyBody(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = s[i] | orMask;
 }
-VELMORA_AVX2 void OrCopyLoopAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) { OrCopyBody(s, orMask, d, n); }
+VELMORA_AVX2 void OrCopyLoopAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+  WideExit wideExit;
+  OrCopyBody(s, orMask, d, n);
+}
 void OrCopyLoop(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
   if (SpanLoopsUseAvx2()) OrCopyLoopAvx2(s, orMask, d, n);
   else OrCopyBody(s, orMask, d, n);
@@ -92,6 +95,7 @@ void OrCopyLoop(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
 #if VELMORA_X86
 // At memory speed only with whole-line stores: the destination is brought to 32 bytes first.
 VELMORA_AVX2 void OrCopyAvx2(const uint32_t* s, uint32_t orMask, uint32_t* d, int n) {
+  WideExit wideExit;
   int i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 31u) != 0; ++i) d[i] = s[i] | orMask;
   const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
@@ -198,6 +202,7 @@ VELMORA_AVX2 inline __m256i Mul255x8(__m256i a, __m256i b) {
 template <OverAlpha M, bool Blocks>
 VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g, const uint32_t* d, uint32_t* out,
                            int n) {
+  WideExit wideExit;
   const __m256i zero = _mm256_setzero_si256(), m255 = _mm256_set1_epi32(255);
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), constant = _mm256_set1_epi32(static_cast<int>(alpha));
   __m256i ramp = _mm256_add_epi32(_mm256_set1_epi32(g.start), _mm256_mullo_epi32(_mm256_set1_epi32(g.step),
@@ -232,6 +237,7 @@ VELMORA_AVX2 void OverAvx2(const uint32_t* s, uint32_t alpha, const ColorStep& g
         Over16x8(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(D, zero), _mm256_unpackhi_epi32(a2, a2));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
+  LeaveWide();
   OverScalar<M>(s, alpha, g, d, out, i, n);
 }
 #endif

@@ -69,6 +69,7 @@ VELMORA_SPAN_BODY void AddressPointsBody(const int32_t* c, int n, int size, int3
 }
 template <Addr A, bool Pow2>
 VELMORA_AVX2 void AddressPointsAvx2(const int32_t* c, int n, int size, int32_t* out) {
+  WideExit wideExit;
   AddressPointsBody<A, Pow2>(c, n, size, out);
 }
 template <Addr A, bool Pow2>
@@ -91,6 +92,7 @@ VELMORA_SPAN_BODY void AddressPairsBody(const int32_t* c, int n, int size, int32
 template <Addr A, bool Pow2>
 VELMORA_AVX2 void AddressPairsAvx2(const int32_t* c, int n, int size, int32_t* first, int32_t* second,
                                    uint32_t* weight) {
+  WideExit wideExit;
   AddressPairsBody<A, Pow2>(c, n, size, first, second, weight);
 }
 template <Addr A, bool Pow2>
@@ -155,6 +157,7 @@ VELMORA_SPAN_BODY void FilterBilinearBody(const uint32_t* c00, const uint32_t* c
 VELMORA_AVX2 void FilterBilinearAvx2(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
                                      const uint32_t* c11, const uint32_t* fx, const uint32_t* fy, int n,
                                      uint32_t* out) {
+  WideExit wideExit;
   FilterBilinearBody(c00, c10, c01, c11, fx, fy, n, out);
 }
 void FilterBilinear(const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
@@ -374,6 +377,7 @@ VELMORA_AVX2 inline __m256i Ramp8(int32_t start, int32_t step) {
 }
 
 VELMORA_AVX2 void BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fy, int count, uint32_t* out) {
+  WideExit wideExit;
   const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(static_cast<short>(fy));
   int k = 0;
   for (; k + 8 <= count; k += 8) {
@@ -383,11 +387,13 @@ VELMORA_AVX2 void BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, uin
     __m256i hi = Lerp16x8(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), f);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
   }
+  LeaveWide();
   BlendRowsScalar(top + k, bottom + k, fy, count - k, out + k);
 }
 
 // row must be readable 9 texels past the last pair a pixel uses (the blended row's slack).
 VELMORA_AVX2 void LerpAlongAvx2(const uint32_t* row, int32_t u, int32_t du, int n, uint32_t orMask, uint32_t* out) {
+  WideExit wideExit;
   const __m256i zero = _mm256_setzero_si256(), orv = _mm256_set1_epi32(static_cast<int>(orMask));
   const __m256i m255 = _mm256_set1_epi32(255);
   // With at most one texel per pixel, the eight pixels' pairs lie within nine texels from the
@@ -417,11 +423,13 @@ VELMORA_AVX2 void LerpAlongAvx2(const uint32_t* row, int32_t u, int32_t du, int 
       uv = _mm256_add_epi32(uv, step);
     }
   }
+  LeaveWide();
   LerpAlongScalar(row, u, du, i, n, orMask, out);
 }
 
 VELMORA_AVX2 void BilinearGatherAvx2(const uint32_t* texels, int pitch, int32_t u, int32_t du, int32_t v, int32_t dv,
                                      int n, uint32_t orMask, uint32_t* out) {
+  WideExit wideExit;
   const __m256i zero = _mm256_setzero_si256(), orv = _mm256_set1_epi32(static_cast<int>(orMask));
   const __m256i m255 = _mm256_set1_epi32(255), pitchv = _mm256_set1_epi32(pitch);
   const int* base = reinterpret_cast<const int*>(texels);
@@ -447,11 +455,13 @@ VELMORA_AVX2 void BilinearGatherAvx2(const uint32_t* texels, int pitch, int32_t 
       vv = _mm256_add_epi32(vv, vstep);
     }
   }
+  LeaveWide();
   BilinearGatherScalar(texels, pitch, u, du, v, dv, i, n, orMask, out);
 }
 
 VELMORA_AVX2 void PointGatherAvx2(const uint32_t* texels, int pitch, int32_t u, int32_t du, int32_t v, int32_t dv,
                                   int n, uint32_t orMask, uint32_t* out) {
+  WideExit wideExit;
   const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask)), pitchv = _mm256_set1_epi32(pitch);
   int i = 0;
   if (n >= 8) {
@@ -465,6 +475,7 @@ VELMORA_AVX2 void PointGatherAvx2(const uint32_t* texels, int pitch, int32_t u, 
       vv = _mm256_add_epi32(vv, vstep);
     }
   }
+  LeaveWide();
   PointGatherScalar(texels, pitch, u, du, v, dv, i, n, orMask, out);
 }
 #endif
@@ -472,6 +483,7 @@ VELMORA_AVX2 void PointGatherAvx2(const uint32_t* texels, int pitch, int32_t u, 
 #if VELMORA_X86
 VELMORA_AVX2 void Gather32Avx2(const uint32_t* texels, int pitch, const int32_t* xs, const int32_t* ys, int n,
                                uint32_t orMask, uint32_t* out) {
+  WideExit wideExit;
   const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask)), pitchv = _mm256_set1_epi32(pitch);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -488,6 +500,7 @@ VELMORA_AVX2 void Gather32Avx2(const uint32_t* texels, int pitch, const int32_t*
 #if VELMORA_X86
 VELMORA_AVX2 void GatherClamped32Avx2(const uint32_t* texels, int pitch, int width, int height, const int32_t* us,
                                       const int32_t* vs, int n, uint32_t orMask, uint32_t* out) {
+  WideExit wideExit;
   const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask)), pitchv = _mm256_set1_epi32(pitch);
   const __m256i zero = _mm256_setzero_si256(), right = _mm256_set1_epi32(width - 1),
                 bottom = _mm256_set1_epi32(height - 1);
@@ -588,6 +601,7 @@ VELMORA_SPAN_BODY void StepCoordinatesBody(const TexStep& s, int n, int32_t* us,
   }
 }
 VELMORA_AVX2 void StepCoordinatesAvx2(const TexStep& s, int n, int32_t* us, int32_t* vs) {
+  WideExit wideExit;
   StepCoordinatesBody(s, n, us, vs);
 }
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::d3d8 {
 
 // Rows longer than this are shaded in pieces; it bounds the span buffers.
@@ -20,10 +24,25 @@ inline bool SpanLoopsUseAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
+
+// Every AVX2 routine leaves the upper halves of the vector registers clear on each way out, and
+// before it hands a tail to baseline code: while they are dirty, every SSE instruction that
+// follows (ours, the C library's, pixman's in the same process) pays the AVX-SSE transition. The
+// compiler clears them only when it optimises fully, and not before every tail call, so each
+// routine opens with a WideExit and calls LeaveWide before a baseline tail.
+VELMORA_AVX2 inline void LeaveWide() { _mm256_zeroupper(); }
+struct WideExit {
+  WideExit() = default;
+  WideExit(const WideExit&) = delete;
+  WideExit& operator=(const WideExit&) = delete;
+  VELMORA_AVX2 ~WideExit() { _mm256_zeroupper(); }
+};
 #else
 #define VELMORA_AVX2
 #define VELMORA_SPAN_BODY inline
 inline bool SpanLoopsUseAvx2() { return false; }
+inline void LeaveWide() {}
+struct WideExit {};
 #endif
 
 // A span value: the pixels (ARGB words), and what is known about them for the shortcuts.

@@ -30,6 +30,7 @@ VELMORA_SPAN_BODY void InterpolateColorBody(const int32_t* start, const int32_t*
   }
 }
 VELMORA_AVX2 void InterpolateColorAvx2(const int32_t* start, const int32_t* step, uint32_t* out, int n) {
+  WideExit wideExit;
   InterpolateColorBody(start, step, out, n);
 }
 void InterpolateColor(const int32_t* start, const int32_t* step, uint32_t* out, int n) {

@@ -103,6 +103,7 @@ SoftDevice::~SoftDevice() {
       *owned = nullptr;
     }
   }
+  m_storagePool.Clear();
   m_direct3d->Release();
   CountLiveObject(-1);
 }
@@ -276,6 +277,7 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   *params = p;
   m_params = p;
   UnbindAll();
+  m_storagePool.Clear();
   CreateSwapChain();
   ResetStates();
   m_lost = false;

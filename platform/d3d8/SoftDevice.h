@@ -11,6 +11,7 @@
 
 #include "platform/d3d8/PixelShader.h"
 #include "platform/d3d8/Rasterizer.h"
+#include "platform/d3d8/SurfaceStoragePool.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace platform {
@@ -50,6 +51,9 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
 
   void RegisterChild(DeviceChild* child);
   void UnregisterChild(DeviceChild* child);
+  // Storage of released images and texture levels, for the next of the same size; emptied by
+  // Reset and when the device goes.
+  SurfaceStoragePool& StoragePool() { return m_storagePool; }
 
   // IDirect3DDevice8
   HRESULT TestCooperativeLevel() override;
@@ -145,6 +149,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   std::recursive_mutex m_callLock;
   std::mutex m_childLock;
   std::vector<DeviceChild*> m_children;
+  SurfaceStoragePool m_storagePool;
   std::atomic<bool> m_forcedLoss{false};
   std::atomic<bool> m_minimized{false};
   std::atomic<bool> m_lost{false};

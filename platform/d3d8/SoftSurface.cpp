@@ -1,5 +1,8 @@
 #include "platform/d3d8/SoftSurface.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftDevice.h"
 #include "platform/d3d8/SoftTexture.h"
@@ -20,13 +23,21 @@ SoftSurface::SoftSurface(SoftDevice* device, Kind kind, UINT width, UINT height,
   Allocate();
 }
 
-SoftSurface::~SoftSurface() = default;
+SoftSurface::~SoftSurface() {
+  if (Pooled() && Owner() != nullptr) Owner()->StoragePool().Give(std::move(m_storage), m_words);
+}
 
 void SoftSurface::Allocate() {
   m_bytes = platform::d3d8::BytesPerPixel(m_format);
   m_pitch = static_cast<int>((static_cast<size_t>(m_width) * m_bytes + 3) & ~static_cast<size_t>(3));
-  size_t words = static_cast<size_t>(m_pitch) / 4 * m_height;
-  m_storage.assign(words, 0);
+  m_words = static_cast<size_t>(m_pitch) / 4 * m_height;
+  m_storage.reset();
+  if (Pooled() && Owner() != nullptr) {
+    m_storage = Owner()->StoragePool().Take(m_words);
+  } else {
+    m_storage.reset(static_cast<uint32_t*>(std::calloc(m_words == 0 ? 1 : m_words, sizeof(uint32_t))));
+  }
+  if (m_storage == nullptr) throw std::bad_alloc();  // as the allocation of the object itself
 }
 
 void SoftSurface::Reallocate(UINT width, UINT height, D3DFORMAT format) {

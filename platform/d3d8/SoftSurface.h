@@ -1,12 +1,15 @@
 // A surface of the software device: pixels stored as the bytes of their format, rows 4-byte
 // aligned. It is an image surface, a texture level (whose references are the texture's), the
-// back buffer or a depth-stencil surface.
+// back buffer or a depth-stencil surface. Images and texture levels take their storage from the
+// device's pool and give it back, so their pixels start undefined; the back buffer and depth
+// surfaces start cleared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/d3d8/DeviceChild.h"
+#include "platform/d3d8/SurfaceStoragePool.h"
 
 namespace platform::d3d8 {
 
@@ -36,8 +39,8 @@ class SoftSurface final : public platform::ComObject<IDirect3DSurface8>, public 
   DWORD Usage() const { return m_usage; }
   int BytesPerPixel() const { return m_bytes; }
   int Pitch() const { return m_pitch; }
-  uint8_t* Bits() { return reinterpret_cast<uint8_t*>(m_storage.data()); }
-  const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(m_storage.data()); }
+  uint8_t* Bits() { return reinterpret_cast<uint8_t*>(m_storage.get()); }
+  const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(m_storage.get()); }
   uint8_t* Row(UINT y) { return Bits() + static_cast<size_t>(y) * m_pitch; }
   bool IsLocked() const { return m_locked; }
   bool IsRenderTarget() const;
@@ -50,6 +53,7 @@ class SoftSurface final : public platform::ComObject<IDirect3DSurface8>, public 
 
  private:
   void Allocate();
+  bool Pooled() const { return m_kind == Kind::Image || m_kind == Kind::TextureLevel; }
 
   Kind m_kind;
   UINT m_width;
@@ -61,7 +65,8 @@ class SoftSurface final : public platform::ComObject<IDirect3DSurface8>, public 
   int m_bytes = 0;
   int m_pitch = 0;
   // 32-bit words, so 32-bit pixels are read as their own type; other sizes go through bytes.
-  std::vector<uint32_t> m_storage;
+  SurfaceStorage m_storage;
+  size_t m_words = 0;
   bool m_locked = false;
 };
 

@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// How a window shows its frames: through SDL's default renderer, through SDL's software
+// renderer, or copied straight into the window's own surface (scaled by a blit). Automatic takes
+// the default renderer when it draws in hardware, else the window's surface: a renderer on a
+// software OpenGL (no GPU, a virtual display, a remote desktop) costs many times the copy.
+enum class PresentPath { Automatic, Renderer, SoftwareRenderer, WindowSurface };
+
 // pixels: width x height X8R8G8B8 (little-endian 32-bit words), rows pitch bytes apart.
 // Answers false for a bad size; a window the layer does not know only records the frame.
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch);

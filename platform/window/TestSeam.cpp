@@ -70,6 +70,18 @@ bool ResizeRealWindow(HWND window, int width, int height) {
   return rw == width && rh == height;
 }
 
+void SetPresentPath(PresentPath path) {
+  Lock guard(S().lock);
+  S().forcedPresentPath = path;
+}
+
+PresentPath GetPresentPath(HWND window) {
+  auto w = Find(window);
+  if (!w) return PresentPath::Automatic;
+  Lock guard(S().lock);
+  return w->presentPath;
+}
+
 void CaptureShownPixels(HWND window, bool on) {
   auto w = Find(window);
   if (!w) return;

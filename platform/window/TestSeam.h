@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/Types.h"
+#include "platform/window/Present.h"
 
 namespace platform::testing {
 
@@ -37,6 +38,10 @@ void SetRealWindowSize(HWND window, int width, int height);
 // Resizes the real window as the user would, on the thread that owns it: the program's client
 // area stays and the picture is scaled into the new size. False without a real display.
 bool ResizeRealWindow(HWND window, int width, int height);
+// The path windows made from now on present through (Automatic: the product's own choice), and
+// the path a window took at its first shown picture (Automatic before it).
+void SetPresentPath(PresentPath path);
+PresentPath GetPresentPath(HWND window);
 // While on, each picture the window shows is read back from its real window (X8R8G8B8 words,
 // rows tightly packed) for ReadShownPixels; off by default, so showing pays nothing for it.
 void CaptureShownPixels(HWND window, bool on);

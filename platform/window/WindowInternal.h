@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/Types.h"
+#include "platform/window/Present.h"
 #include "platform/window/Window.h"
 
 struct SDL_Window;
@@ -90,6 +91,8 @@ struct Wnd {
   bool hasUpdate = false;
   RECT update{};
   SDL_Window* sdl = nullptr;
+  // Chosen at the first picture shown: a renderer and its texture, or the window's surface.
+  PresentPath presentPath = PresentPath::Automatic;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int forcedWidth = 0;
@@ -138,6 +141,7 @@ struct State {
   bool sdlOk = false;
   DWORD sdlThread = 0;
   bool dummyDriver = false;
+  PresentPath forcedPresentPath = PresentPath::Automatic;  // test seam
   int quitAfterFrames = -1;
   int framesSeen = 0;
   // The play tests' script of input and frame dumps (VELMORA_TEST_INPUT), by frame.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
@@ -94,6 +95,84 @@ bool GetRealWindowSize(HWND window, int* width, int* height) {
   return true;
 }
 
+namespace {
+
+// Whether SDL's renderer draws in hardware. An OpenGL renderer says it is accelerated even on a
+// software OpenGL, so its own name decides.
+bool RendererIsHardware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) return false;
+  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return true;
+  constexpr unsigned kGlRenderer = 0x1F01;  // the glGetString name of the renderer
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (name == nullptr) return true;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, software) != nullptr) return false;
+  return true;
+}
+
+// Called with the state lock held, on the SDL thread, at the window's first picture.
+void ChoosePresentPath(Wnd& w, PresentPath path) {
+  if (path == PresentPath::Automatic || path == PresentPath::Renderer) {
+    w.renderer = SDL_CreateRenderer(w.sdl, -1, 0);
+    if (path == PresentPath::Automatic)
+      path = w.renderer != nullptr && RendererIsHardware(w.renderer) ? PresentPath::Renderer
+                                                                      : PresentPath::WindowSurface;
+  }
+  if (path == PresentPath::WindowSurface) {
+    if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+    w.renderer = nullptr;
+    // The window's own framebuffer, not one SDL would build on a renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(w.sdl) == nullptr) path = PresentPath::SoftwareRenderer;
+  }
+  if (path == PresentPath::SoftwareRenderer) w.renderer = SDL_CreateRenderer(w.sdl, -1, SDL_RENDERER_SOFTWARE);
+  w.presentPath = path;
+}
+
+// The picture blitted into the window's surface, scaled with its aspect kept, black bars
+// around; false when the surface is gone (the caller falls back to the software renderer).
+bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch) {
+  SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
+  if (target == nullptr) return false;
+  RECT r = PictureRectInWindow(target->w, target->h);
+  SDL_Rect picture{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+  // Only the bars: the picture covers the rest.
+  const SDL_Rect bars[4] = {{0, 0, target->w, picture.y},
+                            {0, picture.y + picture.h, target->w, target->h - picture.y - picture.h},
+                            {0, picture.y, picture.x, picture.h},
+                            {picture.x + picture.w, picture.y, target->w - picture.x - picture.w, picture.h}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+  if (pixels != nullptr && width > 0 && height > 0 && picture.w > 0 && picture.h > 0) {
+    SDL_Surface* frame =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+    if (frame != nullptr) {
+      if (picture.w == width && picture.h == height) SDL_BlitSurface(frame, nullptr, target, &picture);
+      else SDL_BlitScaled(frame, nullptr, target, &picture);
+      SDL_FreeSurface(frame);
+    }
+  }
+  if (w.readBack && target->w > 0 && target->h > 0) {
+    w.shown.resize(static_cast<size_t>(target->w) * target->h);
+    if (SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels, target->pitch,
+                          SDL_PIXELFORMAT_RGB888, w.shown.data(), target->w * 4) == 0) {
+      w.shownWidth = target->w;
+      w.shownHeight = target->h;
+    } else {
+      w.shown.clear();
+      w.shownWidth = w.shownHeight = 0;
+    }
+  }
+  SDL_UpdateWindowSurface(w.sdl);
+  return true;
+}
+
+}  // namespace
+
 bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
   auto w = Find(window);
   if (!w) return false;
@@ -101,10 +180,12 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   State& s = S();
   Lock guard(s.lock);
   if (s.dummyDriver) return true;
-  if (w->renderer == nullptr) {
-    w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
-    if (w->renderer == nullptr) return true;
+  if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
+  if (w->presentPath == PresentPath::WindowSurface) {
+    if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
+    ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
   }
+  if (w->renderer == nullptr) return true;
   if (pixels != nullptr && width > 0 && height > 0) {
     int tw = 0, th = 0;
     if (w->texture != nullptr) SDL_QueryTexture(w->texture, nullptr, nullptr, &tw, &th);

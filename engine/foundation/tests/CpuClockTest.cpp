@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "engine/foundation/CpuInfo.h"
+#include "engine/foundation/Event.h"
+#include "engine/foundation/ThreadList.h"
 #include "platform/kernel/Thread.h"
 
 namespace {
@@ -130,6 +132,24 @@ TEST_F(CpuClock, AUseOfAnotherLengthMeasuresItselfAndLeavesTheFigure) {
   EXPECT_EQ(own.clock, kBackgroundMhz);
   EXPECT_EQ(BackgroundSleeps(), 1);
   UseCpuClock(40, nullptr);  // an empty use is no use
+}
+
+}  // namespace
+
+namespace {
+
+// A program that ends within the measurement (every engine thread stopped, as at exit) does not
+// wait its sleep out (an hour here: were the stop not to wake it, the suite would time out); the
+// use still gets a figure, taken over the time that passed.
+TEST(CpuClock, TheExitsStopWakesTheMeasurementAndItsUseStillGetsAFigure) {
+  constexpr uint32_t kHour = 3600u * 1000u;
+  StartCpuClockMeasurement(kHour);
+  Taken taken;
+  UseCpuClock(kHour, Record(&taken));
+  GetThreadList().StopAllAndWait();
+  FinishCpuClockMeasurement();
+  EXPECT_EQ(taken.calls, 1);
+  EXPECT_GT(taken.clock, 0u);
 }
 
 }  // namespace

@@ -229,6 +229,7 @@ TEST_F(TextureTest, FillOfThePictureLeavesTheRestOfTheTexture) {
 TEST_F(TextureTest, RenderTargetFillDrawsAndPutsTheTargetBack) {
   CD3DTexture target;
   ASSERT_TRUE(target.Create(64, 64, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true, false));
+  ASSERT_TRUE(target.Fill(0));  // a new texture's pixels are undefined
   CD3DViewport before = device_->GetViewport();
   ASSERT_TRUE(target.FillRect(0x80FF0000u, 4, 4, 8, 8));
   EXPECT_EQ(target.GetPixel(4, 4), 0x80FF0000u) << "drawn without blending";

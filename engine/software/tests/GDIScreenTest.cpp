@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "engine/software/tests/SurfaceTestSupport.h"
@@ -235,8 +236,22 @@ TEST_F(GDIScreenTest, TheScreenThatPaintsInWmPaint) {
 }
 
 // Only with a real display (the suite run under a virtual X server): SDL's dummy driver shows
-// nothing, so elsewhere the test steps aside.
-TEST_F(GDIScreenTest, OnARealDisplayThePictureFillsTheWindowWithItsAspectKept) {
+// nothing, so elsewhere the test steps aside. Every way the window can present (its own choice,
+// SDL's renderer, SDL's software renderer, the window's surface) shows the same picture.
+class GDIScreenOnARealDisplay : public GDIScreenTest, public ::testing::WithParamInterface<platform::PresentPath> {
+ protected:
+  // Before the window is made: it takes its path at its first picture.
+  void SetUp() override {
+    platform::testing::SetPresentPath(GetParam());
+    GDIScreenTest::SetUp();
+  }
+  void TearDown() override {
+    platform::testing::SetPresentPath(platform::PresentPath::Automatic);
+    GDIScreenTest::TearDown();
+  }
+};
+
+TEST_P(GDIScreenOnARealDisplay, ThePictureFillsTheWindowWithItsAspectKept) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver == nullptr || std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "no display: SDL's dummy driver";
   CGDIBackBuffer backBuffer;
@@ -293,8 +308,20 @@ TEST_F(GDIScreenTest, OnARealDisplayThePictureFillsTheWindowWithItsAspectKept) {
     expectAt(0, 0, 0);
     expectAt(width - 1, height - 1, 0);
   }
+  if (GetParam() != platform::PresentPath::Automatic) EXPECT_EQ(platform::testing::GetPresentPath(hwnd_), GetParam());
   platform::testing::CaptureShownPixels(hwnd_, false);
 }
+
+std::string PathName(const ::testing::TestParamInfo<platform::PresentPath>& info) {
+  static const char* const kNames[] = {"Automatic", "Renderer", "SoftwareRenderer", "WindowSurface"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, GDIScreenOnARealDisplay,
+                         ::testing::Values(platform::PresentPath::Automatic, platform::PresentPath::Renderer,
+                                           platform::PresentPath::SoftwareRenderer,
+                                           platform::PresentPath::WindowSurface),
+                         PathName);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -2,17 +2,24 @@
 // filters, addressing, stage operations, blend factors, alpha test, vertex colours, odd sizes,
 // offsets, stretches, turns and perspective), each drawn through the fast paths with the AVX2
 // loops, with the baseline loops, and through the general path alone, compared byte for byte;
-// and the general path's output over a fixed range of seeds against a pinned checksum.
+// the general path's output over a fixed range of seeds against a pinned checksum; and the AVX2
+// draws must leave the upper halves of the vector registers clear.
 // VELMORA_RASTER_SEEDS sets how many seeds run (and VELMORA_RASTER_FIRST_SEED the first, to
 // repeat a failing one).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 #include "platform/d3d8/FastPathTable.h"
 #include "platform/d3d8/d3dx8.h"
@@ -34,6 +41,18 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
 }
+
+// Whether the upper halves of the vector registers are in use (XGETBV with ECX = 1), where the
+// processor can say.
+#if defined(__x86_64__)
+__attribute__((target("xsave"))) std::optional<bool> UpperHalvesInUse() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_count(0xD, 1, &a, &b, &c, &d) == 0 || (a & 4u) == 0) return std::nullopt;
+  return (_xgetbv(1) & 4u) != 0;
+}
+#else
+std::optional<bool> UpperHalvesInUse() { return std::nullopt; }
+#endif
 
 // Restores the table and the wide loops whatever a test did.
 struct SeamGuard {
@@ -289,6 +308,9 @@ void MakeInputs(const Case& c, std::vector<uint8_t>* background, std::vector<std
 }
 
 class RasterConformanceTest : public D3D8Test {
+ public:
+  std::optional<bool> upperHalvesAfterDraw;
+
  protected:
   // The target after the case's draw; empty when the device refused something.
   std::vector<uint8_t> Draw(const Case& c, const std::vector<uint8_t>& background,
@@ -382,6 +404,8 @@ class RasterConformanceTest : public D3D8Test {
       UINT primitives = c.primitive == D3DPT_TRIANGLESTRIP ? static_cast<UINT>(c.vertices.size() - 2)
                                                            : static_cast<UINT>(c.vertices.size() / 3);
       ok = device->DrawPrimitiveUP(c.primitive, primitives, c.vertices.data(), sizeof(Vertex2)) == D3D_OK;
+      // Read at once: the C library's copies behind us clear the halves themselves.
+      upperHalvesAfterDraw = UpperHalvesInUse();
     }
     if (ok && device->CopyRects(level, nullptr, 0, image, nullptr) == D3D_OK &&
         image->LockRect(&locked, nullptr, 0) == D3D_OK) {
@@ -417,6 +441,8 @@ TEST_F(RasterConformanceTest, FastPathsDrawWhatTheGeneralPathDraws) {
     seam::SetRasterFastPaths(true);
     seam::SetRasterWideVectors(true);
     std::vector<uint8_t> wide = Draw(c, background, texels);
+    // Every AVX2 loop clears the upper halves on its way out, or all SSE code after it is slowed.
+    if (upperHalvesAfterDraw.value_or(false)) FAIL() << "the wide loops left the upper halves dirty\n" << c.Describe();
     seam::SetRasterWideVectors(false);
     std::vector<uint8_t> narrow = Draw(c, background, texels);
     seam::SetRasterWideVectors(true);

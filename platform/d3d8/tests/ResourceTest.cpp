@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d8/SurfaceStoragePool.h"
+
 #include "platform/d3d8/tests/D3D8Fixture.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -56,6 +61,63 @@ TEST_F(D3D8Test, TexturesLockByPool) {
     if (c.lock == D3D_OK) texture->UnlockRect(0);
     texture->Release();
   }
+}
+
+// Released images and texture levels leave their storage with the device for the next of the
+// same size, within the pool's bounds; Reset and the device's release free it. A surface that
+// outlives its device frees its own.
+TEST_F(D3D8Test, ReleasedSurfaceStorageIsKeptForReuseUntilReset) {
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  image->Release();
+  EXPECT_EQ(seam::KeptSurfaceStorage(device), 1u);
+  ASSERT_EQ(device->CreateImageSurface(64, 48, D3DFMT_X8R8G8B8, &image), D3D_OK);  // the same bytes
+  EXPECT_EQ(seam::KeptSurfaceStorage(device), 0u);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+  std::memset(locked.pBits, 0x5A, static_cast<size_t>(locked.Pitch) * 48);
+  image->UnlockRect();
+  image->Release();
+
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(32, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  const size_t levels = texture->GetLevelCount();
+  texture->Release();
+  EXPECT_EQ(seam::KeptSurfaceStorage(device), 1u + levels);
+
+  std::vector<IDirect3DSurface8*> many(40, nullptr);
+  for (size_t i = 0; i < many.size(); ++i)
+    ASSERT_EQ(device->CreateImageSurface(static_cast<UINT>(8 + i), 8, D3DFMT_A8R8G8B8, &many[i]), D3D_OK);
+  for (IDirect3DSurface8* s : many) s->Release();
+  EXPECT_EQ(seam::KeptSurfaceStorage(device), platform::d3d8::SurfaceStoragePool::kMaxBlocks);
+
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(seam::KeptSurfaceStorage(device), 0u);
+
+  ASSERT_EQ(device->CreateImageSurface(16, 16, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  device->Release();
+  device = nullptr;
+  ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);  // still its own pixels
+  static_cast<uint32_t*>(locked.pBits)[0] = 1;
+  image->UnlockRect();
+  image->Release();
+}
+
+// The back buffer starts cleared; an image surface larger than any kept block is fresh, and
+// fresh storage is cleared too.
+TEST_F(D3D8Test, NewBackBufferAndFreshStorageStartCleared) {
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  EXPECT_EQ(Pixel(799, 599), 0u);
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(97, 5, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 97; x += 32) EXPECT_EQ(ReadPixel(image, x, y), 0u);
+  image->Release();
 }
 
 TEST_F(D3D8Test, TextureLevelsAndSurfaceReferences) {
