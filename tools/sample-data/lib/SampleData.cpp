@@ -13,6 +13,7 @@
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
+#include "tools/sample-data/lib/SampleWeekFlow.h"
 
 namespace sampledata {
 
@@ -80,6 +81,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
+  AddWeekFlowSamples(writer);
   return writer.Write();
 }
 
