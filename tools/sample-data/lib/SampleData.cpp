@@ -14,6 +14,7 @@
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
+#include "tools/sample-data/lib/SampleWeekFlow.h"
 
 namespace sampledata {
 
@@ -82,6 +83,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
   AddScriptSamples(writer);
+  AddWeekFlowSamples(writer);
   return writer.Write();
 }
 

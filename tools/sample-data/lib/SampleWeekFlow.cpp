@@ -1,0 +1,122 @@
+#include "tools/sample-data/lib/SampleWeekFlow.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+
+namespace sampledata {
+namespace {
+
+using Colour = std::function<uint32_t(int, int)>;
+
+// A plain picture with a light border and its name in the middle.
+std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
+}
+
+// A sheet of columns x rows equal cells: each cell bordered, in its own colour, with its own
+// caption over the sheet's name.
+std::string Sheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
+                  const std::function<uint32_t(int, int)>& cellColour,
+                  const std::function<std::string(int, int)>& caption, int captionScale) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
+    auto plain = [&](int, int) { return cellColour(column, row); };
+    const bool tall = cellHeight >= 60;
+    auto captioned = WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2,
+                               tall ? cellHeight * 2 / 5 : cellHeight / 3, captionScale);
+    if (cellHeight < 20) return captioned(cx, cy);
+    return WithLabel(captioned, cellWidth, path, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80)(cx, cy);
+  });
+}
+
+void AddChoiceMenu(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\b001_000.bmp", MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight, WithLabel(
+                                                     [](int x, int y) {
+                                                       if (x < 4 || y < 4 || x >= kChoiceFrameWidth - 4 ||
+                                                           y >= kChoiceFrameHeight - 4)
+                                                         return 0xC8B070u;
+                                                       return 0x2C2438u + static_cast<uint32_t>(y / 16);
+                                                     },
+                                                     kChoiceFrameWidth, "obj\\b001_000.bmp",
+                                                     kChoiceFrameWidth / 2, 9, 1, 0xC8B070)));
+  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
+  for (int choices = 1; choices <= 5; ++choices) {
+    const std::string path = ChoiceSheetPath(choices);
+    writer.AddPlain(path, Sheet(path, choices, 5, kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour,
+                                [](int column, int row) {
+                                  return "choice " + std::to_string(column + 1) + " " + kRowNames[row];
+                                },
+                                1));
+  }
+}
+
+void AddPanels(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\e000_000.bmp", MakeBmp24(kPanelFrameWidth, kPanelFrameHeight, WithLabel(
+                                                     [](int x, int y) {
+                                                       if (x < 2 || y < 2 || x >= kPanelFrameWidth - 2 ||
+                                                           y >= kPanelFrameHeight - 2)
+                                                         return 0xF0E0B0u;
+                                                       return 0x3A3020u;
+                                                     },
+                                                     kPanelFrameWidth, "obj\\e000_000.bmp",
+                                                     kPanelFrameWidth / 2, 68, 1, 0xF0E0B0)));
+  writer.AddPlain("obj\\e000_001.bmp",
+                  Sheet("obj\\e000_001.bmp", 12, 1, kPanelNumeralWidth, kPanelNumeralHeight,
+                        [](int column, int) { return PanelNumeralColour(column); },
+                        [](int column, int) { return std::to_string(column + 1); }, 2));
+  writer.AddPlain("obj\\e000_002.bmp", Named("e000_002", 64, 16, 0x504030u));
+  writer.AddPlain("obj\\e000_003.bmp", Named("e000_003", 48, 16, 0x504030u));
+  writer.AddPlain("obj\\e000_004.bmp", Named("e000_004", 48, 16, 0x504030u));
+  // The pictures of the panels that show: the work hub, home, the report and the food sending.
+  const struct {
+    int number;
+    uint32_t fill;
+  } kPictures[] = {{6, 0x305878u}, {14, 0x386830u}, {25, 0x704838u}, {27, 0x685020u}};
+  for (const auto& picture : kPictures) {
+    char path[32];
+    std::snprintf(path, sizeof path, "obj\\e000_%03d.bmp", picture.number);
+    writer.AddPlain(path, Named(path, kPanelPictureWidth, kPanelPictureHeight, picture.fill));
+  }
+}
+
+void AddDateCard(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\d000_000.bmp", Named("obj\\d000_000.bmp", 800, 464, 0x1C2C48u, 2));
+  writer.AddPlain("obj\\d000_001.bmp", Named("obj\\d000_001.bmp", 800, 136, 0x283850u, 2));
+  writer.AddPlain("obj\\d000_002.bmp", Named("obj\\d000_002.bmp", 320, 232, 0x48406Cu));
+  // The year's and the month's captions beside their digits.
+  writer.AddPlain("obj\\d000_004.bmp", Named("obj\\d000_004.bmp year", 160, 96, 0x40587Cu));
+  writer.AddPlain("obj\\d000_005.bmp", Named("obj\\d000_005.bmp month", 160, 96, 0x40587Cu));
+  writer.AddPlain("obj\\d000_003.bmp",
+                  Sheet("obj\\d000_003.bmp", 10, 1, kCardDigitWidth, kCardDigitHeight,
+                        [](int column, int) { return CardDigitColour(column); },
+                        [](int column, int) { return std::to_string(column); }, 8));
+}
+
+}  // namespace
+
+std::string ChoiceSheetPath(int choices) { return "obj\\selection\\sel_00" + std::to_string(choices) + ".bmp"; }
+
+uint32_t ChoiceCellColour(int choice, int row) {
+  static const uint32_t kRows[5] = {0x204868, 0x2870A0, 0x986020, 0xC08030, 0x484848};
+  return kRows[row % 5] + static_cast<uint32_t>(choice % 5) * 0x0C0000u;
+}
+
+uint32_t PanelNumeralColour(int cell) { return 0x200000u + static_cast<uint32_t>(cell % 12) * 0x0C0800u + 0x40u; }
+
+uint32_t CardDigitColour(int digit) { return 0x102040u + static_cast<uint32_t>(digit % 10) * 0x100C04u; }
+
+void AddWeekFlowSamples(SampleDataWriter& writer) {
+  AddChoiceMenu(writer);
+  AddPanels(writer);
+  AddDateCard(writer);
+}
+
+}  // namespace sampledata
