@@ -65,6 +65,13 @@ CpuClockSource CurrentClockSource() {
   return source;
 }
 
+// Whether a test has put its own sleep in place of the system's.
+bool HasInjectedSleep() {
+  ClockSourceHolder& holder = GetClockSourceHolder();
+  CCriticalLock lock(&holder.lock);
+  return static_cast<bool>(holder.source.sleep);
+}
+
 }  // namespace
 
 void SetCpuClockSource(CpuClockSource source) {
@@ -137,12 +144,18 @@ class CClockMeasurement : public CThreadBase {
   void ThreadProc() override {
     // The sleep of MeasureCpuClock, but woken by a stop: a program that ends within the
     // measurement takes its figure over the time that passed instead of waiting the sleep out.
+    // A test's own sleep stands in for the wait, as in MeasureCpuClock.
+    const CpuClockSource source = CurrentClockSource();
+    const bool injected = HasInjectedSleep();
     const DWORD began = timeGetTime();
-    const ULONGLONG start = ReadTimeStampCounter();
-    Wait(m_Ms);
-    const ULONGLONG end = ReadTimeStampCounter();
+    const uint64_t start = source.readCounter();
+    if (injected)
+      source.sleep(m_Ms);
+    else
+      Wait(m_Ms);
+    const uint64_t end = source.readCounter();
     const DWORD passed = timeGetTime() - began;
-    const uint64_t ms = IsRunning() || passed >= m_Ms ? m_Ms : (passed == 0 ? 1 : passed);
+    const uint64_t ms = injected || IsRunning() || passed >= m_Ms ? m_Ms : (passed == 0 ? 1 : passed);
     const auto clock = static_cast<uint32_t>((((end - start) * 1000) / ms) / 1000 / 1000);
     std::function<void(uint32_t)> use;
     {

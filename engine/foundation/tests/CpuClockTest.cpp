@@ -141,7 +141,7 @@ namespace {
 // A program that ends within the measurement (every engine thread stopped, as at exit) does not
 // wait its sleep out (an hour here: were the stop not to wake it, the suite would time out); the
 // use still gets a figure, taken over the time that passed.
-TEST(CpuClock, TheExitsStopWakesTheMeasurementAndItsUseStillGetsAFigure) {
+TEST(CpuClockAtExit, TheStopWakesTheMeasurementAndItsUseStillGetsAFigure) {
   constexpr uint32_t kHour = 3600u * 1000u;
   StartCpuClockMeasurement(kHour);
   Taken taken;

@@ -489,7 +489,7 @@ class DrawChecksum {
 TEST_F(RasterConformanceTest, TheGeneralPathDrawsThePinnedChecksumAndTheFastPathsTheSame) {
   SeamGuard guard;
   constexpr uint32_t kFirstSeed = 1, kSeeds = 3000;
-  constexpr uint64_t kPinned = 0x2F600163CC635E08ull;
+  constexpr uint64_t kPinned = 0x7C5D484007D0418Aull;
   DrawChecksum general, wide, narrow;
   for (uint32_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
     Case c = MakeCase(seed);

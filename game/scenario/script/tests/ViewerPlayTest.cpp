@@ -96,9 +96,9 @@ class ViewerPlayTest : public ::testing::Test {
   std::string m_Game;
 };
 
+// A first run has no settings yet; a suspended game that was never saved is no error.
 const std::string kFirstRunLines =
-    "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n"
-    "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav>\r\n";
+    "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
 
 TEST_F(ViewerPlayTest, TwoListedScriptsPlayToTheirEndAndTheProgramEnds) {
   // A comment, a blank line, one script loose and one from scr.pak; the list ends in a line

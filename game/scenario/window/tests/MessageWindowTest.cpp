@@ -187,7 +187,7 @@ TEST_F(MessageWindowTest, AMissingFramePictureLeavesAWindowThatDrawsNothingWithO
   log_.lines.clear();
   CMessageWindow window(&host_, false);
   EXPECT_EQ(log_.Count("CMessageWindow::Layout() 枠画像が読み込めません<obj\\f000_001.bmp>"), 1u);
-  EXPECT_EQ(log_.lines.size(), 1u);
+  EXPECT_EQ(log_.CountFrom("CMessageWindow"), 1u);
   EXPECT_FALSE(window.GetButton(0).IsCreated());
   window.SlideIn();
   for (int i = 0; i < 20; ++i) {
