@@ -16,11 +16,21 @@ constexpr int kKeySpace = 0x20;
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyEscape = 0x1B;
 
+EventTableHooks& InstalledEventTable() {
+  static EventTableHooks hooks;
+  return hooks;
+}
+
+void NoEventTable(CEventTable*) {}
+
 }  // namespace
+
+void InstallEventTableHooks(const EventTableHooks& hooks) { InstalledEventTable() = hooks; }
 
 CGameMain::CGameMain(GameDevices devices)
     : m_SoundChannels(devices.soundChannels != nullptr ? std::move(devices.soundChannels)
-                                                       : std::make_unique<CSoundChannels>()) {
+                                                       : std::make_unique<CSoundChannels>()),
+      m_EventTable(nullptr, &NoEventTable) {
   // The host base, the sound device, input, the timer, the sounds, the settings (loaded from
   // cfg.sav) and the channels are members, made in that order before this body.
   MakeDirectory("save");
@@ -35,6 +45,10 @@ CGameMain::CGameMain(GameDevices devices)
   CAppManager::AddWindowListener(this, 0);
   m_ListenerAdded = true;
   m_MenuBackdrop = std::make_unique<CMenuBackdrop>();
+  // A missing or unreadable table is an empty one: its load's answer is not looked at.
+  const EventTableHooks& events = InstalledEventTable();
+  if (events.load != nullptr && events.destroy != nullptr)
+    m_EventTable = {events.load("cfg\\event.csv"), events.destroy};
   LoadSuspendedGame();
 }
 
@@ -54,6 +68,7 @@ CGameMain::~CGameMain() {
   m_MainGameScreen.reset();
   m_SaveData.reset();
   m_Graphics.reset();
+  m_EventTable.reset();
   // The members follow in reverse: the channels, then the settings, which write cfg.sav.
 }
 

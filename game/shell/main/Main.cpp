@@ -11,6 +11,7 @@
 #include "engine/software/VideoMemory.h"
 #include "game/screens/OuterScreens.h"
 #include "game/shell/GameApp.h"
+#include "game/week/events/EventTable.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -27,6 +28,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallDirectDrawVideoMemory();
   InstallDirectDrawDisplayModes();
   RegisterOuterScreens();
+  InstallEventTable();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;
