@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
@@ -80,6 +81,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
+  AddEventSamples(writer);
   return writer.Write();
 }
 
