@@ -31,6 +31,13 @@ DLGPROC g_pickerProc = nullptr;
 char* g_pickerBuffer = nullptr;
 size_t g_pickerSize = 0;
 
+EventTableHooks& InstalledEventTable() {
+  static EventTableHooks hooks;
+  return hooks;
+}
+
+void NoEventTable(CEventTable*) {}
+
 }  // namespace
 
 void CGameMain::SetReadTextRecordMaker(ReadTextRecordMaker maker) { g_readTextRecordMaker = maker; }
@@ -45,9 +52,12 @@ void CGameMain::SetScriptPicker(DLGPROC proc, char* buffer, size_t size) {
 
 bool CGameMain::IsToolMode() { return g_toolModeQuery != nullptr && g_toolModeQuery(); }
 
+void InstallEventTableHooks(const EventTableHooks& hooks) { InstalledEventTable() = hooks; }
+
 CGameMain::CGameMain(GameDevices devices)
     : m_SoundChannels(devices.soundChannels != nullptr ? std::move(devices.soundChannels)
-                                                       : std::make_unique<CSoundChannels>()) {
+                                                       : std::make_unique<CSoundChannels>()),
+      m_EventTable(nullptr, &NoEventTable) {
   // The host base, the sound device, input, the timer, the sounds, the settings (loaded from
   // cfg.sav) and the channels are members, made in that order before this body.
   if (g_readTextRecordMaker != nullptr) m_ReadTextRecord = g_readTextRecordMaker();
@@ -64,6 +74,10 @@ CGameMain::CGameMain(GameDevices devices)
   CAppManager::AddWindowListener(this, 0);
   m_ListenerAdded = true;
   m_MenuBackdrop = std::make_unique<CMenuBackdrop>();
+  // A missing or unreadable table is an empty one: its load's answer is not looked at.
+  const EventTableHooks& events = InstalledEventTable();
+  if (events.load != nullptr && events.destroy != nullptr)
+    m_EventTable = {events.load("cfg\\event.csv"), events.destroy};
   LoadSuspendedGame();
 }
 
@@ -91,6 +105,7 @@ CGameMain::~CGameMain() {
                             &m_TitleSound1, &m_TitleSound2})
     sound->Close();
   m_VoicePlaylist.Close();
+  m_EventTable.reset();
   // The members follow in reverse: the channels, then the settings, which write cfg.sav.
 }
 

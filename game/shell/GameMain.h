@@ -28,6 +28,17 @@ class CScreenRenderer;
 class CSaveData;
 class CMainGameScreen;
 class CMenuBackdrop;
+class CEventTable;
+
+// The event table belongs to the week cycle, a room above the shell: that room installs how a
+// table is made and loaded from a path, and how it is destroyed, once before any game object is
+// made (the program at its start, a test before its host). Without them a game object holds no
+// table and no event is ever found.
+struct EventTableHooks {
+  CEventTable* (*load)(const char* path) = nullptr;
+  void (*destroy)(CEventTable* table) = nullptr;
+};
+void InstallEventTableHooks(const EventTableHooks& hooks);
 
 // Run once per frame before the update while installed (the movie scene installs one).
 class IFrameHook {
@@ -74,6 +85,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   static void SetReadTextRecordMaker(ReadTextRecordMaker maker);
   static void SetToolModeQuery(bool (*query)());
   static void SetScriptPicker(DLGPROC proc, char* buffer, size_t size);
+  // Loaded from cfg\event.csv at construction; null when no table maker is installed.
+  CEventTable* GetEventTable() { return m_EventTable.get(); }
 
   void PlayDecideSe();
   void PlaySelectSe();
@@ -168,6 +181,7 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   std::unique_ptr<CSaveData> m_SaveData;
   std::unique_ptr<CMainGameScreen> m_MainGameScreen;
   std::unique_ptr<CMenuBackdrop> m_MenuBackdrop;
+  std::unique_ptr<CEventTable, void (*)(CEventTable*)> m_EventTable;
   int32_t m_BackdropUsers = 0;
   IFrameHook* m_FrameHook = nullptr;
   bool m_DrawFlag = true;

@@ -303,6 +303,9 @@ void CParamBlock::AddStamina(int amount) { m_Stamina = Clamp(int64_t{m_Stamina} 
 void CParamBlock::AddPersonality(int amount) { m_Personality = Clamp(int64_t{m_Personality} + amount, 0, 100); }
 void CParamBlock::AddSecondTrait(int amount) { m_SecondTrait = Clamp(int64_t{m_SecondTrait} + amount, 0, 100); }
 void CParamBlock::AddGrowth(int amount) { m_Growth = Clamp(int64_t{m_Growth} + amount, 0, 200); }
+void CParamBlock::AddSelfSufficiency(int amount) {
+  m_SelfSufficiency = Clamp(int64_t{m_SelfSufficiency} + amount, INT32_MIN, 200);
+}
 
 namespace {
 // An ability base after an add: not below 0, and its score (base + bonus) not above 999.
@@ -357,6 +360,17 @@ void CParamBlock::SetLastEvent(int category, int number, int eventId) {
     }
   }
   m_LastEvents.emplace_back(category, number, eventId);
+}
+
+bool CParamBlock::GetLastEvent(int category, int number, int32_t* eventId) const {
+  for (const LastEventRecord& record : m_LastEvents) {
+    if (record.category == category && record.number == number) {
+      *eventId = record.eventId;
+      return true;
+    }
+  }
+  *eventId = 0;
+  return false;
 }
 
 int CParamBlock::_ReadingBonus() const { return (m_Flags[3] ? 20 : 0) + (m_Flags[2] ? 5 : 0); }

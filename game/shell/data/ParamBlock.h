@@ -67,6 +67,8 @@ class CParamBlock : public CSerializable {
   void AddPersonality(int amount);
   void AddSecondTrait(int amount);
   void AddGrowth(int amount);
+  // Self-sufficiency += amount, at most 200 (no lower bound).
+  void AddSelfSufficiency(int amount);
   void AddReadingBase(float amount);
   void AddSportBase(float amount);
   void AddArtBase(float amount);
@@ -79,6 +81,8 @@ class CParamBlock : public CSerializable {
   void MarkEventSeen(int eventId);
   bool IsEventSeen(int eventId) const;
   void SetLastEvent(int category, int number, int eventId);
+  // The event started last for the pair: false (and *eventId 0) when none is recorded.
+  bool GetLastEvent(int category, int number, int32_t* eventId) const;
 
   // Derived values.
   int GetReadingScoreInt() const;

@@ -14,6 +14,7 @@
 #include "game/screens/OuterScreens.h"
 #include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
+#include "game/week/events/EventTable.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -32,6 +33,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   RegisterOuterScreens();
   RegisterScriptPickerDialog();
   InstallScriptServices();
+  InstallEventTable();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;

@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
@@ -84,6 +85,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLayerSamples(writer);
   AddScriptSamples(writer);
   AddWeekFlowSamples(writer);
+  AddEventSamples(writer);
   return writer.Write();
 }
 

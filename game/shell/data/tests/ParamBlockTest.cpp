@@ -176,6 +176,20 @@ TEST(ParamBlock, WeekCycleChanges) {
   block.SetLastEvent(1, 3, 40);
   ASSERT_EQ(block.m_LastEvents.size(), 2u);
   EXPECT_EQ(block.m_LastEvents[0].eventId, 31);
+  int32_t id = -1;
+  EXPECT_TRUE(block.GetLastEvent(1, 3, &id));
+  EXPECT_EQ(id, 40);
+  EXPECT_FALSE(block.GetLastEvent(3, 1, &id));
+  EXPECT_EQ(id, 0);
+
+  block.m_SelfSufficiency = 199;
+  block.AddSelfSufficiency(3);
+  EXPECT_EQ(block.m_SelfSufficiency, 200);
+  block.AddSelfSufficiency(-250);
+  EXPECT_EQ(block.m_SelfSufficiency, -50);  // no lower bound
+  block.m_SelfSufficiency = INT32_MIN + 1;
+  block.AddSelfSufficiency(-5);
+  EXPECT_EQ(block.m_SelfSufficiency, INT32_MIN);
 }
 
 TEST(ParamBlock, FoodNeedAndUnitPrice) {

@@ -1,0 +1,181 @@
+#include "game/week/events/EventRunner.h"
+
+#include <cstdint>
+
+#include "engine/foundation/DebugLog.h"
+#include "game/shell/data/SaveData.h"
+
+namespace {
+
+constexpr int kLetterCategory = 23, kLetterNumber = 1;
+// The two letter counters the letter selection reads.
+constexpr int kIntLetterCounter1 = 9, kIntLetterCounter2 = 10;
+
+void RaiseInt(CParamBlock& params, int k) {
+  params.SetInt(k, static_cast<int32_t>(static_cast<uint32_t>(params.GetInt(k)) + 1u));
+}
+
+bool IsLetter(const EventRecord& record) {
+  return record.category == kLetterCategory && record.number == kLetterNumber;
+}
+
+}  // namespace
+
+bool CEventRunner::_Start(const EventRecord* record) {
+  m_Current = record;
+  if (record == nullptr) {
+    m_PlayData->SetInt(kPdEventRunning, 0);
+    return false;
+  }
+  m_PlayData->SetInt(kPdEventRunning, 1);
+  m_PlayData->SetInt(kPdEventId, record->id);
+  m_PlayData->params.MarkEventSeen(record->id);
+  m_Host->RunScript(record->scriptPath);
+  return true;
+}
+
+void CEventRunner::_End() {
+  m_Current = nullptr;
+  m_PlayData->SetInt(kPdEventRunning, 0);
+  m_PlayData->SetInt(kPdPhase, 0);
+}
+
+bool CEventRunner::StartEvent(int category, int number) {
+  m_PlayData->SetInt(kPdPhase, 0);
+  m_PlayData->SetInt(kPdCategory, category);
+  m_PlayData->SetInt(kPdNumber, number);
+  const EventRecord* record = m_Table != nullptr ? m_Table->FindEvent(m_PlayData->params, category, number) : nullptr;
+  if (record != nullptr) m_PlayData->params.SetLastEvent(category, number, record->id);
+  return _Start(record);
+}
+
+bool CEventRunner::StartEventById(int id) {
+  m_PlayData->SetInt(kPdPhase, 0);
+  return _Start(FindEventById(id));
+}
+
+bool CEventRunner::StartEventInContext(int id, int category, int number) {
+  m_PlayData->SetInt(kPdPhase, 0);
+  m_PlayData->SetInt(kPdCategory, category);
+  m_PlayData->SetInt(kPdNumber, number);
+  const bool started = StartEventById(id);
+  if (started) m_PlayData->params.SetLastEvent(category, number, id);
+  return started;
+}
+
+bool CEventRunner::IsEventDefined(int category, int number) { return FindEvent(category, number) != nullptr; }
+
+const EventRecord* CEventRunner::FindEvent(int category, int number) {
+  return m_Table != nullptr ? m_Table->FindEvent(m_PlayData->params, category, number) : nullptr;
+}
+
+const EventRecord* CEventRunner::FindEventById(int id) const {
+  return m_Table != nullptr ? m_Table->FindById(id) : nullptr;
+}
+
+void CEventRunner::_ApplyFlags(const EventRecord& record) {
+  CParamBlock& params = m_PlayData->params;
+  CEventTable::ApplySetFlags(params, record.setFlags);
+  if (IsLetter(record)) params.AddSelfSufficiency(record.letterLevel);
+}
+
+void CEventRunner::ApplyEventFlagsById(int id) {
+  const EventRecord* record = FindEventById(id);
+  if (record != nullptr) _ApplyFlags(*record);
+}
+
+void CEventRunner::Update(bool scriptEnded, bool choiceFinished) {
+  if (m_Current == nullptr || (m_PlayData->GetInt(kPdEventRunning) & 0xFF) == 0 || !scriptEnded) return;
+  const EventRecord& event = *m_Current;
+  const int phase = m_PlayData->GetInt(kPdPhase);
+  if (phase == 0) {
+    _ApplyFlags(event);
+    if (IsLetter(event)) {
+      CParamBlock& params = m_PlayData->params;
+      if (event.letterGroup == 1) {
+        RaiseInt(params, kIntLetterCounter1);
+      } else if (event.letterGroup == 2) {
+        params.SetInt(kIntLetterCounter1, 0);
+        params.SetInt(kIntLetterCounter2, 0);
+      } else if (event.letterGroup == 3 || event.letterGroup == 4) {
+        RaiseInt(params, kIntLetterCounter2);
+      }
+    }
+    _Continue();
+    return;
+  }
+  if (phase != 1 || !choiceFinished) return;
+  // The answer comes from the menu, or from a save: one that names no answer of the list ends
+  // the event rather than reading past it.
+  const int32_t chosen = m_PlayData->GetInt(kPdChoiceResult);
+  if (chosen < 0 || static_cast<size_t>(chosen) >= event.choices.size()) {
+    DebugPrintf("CEventRunner::Update() 選択肢 %d は範囲外のため、イベントを終了します", chosen);
+    _End();
+    return;
+  }
+  StartEventById(event.choices[static_cast<size_t>(chosen)].target);
+}
+
+void CEventRunner::_Continue() {
+  const EventRecord& event = *m_Current;
+  switch (event.continuation) {
+    case kContinueMore:
+      StartEvent(m_PlayData->GetInt(kPdCategory), m_PlayData->GetInt(kPdNumber));
+      return;
+    case kContinueJump:
+      StartEventById(event.jumpTarget);
+      return;
+    case kContinueSelect:
+      if (!event.choices.empty()) {
+        // The table keeps at most five answers per event.
+        const int count = static_cast<int>(event.choices.size());
+        m_PlayData->SetInt(kPdPhase, 1);
+        m_PlayData->SetInt(kPdChoiceOpen, 1);
+        m_PlayData->SetInt(kPdChoiceCount, count);
+        m_PlayData->choicePicture = event.choices[0].picture;
+        m_Host->OpenChoiceMenu(count, event.choices[0].picture);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  _End();
+}
+
+bool CEventRunner::RestoreCurrent() {
+  m_Current = nullptr;
+  if ((m_PlayData->GetInt(kPdEventRunning) & 0xFF) != 0)
+    m_Current = FindEventById(m_PlayData->GetInt(kPdEventId));
+  if (m_Current == nullptr) {
+    m_PlayData->SetInt(kPdEventRunning, 0);
+    m_PlayData->SetInt(kPdChoiceOpen, 0);
+    return false;
+  }
+  if (m_PlayData->GetInt(kPdPhase) != 1) {
+    m_PlayData->SetInt(kPdChoiceOpen, 0);
+    return false;
+  }
+  const int count = static_cast<int>(m_Current->choices.size());
+  if (count == 0) {
+    DebugPrintf("CEventRunner::RestoreCurrent() イベント %d に選択肢がないため、イベントを終了します", m_Current->id);
+    m_PlayData->SetInt(kPdChoiceOpen, 0);
+    _End();
+    return false;
+  }
+  const int32_t saved = m_PlayData->GetInt(kPdChoiceCount);
+  if (saved != count) {
+    DebugPrintf("CEventRunner::RestoreCurrent() 選択肢の数 %d を %d に直します", saved, count);
+    m_PlayData->SetInt(kPdChoiceCount, count);
+  }
+  m_PlayData->SetInt(kPdChoiceOpen, 1);
+  return true;
+}
+
+int ChooseRunnerNumber(CEventRunner& runner, const CParamBlock& params, int category) {
+  if (runner.IsEventDefined(category, 5)) return 5;
+  std::array<bool, 4> flags{};
+  for (int k = 0; k < 4; ++k) flags[static_cast<size_t>(k)] = params.GetGradeOfKind(k) > 0;
+  const int leader = PickLeadingFriend(params, flags);
+  return leader < 0 ? 4 : leader;
+}

@@ -1,0 +1,343 @@
+#include "game/week/events/ResultReport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "engine/foundation/PathUtil.h"
+#include "game/week/events/EventTable.h"
+
+namespace {
+
+// Play-data ints the report reads.
+enum : int {
+  kPdCategory = 16,
+  kPdNumber = 17,
+  kPdLetterHelp = 64,
+  kPdLetterTopic = 65,
+  kPdLetterFavourite = 66,
+  kPdPersonality = 2172,
+  kPdMood = 2174,
+  kPdGrowth = 2181,
+  kPdPendingPersonality = 2298,
+  kPdPendingMood = 2300,
+  kPdPendingAbility = 2301,  // 2301..2305, float bits
+  kPdPartTimeJobs = 2331,
+  kPdMoney = 2337,
+  kPdActionPoints = 2339,
+  kPdWorkAmount = 2340,
+  kPdAbility = 2346,
+  kPdPendingWork = 2347,
+  kPdPendingRelation = 2348,  // 2348..2351
+  kPdVisitResult = 2352,      // 2352..2355
+  kPdPendingTraining = 2356,
+  kPdJobPay = 2357,
+  kPdJobPenalty = 2358,
+  kPdMealRestore = 2359,
+  kPdRelation = 2365,  // 2365..2368
+  kPdRating = 2369,    // 2369..2372
+  kPdHappening = 2373,
+};
+
+const char* const kFriendNames[4] = {"サフィラ", "ロミカ", "ティエル", "ヨルネ"};
+const char* const kGradeWords[8] = {"知人", "友人", "親友", "大親友", "尊敬", "恋心", "恋愛", "溺愛"};
+const char* const kAbilityWords[5] = {"読書", "運動", "芸術", "音楽", "家事"};
+const char* const kWorkLetters[5] = {"", "Ｃ", "Ｂ", "Ａ", "Ｓ"};
+// Kinds 5, 7 and 8 are visitors like the poverty god of kind 6.
+const char* const kHappeningNames[9] = {"", "豊作", "不作", "疫病", "風邪", "盗賊", "貧乏神", "疫病神", "怠け神"};
+enum Ability { kReading, kSport, kArt, kMusic, kHousework };
+
+// Values come from saves and may be anything: sums are taken in 64 bits and shown saturated.
+int Show(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int64_t Clamp(int64_t v, int64_t low, int64_t high) { return std::clamp(v, low, high); }
+int Truncate(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+class Report {
+ public:
+  Report(const CPlayData& playData, const EventRecord* running)
+      : m_Data(playData), m_Params(playData.params), m_Running(running) {}
+
+  std::string Build(const std::string& scriptPath);
+
+ private:
+  int64_t Pd(int k) const { return m_Data.GetInt(k); }
+  float PdFloat(int k) const { return std::bit_cast<float>(m_Data.GetInt(k)); }
+  void Add(const std::string& s) { m_Text += s; }
+  // "\n" in front unless the text is still empty.
+  void AddLine(const std::string& s) { m_Text += (m_Text.empty() ? "" : "\n") + s; }
+
+  float Score(int ability) const;
+  std::string PersonalityWord() const;
+  void PersonalityLine();
+  void AbilityLine(int ability);
+  void GrowthLine();
+  void GradeLineIfChanged(int f, int64_t level, int64_t rating);
+  void LevelLine(int f, int64_t level) {
+    Add(FormatString("\n%sとの交流レベルが %d になりました。", kFriendNames[f], Show(level)));
+  }
+  void WorkAbilityLine(int64_t value);
+  void FeeLine();
+  void LetterLines();
+  void SetFlagLines();
+  void ChangeLine(int f, const char* what, int64_t shown, int64_t change);
+
+  const CPlayData& m_Data;
+  const CParamBlock& m_Params;
+  const EventRecord* m_Running;
+  std::string m_Text;
+};
+
+float Report::Score(int ability) const {
+  switch (ability) {
+    case kReading:
+      return m_Params.GetReadingScore();
+    case kSport:
+      return m_Params.GetSportScore();
+    case kArt:
+      return m_Params.GetArtScore();
+    case kMusic:
+      return m_Params.GetMusicScore();
+    default:
+      return m_Params.GetHouseworkScore();
+  }
+}
+
+std::string Report::PersonalityWord() const {
+  return Clamp(Pd(kPdPendingPersonality) + Pd(kPdPersonality), 0, 100) > 49 ? "活発的" : "大人しい";
+}
+
+void Report::PersonalityLine() {
+  const int64_t change = Pd(kPdPendingPersonality);
+  if (change < 1)
+    Add(FormatString("ミオナの性格が %s (大人しい+%d) になりました。", PersonalityWord().c_str(), Show(-change)));
+  else
+    Add(FormatString("ミオナの性格が %s (活発的+%d) になりました。", PersonalityWord().c_str(), Show(change)));
+}
+
+void Report::AbilityLine(int ability) {
+  const float score = Score(ability);
+  const int64_t before = Truncate(score);
+  const int64_t after = Clamp(Truncate(static_cast<double>(score + PdFloat(kPdPendingAbility + ability))), 0, 999);
+  if (after == before) return;
+  const char* format = after - before < 1 ? "\nミオナの%s能力値が %d (%d) になりました。" : "\nミオナの%s能力値が %d (+%d) になりました。";
+  Add(FormatString(format, kAbilityWords[ability], Show(after), Show(after - before)));
+}
+
+void Report::GrowthLine() {
+  Add(FormatString("\nミオナの成長が %d (+1) になりました。", Show(std::min<int64_t>(Pd(kPdGrowth) + 1, 200))));
+}
+
+void Report::GradeLineIfChanged(int f, int64_t level, int64_t rating) {
+  const int grade = m_Params.GetReportGrade(f, Show(level), Show(rating));
+  if (grade != m_Params.GetGradeOfKind(f))
+    Add(FormatString("\n%sとの親密度が%sになりました。", kFriendNames[f], kGradeWords[grade]));
+}
+
+void Report::WorkAbilityLine(int64_t value) {
+  const int level = m_Params.GetLevel400();
+  // A negative ability gives a level below 1, which has no letter.
+  if (value >= 100 && level >= 1 && level <= 4)
+    Add(FormatString("\nネリクの仕事能力が %s になりました。", kWorkLetters[level]));
+}
+
+void Report::FeeLine() {
+  const int64_t money = Pd(kPdMoney);
+  int64_t fee = 0;
+  switch (Pd(kPdHappening)) {
+    case 3:
+      fee = money >= 75 ? 75 : (money >= 2 ? money / 2 : (money == 1 ? 1 : 0));
+      break;
+    case 4:
+      fee = money >= 50 ? 50 : (money >= 2 ? Truncate(static_cast<double>(money) * 0.35) : (money == 1 ? 1 : 0));
+      break;
+    default:
+      break;
+  }
+  if (fee > 0) Add(FormatString("\n今回の診察費 %d を支払いました。", Show(fee)));
+}
+
+void Report::LetterLines() {
+  if (m_Running == nullptr || Pd(kPdCategory) != 23 || Pd(kPdNumber) != 1) return;
+  const int group = m_Running->letterGroup;
+  const int64_t level = m_Running->letterLevel;
+  if (group == 0) return;
+  if (group != 2 && group != 3) {
+    Add("今回、自給自足は変化しませんでした。");
+    return;
+  }
+  if (level <= 0) {
+    const int64_t kind = Pd(kPdHappening);
+    Add(kind >= 5 && kind <= 8 ? "季節イベントの影響で、ミオナの仕事は失敗し、自給自足は変化しませんでした。"
+                               : "ミオナの仕事は失敗し、自給自足は変化しませんでした。");
+    return;
+  }
+  Add(Pd(kPdLetterFavourite) != 0 ? "ミオナの得意な仕事だったので、自給自足が 2 上昇しました。"
+                                  : "ミオナの仕事が成功し、自給自足が 1 上昇しました。");
+  if (Pd(kPdLetterHelp) != 0)
+    Add(Pd(kPdLetterTopic) == 3 ? "\nみんなの協力のおかげで、さらに効率が上がり、自給自足が 2 上昇しました。"
+                                : "\n友達の協力のおかげで、さらに効率が上がり、自給自足が 1 上昇しました。");
+  if (level >= 2)
+    Add(FormatString("\n合計で自給自足 %d (+%d) になりました。", Show(std::min<int64_t>(level + m_Params.GetClamped200(), 200)),
+                     Show(level)));
+}
+
+void Report::ChangeLine(int f, const char* what, int64_t shown, int64_t change) {
+  const char* format = change < 1 ? "%sの%sが %d (%d) になりました。" : "%sの%sが %d (+%d) になりました。";
+  AddLine(FormatString(format, kFriendNames[f], what, Show(shown), Show(change)));
+}
+
+void Report::SetFlagLines() {
+  if (m_Running == nullptr) return;
+  for (const EventSetFlag& s : m_Running->setFlags) {
+    if (s.leftIsConstant != 0 || s.rightIsConstant == 0) continue;
+    const int64_t c = s.right1;
+    const int category = s.left1, index = s.left2;
+    if (category == 100 && index >= 3 && index <= 7) {
+      const int ability = index - 3;
+      const float score = Score(ability);
+      const int64_t before = Truncate(score);
+      const int64_t after = Clamp(Truncate(static_cast<double>(score) + static_cast<double>(c)), 0, 999);
+      if (after == before) continue;
+      const char* format = after - before < 1 ? "ミオナの%s能力値が %d (%d) になりました。" : "ミオナの%s能力値が %d (+%d) になりました。";
+      AddLine(FormatString(format, kAbilityWords[ability], Show(after), Show(after - before)));
+    } else if (category == 100 && index == 12) {
+      AddLine(FormatString("設備が完成し、自給自足が %d (+%d) になりました。",
+                           Show(std::min<int64_t>(c + m_Params.GetClamped200(), 200)), Show(c)));
+    } else if (category == 106 && index >= 12 && index <= 15) {
+      const int f = index - 12;
+      const int64_t before = Pd(kPdRating + f), after = Clamp(before + c, 0, 100);
+      if (after == before) continue;
+      ChangeLine(f, "恩義", after, after - before);
+      GradeLineIfChanged(f, m_Params.GetExperienceLevel(f), after);
+    } else if (category == 106 && index >= 32 && index <= 35) {
+      const int f = index - 32;
+      const int64_t before = Pd(kPdRelation + f), after = Clamp(before + c, 0, 999);
+      if (after == before) continue;
+      ChangeLine(f, "交流値", after % 100, after - before);
+      const int64_t level = (before + c) / 100;
+      if (level != m_Params.GetExperienceLevel(f)) LevelLine(f, level);
+      GradeLineIfChanged(f, level, Pd(kPdRating + f));
+    }
+  }
+}
+
+std::string Report::Build(const std::string& scriptPath) {
+  if (ToLowerSjis(scriptPath) == "scr\\category_000\\sc_000_002.txt")
+    return "ハノンの商店で“買い物”が出来るようになりました。\nヨルネとの“交流”が出来るようになりました。";
+  const int64_t category = Pd(kPdCategory), number = Pd(kPdNumber);
+  switch (category) {
+    case 6: {
+      const int64_t gain = Pd(kPdPendingWork), total = std::min<int64_t>(Pd(kPdWorkAmount) + gain, 9999);
+      if (number == 0 || number == 4)
+        Add(FormatString("今月の仕事量が %d (+%d) になりました。", Show(total), Show(gain)));
+      else if (number >= 1 && number <= 3)
+        Add(FormatString("%sの協力のおかげで、\n今月の仕事量が %d (+%d) になりました。",
+                         kFriendNames[number - 1], Show(total), Show(gain)));
+      break;
+    }
+    case 7: {
+      // Number 0 is friend 3, as the modulo wraps round.
+      const int f = static_cast<int>(((number - 1) % 4 + 4) % 4);
+      const int64_t gain = Pd(kPdPendingRelation + f), sum = Pd(kPdRelation + f) + gain;
+      Add(kFriendNames[f]);
+      Add(FormatString("との交流値が %d (+%d) になりました。", Show(std::min<int64_t>(sum, 999) % 100), Show(gain)));
+      const int64_t level = sum / 100;
+      if (level != m_Params.GetExperienceLevel(f)) LevelLine(f, level);
+      GradeLineIfChanged(f, level, Pd(kPdRating + f));
+      break;
+    }
+    case 11: {
+      if (number < 1 || number > 4) break;
+      const int f = static_cast<int>(number - 1);
+      const int64_t r = Pd(kPdVisitResult + f);
+      if (r == 0)
+        Add("ネリクはまだ見習いなので、\n上手に手伝うことが出来ませんでした。");
+      else if (r == 1 || r == 2)
+        Add(std::string(kFriendNames[f]) + "はネリクに対し多少感謝している");
+      else if (r == 3 || r == 4)
+        Add(std::string(kFriendNames[f]) + "はネリクに対し感謝している");
+      else if (r == 5)
+        Add(std::string(kFriendNames[f]) + "はネリクに対し非常に感謝している");
+      break;
+    }
+    case 15: {
+      const int64_t gain = Pd(kPdPendingTraining), value = Pd(kPdAbility) % 100 + gain;
+      if (number == 0 || number == 5) {
+        Add(FormatString("ネリクの能力値が %d (+%d) になりました。", Show(value), Show(gain)));
+        WorkAbilityLine(value);
+      } else if (number >= 1 && number <= 4) {
+        Add(FormatString("%sの協力のおかげで、\nネリクの能力値が %d (+%d) になりました。", kFriendNames[number - 1],
+                         Show(value), Show(gain)));
+        WorkAbilityLine(value);
+      }
+      break;
+    }
+    case 17:
+      if (number == 0) {
+        Add(FormatString("今回のバイト代 %d を受け取りました。", Show(Pd(kPdJobPay))));
+        Add(FormatString("\n屋敷の仕事をサボった為、評価が %d 低下しました。", Show(-Pd(kPdJobPenalty))));
+      } else if (number == 1) {
+        const int next = m_Params.GetReportPartTimePay(Show(Pd(kPdPartTimeJobs) + 1));
+        if (next != Pd(kPdJobPay)) Add(FormatString("ネリクのバイト代が、次回から %d に上がります。", next));
+      }
+      break;
+    case 18:
+      Add(FormatString("今回の食事で体力が %d (%d) 回復しました。", Show(Pd(kPdMealRestore)),
+                       Show(std::min<int64_t>(Pd(kPdMealRestore) + Pd(kPdActionPoints), 300))));
+      break;
+    case 21:
+      Add(FormatString("今回の手紙でミオナの心境が %d (%s) 安定しました。", Show(Pd(kPdPendingMood)),
+                       Pd(kPdPendingMood) + Pd(kPdMood) > 39 ? "感謝" : "不満"));
+      break;
+    case 26:
+      Add(FormatString("ミオナの性格が %s (大人しい+2) になりました。", PersonalityWord().c_str()));
+      AbilityLine(kHousework);
+      GrowthLine();
+      break;
+    case 28:
+      if (number >= 6 && number <= 9) {
+        PersonalityLine();
+        for (int a : {kArt, kMusic, kReading}) AbilityLine(a);
+        GrowthLine();
+      } else if (number >= 0 && number <= 17) {
+        PersonalityLine();
+        for (int a : {kSport, kArt, kMusic, kReading}) AbilityLine(a);
+        GrowthLine();
+      }
+      break;
+    case 41:
+      PersonalityLine();
+      for (int a : {kSport, kArt, kMusic, kReading}) AbilityLine(a);
+      GrowthLine();
+      break;
+    case 46:
+      PersonalityLine();
+      Add(Pd(kPdPendingMood) + Pd(kPdMood) < 20 ? "\nミオナはあなたに不満の気持ちを抱いています。"
+                                               : "\nミオナはあなたに感謝の気持ちを抱いています。");
+      AbilityLine(kHousework);
+      GrowthLine();
+      break;
+    case 48: {
+      const int64_t kind = Pd(kPdHappening);
+      Add(std::string("ミオナの") + (kind >= 0 && kind <= 8 ? kHappeningNames[kind] : "") + "が治りました。");
+      FeeLine();
+      break;
+    }
+    default:
+      LetterLines();
+      SetFlagLines();
+      break;
+  }
+  return m_Text;
+}
+
+}  // namespace
+
+TalkRecord BuildResultReport(const CPlayData& playData, const EventRecord* running, const std::string& scriptPath) {
+  TalkRecord record;
+  record.text = Report(playData, running).Build(scriptPath);
+  return record;
+}
