@@ -9,6 +9,7 @@
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -82,6 +83,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
   AddScriptSamples(writer);
+  AddTalkSceneSamples(writer);
   return writer.Write();
 }
 
