@@ -1,6 +1,6 @@
 // What the talk scene reads beside its pictures: the lists of backgrounds inside and outside the
 // house that choose the ambient loops (cfg\house_in.txt, cfg\house_out.txt), the overlay places
-// (cfg\super_sc.txt), and the three ambient loops themselves.
+// (cfg\super_sc.txt). The ambient loops themselves are among the sample sounds.
 #pragma once
 
 #include "tools/sample-data/lib/SampleData.h"
