@@ -95,6 +95,19 @@ class CScriptState : public CSerializable {
   void Reset();
   void CopyFrom(const CScriptState& other);
 
+  // The picture layer records, one per key in the order keys were first used. A typed record
+  // on a key that has one resets that record and fills it again; otherwise it is appended.
+  TalkCgLayerRecord* FindLayerRecord(int key);
+  TalkCgLayerRecord& RecordImageLayer(int key, const std::string& file);
+  TalkCgLayerRecord& RecordAnimeLayer(int key, const std::string& file, int frameCount, int frameWait, bool crossFade);
+  TalkCgLayerRecord& RecordColorLayer(int key, uint32_t colour);
+  TalkCgLayerRecord& RecordNoiseLayer(int key);
+  TalkCgLayerRecord& RecordBackdropLayer(int key, int type);
+  void RemoveLayerRecord(int key);
+  void ClearLayers() { layers.clear(); }
+  // The drawing order: lower keys first.
+  static bool CompareLayerKeys(const TalkCgLayerRecord& a, const TalkCgLayerRecord& b) { return a.key < b.key; }
+
   std::string scriptPath;
   int32_t commandId = 0;
   uint8_t waitIgnoresSwitch = 0, waitHold = 0, waitEndsOnDecide = 0, waitEndsOnCancel = 0;

@@ -10,6 +10,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -86,6 +87,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddScriptSamples(writer);
   AddWeekFlowSamples(writer);
   AddEventSamples(writer);
+  AddTalkSceneSamples(writer);
   return writer.Write();
 }
 

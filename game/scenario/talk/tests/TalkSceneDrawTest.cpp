@@ -1,0 +1,102 @@
+// Real frames of the talk scene on the software renderer of a game object over a window, read
+// back: the stage after a reset, and the stage a restored save rebuilds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/graphics/tests/GraphicsFixture.h"
+#include "engine/software/BlendTables.h"
+#include "engine/software/GDIScreen.h"
+#include "game/scenario/script/ScriptPlayer.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/scenario/talk/tests/TalkSceneTestSupport.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/data/BackgroundTables.h"
+#include "game/shell/tests/support/HeadlessGame.h"
+
+namespace {
+
+class TalkSceneDrawTest : public graphicstest::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    InitBlendTables();
+    talkscenetest::WriteStage(dir_.Path());
+    ReloadBackgroundTables();
+    InstallScriptServices();
+    host_ = std::make_unique<CHeadlessGame>();
+    scene_ = std::make_unique<CTalkScene>(&host_->Game(), nullptr, false);
+  }
+  void TearDown() override {
+    scene_.reset();
+    host_.reset();
+    GraphicsTest::TearDown();
+  }
+
+  std::vector<uint32_t> DrawStage(CTalkScene& scene) {
+    CScreenRenderer* renderer = host_->Game().GetRenderer();
+    std::vector<uint32_t> pixels;
+    if (renderer == nullptr || renderer->AsSoftware() == nullptr) return pixels;
+    renderer->Clear(0xFF123456u);
+    renderer->BeginScene();
+    scene.Draw();
+    renderer->EndScene();
+    CSurface* surface = renderer->AsSoftware()->GetScreen()->GetSurface();
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) pixels.push_back(surface->GetPixel(x, y) & 0xFFFFFFu);
+    return pixels;
+  }
+  static int Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : pixels) n += p == colour ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<CHeadlessGame> host_;
+  std::unique_ptr<CTalkScene> scene_;
+};
+
+TEST_F(TalkSceneDrawTest, AfterAResetABlackPictureFillsTheStage) {
+  scene_->LoadLayerImageNow(100, "bg\\bg01.bmp");
+  scene_->ShowLayerNow(100);
+  scene_->Update();
+  const std::vector<uint32_t> before = DrawStage(*scene_);
+  ASSERT_EQ(before.size(), 800u * 600u);
+  EXPECT_LT(Count(before, 0), 800 * 600 / 2) << "the background is drawn";
+  scene_->Reset();
+  scene_->Update();
+  // The stage alone: the CPU draw puts the lowered button bar's pictures at the top left.
+  scene_->HideTalkWindow();
+  EXPECT_EQ(Count(DrawStage(*scene_), 0), 800 * 600);
+}
+
+TEST_F(TalkSceneDrawTest, ARestoredSaveDrawsTheSameStage) {
+  scene_->LoadLayerImageNow(100, "bg\\bg02.bmp");
+  scene_->ShowLayerNow(100);
+  scene_->LoadLayerImageNow(200, "chr\\ch01_01.bmp");
+  scene_->ShowLayerNow(200);
+  scene_->SetLayerPosition(200, 250, 100);
+  scene_->SetColorLayerNow(50, 0xFF306090u);
+  scene_->Update();
+  const std::vector<uint32_t> before = DrawStage(*scene_);
+  ASSERT_LT(Count(before, 0), 800 * 600 / 2) << "the pictures are drawn";
+
+  CSaveData save;
+  save.GetScriptState()->CopyFrom(scene_->CaptureState());
+  ASSERT_TRUE(save.Save("save\\save03.sav"));
+  CSaveData loaded;
+  ASSERT_TRUE(loaded.Load("save\\save03.sav"));
+  CTalkScene other(&host_->Game(), nullptr, false);
+  other.RestoreState(*loaded.GetScriptState());
+  other.Update();
+  const std::vector<uint32_t> after = DrawStage(other);
+  ASSERT_EQ(after.size(), before.size());
+  int differ = 0;
+  for (size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
