@@ -12,6 +12,7 @@
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleSystem.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 
 namespace sampledata {
@@ -80,6 +81,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
+  AddSystemSamples(writer);
   return writer.Write();
 }
 

@@ -1,0 +1,88 @@
+#include "tools/sample-data/lib/SampleSystem.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+
+namespace sampledata {
+
+uint32_t SystemCellColour(int cell) {
+  return static_cast<uint32_t>((0x30 + 9 * cell) & 255) << 16 | static_cast<uint32_t>((0x90 - 5 * cell) & 255) << 8 |
+         0x40u;
+}
+
+namespace {
+
+// A flat picture with its name across it.
+std::string Plate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
+  return MakeBmp24(width, height, WithLabel([=](int, int) { return colour; }, width, path, width / 2, height / 2,
+                                            scale));
+}
+
+// A sheet of columns x rows cells; cell (c, r) is colour(c, r) with label(c, r) over its middle,
+// the cell's top-left 4 x 4 pixels always plain.
+std::string Sheet(int columns, int rows, int cellWidth, int cellHeight, uint32_t (*colour)(int, int),
+                  std::string (*label)(const std::string&, int, int), const std::string& path) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    auto plain = [&](int, int) { return colour(c, r); };
+    if (cx < 4 && cy < 4) return colour(c, r);
+    const int scale = cellHeight >= 36 ? 2 : 1;
+    return WithLabel(plain, cellWidth, label(path, c, r), cellWidth / 2, cellHeight / 2, scale)(cx, cy);
+  });
+}
+
+uint32_t CellColour(int c, int r) { return SystemCellColour(c + r * 2); }
+std::string DigitLabel(const std::string&, int c, int) { return c < 10 ? std::to_string(c) : c == 10 ? "u" : "G"; }
+std::string NumberedLabel(const std::string& path, int c, int r) {
+  return path.substr(4, 8) + " " + std::to_string(r > 0 ? r : c);
+}
+std::string LockLabel(const std::string&, int c, int r) { return "lock " + std::to_string(c * 16 + r); }
+
+// The five-state button sheet of both pages: columns page 2, page 1, tab 0, tab 1, back.
+std::string StatusButtons() {
+  static const char* const kNames[5] = {"page 2", "page 1", "tab 0", "tab 1", "back"};
+  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "disabled"};
+  const int w = 200, h = 40;
+  return MakeBmp24(5 * w, 5 * h, [=](int x, int y) {
+    const int c = x / w, r = y / h, cx = x % w, cy = y % h;
+    if (cx == 0 || cy == 0 || cx == w - 1 || cy == h - 1) return 0xF0F0F0u;
+    const std::string text = std::string(kNames[c]) + " " + kRowNames[r] + " obj\\k000_008.bmp";
+    return WithLabel([&](int, int) { return kRowColours[r]; }, w, text, w / 2, h / 2, 1)(cx, cy);
+  });
+}
+
+void AddStatusPages(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\k000_009.bmp", Plate("obj\\k000_009.bmp", 800, 600, 0x1C2C48, 4));
+  writer.AddPlain("obj\\k000_000.bmp", Plate("obj\\k000_000.bmp", 800, 600, 0x2C1C48, 4));
+  writer.AddPlain("obj\\k000_007.bmp", Plate("obj\\k000_007.bmp", 800, 600, 0x2C3C28, 4));
+  writer.AddPlain("obj\\k000_011.bmp", Plate("obj\\k000_011.bmp", 112, 32, 0x506080));
+  writer.AddPlain("obj\\k000_008.bmp", StatusButtons());
+  // Digits 0-9, then the jobs' unit and the money's unit.
+  writer.AddPlain("obj\\k000_010.bmp", Sheet(12, 1, 22, 28, CellColour, DigitLabel, "obj\\k000_010.bmp"));
+  writer.AddPlain("obj\\k000_003.bmp", Sheet(11, 1, 16, 20, CellColour, DigitLabel, "obj\\k000_003.bmp"));
+  writer.AddPlain("obj\\k000_012.bmp", Sheet(6, 1, 120, 32, CellColour, NumberedLabel, "obj\\k000_012.bmp"));
+  writer.AddPlain("obj\\k000_013.bmp", Sheet(8, 1, 40, 40, CellColour, NumberedLabel, "obj\\k000_013.bmp"));
+  writer.AddPlain("obj\\k002_000.bmp", Sheet(5, 1, 64, 36, CellColour, NumberedLabel, "obj\\k002_000.bmp"));
+  writer.AddPlain("obj\\k000_001.bmp", Sheet(34, 1, 180, 22, CellColour, NumberedLabel, "obj\\k000_001.bmp"));
+  writer.AddPlain("obj\\k000_002.bmp", Sheet(16, 1, 64, 64, CellColour, NumberedLabel, "obj\\k000_002.bmp"));
+  writer.AddPlain("obj\\k000_015.bmp", Sheet(2, 17, 20, 20, CellColour, LockLabel, "obj\\k000_015.bmp"));
+  writer.AddPlain("obj\\k000_014.bmp", Plate("obj\\k000_014.bmp", 12, 20, 0xC0C0C0));
+  writer.AddPlain("obj\\k000_004.bmp", Plate("obj\\k000_004.bmp", 56, 24, 0x806040));
+  writer.AddPlain("obj\\k000_005.bmp", Plate("obj\\k000_005.bmp", 28, 24, 0x408060));
+  writer.AddPlain("obj\\k000_006.bmp", Plate("obj\\k000_006.bmp", 28, 24, 0x604080));
+  // The knob: a diamond on pure green, which the page keys out.
+  writer.AddPlain("obj\\k001_001.bmp", MakeBmp24(16, 24, [](int x, int y) {
+                    const int dx = x < 8 ? 7 - x : x - 8, dy = y < 12 ? 11 - y : y - 12;
+                    return dx * 12 + dy * 8 <= 96 ? 0xF0D040u : 0x00FF00u;
+                  }));
+}
+
+}  // namespace
+
+void AddSystemSamples(SampleDataWriter& writer) { AddStatusPages(writer); }
+
+}  // namespace sampledata
