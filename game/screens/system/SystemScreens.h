@@ -1,4 +1,5 @@
-// The system family's screens: the two status pages (and the save and load screens).
+// The system family's screens: save and load (of the running game and of clear data) and the
+// two status pages.
 #pragma once
 
 #include <span>

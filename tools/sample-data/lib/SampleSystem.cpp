@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/MemoryCompressor.h"
+#include "engine/foundation/SerialStream.h"
+#include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
@@ -81,8 +84,102 @@ void AddStatusPages(SampleDataWriter& writer) {
                   }));
 }
 
+// A sheet of columns x rows cells of one size, each named by its column and row (buttons of
+// five states take a row each).
+std::string NamedSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
+  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
+    const std::string text = path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
+    return WithLabel([&](int, int) { return kRowColours[r % 5]; }, cellWidth, text, cellWidth / 2, cellHeight / 2,
+                     1)(cx, cy);
+  });
+}
+
+void AddSaveScreens(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\c000_000.bmp", Plate("obj\\c000_000.bmp save", 280, 40, 0x304870, 2));
+  writer.AddPlain("obj\\c000_001.bmp", Plate("obj\\c000_001.bmp load", 280, 40, 0x307048, 2));
+  writer.AddPlain("obj\\c000_003.bmp", Plate("obj\\c000_003.bmp", 520, 40, 0x283848, 2));
+  writer.AddPlain("obj\\c000_002.bmp", NamedSheet("obj\\c000_002.bmp", 6, 5, 48, 32));
+  writer.AddPlain("obj\\c000_004.bmp", NamedSheet("obj\\c000_004.bmp", 10, 5, 72, 28));
+  writer.AddPlain("obj\\c000_005.bmp", NamedSheet("obj\\c000_005.bmp", 1, 3, 392, 248));
+  writer.AddPlain("obj\\c000_013.bmp", NamedSheet("obj\\c000_013.bmp", 1, 5, 88, 24));
+  writer.AddPlain("obj\\c000_015.bmp", NamedSheet("obj\\c000_015.bmp", 2, 5, 256, 36));
+  writer.AddPlain("obj\\c000_006.bmp", Sheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
+  writer.AddPlain("obj\\c000_009.bmp", Sheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
+  writer.AddPlain("obj\\c000_010.bmp", Sheet(5, 1, 24, 16, CellColour, NumberedLabel, "obj\\c000_010.bmp"));
+  writer.AddPlain("obj\\c000_011.bmp", Sheet(6, 1, 96, 24, CellColour, NumberedLabel, "obj\\c000_011.bmp"));
+  writer.AddPlain("obj\\c000_008.bmp", Plate("obj\\c000_008.bmp empty", 200, 150, 0x303038));
+  writer.AddPlain("obj\\c000_012.bmp", Plate("obj\\c000_012.bmp", 72, 16, 0xC08030));
+  writer.AddPlain("obj\\c001_001.bmp", Plate("obj\\c001_001.bmp", 96, 20, 0x30A0C0));
+  writer.AddPlain("obj\\c000_014.bmp", Plate("obj\\c000_014.bmp overwrite?", 352, 216, 0x283050, 2));
+  writer.AddPlain("obj\\c000_016.bmp", Plate("obj\\c000_016.bmp not saved", 352, 216, 0x502830, 2));
+  writer.AddPlain("obj\\c001_000.bmp", Plate("obj\\c001_000.bmp clear data", 200, 150, 0x6080A0, 2));
+}
+
+// A save's file as the game writes it: the records through the serial stream, packed.
+std::string SaveBytes(CSaveData& save) {
+  CSerialStream stream(true);
+  save.Serialize(stream);
+  std::vector<uint8_t>& bytes = stream.GetBuffer();
+  CMemoryCompressor packer;
+  packer.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (!packer.Pack(9)) return {};
+  const auto* packed = reinterpret_cast<const char*>(packer.GetPackedData());
+  return std::string(packed, packer.GetPackedSize());
+}
+
+struct SampleSave {
+  int slot;
+  bool holdsGame;
+  bool clearData;
+  const char* memo;
+  int year, month, week, money, fullness, rankPoints;
+};
+
+void AddSaves(SampleDataWriter& writer) {
+  const SampleSave saves[] = {
+      {1, true, false, "二週目の朝", 1, 4, 2, 1234, 87, 120},
+      {2, true, true, "クリアデータ", 1, 4, 1, 5160, 0, 2700},
+      {3, true, false, "とても長いメモを書いてみました。最後まで表示されるでしょうか。", 2, 1, 3, 9999999, 100, 650},
+      {4, false, false, "", 0, 0, 0, 0, 0, 0},  // written, but holding no game: an empty slot
+  };
+  for (const SampleSave& s : saves) {
+    CSaveData save;
+    save.m_HasGame = s.holdsGame ? 1 : 0;
+    save.m_ClearData = save.m_ClearTag = s.clearData ? 1 : 0;
+    save.m_Memo = s.memo;
+    save.m_Year = 2024;
+    save.m_Month = 3;
+    save.m_Day = 10 + s.slot;
+    save.m_Hour = 9 + s.slot;
+    save.m_Minute = 5 * s.slot;
+    CPlayData& data = *save.GetPlayData();
+    data.SetInt(169, s.year);
+    data.SetInt(170, s.month);
+    data.SetInt(171, s.week);
+    data.SetInt(2337, s.money);
+    data.SetInt(67, s.fullness);
+    data.SetInt(2344, s.rankPoints);
+    std::string path, thumbnail;
+    CSaveData::GetSlotPath(s.slot, &path);
+    CSaveData::GetSlotThumbnailPath(s.slot, &thumbnail);
+    writer.AddPlain(path, SaveBytes(save));
+    if (s.holdsGame) writer.AddPlain(thumbnail, Plate(thumbnail, 200, 150, 0x405060 + 0x101010 * s.slot, 2));
+  }
+}
+
 }  // namespace
 
-void AddSystemSamples(SampleDataWriter& writer) { AddStatusPages(writer); }
+void AddSystemPictures(SampleDataWriter& writer) {
+  AddStatusPages(writer);
+  AddSaveScreens(writer);
+}
+
+void AddSystemSamples(SampleDataWriter& writer) {
+  AddSystemPictures(writer);
+  AddSaves(writer);
+}
 
 }  // namespace sampledata

@@ -2,18 +2,17 @@
 // and pops on the headless host, and their draws read back from the real program's frame.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "game/screens/system/DigitPlaces.h"
 #include "game/screens/system/HeroineStatusScene.h"
 #include "game/screens/system/PlayerStatusScene.h"
 #include "game/screens/system/SystemScreens.h"
+#include "game/screens/system/tests/SystemFolder.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
-#include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
 namespace {
@@ -133,21 +132,6 @@ TEST(StatusPages, PagesReplaceEachOtherAndOneCancelReturns) {
   host.Step(40);
   EXPECT_EQ(host.CurrentScene(), ToSceneId(OuterSceneType::kMainGame));
 }
-
-// The system screens' pictures, written once and copied into each test's folder.
-class SystemFolder : public testsupport::TempDir {
- public:
-  SystemFolder() {
-    static testsupport::TempDir pictures(false);
-    static bool written = [] {
-      sampledata::SampleDataWriter writer(pictures.Path());
-      sampledata::AddSystemSamples(writer);
-      return writer.Write();
-    }();
-    EXPECT_TRUE(written);
-    std::filesystem::copy(pictures.Path(), Path(), std::filesystem::copy_options::recursive);
-  }
-};
 
 // The colour in the top-left corner of a digit or symbol cell drawn at (x, y).
 uint32_t CellAt(CGameMain& game, int x, int y) { return gametest::FramePixel(game, x + 1, y + 1); }
