@@ -94,7 +94,11 @@ CImeInputBox::CImeInputBox() : m_hWnd(CAppManager::GetHWnd()) {
   CAppManager::AddWindowListener(this, 0);
 }
 
-CImeInputBox::~CImeInputBox() { CAppManager::RemoveWindowListener(this, 0); }
+CImeInputBox::~CImeInputBox() {
+  // A box that goes while open must not leave the window taking text from the input method.
+  if (m_Open) Close();
+  CAppManager::RemoveWindowListener(this, 0);
+}
 
 void CImeInputBox::Start() {}
 

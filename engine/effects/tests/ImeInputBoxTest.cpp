@@ -88,6 +88,14 @@ TEST_F(ImeInputBoxTest, OpeningGivesTheWindowItsInputMethodAndClosingTakesItAway
   EXPECT_EQ(Key(VK_LEFT), 0) << "closed again";
 }
 
+TEST_F(ImeInputBoxTest, ABoxThatGoesWhileOpenClosesFirst) {
+  box_->Open();
+  box_.reset();
+  EXPECT_EQ(ImmGetContext(hwnd_), nullptr);
+  EXPECT_FALSE(platform::testing::IsTextInputOn());
+  Commit("a");  // no listener is left to take it
+}
+
 TEST_F(ImeInputBoxTest, ComposedTextArrivesAsShiftJisWithCaretAndBoxFollowing) {
   box_->SetPosition(100, 200);
   box_->Open();

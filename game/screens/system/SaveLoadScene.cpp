@@ -173,7 +173,6 @@ void CSaveLoadScene::Start() {
     auto box = std::make_unique<CImeInputBox>();
     box->GetTextSprite()->SetCharsPerLine(28);
     box->SetCaretColor(0xFFFFFFFFu);
-    box->SetText(m_Slots[static_cast<size_t>(slot)]->m_Memo);
     box->SetPosition(800, 600);
     m_MemoBoxes[static_cast<size_t>(slot)] = std::move(box);
   }
@@ -270,6 +269,7 @@ bool CSaveLoadScene::ResaveSlot(int slot) {
   DebugPrintf("CSaveLoadScene::ResaveSlot() メモを書き込めません <%s>", path.c_str());
   ReadSlot(slot);
   m_MemoBoxes[static_cast<size_t>(slot)]->SetText(m_Slots[static_cast<size_t>(slot)]->m_Memo);
+  m_MemoShown[static_cast<size_t>(slot)] = true;
   _ShowWriteFailed();
   return false;
 }
@@ -367,6 +367,15 @@ void CSaveLoadScene::_UpdateDialog() {
 void CSaveLoadScene::_PlaceMemoBoxes(int page, int x) {
   for (int q = 0; q < 4; ++q)
     m_MemoBoxes[static_cast<size_t>(page * 4 + q)]->SetPosition(x + kMemoBox[q].x, kMemoBox[q].y);
+}
+
+void CSaveLoadScene::_ShowMemos(int page) {
+  for (int q = 0; q < 4; ++q) {
+    const size_t slot = static_cast<size_t>(page * 4 + q);
+    if (m_MemoShown[slot] || m_MemoBoxes[slot] == nullptr) continue;
+    m_MemoBoxes[slot]->SetText(m_Slots[slot]->m_Memo);
+    m_MemoShown[slot] = true;
+  }
 }
 
 void CSaveLoadScene::_UpdateSlots() {
@@ -504,6 +513,7 @@ void CSaveLoadScene::SlideToPage(int page) {
   if (state == kSlidingIn || state == kShown) return;
   state = kSlidingIn;
   m_Slides[static_cast<size_t>(page)].Set(800, 0, -20);
+  _ShowMemos(page);
 }
 
 void CSaveLoadScene::ShowPage(int page) {
@@ -516,6 +526,7 @@ void CSaveLoadScene::ShowPage(int page) {
     if (other != page) HidePage(other);
   m_PageStates[static_cast<size_t>(page)] = kShown;
   if (m_MemoBoxes[0] != nullptr) _PlaceMemoBoxes(page, 0);
+  _ShowMemos(page);
 }
 
 void CSaveLoadScene::HidePage(int page) {

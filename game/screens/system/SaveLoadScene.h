@@ -89,6 +89,8 @@ class CSaveLoadScene : public CScene {
   void _ActOnSlot(int slot);
   void _TurnOffSlotButtons();
   void _PlaceMemoBoxes(int page, int x);
+  // The memos of a page that comes into view, laid out on its first showing only.
+  void _ShowMemos(int page);
   void _ShowWriteFailed();
   void _DrawSlots();
   void _DrawSlot(int slot, const Matrix4* page);
@@ -115,6 +117,7 @@ class CSaveLoadScene : public CScene {
   CImage m_MemoSheet;
   std::array<CFlashImageButton, kSlots> m_MemoButtons;
   std::array<std::unique_ptr<CImeInputBox>, kSlots> m_MemoBoxes;
+  std::array<bool, kSlots> m_MemoShown{};
   CConfirmDialog m_Dialog;
   int m_Leaving = 0;
   bool m_Editing = false;

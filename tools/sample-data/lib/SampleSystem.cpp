@@ -103,7 +103,21 @@ void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_003.bmp", Plate("obj\\c000_003.bmp", 520, 40, 0x283848, 2));
   writer.AddPlain("obj\\c000_002.bmp", NamedSheet("obj\\c000_002.bmp", 6, 5, 48, 32));
   writer.AddPlain("obj\\c000_004.bmp", NamedSheet("obj\\c000_004.bmp", 10, 5, 72, 28));
-  writer.AddPlain("obj\\c000_005.bmp", NamedSheet("obj\\c000_005.bmp", 1, 3, 392, 248));
+  // The slot frame: a border and a top band round a clear middle, through which the slot's
+  // thumbnail and figures show.
+  const int frameW = 392, frameH = 248, band = 20, edge = 5;
+  static const uint32_t kFrameColours[3] = {0x6A7AA8, 0xA8B8E8, 0xE8A860};
+  writer.AddPlain("obj\\c000_005.bmp", MakeBmp24(frameW, 3 * frameH, [=](int x, int y) {
+                    const int row = y / frameH, cy = y % frameH;
+                    const std::string text = "obj\\c000_005.bmp " + std::to_string(row);
+                    return WithLabel([=](int, int) { return kFrameColours[row]; }, frameW, text, 60, band / 2, 1)(x, cy);
+                  }));
+  writer.AddPlain("obj\\c000_005.alp", MakeAlphaPlane(frameW, 3 * frameH, [=](int x, int y) {
+                    const int cy = y % frameH;
+                    const bool solid = x < edge || x >= frameW - edge || cy < edge || cy >= frameH - edge ||
+                                       (cy < band && x < 120);
+                    return static_cast<uint8_t>(solid ? 255 : 0);
+                  }));
   writer.AddPlain("obj\\c000_013.bmp", NamedSheet("obj\\c000_013.bmp", 1, 5, 88, 24));
   writer.AddPlain("obj\\c000_015.bmp", NamedSheet("obj\\c000_015.bmp", 2, 5, 256, 36));
   writer.AddPlain("obj\\c000_006.bmp", Sheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));

@@ -347,3 +347,53 @@ TEST(SaveLoadScreenPlay, SlotsDrawTheirCalendarAndMoney) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveLoadScreenPlay, ASavedGameLoadsBackAfterARestart) {
+  SystemFolder dir;
+  COuterSceneTable::Add(SystemScreenRows());
+  gametest::RunWithGame([&](CGameMain& game) {
+    CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
+    data.SetInt(171, 2);  // week 2
+    data.SetInt(2337, 4242);
+    data.SetInt(2365, 333);
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    platform::testing::InjectImeCommit(CAppManager::GetHWnd(), u8"二週目");
+    gametest::Frame(game);
+    gametest::Tap(game, 0x1B);  // Escape ends the edit and keeps the text
+    gametest::Frame(game);
+  });
+  // A new run of the game: everything comes from the files.
+  bool thumbnailShown = false;
+  uint32_t thumbnail = 0xDEADBEEFu;
+  std::string memo;
+  int week = 0, money = 0, relation = 0;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.GetMainGameScreen()->Reset();
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kLoad);
+    ASSERT_NE(screen, nullptr);
+    gametest::Frame(game);
+    memo = screen->GetSlot(0).m_Memo;
+    thumbnailShown = !screen->IsThumbnailDamaged(0);
+    thumbnail = gametest::FramePixel(game, 20 + 100, 122 + 75);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kMainGame));
+    CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
+    week = data.GetInt(171);
+    money = data.GetInt(2337);
+    relation = data.GetInt(2365);
+  });
+  EXPECT_EQ(memo, "二週目");
+  EXPECT_TRUE(thumbnailShown);
+  EXPECT_EQ(thumbnail, 0u) << "the main game screen's picture, black until the week cycle draws";
+  EXPECT_EQ(week, 2);
+  EXPECT_EQ(money, 4242);
+  EXPECT_EQ(relation, 333);
+}
+
+}  // namespace
