@@ -397,3 +397,68 @@ TEST(SaveLoadScreenPlay, ASavedGameLoadsBackAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveLoadScreen, PagesSlideOutAndInToTheirEnds) {
+  SystemFolder dir;
+  SaveLoadHost h(OuterSceneType::kLoad);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  screen->SlideToPage(0);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kShown) << "the page already shown stays";
+  screen->SlideToPage(3);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kSlidingOut);
+  EXPECT_EQ(screen->GetPageState(3), CSaveLoadScene::kSlidingIn);
+  EXPECT_TRUE(screen->GetPageButton(3).IsOn());
+  EXPECT_FALSE(screen->GetPageButton(0).IsOn());
+  h.host.Step(5);
+  const int midway = screen->GetPageSlide(3);
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 800);
+  screen->SlideToPage(3);
+  EXPECT_EQ(screen->GetPageSlide(3), midway) << "choosing the page sliding in changes nothing";
+  h.host.Step(20);
+  EXPECT_EQ(screen->GetPageState(3), CSaveLoadScene::kShown);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kHidden);
+  EXPECT_EQ(screen->GetMemoBox(0).GetPosition().x, 800) << "a hidden page's memos are off the screen";
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 20);  // bottom left
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().y, 555);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveLoadScreen, TheTabBarFollowsTheRunningGameTheReplayAndTheMode) {
+  struct Case {
+    OuterSceneType type;
+    int users;
+    bool replay;
+    std::vector<bool> disabled;
+    int on;
+  } cases[] = {
+      {OuterSceneType::kLoad, 0, false, {true, false, false, false, false, false}, 1},
+      {OuterSceneType::kSave, 1, false, {false, false, false, false, false, false}, 0},
+      {OuterSceneType::kLoad, 1, true, {true, true, true, true, true, false}, 1},
+      {OuterSceneType::kLoadClearData, 1, false, {true, false, true, true, true, true}, 1},
+      {OuterSceneType::kSaveClearData, 0, false, {true, true, true, true, true, true}, 0},
+  };
+  for (const Case& c : cases) {
+    SystemFolder dir;
+    COuterSceneTable::Add(SystemScreenRows());
+    CHeadlessGame host;
+    host.Game().m_MainScreenUsers = c.users;
+    host.Game().m_ReplayFlag = c.replay ? 1 : 0;
+    host.Game().ChangeScene(c.type, kNoTransition);
+    host.Step(2);
+    auto* screen = dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    ASSERT_NE(screen, nullptr);
+    std::vector<bool> disabled;
+    for (int tab = 0; tab < CSystemTabBar::kTabCount; ++tab) disabled.push_back(screen->GetTabBar().GetTab(tab).IsDisabled());
+    EXPECT_EQ(disabled, c.disabled) << ToSceneId(c.type) << " users " << c.users << " replay " << c.replay;
+    EXPECT_TRUE(screen->GetTabBar().GetTab(c.on).IsOn());
+  }
+}
+
+}  // namespace
