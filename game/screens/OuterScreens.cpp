@@ -1,9 +1,11 @@
 #include "game/screens/OuterScreens.h"
 
+#include "game/screens/system/SystemScreens.h"
 #include "game/screens/title/TitleScreens.h"
 #include "game/shell/OuterSceneTable.h"
 
 void RegisterOuterScreens() {
   // One line per family.
   COuterSceneTable::Add(TitleScreenRows());
+  COuterSceneTable::Add(SystemScreenRows());
 }

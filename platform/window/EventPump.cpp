@@ -241,6 +241,10 @@ void TranslateRaw(const RawEvent& e) {
       else
         Deactivate(e.window);
       break;
+    case RawEvent::kImeEdit:
+    case RawEvent::kImeCommit:
+      TranslateIme(e);
+      break;
     case RawEvent::kExpose: {
       Lock guard(s.lock);
       InvalidateWhole(*w);
@@ -288,6 +292,25 @@ void PumpSdl() {
         r.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
         windowId = ev.wheel.windowID;
         if (r.wheel == 0) continue;
+        break;
+      case SDL_TEXTEDITING:
+        r.kind = RawEvent::kImeEdit;
+        r.text = ev.edit.text;
+        r.x = ev.edit.start;
+        windowId = ev.edit.windowID;
+        break;
+      case SDL_TEXTEDITING_EXT:
+        r.kind = RawEvent::kImeEdit;
+        r.text = ev.editExt.text != nullptr ? ev.editExt.text : "";
+        r.x = ev.editExt.start;
+        windowId = ev.editExt.windowID;
+        SDL_free(ev.editExt.text);
+        break;
+      case SDL_TEXTINPUT:
+        r.kind = RawEvent::kImeCommit;
+        r.text = ev.text.text;
+        windowId = ev.text.windowID;
+        if (r.text.empty()) continue;
         break;
       case SDL_WINDOWEVENT:
         windowId = ev.window.windowID;

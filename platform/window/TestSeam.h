@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/kernel/Types.h"
@@ -32,6 +33,14 @@ void InjectRestore(HWND window);
 // The window manager takes a full-screen window out of full screen by itself.
 void InjectLeaveFullScreen(HWND window);
 void InjectFocus(HWND window, bool gained);
+
+// The desktop input method, as SDL reports it: the composition string is now `utf8` with its
+// cursor before character `cursor` (an empty string ends the composition without a result),
+// or the input method committed `utf8`. Dropped unless the window's context is open.
+void InjectImeComposition(HWND window, const std::string& utf8, int cursor);
+void InjectImeCommit(HWND window, const std::string& utf8);
+// Whether SDL is asked to take text from the input method (some attached context is open).
+bool IsTextInputOn();
 
 // Pretend the real window is w x h pixels (0, 0: back to its real size).
 void SetRealWindowSize(HWND window, int width, int height);

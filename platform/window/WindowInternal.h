@@ -24,7 +24,11 @@ struct SDL_Texture;
 namespace platform {
 
 struct RawEvent {
-  enum Kind { kKey, kMove, kLeave, kButton, kWheel, kClose, kMinimize, kMaximize, kRestore, kFocus, kExpose };
+  enum Kind {
+    kKey, kMove, kLeave, kButton, kWheel, kClose, kMinimize, kMaximize, kRestore, kFocus, kExpose,
+    kImeEdit,    // the composition string is now `text` (UTF-8), its cursor `x` characters in
+    kImeCommit,  // the input method committed `text` (UTF-8)
+  };
   Kind kind = kKey;
   HWND window = nullptr;
   int x = 0;
@@ -34,6 +38,7 @@ struct RawEvent {
   int wheel = 0;   // notches, positive away from the user
   bool down = false;
   bool leftFullScreen = false;  // kRestore: the window manager ended full screen
+  std::string text;
 };
 
 // Queues the event for the thread that owns its window; translated at that thread's next pump.
@@ -185,6 +190,8 @@ void Deactivate(HWND window);
 
 // Raw input to messages and key state; the SDL pump feeds it on the SDL thread.
 void TranslateRaw(const RawEvent& e);
+// The input method's part: composition and commits become the IME messages (Ime.cpp).
+void TranslateIme(const RawEvent& e);
 void PumpSdl();
 // The play-test hook: closes the thread's window after the set number of idle pumps.
 void CheckQuitHook(DWORD thread);

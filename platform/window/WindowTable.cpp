@@ -74,6 +74,8 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A long composition arrives whole rather than cut at SDL's fixed event size.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
     return false;
@@ -82,7 +84,8 @@ bool InitSdlVideo() {
   s.sdlThread = CurrentThreadId();
   const char* driver = SDL_GetCurrentVideoDriver();
   s.dummyDriver = driver != nullptr && std::strcmp(driver, "dummy") == 0;
-  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  // Text input follows the input-method contexts: off until a window opens one.
+  SDL_StopTextInput();
   return true;
 }
 

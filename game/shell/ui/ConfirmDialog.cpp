@@ -12,8 +12,8 @@ struct DialogKind {
   int button1X, button1Y;
 };
 
-// Kinds 1..8.
-const DialogKind kKinds[8] = {
+// Kinds 1..9.
+const DialogKind kKinds[] = {
     {"obj\\b000_009.bmp", 224, 192, "obj\\b000_011.bmp", 272, 288, 272, 328},
     {"obj\\b000_010.bmp", 224, 192, "obj\\b000_011.bmp", 272, 288, 272, 328},
     {"obj\\f000_007.bmp", 224, 192, "obj\\b000_011.bmp", 272, 288, 272, 328},
@@ -22,7 +22,10 @@ const DialogKind kKinds[8] = {
     {"obj\\c000_014.bmp", 224, 192, "obj\\c000_015.bmp", 272, 288, 272, 328},
     {"obj\\s000_005.bmp", 80, 184, "obj\\s000_006.bmp", 128, 296, 128, 336},
     {"obj\\t001_000.bmp", 224, 104, "obj\\b000_011.bmp", 272, 200, 272, 240},
+    // A save that could not be written, told where the overwrite question stands.
+    {"obj\\c000_016.bmp", 224, 192, "obj\\c000_015.bmp", 272, 288, 272, 328},
 };
+constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
 
 constexpr int kAnimationFrames = 10;
 constexpr int kSlideDistance = 100;
@@ -39,7 +42,7 @@ CConfirmDialog::~CConfirmDialog() {
 
 bool CConfirmDialog::SetKind(int kind) {
   m_Kind = kind;
-  if (kind < 1 || kind > 8) return true;
+  if (kind < 1 || kind > kKindCount) return true;
   const DialogKind& k = kKinds[kind - 1];
   m_Background.LoadFile(k.background, false, false);
   m_ButtonSheet.LoadFile(k.sheet, false, false);

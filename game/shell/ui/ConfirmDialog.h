@@ -22,7 +22,7 @@ class CConfirmDialog : public CSceneObject {
   CConfirmDialog(const CConfirmDialog&) = delete;
   CConfirmDialog& operator=(const CConfirmDialog&) = delete;
 
-  // Kinds 1..8 load their pictures and build both buttons; any other only stores the number.
+  // Kinds 1..9 load their pictures and build both buttons; any other only stores the number.
   bool SetKind(int kind);
   int GetKind() const { return m_Kind; }
   void Open();

@@ -15,6 +15,7 @@
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleSystem.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 #include "tools/sample-data/lib/SampleWeekFlow.h"
 
@@ -88,6 +89,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddWeekFlowSamples(writer);
   AddEventSamples(writer);
   AddTalkSceneSamples(writer);
+  AddSystemSamples(writer);
   return writer.Write();
 }
 

@@ -146,7 +146,7 @@ TEST_F(ConfirmDialogTest, OpenDrawsPlainlyAndRestoreKeepsTheButtons) {
 }
 
 TEST_F(ConfirmDialogTest, AnUnknownKindLoadsNothingAndAnimatesAnEmptyBox) {
-  for (int kind : {0, 9}) {
+  for (int kind : {0, 10}) {
     SCOPED_TRACE(kind);
     CConfirmDialog dialog;
     EXPECT_TRUE(dialog.SetKind(kind));

@@ -1,0 +1,172 @@
+#include "game/screens/system/PlayerStatusScene.h"
+
+#include <algorithm>
+
+#include "game/screens/system/DigitPlaces.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
+#include "game/shell/data/SaveData.h"
+
+namespace {
+
+constexpr D3DCOLOR kOpaque = 0xFFFFFFFFu;
+
+// Play-data ints the page reads.
+constexpr int kAbility = 2346;
+constexpr int kPartTimeJobs = 2331;
+constexpr int kWorkAmount = 2340;
+constexpr int kWorkTotal = 2344;
+constexpr int kMoney = 2337;
+constexpr int kActionPoints = 2339;
+constexpr int kRelation = 2365;  // + friend
+constexpr int kRating = 2369;    // + friend
+// The parameter that says whether friend i is a friend.
+constexpr int kFriendFlag[4][2] = {{2, 6}, {3, 4}, {4, 4}, {5, 4}};
+
+// Digit places, highest first.
+constexpr POINT kProgressPlaces[] = {{324, 191}, {348, 196}, {371, 190}};
+constexpr POINT kPayPlaces[] = {{324, 232}, {348, 237}, {371, 231}};
+constexpr POINT kJobsLeftPlaces[] = {{324, 272}, {349, 278}, {371, 273}};
+constexpr POINT kPointsPlaces[] = {{300, 316}, {323, 312}, {348, 317}, {370, 312}};
+constexpr POINT kWorkAmountPlaces[] = {{300, 356}, {325, 353}, {348, 357}, {370, 352}};
+constexpr POINT kWorkTotalPlaces[] = {{275, 392}, {299, 395}, {323, 391}, {348, 396}, {370, 392}};
+constexpr POINT kMoneyPlaces[] = {{228, 431}, {250, 435}, {275, 432}, {299, 435},
+                                  {323, 431}, {347, 435}, {372, 431}};
+constexpr POINT kActionPlaces[] = {{325, 473}, {348, 477}, {370, 473}};
+
+struct ButtonRow {
+  int column;
+  POINT at;
+};
+constexpr ButtonRow kButtonRows[CPlayerStatusScene::kButtonCount] = {{1, {584, 10}}, {4, {592, 539}}};
+
+}  // namespace
+
+int RelationshipStage(int level, int rank, int rating, bool flag) {
+  if (level >= 7 && rank >= 5) return rating >= 100 && flag ? 7 : 4;
+  if (level >= 4 && rank >= 4 && rating >= 70 && flag) return 6;
+  if (level >= 4 && rank >= 3) return 3;
+  if (level >= 2) return rank >= 3 && rating >= 50 ? 5 : 2;
+  return level >= 1 ? 1 : 0;
+}
+
+int JobsToNextPayRise(int jobs) {
+  for (int step : {20, 40, 70, 110, 150})
+    if (jobs < step) return step - jobs;
+  return 0;
+}
+
+PlayerStatusFigures ReadPlayerStatus(CPlayData& data) {
+  CParamBlock& params = data.GetParams();
+  PlayerStatusFigures f;
+  const int ability = data.GetInt(kAbility);
+  // The sheet has five levels; a value outside 0..400 still names one of them.
+  f.abilityLevel = std::clamp(ability / 100 + 1, 1, 5);
+  f.abilityProgress = ability % 100;
+  const int jobs = data.GetInt(kPartTimeJobs);
+  f.pay = params.GetReportPartTimePay(jobs);
+  f.jobsLeft = JobsToNextPayRise(jobs);
+  f.pointsToNextRank = params.GetPointsToNextRank();
+  f.workAmount = data.GetInt(kWorkAmount);
+  f.workTotal = data.GetInt(kWorkTotal);
+  f.rank = RankOfTotal(f.workTotal);
+  f.money = data.GetInt(kMoney);
+  f.actionPoints = data.GetInt(kActionPoints);
+  for (int i = 0; i < 4; ++i) {
+    PlayerStatusFigures::Friend& k = f.friends[static_cast<size_t>(i)];
+    const int relation = data.GetInt(kRelation + i);
+    k.level = relation / 100;
+    k.remainder = relation % 100;
+    k.rating = data.GetInt(kRating + i);
+    const bool flag = params.Get(kFriendFlag[i][0], kFriendFlag[i][1]) != 0;
+    k.stage = RelationshipStage(k.level, f.rank, k.rating, flag);
+  }
+  return f;
+}
+
+CPlayerStatusScene::~CPlayerStatusScene() = default;
+
+void CPlayerStatusScene::Start() {
+  m_Background.LoadFile("obj\\k000_009.bmp", false, false);
+  m_ButtonSheet.LoadFile("obj\\k000_008.bmp", false, false);
+  m_Panel.LoadFile("obj\\k000_011.bmp", false, false);
+  m_DigitSheet.LoadFile("obj\\k000_010.bmp", false, false);
+  m_RankSheet.LoadFile("obj\\k000_012.bmp", false, false);
+  m_StageSheet.LoadFile("obj\\k000_013.bmp", false, false);
+  m_SmallDigitSheet.LoadFile("obj\\k000_003.bmp", false, false);
+  m_LevelSheet.LoadFile("obj\\k002_000.bmp", false, false);
+  m_Digits.Init(&m_DigitSheet, 12, 1);
+  m_Rank.Init(&m_RankSheet, 6, 1);
+  m_Stage.Init(&m_StageSheet, 8, 1);
+  m_SmallDigits.Init(&m_SmallDigitSheet, 11, 1);
+  m_Level.Init(&m_LevelSheet, 5, 1);
+  for (int i = 0; i < kButtonCount; ++i) {
+    CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
+    const int c = kButtonRows[i].column;
+    button.Create(&m_ButtonSheet, 5, 5, c, 0, c, 1, c, 2, c, 3, c, 4);
+    button.SetPosition(kButtonRows[i].at.x, kButtonRows[i].at.y);
+    button.SetMomentary(true);
+  }
+}
+
+void CPlayerStatusScene::Update() {
+  if (m_Game->IsSceneBusy()) {
+    for (CFlashImageButton& button : m_Buttons) button.Update(-1, -1, false);
+  } else if (m_Game->IsCancelPressed()) {
+    m_Game->PlayCancelSe();
+    m_Game->PopScene(kFade15);
+    return;
+  } else {
+    int x = -1, y = -1;
+    m_Game->GetPointer(&x, &y);
+    const bool decide = m_Game->IsDecidePressed();
+    for (CFlashImageButton& button : m_Buttons) button.Update(x, y, decide);
+    for (int i = 0; i < kButtonCount; ++i) {
+      CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
+      if (button.IsEntered()) m_Game->PlaySelectSe();
+      if (!button.IsTurnedOn()) continue;
+      m_Game->PlayDecideSe();
+      if (i == kPageButton)
+        m_Game->ChangeScene(OuterSceneType::kHeroineStatus, kFade15);
+      else
+        m_Game->PopScene(kFade15);
+    }
+  }
+  for (CFlashImageButton& button : m_Buttons) button.Tick();
+}
+
+void CPlayerStatusScene::Draw() {
+  m_Background.Draw(0, 0, kOpaque);
+  m_Panel.Draw(288, 152, kOpaque);
+  CMainGameScreen* screen = m_Game->GetMainGameScreen();
+  if (screen != nullptr) {
+    const PlayerStatusFigures f = ReadPlayerStatus(*screen->GetPlayData());
+    m_Level.DrawCell(5 - f.abilityLevel, 0, 371, 151, kOpaque);
+    DrawDigitPlaces(m_Digits, f.abilityProgress, kProgressPlaces);
+    DrawDigitPlaces(m_Digits, f.pay, kPayPlaces);
+    DrawDigitPlaces(m_Digits, f.jobsLeft, kJobsLeftPlaces);
+    m_Digits.DrawCell(10, 0, 394, 275, kOpaque);
+    DrawDigitPlaces(m_Digits, f.pointsToNextRank, kPointsPlaces);
+    DrawDigitPlaces(m_Digits, f.workAmount, kWorkAmountPlaces);
+    DrawDigitPlaces(m_Digits, f.workTotal, kWorkTotalPlaces);
+    DrawDigitPlaces(m_Digits, f.money, kMoneyPlaces);
+    m_Digits.DrawCell(11, 0, 394, 438, kOpaque);
+    DrawDigitPlaces(m_Digits, f.actionPoints, kActionPlaces);
+    m_Rank.DrawCell(f.rank, 0, 288, 112, kOpaque);
+    for (int i = 0; i < 4; ++i) {
+      const PlayerStatusFigures::Friend& k = f.friends[static_cast<size_t>(i)];
+      const int y = 110 + 96 * i;
+      m_Stage.DrawCell(k.stage, 0, 650, y, kOpaque);
+      m_SmallDigits.DrawCell(k.level % 10, 0, 696, y + 24, kOpaque);
+      const POINT remainder[] = {{660, y + 47}, {678, y + 47}, {696, y + 47}};
+      const POINT rating[] = {{660, y + 72}, {678, y + 72}, {696, y + 72}};
+      DrawDigitPlaces(m_SmallDigits, k.remainder, remainder);
+      DrawDigitPlaces(m_SmallDigits, k.rating, rating);
+    }
+  }
+  for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaque);
+}
+
+void CPlayerStatusScene::Restore() {
+  for (CFlashImageButton& button : m_Buttons) button.Restore();
+}

@@ -1,0 +1,464 @@
+// The save and load screen: slots read from and written to their files (normal saves, clear
+// data, failed writes and damaged files) on the headless host, and its clicks, memo editing and
+// slot draws in the real program's frame.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/scene/SceneManager.h"
+#include "engine/foundation/tests/LogCapture.h"
+#include "engine/foundation/app/AppManager.h"
+#include "game/screens/system/SaveLoadScene.h"
+#include "game/screens/system/SystemScreens.h"
+#include "game/screens/system/tests/SystemFolder.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
+#include "game/shell/tests/support/GameHarness.h"
+#include "game/shell/tests/support/HeadlessGame.h"
+#include "platform/window/TestSeam.h"
+#include "tools/sample-data/lib/SampleSystem.h"
+
+namespace {
+
+struct SlotContent {
+  bool holdsGame = true;
+  bool clearData = false;
+  std::string memo;
+  int money = 0;
+  int year = 1, month = 4;
+};
+
+void WriteSlotFile(int slot, const SlotContent& c) {
+  mkdir("save", 0700);
+  CSaveData save;
+  save.m_HasGame = c.holdsGame ? 1 : 0;
+  save.m_ClearData = save.m_ClearTag = c.clearData ? 1 : 0;
+  save.m_Memo = c.memo;
+  save.GetPlayData()->SetInt(2337, c.money);
+  save.GetPlayData()->SetInt(169, c.year);
+  save.GetPlayData()->SetInt(170, c.month);
+  std::string path;
+  ASSERT_TRUE(CSaveData::GetSlotPath(slot + 1, &path));
+  ASSERT_TRUE(save.Save(path.c_str()));
+}
+
+void WriteBytes(const std::string& hostPath, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
+  std::ofstream(hostPath, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Logged(const LogCapture& log, const std::string& part) {
+  for (const std::string& line : log.lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A running game whose thumbnail cannot be written.
+class FailingThumbnailLink : public ISaveGameLink {
+ public:
+  explicit FailingThumbnailLink(CGameMain* game) : m_Game(game) {}
+  void StoreRunningGame() override { m_Game->StoreMainScreenState(); }
+  bool SaveThumbnail(const std::string&) override { return false; }
+  void StopStorySounds(int) override {}
+
+ private:
+  CGameMain* m_Game;
+};
+
+// The screen of a type, entered on the headless host with a game running.
+class SaveLoadHost {
+ public:
+  explicit SaveLoadHost(OuterSceneType type) {
+    COuterSceneTable::Add(SystemScreenRows());
+    host.Game().m_MainScreenUsers = 1;
+    host.Game().ChangeScene(type, kNoTransition);
+    host.Step(2);
+  }
+  CSaveLoadScene* Screen() {
+    return dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+  }
+  CHeadlessGame host;
+};
+
+TEST(SaveLoadScreen, ShownYearAndFirstPage) {
+  EXPECT_EQ(CSaveLoadScene::ShownYear(2, 1), 1);
+  EXPECT_EQ(CSaveLoadScene::ShownYear(2, 3), 1);
+  EXPECT_EQ(CSaveLoadScene::ShownYear(2, 4), 2);
+  EXPECT_EQ(CSaveLoadScene::ShownYear(10, 12), 10);
+  struct Case {
+    int last, page;
+  } cases[] = {{0, 0}, {3, 0}, {4, 1}, {35, 8}, {36, 0}, {-1, 0}, {1 << 30, 0}};
+  for (const Case& c : cases) EXPECT_EQ(CSaveLoadScene::FirstPage(c.last), c.page) << c.last;
+}
+
+TEST(SaveLoadScreen, TheLastSlotPicksThePageAfterItsRangeCheck) {
+  for (auto [last, page] : {std::pair{35, 8}, {0, 0}, {99, 0}, {-7, 0}}) {
+    SystemFolder dir;
+    LogCapture log;
+    COuterSceneTable::Add(SystemScreenRows());
+    CHeadlessGame host;
+    host.Config().m_LastSlot = last;
+    host.Game().ChangeScene(OuterSceneType::kLoad, kNoTransition);
+    host.Step(2);
+    auto* screen = dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    ASSERT_NE(screen, nullptr);
+    for (int p = 0; p < CSaveLoadScene::kPages; ++p)
+      EXPECT_EQ(screen->GetPageState(p), p == page ? CSaveLoadScene::kShown : CSaveLoadScene::kHidden) << last;
+    EXPECT_EQ(Logged(log, "範囲外"), last < 0 || last > 35) << last;
+  }
+}
+
+TEST(SaveLoadScreen, SavingWritesTheNumberedFilesAndTheLastSlot) {
+  SystemFolder dir;
+  SaveLoadHost h(OuterSceneType::kSave);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  h.host.PlayData().SetInt(2337, 4321);
+  for (int slot : {0, 35}) {
+    ASSERT_TRUE(screen->WriteSlot(slot));
+    const std::string number = slot == 0 ? "01" : "36";
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/save/save" + number + ".sav")) << slot;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/save/save" + number + ".bmp")) << slot;
+    EXPECT_EQ(h.host.Config().m_LastSlot, slot);
+    EXPECT_EQ(screen->GetSlot(slot).m_HasGame, 1);
+    EXPECT_EQ(screen->GetSlot(slot).m_ClearData, 0);
+    EXPECT_EQ(screen->GetSlot(slot).GetPlayData()->GetInt(2337), 4321);
+  }
+  CSaveData back;
+  ASSERT_TRUE(back.Load("save\\save36.sav"));
+  EXPECT_EQ(back.GetPlayData()->GetInt(2337), 4321);
+}
+
+TEST(SaveLoadScreen, ClearDataKeepsTheMoneyAndRankPoints) {
+  struct Case {
+    int money, expected;
+  } cases[] = {{0, 160}, {500, 660}, {9999999, 9999999}, {9999900, 9999999}};
+  for (const Case& c : cases) {
+    SystemFolder dir;
+    SaveLoadHost h(OuterSceneType::kSaveClearData);
+    CSaveLoadScene* screen = h.Screen();
+    ASSERT_NE(screen, nullptr);
+    h.host.PlayData().SetInt(2337, c.money);
+    h.host.PlayData().SetInt(2344, 1300);
+    h.host.PlayData().SetInt(2340, 77);  // not carried over
+    ASSERT_TRUE(screen->WriteSlot(2));
+    CSaveData& slot = screen->GetSlot(2);
+    EXPECT_EQ(slot.GetPlayData()->GetInt(2337), c.expected) << c.money;
+    EXPECT_EQ(slot.GetPlayData()->GetInt(2344), 1300);
+    EXPECT_EQ(slot.GetPlayData()->GetInt(2340), 0);
+    EXPECT_EQ(slot.m_ClearData, 1);
+    EXPECT_EQ(slot.m_ClearTag, 1);
+    EXPECT_EQ(ReadBytes(dir.Path() + "/save/save03.bmp").size(), ReadBytes(dir.Path() + "/obj/c001_000.bmp").size());
+    CImage copy, original;
+    ASSERT_TRUE(copy.LoadFile("save\\save03.bmp", false, true));
+    ASSERT_TRUE(original.LoadFile("obj\\c001_000.bmp", false, true));
+    for (auto [x, y] : {std::pair{0, 0}, {100, 75}, {199, 149}}) EXPECT_EQ(copy.GetPixel(x, y), original.GetPixel(x, y));
+  }
+}
+
+TEST(SaveLoadScreen, AFailedWriteLeavesTheSlotAndTellsThePlayer) {
+  SystemFolder dir;
+  WriteSlotFile(0, {true, false, "まえのメモ", 1000});
+  const std::string before = ReadBytes(dir.Path() + "/save/save01.sav");
+  SaveLoadHost h(OuterSceneType::kSave);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  h.host.Config().m_LastSlot = 7;
+  h.host.PlayData().SetInt(2337, 5);
+
+  LogCapture log;
+  screen->SetGameLink(std::make_unique<FailingThumbnailLink>(&h.host.Game()));
+  EXPECT_FALSE(screen->WriteSlot(0)) << "the thumbnail was not written";
+  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), before) << "the slot's save is put back";
+  EXPECT_EQ(screen->GetSlot(0).m_Memo, "まえのメモ");
+  EXPECT_EQ(screen->GetSlot(0).GetPlayData()->GetInt(2337), 1000);
+  EXPECT_EQ(h.host.Config().m_LastSlot, 7);
+  EXPECT_TRUE(screen->GetDialog().IsOpen());
+  EXPECT_EQ(screen->GetDialog().GetKind(), CSaveLoadScene::kWriteFailedDialog);
+  EXPECT_TRUE(Logged(log, "サムネイルを書き込めません"));
+
+  EXPECT_FALSE(screen->WriteSlot(4)) << "an empty slot whose thumbnail fails";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/save/save05.sav")) << "stays empty";
+
+  // The save itself cannot be written: its path is taken by a folder.
+  std::filesystem::create_directories(dir.Path() + "/save/save02.sav");
+  screen->SetGameLink(nullptr);
+  EXPECT_FALSE(screen->WriteSlot(1));
+  EXPECT_EQ(h.host.Config().m_LastSlot, 7);
+  EXPECT_TRUE(Logged(log, "セーブデータを書き込めません"));
+}
+
+TEST(SaveLoadScreen, LoadModesMakeEmptyDamagedAndForeignSlotsInert) {
+  SystemFolder dir;
+  WriteSlotFile(0, {true, false, "", 0});
+  WriteSlotFile(1, {true, true, "", 0});
+  WriteSlotFile(3, {false, false, "", 0});                      // written, holding no game
+  WriteBytes(dir.Path() + "/save/save05.sav", "not a save at all");  // damaged
+  struct Case {
+    OuterSceneType type;
+    std::vector<bool> active;
+  } cases[] = {
+      {OuterSceneType::kLoad, {true, true, false, false, false}},
+      {OuterSceneType::kLoadClearData, {false, true, false, false, false}},
+      {OuterSceneType::kSave, {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    SaveLoadHost h(c.type);
+    CSaveLoadScene* screen = h.Screen();
+    ASSERT_NE(screen, nullptr);
+    std::vector<bool> active;
+    for (int slot = 0; slot < 5; ++slot) {
+      active.push_back(screen->IsSlotActive(slot));
+      EXPECT_EQ(screen->SlotOpacity(slot), active.back() ? 255 : 128) << slot;
+    }
+    EXPECT_EQ(active, c.active) << ToSceneId(c.type);
+    EXPECT_TRUE(screen->IsSlotDamaged(4));
+    EXPECT_FALSE(screen->IsSlotDamaged(2)) << "a missing file is an empty slot";
+    EXPECT_TRUE(Logged(log, "save05.sav"));
+    EXPECT_FALSE(Logged(log, "save03.sav"));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real program
+
+template <class Scene>
+Scene* Current(CGameMain& game) {
+  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
+}
+
+CSaveLoadScene* Enter(CGameMain& game, OuterSceneType type) {
+  game.m_MainScreenUsers = 1;
+  game.ChangeScene(type, kNoTransition);
+  gametest::Frame(game);
+  gametest::Frame(game);
+  return Current<CSaveLoadScene>(game);
+}
+
+// Inside slot i's button on its page.
+POINT SlotPoint(int slot) {
+  const int q = slot % 4;
+  return {(q >= 2 ? 416 : 11) + 60, (q % 2 == 1 ? 340 : 88) + 60};
+}
+
+TEST(SaveLoadScreenPlay, SavingAnEmptySlotStartsItsMemoAndTheEndingClickDoesNothingElse) {
+  SystemFolder dir;
+  COuterSceneTable::Add(SystemScreenRows());
+  bool editing = false, editingAfter = true;
+  int editingSlot = -1;
+  std::string memo;
+  gametest::RunWithGame([&](CGameMain& game) {
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    editing = screen->IsEditingMemo();
+    editingSlot = screen->GetEditingSlot();
+    platform::testing::InjectImeComposition(CAppManager::GetHWnd(), u8"めも", 2);
+    platform::testing::InjectImeCommit(CAppManager::GetHWnd(), u8"メモ");
+    gametest::Frame(game);
+    // The click on slot 1 ends the edit and nothing else.
+    const POINT other = SlotPoint(1);
+    gametest::Click(game, other.x, other.y);
+    editingAfter = screen->IsEditingMemo();
+    gametest::Frame(game);
+    memo = screen->GetSlot(0).m_Memo;
+  });
+  EXPECT_TRUE(editing);
+  EXPECT_EQ(editingSlot, 0);
+  EXPECT_FALSE(editingAfter);
+  EXPECT_EQ(memo, "メモ");
+  CSaveData back;
+  ASSERT_TRUE(back.Load("save\\save01.sav"));
+  EXPECT_EQ(back.m_Memo, "メモ") << "the memo is written into the slot's file";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/save/save02.sav")) << "the ending click saved nothing";
+}
+
+TEST(SaveLoadScreenPlay, AFullSlotAsksAndYesWritesWithoutMemoEditing) {
+  SystemFolder dir;
+  WriteSlotFile(0, {true, false, "残すメモ", 1});
+  COuterSceneTable::Add(SystemScreenRows());
+  bool asked = false, editing = true;
+  int money = 0;
+  std::string memo;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.GetMainGameScreen()->GetPlayData()->SetInt(2337, 777);
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    asked = screen->GetDialog().IsOpen() && screen->GetDialog().GetKind() == CSaveLoadScene::kOverwriteDialog;
+    for (int i = 0; i < 12; ++i) gametest::Frame(game);
+    gametest::Click(game, 272 + 100, 288 + 18);
+    editing = screen->IsEditingMemo();
+    money = screen->GetSlot(0).GetPlayData()->GetInt(2337);
+    memo = screen->GetSlot(0).m_Memo;
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(editing);
+  EXPECT_EQ(money, 777);
+  EXPECT_EQ(memo, "残すメモ") << "the slot keeps its memo";
+}
+
+TEST(SaveLoadScreenPlay, SlotsDrawTheirCalendarAndMoney) {
+  SystemFolder dir;
+  WriteSlotFile(0, {true, false, "", 0, 2, 1});        // year 2, month 1: shown as year 1
+  WriteSlotFile(1, {true, false, "", 9999999, 10, 4});  // seven money digits, year 10
+  WriteBytes(dir.Path() + "/save/save01.bmp", "damaged picture");
+  COuterSceneTable::Add(SystemScreenRows());
+  auto cell = [](int digit) { return sampledata::SystemCellColour(digit); };
+  std::vector<uint32_t> seen;
+  uint32_t damagedThumbnail = 0xDEADBEEFu;
+  bool damaged = false;
+  LogCapture log;
+  gametest::RunWithGame([&](CGameMain& game) {
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kLoad);
+    ASSERT_NE(screen, nullptr);
+    gametest::Frame(game);
+    auto at = [&](int x, int y) { return gametest::FramePixel(game, x + 1, y + 1); };
+    // Slot 1 (top left): year ones '1', no tens; money a single 0.
+    seen = {at(249, 135), at(330, 248), at(132, 96), at(149, 98)};
+    const uint32_t noTens = at(235, 133), noMoneyTens = at(316, 251);
+    EXPECT_NE(noTens, cell(0));
+    EXPECT_NE(noTens, cell(1));
+    EXPECT_NE(noMoneyTens, cell(0));
+    // Slot 2 (bottom left): money in seven places, year 10 in two.
+    seen.push_back(at(246, 252 + 253));
+    seen.push_back(at(235, 386));
+    damaged = screen->IsThumbnailDamaged(0);
+    damagedThumbnail = at(20 + 100, 122 + 10);
+  });
+  const std::vector<uint32_t> expected = {cell(1), cell(0), cell(0), cell(1), cell(9), cell(1)};
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(damaged);
+  EXPECT_TRUE(Logged(log, "save01.bmp"));
+  EXPECT_NE(damagedThumbnail, 0xDEADBEEFu) << "the screen still draws";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveLoadScreenPlay, ASavedGameLoadsBackAfterARestart) {
+  SystemFolder dir;
+  COuterSceneTable::Add(SystemScreenRows());
+  gametest::RunWithGame([&](CGameMain& game) {
+    CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
+    data.SetInt(171, 2);  // week 2
+    data.SetInt(2337, 4242);
+    data.SetInt(2365, 333);
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    platform::testing::InjectImeCommit(CAppManager::GetHWnd(), u8"二週目");
+    gametest::Frame(game);
+    gametest::Tap(game, 0x1B);  // Escape ends the edit and keeps the text
+    gametest::Frame(game);
+  });
+  // A new run of the game: everything comes from the files.
+  bool thumbnailShown = false;
+  uint32_t thumbnail = 0xDEADBEEFu;
+  std::string memo;
+  int week = 0, money = 0, relation = 0;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.GetMainGameScreen()->Reset();
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kLoad);
+    ASSERT_NE(screen, nullptr);
+    gametest::Frame(game);
+    memo = screen->GetSlot(0).m_Memo;
+    thumbnailShown = !screen->IsThumbnailDamaged(0);
+    thumbnail = gametest::FramePixel(game, 20 + 100, 122 + 75);
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kMainGame));
+    CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
+    week = data.GetInt(171);
+    money = data.GetInt(2337);
+    relation = data.GetInt(2365);
+  });
+  EXPECT_EQ(memo, "二週目");
+  EXPECT_TRUE(thumbnailShown);
+  EXPECT_EQ(thumbnail, 0u) << "the main game screen's picture, black until the week cycle draws";
+  EXPECT_EQ(week, 2);
+  EXPECT_EQ(money, 4242);
+  EXPECT_EQ(relation, 333);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveLoadScreen, PagesSlideOutAndInToTheirEnds) {
+  SystemFolder dir;
+  SaveLoadHost h(OuterSceneType::kLoad);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  screen->SlideToPage(0);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kShown) << "the page already shown stays";
+  screen->SlideToPage(3);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kSlidingOut);
+  EXPECT_EQ(screen->GetPageState(3), CSaveLoadScene::kSlidingIn);
+  EXPECT_TRUE(screen->GetPageButton(3).IsOn());
+  EXPECT_FALSE(screen->GetPageButton(0).IsOn());
+  h.host.Step(5);
+  const int midway = screen->GetPageSlide(3);
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 800);
+  screen->SlideToPage(3);
+  EXPECT_EQ(screen->GetPageSlide(3), midway) << "choosing the page sliding in changes nothing";
+  h.host.Step(20);
+  EXPECT_EQ(screen->GetPageState(3), CSaveLoadScene::kShown);
+  EXPECT_EQ(screen->GetPageState(0), CSaveLoadScene::kHidden);
+  EXPECT_EQ(screen->GetMemoBox(0).GetPosition().x, 800) << "a hidden page's memos are off the screen";
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 20);  // bottom left
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().y, 555);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveLoadScreen, TheTabBarFollowsTheRunningGameTheReplayAndTheMode) {
+  struct Case {
+    OuterSceneType type;
+    int users;
+    bool replay;
+    std::vector<bool> disabled;
+    int on;
+  } cases[] = {
+      {OuterSceneType::kLoad, 0, false, {true, false, false, false, false, false}, 1},
+      {OuterSceneType::kSave, 1, false, {false, false, false, false, false, false}, 0},
+      {OuterSceneType::kLoad, 1, true, {true, true, true, true, true, false}, 1},
+      {OuterSceneType::kLoadClearData, 1, false, {true, false, true, true, true, true}, 1},
+      {OuterSceneType::kSaveClearData, 0, false, {true, true, true, true, true, true}, 0},
+  };
+  for (const Case& c : cases) {
+    SystemFolder dir;
+    COuterSceneTable::Add(SystemScreenRows());
+    CHeadlessGame host;
+    host.Game().m_MainScreenUsers = c.users;
+    host.Game().m_ReplayFlag = c.replay ? 1 : 0;
+    host.Game().ChangeScene(c.type, kNoTransition);
+    host.Step(2);
+    auto* screen = dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    ASSERT_NE(screen, nullptr);
+    std::vector<bool> disabled;
+    for (int tab = 0; tab < CSystemTabBar::kTabCount; ++tab) disabled.push_back(screen->GetTabBar().GetTab(tab).IsDisabled());
+    EXPECT_EQ(disabled, c.disabled) << ToSceneId(c.type) << " users " << c.users << " replay " << c.replay;
+    EXPECT_TRUE(screen->GetTabBar().GetTab(c.on).IsOn());
+  }
+}
+
+}  // namespace

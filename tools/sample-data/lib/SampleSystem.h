@@ -1,0 +1,21 @@
+// What the system screens open: the two status pages' backgrounds, digit and symbol sheets,
+// labels, locks, knob and button sheet; the save and load screen's headings, tabs, page and slot
+// buttons, digits, units, badges and dialog pictures (each picture or cell labelled with its file
+// name); and saves of each kind (normal, clear data, a long memo, empty) with their thumbnails.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/sample-data/lib/SampleData.h"
+
+namespace sampledata {
+
+void AddSystemSamples(SampleDataWriter& writer);
+// The pictures alone (tests that write their own saves).
+void AddSystemPictures(SampleDataWriter& writer);
+
+// The flat colour of cell `cell` of the system screens' digit and symbol sheets (0x00RRGGBB),
+// seen in a cell's top-left corner: tests read a drawn digit back by it.
+uint32_t SystemCellColour(int cell);
+
+}  // namespace sampledata
