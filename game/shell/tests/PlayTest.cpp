@@ -81,9 +81,11 @@ class Program {
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
 const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
-// A folder without the game's data: the first missing file of each kind is named, no more.
-// save\\save00.sav not being there yet is no news.
-const std::string kFirstMissing = "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n"
+// A folder without the game's data: the first missing file of each kind is named, no more (the
+// event table, read when the game object is made, a sound and a picture). save\\save00.sav not
+// being there yet is no news.
+const std::string kFirstMissing = "CCsvReader::LoadFile() ファイルがありません[cfg\\event.csv]\r\n"
+                                  "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n"
                                   "CBMPImageFile::Open() 画像ファイルがありません[obj\\a000_000.bmp]\r\n";
 
 // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
