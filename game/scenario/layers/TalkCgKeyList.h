@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/foundation/Interpolator.h"
@@ -29,7 +30,7 @@ class CTalkCgKeyList {
 
   struct Key {
     int32_t type = kPositionX;
-    std::unique_ptr<IInterpolator> interpolator;
+    IInterpolator* interpolator = nullptr;  // into the list's block of curves
     int32_t centreX = 0;
     int32_t centreY = 0;
     int32_t start = 0;
@@ -60,7 +61,11 @@ class CTalkCgKeyList {
  private:
   static void _Apply(CTalkCgLayer& layer, const Key& key);
 
+  // The curves of the keys, one block: key i plays m_Curves[i].
+  using Curve = std::variant<CLinearInterpolator, CAccelInterpolator>;
+
   std::vector<Key> m_Keys;
+  std::vector<Curve> m_Curves;
   bool m_Playing = false;
   bool m_Looping = false;
   int64_t m_Frame = 0;  // wide: a start frame may be near the int limit

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include "engine/foundation/CsvReader.h"
+#include "engine/foundation/SystemUtil.h"
 #include "engine/foundation/tests/LogCapture.h"
 
 namespace {
@@ -333,6 +335,70 @@ TEST_F(KeyListTest, AShiftJisLeadByteTakesTheLineFeedAfterIt) {
   // "\x81\n" is one character to the table reader: the next line joins this one's comment.
   EXPECT_EQ(Parse("pos_x 5 0 1 // \x81\npos_x 9 0 1\npos_y 3 0 1").position.x, 5);
   EXPECT_EQ(keys.GetKeys().size(), 2u);
+}
+
+// The key reader splits lines itself; the table reader is the rule. Random lines of key words,
+// numbers and every kind of separator, comment, '\r' and Shift-JIS pair must give the keys that
+// the same fields give written plainly, one comma between each.
+TEST_F(KeyListTest, LinesSplitAsTheTableReaderSplitsThem) {
+  const char* const words[] = {"pos_x", "relative_pos_y", "scale", "scale_y", "rotate", "bright", "center",
+                               "quadratic", "bezier", "12", "-7", "0.5", "+3", "2.25", "x", "\x81\x40", "\x81"};
+  const char* const gaps[] = {" ", "  ", "\t", ",", " ,", ", ", "\r", "//", "/", "\x81", " \t "};
+  std::mt19937 random(29);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(random() % 6);
+    for (int line = 0; line < lines; ++line) {
+      if (random() % 4 == 0) text += random() % 2 ? " " : "\t";
+      const int parts = static_cast<int>(random() % 9);
+      for (int i = 0; i < parts; ++i) {
+        text += words[random() % std::size(words)];
+        text += random() % 3 ? " " : gaps[random() % std::size(gaps)];
+      }
+      text += random() % 3 ? "\n" : "\r\n";
+    }
+    CCsvReader reader;
+    ASSERT_TRUE(reader.LoadMemory(text.data(), static_cast<uint32_t>(text.size())));
+    std::string plain;
+    std::string fields[8];
+    while (reader.ReadFields(8, fields)) {
+      for (int i = 0; i < 8; ++i) plain += (i > 0 ? "," : "") + fields[i];
+      plain += "\n";
+    }
+
+    StoreLayer a, b;
+    CTalkCgKeyList first, second;
+    const TalkCgKeyResult ra = first.Parse(a, text, nullptr);
+    const TalkCgKeyResult rb = second.Parse(b, plain, nullptr);
+    ASSERT_EQ(first.GetKeys().size(), second.GetKeys().size()) << text << "\n--\n" << plain;
+    for (size_t i = 0; i < first.GetKeys().size(); ++i) {
+      const CTalkCgKeyList::Key& x = first.GetKeys()[i];
+      const CTalkCgKeyList::Key& y = second.GetKeys()[i];
+      EXPECT_TRUE(x.type == y.type && x.start == y.start && x.centreX == y.centreX && x.centreY == y.centreY &&
+                  x.interpolator->GetFrom() == y.interpolator->GetFrom() &&
+                  x.interpolator->GetTo() == y.interpolator->GetTo() &&
+                  x.interpolator->GetSteps() == y.interpolator->GetSteps() &&
+                  (dynamic_cast<CAccelInterpolator*>(x.interpolator) != nullptr) ==
+                      (dynamic_cast<CAccelInterpolator*>(y.interpolator) != nullptr))
+          << "key " << i << " of\n" << text;
+    }
+    EXPECT_TRUE(ra.position.x == rb.position.x && ra.position.y == rb.position.y && ra.alpha == rb.alpha &&
+                ra.scaleX == rb.scaleX && ra.scaleY == rb.scaleY && ra.angle == rb.angle)
+        << text;
+  }
+}
+
+// Factors read as the general number reader reads them, to the last bit.
+TEST_F(KeyListTest, ScaleFactorsReadAsTheNumberReaderReadsThem) {
+  const char* const factors[] = {"1",      "0.1",     "0.3333333", "-0.25", "12345.67", "1.",   ".5",
+                                 "+2",     "0.0000001", "7.12345678", "1e0", "2.5e-1", "0x1p1", "-0",
+                                 "1.2.3",  "-",       ".",         "3.14159265358979", "9999.9999999"};
+  for (const char* factor : factors) {
+    const float expected = StringToFloat(factor);
+    Parse(std::string("scale_x ") + factor + " 0 0 10\n");
+    ASSERT_EQ(keys.GetKeys().size(), 1u) << factor;
+    EXPECT_EQ(keys.GetKeys()[0].interpolator->GetTo(), static_cast<int>(expected * 65535.0f)) << factor;
+  }
 }
 
 }  // namespace
