@@ -9,6 +9,7 @@
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -80,6 +81,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddLzssSamples(writer);
   AddTalkWindowSamples(writer);
   AddLayerSamples(writer);
+  AddMovieSamples(writer);
   return writer.Write();
 }
 
