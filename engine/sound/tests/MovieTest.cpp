@@ -10,7 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/graphics/tests/GraphicsFixture.h"
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/D3DDevice.h"
+#include "engine/graphics/Direct3D8.h"
+#include "platform/d3d8/D3D8Testing.h"
 #include "engine/sound/DirectShowHolder.h"
 #include "engine/sound/MovieTexture.h"
 #include "engine/sound/MovieWindow.h"
@@ -356,10 +360,19 @@ class ShortSample final : public IMediaSample {
   std::vector<BYTE> bytes;
 };
 
-class MovieTextureDeviceTest : public graphicstest::GraphicsTest {
+// A window registered as the thread's application, with Direct3D started on it.
+class MovieTextureDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    graphicstest::GraphicsTest::SetUp();
+    platform::d3d8::testing::ResetAll();
+    app_.CreateWindowObject();
+    CAppManager::SetApp(&app_, 0);
+    CWindowCreateParams params;
+    params.clientWidth = 800;
+    params.clientHeight = 600;
+    params.clientSize = true;
+    ASSERT_TRUE(app_.GetWindow()->Create(params));
+    hwnd_ = app_.GetHWnd();
     sampledata::MovieOptions o;
     o.width = 160;
     o.height = 120;
@@ -368,6 +381,18 @@ class MovieTextureDeviceTest : public graphicstest::GraphicsTest {
     static const std::string movie = sampledata::MakeMovie(o);
     testsupport::WriteFileBytes("clip.mpg", movie);
   }
+  void TearDown() override {
+    CDirect3D8Manager::Finalize(hwnd_);
+    EXPECT_EQ(platform::d3d8::testing::LiveObjectCount(), 0u) << "every Direct3D object was given back";
+    app_.GetWindow()->Destroy();
+    CAppManager::UnsetApp(&app_);
+    platform::d3d8::testing::ResetAll();
+  }
+  CD3DDevice* Start() { return CDirect3D8Manager::Initialize(hwnd_) ? CAppManager::GetD3DDevice(nullptr) : nullptr; }
+
+  testsupport::TempDir dir_;
+  CAppBase app_;
+  HWND hwnd_ = nullptr;
 };
 
 TEST_F(MovieTextureDeviceTest, EveryPictureReachesTheTextureWhole) {
