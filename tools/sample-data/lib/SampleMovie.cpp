@@ -192,7 +192,10 @@ int ReadMovieFrameCode(const uint32_t* pixels, int width, int height, int pitchP
 void AddMovieSamples(SampleDataWriter& writer) {
   const std::string movie = MakeMovie(MovieOptions{});
   if (!movie.empty()) writer.AddPlain("mov.pak", movie);
+  AddStaffRollSamples(writer);
+}
 
+void AddStaffRollSamples(SampleDataWriter& writer) {
   // The staff roll's pages, each labelled with its file name, in a frame with a clear middle.
   for (int page = 1; page <= 24; ++page) {
     char path[32];

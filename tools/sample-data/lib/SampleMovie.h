@@ -32,5 +32,7 @@ int ReadMovieFrameCode(const uint32_t* pixels, int width, int height, int pitchP
 // "mov.pak" at the root, the staff roll's pages obj\staffr\0001.bmp .. 0024.bmp, its frame
 // obj\x000_001.bmp, its 18 credit lines obj\x000_002.bmp .. x000_019.bmp and bgm\bgm_018.ogg.
 void AddMovieSamples(SampleDataWriter& writer);
+// The staff roll's part alone.
+void AddStaffRollSamples(SampleDataWriter& writer);
 
 }  // namespace sampledata
