@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -310,17 +311,11 @@ class RendererSink final : public VideoSink {
       : m_Renderer(renderer), m_Width(width), m_Height(height), m_Stride((width * 3 + 3) & ~3) {
     m_Sample.frameTime = frameTime;
   }
-  void GetTarget(int* width, int* height, bool* bgr24BottomUp) override {
-    *width = m_Width;
-    *height = m_Height;
-    *bgr24BottomUp = true;
-  }
-  uint8_t* BeginPicture(int* pitch) override {
+  void TakePicture(AVFrame* picture, double time) override {
     m_Bytes.resize(static_cast<size_t>(m_Stride) * m_Height);
-    *pitch = m_Stride;
-    return m_Bytes.data();
-  }
-  void EndPicture(double time) override {
+    const bool converted = m_Converter.Convert(picture, m_Bytes.data(), m_Stride, m_Width, m_Height, true);
+    FreePicture(picture);
+    if (!converted) return;
     m_Sample.bytes = m_Bytes.data();
     m_Sample.size = m_Sample.length = static_cast<LONG>(m_Bytes.size());
     m_Sample.time = time;
@@ -331,18 +326,26 @@ class RendererSink final : public VideoSink {
  private:
   CBaseVideoRenderer* m_Renderer;
   int m_Width, m_Height, m_Stride;
+  PictureConverter m_Converter;
   std::vector<uint8_t> m_Bytes;
   Sample m_Sample;
 };
 
-// The video window: a rectangle of the owner window. The streaming thread scales each picture
-// into the back buffer and swaps it in; the owner's thread presents the front one at its next
-// message pump, so a picture is never shown half written.
+// The video window: a rectangle of the owner window. The streaming thread leaves each picture
+// due; the owner's thread, at its next message pump, scales it into the rectangle and presents
+// the whole client area, so a picture is never shown half written and the streaming thread
+// decodes the next one meanwhile.
 class WindowSink final : public VideoSink, public platform::PumpHook {
  public:
   explicit WindowSink(MoviePlayback* playback) : m_Playback(playback) {}
   ~WindowSink() override {
+    Unhook();
+    for (auto& waiting : m_Waiting) FreePicture(waiting.first);
+  }
+  // Once it returns no pump presents for this window any more.
+  void Unhook() {
     if (m_Hooked) platform::RemovePumpHook(this);
+    m_Hooked = false;
   }
 
   void SetOwner(HWND owner) {
@@ -377,61 +380,66 @@ class WindowSink final : public VideoSink, public platform::PumpHook {
     return m_Visible;
   }
 
-  void GetTarget(int* width, int* height, bool* bgr24BottomUp) override {
+  void TakePicture(AVFrame* picture, double time) override {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_BackWidth = std::clamp<int>(m_Rect.right - m_Rect.left, 0, 4096);
-    m_BackHeight = std::clamp<int>(m_Rect.bottom - m_Rect.top, 0, 4096);
-    *width = m_BackWidth;
-    *height = m_BackHeight;
-    *bgr24BottomUp = false;
+    // In time, a picture not shown yet is late: the newer one replaces it. In free run every
+    // picture is shown, in order.
+    if (!MoviePlayback::IsFreeRun()) {
+      for (auto& waiting : m_Waiting) FreePicture(waiting.first);
+      m_Waiting.clear();
+    }
+    m_Waiting.emplace_back(picture, time);
   }
-  uint8_t* BeginPicture(int* pitch) override {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    std::vector<uint32_t>& back = m_Buffers[1 - m_Front];
-    back.resize(static_cast<size_t>(m_BackWidth) * m_BackHeight);
-    *pitch = m_BackWidth * 4;
-    return reinterpret_cast<uint8_t*>(back.data());
-  }
-  void EndPicture(double time) override {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_Front = 1 - m_Front;
-    m_FrontWidth = m_BackWidth;
-    m_FrontHeight = m_BackHeight;
-    m_FrontTime = time;
-    m_Fresh = true;
-  }
+  // One picture may wait while the next is decoded.
   bool Taken() override {
     std::lock_guard<std::mutex> guard(m_Lock);
-    return !m_Fresh || !m_Visible || m_Owner == nullptr;
+    return m_Waiting.size() < 2 || !m_Visible || m_Owner == nullptr;
+  }
+  bool Idle() override {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Waiting.empty() || !m_Visible || m_Owner == nullptr;
   }
 
   void OnPump() override {
+    AVFrame* picture;
     double time;
+    HWND owner;
+    RECT rect;
     {
       std::lock_guard<std::mutex> guard(m_Lock);
-      if (!m_Fresh || !m_Visible || m_Owner == nullptr) return;
-      m_Fresh = false;
-      time = m_FrontTime;
-      RECT client{};
-      if (!GetClientRect(m_Owner, &client) || client.right <= 0 || client.bottom <= 0) return;
+      if (m_Waiting.empty() || !m_Visible || m_Owner == nullptr) return;
+      picture = m_Waiting.front().first;
+      time = m_Waiting.front().second;
+      m_Waiting.pop_front();
+      owner = m_Owner;
+      rect = m_Rect;
+    }
+    RECT client{};
+    const int width = std::clamp<int>(rect.right - rect.left, 0, 4096);
+    const int height = std::clamp<int>(rect.bottom - rect.top, 0, 4096);
+    if (GetClientRect(owner, &client) && client.right > 0 && client.bottom > 0 && width > 0 && height > 0) {
       const int cw = client.right, ch = client.bottom;
-      const std::vector<uint32_t>& front = m_Buffers[m_Front];
-      if (m_Rect.left == 0 && m_Rect.top == 0 && m_FrontWidth == cw && m_FrontHeight == ch) {
-        platform::PresentFrame(m_Owner, front.data(), cw, ch, cw * 4);
+      if (rect.left == 0 && rect.top == 0 && width == cw && height == ch) {
+        m_Frame.resize(static_cast<size_t>(cw) * ch);
+        if (m_Converter.Convert(picture, reinterpret_cast<uint8_t*>(m_Frame.data()), cw * 4, cw, ch, false))
+          platform::PresentFrame(owner, m_Frame.data(), cw, ch, cw * 4);
       } else {
         // The rest of the client area is black, as the owner's background behind a child window.
-        m_Compose.assign(static_cast<size_t>(cw) * ch, 0);
-        for (int y = 0; y < m_FrontHeight; ++y) {
-          const int dy = m_Rect.top + y;
-          if (dy < 0 || dy >= ch) continue;
-          const int x0 = std::max<int>(0, -m_Rect.left), x1 = std::min<int>(m_FrontWidth, cw - m_Rect.left);
-          if (x1 <= x0) continue;
-          std::memcpy(&m_Compose[static_cast<size_t>(dy) * cw + m_Rect.left + x0],
-                      &front[static_cast<size_t>(y) * m_FrontWidth + x0], static_cast<size_t>(x1 - x0) * 4);
+        m_Video.resize(static_cast<size_t>(width) * height);
+        m_Frame.assign(static_cast<size_t>(cw) * ch, 0);
+        if (m_Converter.Convert(picture, reinterpret_cast<uint8_t*>(m_Video.data()), width * 4, width, height, false)) {
+          const int x0 = std::max<int>(0, -rect.left), x1 = std::min<int>(width, cw - rect.left);
+          for (int y = 0; y < height && x1 > x0; ++y) {
+            const int dy = rect.top + y;
+            if (dy < 0 || dy >= ch) continue;
+            std::memcpy(&m_Frame[static_cast<size_t>(dy) * cw + rect.left + x0],
+                        &m_Video[static_cast<size_t>(y) * width + x0], static_cast<size_t>(x1 - x0) * 4);
+          }
+          platform::PresentFrame(owner, m_Frame.data(), cw, ch, cw * 4);
         }
-        platform::PresentFrame(m_Owner, m_Compose.data(), cw, ch, cw * 4);
       }
     }
+    FreePicture(picture);
     m_Playback->NotePresented(time);
   }
 
@@ -442,13 +450,11 @@ class WindowSink final : public VideoSink, public platform::PumpHook {
   bool m_Hooked = false;
   bool m_Visible = false;
   RECT m_Rect{0, 0, 0, 0};
-  std::vector<uint32_t> m_Buffers[2];
-  std::vector<uint32_t> m_Compose;
-  int m_Front = 0;
-  int m_BackWidth = 0, m_BackHeight = 0;
-  int m_FrontWidth = 0, m_FrontHeight = 0;
-  double m_FrontTime = 0;
-  bool m_Fresh = false;
+  std::deque<std::pair<AVFrame*, double>> m_Waiting;
+  // The owner's thread's alone.
+  PictureConverter m_Converter;
+  std::vector<uint32_t> m_Frame;
+  std::vector<uint32_t> m_Video;
 };
 
 class FilterGraph final : public IGraphBuilder,
@@ -750,7 +756,9 @@ class FilterGraph final : public IGraphBuilder,
 
  private:
   ~FilterGraph() {
-    // The streaming thread stops before the sinks and the filters it hands pictures to go.
+    // No pump presents any more, then the streaming thread stops, before the sinks and the
+    // filters it hands pictures to go.
+    if (m_Window != nullptr) m_Window->Unhook();
     m_Playback.reset();
     m_Window.reset();
     m_RendererSink.reset();

@@ -204,7 +204,6 @@ class MoviePlayback::Audio final : public platform::MixSource {
 // only ever a file (never a protocol) and a container cannot make FFmpeg open other files.
 struct MoviePlayback::Decoder {
   ~Decoder() {
-    sws_freeContext(sws);
     swr_free(&swr);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -240,7 +239,6 @@ struct MoviePlayback::Decoder {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
-  SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
   AVChannelLayout swrLayout{};
   int swrFormat = -1;
@@ -444,6 +442,9 @@ void MoviePlayback::NotePresented(double pictureTime) {
   std::lock_guard<std::mutex> guard(m_Lock);
   const double drift = std::fabs(_Now() - pictureTime) * 1000.0;
   ++m_Stats.framesPresented;
+  if (m_ClockAudio) ++m_Stats.framesOnAudioClock;
+  // In free run the next picture waits for this one to be taken.
+  if (s_FreeRun) m_Wake.notify_all();
   m_Stats.maxDriftMs = std::max(m_Stats.maxDriftMs, drift);
   m_DriftSum += drift;
   m_Stats.meanDriftMs = m_DriftSum / m_Stats.framesPresented;
@@ -543,7 +544,9 @@ void MoviePlayback::_ClearPictures() {
 
 bool MoviePlayback::_NeedMore() {
   if (m_Eof) return false;
-  const bool audio = HasAudio() && m_AudioOut != nullptr;
+  // In free run the sound is not waited for: only pictures are read ahead, so the decoder keeps
+  // reusing a few warm buffers.
+  const bool audio = HasAudio() && m_AudioOut != nullptr && !s_FreeRun;
   const double buffered = audio ? m_Audio->Buffered() : kAudioMax;
   const bool wanted = (HasVideo() && m_Pictures.size() < kPicturesWanted) || (audio && buffered < kAudioWanted);
   return wanted && m_Pictures.size() < kPicturesMax && buffered <= kAudioMax;
@@ -574,6 +577,8 @@ void MoviePlayback::_Worker() {
       if (!more) m_Eof = true;
     }
     if (m_Quit || m_SeekTarget >= 0) continue;
+    // Still nothing to show and more to read: read on rather than wait.
+    if (HasVideo() && m_Pictures.empty() && _NeedMore()) continue;
     if (m_State != State_Running || m_Complete) {
       m_Wake.wait_for(lock, std::chrono::milliseconds(10));
       continue;
@@ -585,8 +590,8 @@ void MoviePlayback::_Worker() {
     }
     // The end of the file ends playback at the stop time, even when the header promised more,
     // so a caller that waits for the position to reach the end is not kept waiting.
-    if (m_Eof && m_Pictures.empty() && (!HasAudio() || m_AudioOut == nullptr || m_Audio->Empty()) &&
-        (!s_FreeRun || m_Sink == nullptr || m_Sink->Taken())) {
+    if (m_Eof && m_Pictures.empty() && (!HasAudio() || m_AudioOut == nullptr || s_FreeRun || m_Audio->Empty()) &&
+        (!s_FreeRun || m_Sink == nullptr || m_Sink->Idle())) {
       _Complete(m_StopTime);
       continue;
     }
@@ -594,16 +599,25 @@ void MoviePlayback::_Worker() {
     double wait = 0.005;
     if (!m_Pictures.empty()) {
       if (s_FreeRun) {
+        // The next picture waits until the last one was taken, so none is lost.
         if (m_Sink == nullptr || m_Sink->Taken()) {
           Picture picture = m_Pictures.front();
           m_Pictures.pop_front();
           m_FreeRunTime = std::max(m_FreeRunTime, picture.time);
           lock.unlock();
           _Deliver(picture);
-          av_frame_free(&picture.frame);
           lock.lock();
           continue;
         }
+        // Free run measures the work, not the scheduler: the window's thread takes the picture
+        // in a moment, so yield rather than sleep.
+        if (!_NeedMore()) {
+          lock.unlock();
+          std::this_thread::yield();
+          lock.lock();
+          continue;
+        }
+        continue;
       } else {
         // Late pictures are skipped; the latest one due is shown.
         while (m_Pictures.size() > 1 && m_Pictures[1].time <= now) {
@@ -615,13 +629,12 @@ void MoviePlayback::_Worker() {
           m_Pictures.pop_front();
           lock.unlock();
           _Deliver(picture);
-          av_frame_free(&picture.frame);
           lock.lock();
           continue;
         }
         wait = std::min(wait, (m_Pictures.front().time - now) / m_Rate);
       }
-    } else if (s_FreeRun && m_Eof) {
+    } else if (s_FreeRun && m_Eof && (m_Sink == nullptr || m_Sink->Idle())) {
       // Nothing more to show: the rest of the file is over at once.
       m_FreeRunTime = m_StopTime;
     }
@@ -772,30 +785,35 @@ void MoviePlayback::_Flush() {
 }
 
 void MoviePlayback::_Deliver(const Picture& picture) {
-  Decoder& d = *m_Decoder;
   VideoSink* sink;
   {
     std::lock_guard<std::mutex> guard(m_Lock);
     sink = m_Sink;
   }
-  if (sink == nullptr) return;
-  int width = 0, height = 0;
-  bool bgr24 = false;
-  sink->GetTarget(&width, &height, &bgr24);
-  const AVFrame* f = picture.frame;
-  if (width <= 0 || height <= 0 || f->format < 0) return;
-  d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
-                               bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (d.sws == nullptr) return;
-  int pitch = 0;
-  uint8_t* bits = sink->BeginPicture(&pitch);
-  if (bits == nullptr) return;
+  AVFrame* frame = picture.frame;
+  if (sink == nullptr) {
+    av_frame_free(&frame);
+    return;
+  }
+  sink->TakePicture(frame, picture.time);
+  ++m_Decoder->delivered;
+}
+
+void FreePicture(AVFrame* picture) { av_frame_free(&picture); }
+
+PictureConverter::~PictureConverter() { sws_freeContext(m_Scaler); }
+
+bool PictureConverter::Convert(const AVFrame* f, uint8_t* bits, int pitch, int width, int height, bool bgr24) {
+  if (f == nullptr || bits == nullptr || width <= 0 || height <= 0 || f->format < 0) return false;
+  // The same size takes the plain converters; a scaled picture the cheaper of the bilinear filters.
+  const int flags = f->width == width && f->height == height ? SWS_BILINEAR : SWS_FAST_BILINEAR;
+  m_Scaler = sws_getCachedContext(m_Scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
+                                  bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
+  if (m_Scaler == nullptr) return false;
   // Bottom-up rows: the first row written is the last in memory.
   uint8_t* planes[4] = {bgr24 ? bits + static_cast<ptrdiff_t>(height - 1) * pitch : bits, nullptr, nullptr, nullptr};
   int strides[4] = {bgr24 ? -pitch : pitch, 0, 0, 0};
-  sws_scale(d.sws, f->data, f->linesize, 0, f->height, planes, strides);
-  sink->EndPicture(picture.time);
-  ++d.delivered;
+  return sws_scale(m_Scaler, f->data, f->linesize, 0, f->height, planes, strides) > 0;
 }
 
 }  // namespace platform::dshow

@@ -20,21 +20,36 @@
 
 struct AVFrame;
 struct AVPacket;
+struct SwsContext;
 
 namespace platform::dshow {
 
-// Where pictures go: the video window or a renderer filter.
+// Where pictures go: the video window or a renderer filter. A sink takes each decoded picture
+// (its own reference, freed with FreePicture) and converts it where it is shown.
 class VideoSink {
  public:
   virtual ~VideoSink() = default;
-  // The size pictures are scaled to and their layout: bottom-up B,G,R rows padded to 4 bytes, or
-  // top-down X8R8G8B8.
-  virtual void GetTarget(int* width, int* height, bool* bgr24BottomUp) = 0;
-  // Where to write the next picture (pitch bytes a row); null drops it.
-  virtual uint8_t* BeginPicture(int* pitch) = 0;
-  virtual void EndPicture(double time) = 0;
-  // Free run: the last picture was taken, so the next may come.
+  virtual void TakePicture(AVFrame* picture, double time) = 0;
+  // Free run: the sink has room for the next picture.
   virtual bool Taken() = 0;
+  // Free run: every picture handed over was shown.
+  virtual bool Idle() { return Taken(); }
+};
+
+void FreePicture(AVFrame* picture);
+
+// A decoded picture scaled and converted into a buffer: top-down X8R8G8B8, or bottom-up B,G,R
+// rows (pitch bytes each, padded to 4). Keeps its scaler between pictures of one size.
+class PictureConverter {
+ public:
+  PictureConverter() = default;
+  ~PictureConverter();
+  PictureConverter(const PictureConverter&) = delete;
+  PictureConverter& operator=(const PictureConverter&) = delete;
+  bool Convert(const AVFrame* picture, uint8_t* bits, int pitch, int width, int height, bool bgr24BottomUp);
+
+ private:
+  SwsContext* m_Scaler = nullptr;
 };
 
 class MoviePlayback {
@@ -80,6 +95,7 @@ class MoviePlayback {
 
   // Free run for every graph (test seam).
   static void SetFreeRun(bool on) { s_FreeRun = on; }
+  static bool IsFreeRun() { return s_FreeRun; }
 
   // The clock now (seconds of the movie); a picture of that time was just presented.
   double ClockNow();
@@ -104,6 +120,7 @@ class MoviePlayback {
   void _Seek(double seconds);
   void _Rewind();
   void _Flush();
+  // Hands a picture (and its reference) to the sink.
   void _Deliver(const Picture& picture);
   void _ClearPictures();
   bool _NeedMore();

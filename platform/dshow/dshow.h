@@ -281,7 +281,8 @@ struct MovieStats {
   int decodeErrors = 0;     // packets or frames the decoder refused
   double maxDriftMs = 0;    // largest |sound clock - picture time| when a picture was presented
   double meanDriftMs = 0;
-  bool audioClock = false;  // the sound's clock drove the picture
+  bool audioClock = false;  // the sound's clock drives the picture now
+  int framesOnAudioClock = 0;  // pictures presented while it did
   bool complete = false;
 };
 MovieStats GetMovieStats(IUnknown* graph);

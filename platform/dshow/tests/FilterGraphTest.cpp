@@ -93,6 +93,12 @@ class FilterGraphTest : public ::testing::Test {
     } while (static_cast<int>(until - timeGetTime()) > 0);
   }
 
+  // One pass of the pump: at most one picture presented.
+  void PumpOnce() {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+
   // The frame number coded in the last presented picture (-1 when none since the serial).
   int PresentedCode(uint64_t after = 0) {
     platform::PresentedFrame frame = platform::GetLastPresentedFrame();
@@ -269,18 +275,19 @@ TEST_F(FilterGraphTest, InFreeRunEveryPictureIsPresentedAndTheEndIsTheDuration) 
   control->Run();
   LONG code = 0;
   std::vector<int> codes;
-  for (int i = 0; i < 5000 && events->WaitForCompletion(0, &code) != S_OK; ++i) {
-    Pump(1);
-    const int c = PresentedCode(serial);
-    if (c >= 0 && (codes.empty() || codes.back() != c)) codes.push_back(c);
+  uint64_t seen = serial;
+  for (int i = 0; i < 200000 && events->WaitForCompletion(0, &code) != S_OK; ++i) {
+    PumpOnce();
+    if (platform::GetLastPresentedFrame().serial == seen) continue;
+    seen = platform::GetLastPresentedFrame().serial;
+    codes.push_back(PresentedCode(serial));
   }
   EXPECT_EQ(code, EC_COMPLETE);
   platform::testing::MovieStats stats = platform::testing::GetMovieStats(graph);
   EXPECT_EQ(stats.framesDelivered, 50);
-  ASSERT_FALSE(codes.empty());
-  EXPECT_EQ(codes.front(), 0);
-  EXPECT_EQ(codes.back(), 49);
-  for (size_t i = 1; i < codes.size(); ++i) EXPECT_GT(codes[i], codes[i - 1]) << "pictures in order";
+  EXPECT_EQ(stats.framesPresented, 50);
+  ASSERT_EQ(codes.size(), 50u) << "each picture presented once";
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(codes[static_cast<size_t>(i)], i) << "in order";
   REFTIME now = 0, duration = 0;
   position->get_CurrentPosition(&now);
   position->get_Duration(&duration);

@@ -137,7 +137,11 @@ std::string MakeMovie(const MovieOptions& o) {
   std::string bytes;
   AVPacket* packet = av_packet_alloc();
   if (ok && avio_open_dyn_buf(&out->pb) >= 0) {
-    ok = avformat_write_header(out, nullptr) >= 0;
+    // A program stream whose rate carries both streams' peaks without its buffers running dry.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "muxrate", "6000000", 0);
+    ok = avformat_write_header(out, &options) >= 0;
+    av_dict_free(&options);
     const int frames = static_cast<int>(o.seconds * o.fps);
     const int64_t samples = static_cast<int64_t>(o.seconds * 44100);
     int nextFrame = o.video ? 0 : frames;

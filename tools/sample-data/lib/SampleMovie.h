@@ -11,8 +11,9 @@
 namespace sampledata {
 
 struct MovieOptions {
-  int width = 400;
-  int height = 300;
+  // The game's screen size, so the video window shows it unscaled.
+  int width = 800;
+  int height = 600;
   int fps = 25;
   double seconds = 4.0;
   bool audio = true;
