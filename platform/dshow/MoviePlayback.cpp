@@ -251,6 +251,7 @@ struct MoviePlayback::Decoder {
   std::atomic<int> decoded{0};
   std::atomic<int> delivered{0};
   std::atomic<int> errors{0};
+  int retries = 0;
 };
 
 MoviePlayback::MoviePlayback() : m_Decoder(std::make_unique<Decoder>()), m_Audio(std::make_unique<Audio>()) {}
@@ -645,13 +646,15 @@ void MoviePlayback::_Worker() {
 bool MoviePlayback::_ReadOne() {
   Decoder& d = *m_Decoder;
   const int result = av_read_frame(d.format, d.packet);
-  if (result == AVERROR(EAGAIN)) return true;
+  // A reader that keeps asking to be called again is as good as at its end.
+  if (result == AVERROR(EAGAIN) && ++d.retries < 1000) return true;
   if (result < 0) {
     // The end, or a read error: what the decoders still hold comes out.
     if (d.video != nullptr) _DecodeVideo(nullptr);
     if (d.audio != nullptr) _DecodeAudio(nullptr);
     return false;
   }
+  d.retries = 0;
   if (d.packet->stream_index == m_VideoStream)
     _DecodeVideo(d.packet);
   else if (d.packet->stream_index == m_AudioStream && m_AudioOut != nullptr)

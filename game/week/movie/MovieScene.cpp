@@ -7,7 +7,10 @@ CMovieScene::CMovieScene(IInnerSceneOwner* owner) : m_Owner(owner) {}
 
 CMovieScene::~CMovieScene() {
   CGameMain* game = m_Owner->GetGame();
-  if (game != nullptr && game->GetFrameHook() == this) game->SetFrameHook(nullptr);
+  if (game == nullptr) return;
+  if (game->GetFrameHook() == this) game->SetFrameHook(nullptr);
+  // Left while the movie still played: the game must not stay without pictures.
+  if (m_Finished == 0) game->SetDrawFlag(true);
 }
 
 void CMovieScene::Start() {

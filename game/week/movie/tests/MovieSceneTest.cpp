@@ -121,6 +121,24 @@ TEST(MovieSceneTest, CancelEndsTheMovieAndFramesArePresentedAgain) {
   EXPECT_FALSE(seen.runningAfter);
 }
 
+TEST(MovieSceneTest, ASceneLeftWhileTheMoviePlaysGivesThePicturesBack) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir.File("mov.pak"), SampleMovie());
+  bool drawOffWhilePlaying = false, drawOnAfter = false;
+  gametest::RunWithGame([&](CGameMain& game) {
+    TestOwner owner(&game);
+    {
+      CMovieScene scene(&owner);
+      scene.Start();
+      PlayFrames(game, scene, 3);
+      drawOffWhilePlaying = !game.GetDrawFlag();
+    }
+    drawOnAfter = game.GetDrawFlag();
+  });
+  EXPECT_TRUE(drawOffWhilePlaying);
+  EXPECT_TRUE(drawOnAfter);
+}
+
 TEST(MovieSceneTest, TheMovieEndsAtItsEndAndTheFlowGoesOn) {
   testsupport::TempDir dir;
   testsupport::WriteFileBytes(dir.File("mov.pak"), SampleMovie());
