@@ -185,6 +185,82 @@ TEST(MovieSceneTest, AMinimisedWindowPausesTheMovieAndRestoringItResumesIt) {
   EXPECT_FALSE(seen.ended);
 }
 
+// A graph whose position the test sets: the end is judged from it.
+class PositionGraph final : public IGraphBuilder, public IMediaControl, public IMediaPosition, public IVideoWindow {
+ public:
+  static inline REFTIME position = 0;
+  static HRESULT Make(REFIID iid, void** object) {
+    auto* graph = new PositionGraph;
+    HRESULT hr = graph->QueryInterface(iid, object);
+    graph->Release();
+    return hr;
+  }
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IGraphBuilder) *object = static_cast<IGraphBuilder*>(this);
+    if (iid == IID_IMediaControl) *object = static_cast<IMediaControl*>(this);
+    if (iid == IID_IMediaPosition) *object = static_cast<IMediaPosition*>(this);
+    if (iid == IID_IVideoWindow) *object = static_cast<IVideoWindow*>(this);
+    if (*object == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override {
+    const ULONG left = --refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT AddFilter(IBaseFilter*, LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
+  HRESULT Render(IPin*) override { return E_NOTIMPL; }
+  HRESULT RenderFile(LPCWSTR, LPCWSTR) override { return S_OK; }
+  HRESULT Run() override { return state = State_Running, S_OK; }
+  HRESULT Pause() override { return state = State_Paused, S_OK; }
+  HRESULT Stop() override { return state = State_Stopped, S_OK; }
+  HRESULT GetState(LONG, OAFilterState* s) override { return *s = state, S_OK; }
+  HRESULT get_Duration(REFTIME* t) override { return *t = 3.0, S_OK; }
+  HRESULT put_CurrentPosition(REFTIME) override { return S_OK; }
+  HRESULT get_CurrentPosition(REFTIME* t) override { return *t = position, S_OK; }
+  HRESULT get_StopTime(REFTIME* t) override { return *t = 3.0, S_OK; }
+  HRESULT put_StopTime(REFTIME) override { return S_OK; }
+  HRESULT put_Rate(double) override { return S_OK; }
+  HRESULT get_Rate(double* r) override { return *r = 1.0, S_OK; }
+  HRESULT put_Owner(OAHWND) override { return S_OK; }
+  HRESULT get_Owner(OAHWND*) override { return S_OK; }
+  HRESULT put_WindowStyle(LONG) override { return S_OK; }
+  HRESULT put_MessageDrain(OAHWND) override { return S_OK; }
+  HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT GetWindowPosition(LONG*, LONG*, LONG*, LONG*) override { return S_OK; }
+  HRESULT SetWindowForeground(LONG) override { return S_OK; }
+  HRESULT put_AutoShow(LONG) override { return S_OK; }
+  HRESULT put_Visible(LONG) override { return S_OK; }
+  HRESULT get_Visible(LONG*) override { return S_OK; }
+
+  std::atomic<ULONG> refs{1};
+  OAFilterState state = State_Stopped;
+};
+
+TEST(MovieSceneTest, TheMovieIsTakenAsEnded20MillisecondsBeforeItsDuration) {
+  testsupport::TempDir dir;
+  platform::testing::UseFilterGraphFactory(&PositionGraph::Make);
+  bool endedEarly = true, endedAt = false;
+  gametest::RunWithGame([&](CGameMain& game) {
+    TestOwner owner(&game);
+    CMovieScene scene(&owner);
+    scene.Start();
+    PositionGraph::position = 2.9799;
+    PlayFrames(game, scene, 2);
+    endedEarly = scene.IsFinished();
+    PositionGraph::position = 2.980;
+    PlayFrames(game, scene, 1);
+    endedAt = scene.IsFinished();
+  });
+  platform::testing::UseFilterGraphFactory(nullptr);
+  EXPECT_FALSE(endedEarly) << "2979 ms";
+  EXPECT_TRUE(endedAt) << "2980 ms";
+}
+
 // Damaged copies of the movie end the scene (at once, or when what plays of them is over).
 TEST(MovieSceneTest, ADamagedMovieEndsTheSceneAndNeverHangs) {
   testsupport::TempDir dir;
