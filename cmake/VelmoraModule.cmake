@@ -18,9 +18,9 @@ function(velmora_shift_jis target)
 endfunction()
 
 # Under ThreadSanitizer (its own build, scripts/tsan) only the areas whose tests start threads
-# build their suites: waits and threads, window queues, the sound device, the foundation's
-# threads, timers and frame loop, and sound playback.
-set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound
+# build their suites: waits and threads, window queues, the sound device, the movie layer's
+# streaming thread, the foundation's threads, timers and frame loop, and sound playback.
+set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound velmora_platform_dshow
     velmora_foundation velmora_foundation_app velmora_sound)
 
 function(velmora_gtest target)

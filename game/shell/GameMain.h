@@ -137,7 +137,11 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   int GetMenuBackdropUsers() const { return m_BackdropUsers; }
 
   void SetFrameHook(IFrameHook* hook) { m_FrameHook = hook; }
+  IFrameHook* GetFrameHook() const { return m_FrameHook; }
   void SetDrawFlag(bool on) { m_DrawFlag = on; }
+  bool GetDrawFlag() const { return m_DrawFlag; }
+  // The test by which the frame loop updates: the window is active and not minimised.
+  bool IsWindowActive() { return _IsWindowActive(); }
 
   // The system sounds, in member order; the title screens and the options use some directly.
   CSoundFade m_DecideSound;

@@ -1,6 +1,8 @@
 #include "platform/dsound/DirectSound.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include "platform/dsound/DeviceHooks.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/dsound/SecondaryBuffer.h"
+#include "platform/dsound/SharedMixer.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -35,6 +38,10 @@ bool ValidPcm(const WAVEFORMATEX& f) {
 }
 
 class Device;
+
+// Live devices and the window each was made for, so another layer can mix into a window's device.
+std::mutex g_deviceListLock;
+std::vector<std::pair<Device*, HWND>> g_deviceList;
 
 // The primary buffer: the device's output format and its running state. It holds no samples
 // of its own; the device mixes its sources straight into SDL's buffer.
@@ -88,7 +95,11 @@ class PrimaryBuffer final : public platform::ComObject<IDirectSoundBuffer> {
 
 class Device final : public platform::ComObject<IDirectSound> {
  public:
-  Device() { ++g_liveDevices; }
+  Device() {
+    ++g_liveDevices;
+    std::lock_guard<std::mutex> guard(g_deviceListLock);
+    g_deviceList.emplace_back(this, nullptr);
+  }
   ~Device() override;
 
   HRESULT Initialize(LPCGUID) override {
@@ -128,6 +139,9 @@ class Device final : public platform::ComObject<IDirectSound> {
     if (level == DSSCL_PRIORITY && faults.refusePriority) return DSERR_ALLOCATED;
     if (level == DSSCL_NORMAL && faults.refuseNormal) return DSERR_ALLOCATED;
     m_level = level;
+    std::lock_guard<std::mutex> guard(g_deviceListLock);
+    for (auto& entry : g_deviceList)
+      if (entry.first == this) entry.second = window;
     return DS_OK;
   }
 
@@ -225,6 +239,12 @@ class Device final : public platform::ComObject<IDirectSound> {
 };
 
 Device::~Device() {
+  {
+    std::lock_guard<std::mutex> guard(g_deviceListLock);
+    g_deviceList.erase(std::remove_if(g_deviceList.begin(), g_deviceList.end(),
+                                      [this](const auto& entry) { return entry.first == this; }),
+                       g_deviceList.end());
+  }
   if (m_primary != nullptr) m_primary->Detach();
   // Buffers still held by someone keep the mixer, but nothing plays them any more.
   m_output.reset();
@@ -278,6 +298,38 @@ HRESULT PrimaryBuffer::Stop() {
 }
 
 }  // namespace
+
+MixerAttachment::~MixerAttachment() {
+  if (m_Device == nullptr) return;
+  static_cast<Device*>(m_Device)->GetMixer().Remove(m_Source);
+  m_Device->Release();
+}
+
+int MixerAttachment::Rate() const {
+  return m_Device != nullptr ? static_cast<Device*>(m_Device)->GetMixer().GetRate() : 22050;
+}
+
+std::unique_ptr<MixerAttachment> MixerAttachment::Attach(HWND window, MixSource* source) {
+  IDirectSound* device = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_deviceListLock);
+    Device* found = nullptr;
+    for (auto& [candidate, owner] : g_deviceList)
+      if (owner == window && window != nullptr) found = candidate;
+    if (found == nullptr && !g_deviceList.empty()) found = g_deviceList.back().first;
+    // A device whose last reference is going answers 1 here: leave it alone.
+    if (found != nullptr && found->AddRef() > 1) device = found;
+  }
+  if (device == nullptr) {
+    // No sound device for the window: one of the movie's own, as the system's renderer would open.
+    if (DirectSoundCreate8(nullptr, &device, nullptr) != DS_OK) return nullptr;
+    if (IsWindow(window)) device->SetCooperativeLevel(window, DSSCL_NORMAL);
+  }
+  auto* d = static_cast<Device*>(device);
+  d->GetMixer().Add(source);
+  d->EnsureOutput();
+  return std::unique_ptr<MixerAttachment>(new MixerAttachment(device, source));
+}
 
 bool AudioOpenFails() { return Faults().failOpenDevice; }
 void CountAudioOpen() { ++g_openCount; }

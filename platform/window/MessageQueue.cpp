@@ -82,6 +82,7 @@ bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
   ProcessSent(thread);
   PumpSdl();
   ProcessRaw(thread);
+  RunPumpHooks();
   Lock guard(s.lock);
   auto& posted = s.queues[thread].posted;
   for (auto it = posted.begin(); it != posted.end(); ++it) {

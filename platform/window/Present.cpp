@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/kernel/Thread.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -34,8 +37,30 @@ const void* WithCaptionBar(HWND window, const void* pixels, int width, int heigh
   *pitch = width * 4;
   return composed.data();
 }
+// Held while hooks run, so a removal waits for a running hook.
+std::mutex g_hookLock;
+std::vector<std::pair<PumpHook*, DWORD>> g_hooks;
 
 }  // namespace
+
+void AddPumpHook(PumpHook* hook) {
+  std::lock_guard<std::mutex> guard(g_hookLock);
+  g_hooks.emplace_back(hook, GetCurrentThreadId());
+}
+
+void RemovePumpHook(PumpHook* hook) {
+  std::lock_guard<std::mutex> guard(g_hookLock);
+  g_hooks.erase(std::remove_if(g_hooks.begin(), g_hooks.end(), [&](const auto& h) { return h.first == hook; }),
+                g_hooks.end());
+}
+
+void RunPumpHooks() {
+  std::lock_guard<std::mutex> guard(g_hookLock);
+  if (g_hooks.empty()) return;
+  const DWORD thread = GetCurrentThreadId();
+  for (auto& [hook, owner] : g_hooks)
+    if (owner == thread) hook->OnPump();
+}
 
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;

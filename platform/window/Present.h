@@ -27,6 +27,20 @@ struct PresentedFrame {
   uint64_t serial = 0;           // counts presents since start
 };
 
+// A picture another layer shows in a window between the program's own presents (the movie's
+// video window): OnPump runs on the thread that added the hook, at each of its message pumps,
+// outside the window tables' lock, so it may present.
+class PumpHook {
+ public:
+  virtual void OnPump() = 0;
+
+ protected:
+  ~PumpHook() = default;
+};
+void AddPumpHook(PumpHook* hook);
+// Once it returns the hook is not running and will not run again.
+void RemovePumpHook(PumpHook* hook);
+
 // Test seam: the last frame presented (serial 0 when none yet). Its pixels are copied only while
 // a test captures frames (testing::CaptureFrames).
 PresentedFrame GetLastPresentedFrame();

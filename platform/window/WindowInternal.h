@@ -48,6 +48,9 @@ void PostRawEvent(const RawEvent& event);
 // with its aspect kept; null pixels show the last frame again. Only on the SDL thread.
 bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch);
 
+// The pump hooks of the calling thread (Present.h), run by its message pump.
+void RunPumpHooks();
+
 namespace windowing {
 
 struct ClassRec {

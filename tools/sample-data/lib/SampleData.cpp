@@ -11,6 +11,7 @@
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
+#include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -90,6 +91,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddEventSamples(writer);
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
+  AddMovieSamples(writer);
   return writer.Write();
 }
 
