@@ -312,12 +312,13 @@ class RendererSink final : public VideoSink {
     m_Sample.frameTime = frameTime;
   }
   void TakePicture(AVFrame* picture, double time) override {
-    m_Bytes.resize(static_cast<size_t>(m_Stride) * m_Height);
+    const size_t rows = static_cast<size_t>(m_Stride) * m_Height;
+    m_Bytes.resize(rows + kPictureSlackBytes);
     const bool converted = m_Converter.Convert(picture, m_Bytes.data(), m_Stride, m_Width, m_Height, true);
     FreePicture(picture);
     if (!converted) return;
     m_Sample.bytes = m_Bytes.data();
-    m_Sample.size = m_Sample.length = static_cast<LONG>(m_Bytes.size());
+    m_Sample.size = m_Sample.length = static_cast<LONG>(rows);
     m_Sample.time = time;
     m_Renderer->DoRenderSample(&m_Sample);
   }
@@ -420,12 +421,12 @@ class WindowSink final : public VideoSink, public platform::PumpHook {
     if (GetClientRect(owner, &client) && client.right > 0 && client.bottom > 0 && width > 0 && height > 0) {
       const int cw = client.right, ch = client.bottom;
       if (rect.left == 0 && rect.top == 0 && width == cw && height == ch) {
-        m_Frame.resize(static_cast<size_t>(cw) * ch);
+        m_Frame.resize(static_cast<size_t>(cw) * ch + kPictureSlackBytes / 4);
         if (m_Converter.Convert(picture, reinterpret_cast<uint8_t*>(m_Frame.data()), cw * 4, cw, ch, false))
           platform::PresentFrame(owner, m_Frame.data(), cw, ch, cw * 4);
       } else {
         // The rest of the client area is black, as the owner's background behind a child window.
-        m_Video.resize(static_cast<size_t>(width) * height);
+        m_Video.resize(static_cast<size_t>(width) * height + kPictureSlackBytes / 4);
         m_Frame.assign(static_cast<size_t>(cw) * ch, 0);
         if (m_Converter.Convert(picture, reinterpret_cast<uint8_t*>(m_Video.data()), width * 4, width, height, false)) {
           const int x0 = std::max<int>(0, -rect.left), x1 = std::min<int>(width, cw - rect.left);

@@ -39,7 +39,10 @@ class VideoSink {
 void FreePicture(AVFrame* picture);
 
 // A decoded picture scaled and converted into a buffer: top-down X8R8G8B8, or bottom-up B,G,R
-// rows (pitch bytes each, padded to 4). Keeps its scaler between pictures of one size.
+// rows (pitch bytes each, padded to 4). Keeps its scaler between pictures of one size. The
+// scaler's vector loops may write a little past the end of the last row in memory: the buffer
+// must hold kPictureSlackBytes more than its rows.
+inline constexpr size_t kPictureSlackBytes = 64;
 class PictureConverter {
  public:
   PictureConverter() = default;
