@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/effects/RuleImage.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/MemorySurface.h"
@@ -22,24 +23,9 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-// Milliseconds on the monotonic clock (<chrono> does not build with Shift-JIS literals).
-double NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class F>
-double Time(F f) {
-  const double start = NowMs();
-  f();
-  return NowMs() - start;
-}
+using bench::Median;
+using bench::NowMs;
+using bench::Time;
 
 void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& reference) {
   state.counters["ours_ms"] = Median(ours);
