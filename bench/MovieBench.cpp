@@ -51,6 +51,12 @@ Setup& Get() {
   return setup;
 }
 
+double ThreadCpuMs() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
+}
+
 void Pump() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -189,10 +195,24 @@ void BM_PresentAgainstFFmpegDecode(benchmark::State& state) {
   av_log_set_level(AV_LOG_QUIET);
   Get();
   int presented = 0, decoded = 0;
+  double streamingCpu = 0, referenceCpu = 0;
   bench::Interleaved(
-      state, "ffmpeg_decode", [&] { decoded = DecodeAlone(); }, [&] { presented = PlayThroughLayer(true); });
+      state, "ffmpeg_decode",
+      [&] {
+        const double cpu = ThreadCpuMs();
+        decoded = DecodeAlone();
+        referenceCpu += ThreadCpuMs() - cpu;
+      },
+      [&] {
+        platform::testing::MovieStats stats;
+        presented = PlayThroughLayer(true, &stats);
+        streamingCpu += stats.streamingCpuMs;
+      });
   state.counters["pictures_presented"] = presented;
   state.counters["pictures_decoded"] = decoded;
+  // The streaming thread's processor time against the reference's: the work, without the
+  // hand-over between the two threads.
+  state.counters["x_streaming_cpu"] = referenceCpu > 0 ? streamingCpu / referenceCpu : 0;
 }
 BENCHMARK(BM_PresentAgainstFFmpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 

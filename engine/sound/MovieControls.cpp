@@ -1,7 +1,7 @@
 #include "engine/sound/MovieControls.h"
 
 #include "engine/foundation/app/AppManager.h"
-#include "engine/sound/DirectShowHolder.h"
+#include "engine/sound/DirectShow.h"
 #include "engine/sound/SoundLevel.h"
 
 namespace {

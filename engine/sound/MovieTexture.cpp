@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/app/AppManager.h"
-#include "engine/sound/DirectShowHolder.h"
+#include "engine/sound/DirectShow.h"
 
 const CLSID CTextureRenderer::kClassId = {0x71771540u, 0x2017, 0x11CF, {0xAE, 0x26, 0x00, 0x20, 0xAF, 0xD7, 0x97, 0x67}};
 

@@ -1,7 +1,7 @@
 #include "engine/sound/MovieWindow.h"
 
 #include "engine/foundation/app/AppManager.h"
-#include "engine/sound/DirectShowHolder.h"
+#include "engine/sound/DirectShow.h"
 #include "platform/window/Window.h"
 
 CMovieWindow::CMovieWindow() { GetDirectShowManager().Initialize(CAppManager::GetHWnd()); }

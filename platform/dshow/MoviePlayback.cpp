@@ -1,6 +1,7 @@
 #include "platform/dshow/MoviePlayback.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -531,6 +532,10 @@ platform::testing::MovieStats MoviePlayback::GetStats() {
 }
 
 void MoviePlayback::_Complete(double position) {
+  // Called on the streaming thread: what it has cost so far.
+  timespec cpu{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+    m_Stats.streamingCpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
   m_Complete = true;
   m_CompletePosition = position;
   ++m_PendingEvents;
@@ -610,14 +615,8 @@ void MoviePlayback::_Worker() {
           lock.lock();
           continue;
         }
-        // Free run measures the work, not the scheduler: the window's thread takes the picture
-        // in a moment, so yield rather than sleep.
-        if (!_NeedMore()) {
-          lock.unlock();
-          std::this_thread::yield();
-          lock.lock();
-          continue;
-        }
+        // Until the window's thread takes one (it says so when it presents), or more is read.
+        if (!_NeedMore()) m_Wake.wait_for(lock, std::chrono::milliseconds(2));
         continue;
       } else {
         // Late pictures are skipped; the latest one due is shown.

@@ -284,6 +284,7 @@ struct MovieStats {
   bool audioClock = false;  // the sound's clock drives the picture now
   int framesOnAudioClock = 0;  // pictures presented while it did
   bool complete = false;
+  double streamingCpuMs = 0;  // processor time of the streaming thread until completion
 };
 MovieStats GetMovieStats(IUnknown* graph);
 

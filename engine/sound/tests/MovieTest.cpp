@@ -15,7 +15,7 @@
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/Direct3D8.h"
 #include "platform/d3d8/D3D8Testing.h"
-#include "engine/sound/DirectShowHolder.h"
+#include "engine/sound/DirectShow.h"
 #include "engine/sound/MovieTexture.h"
 #include "engine/sound/MovieWindow.h"
 #include "platform/dshow/dshow.h"

@@ -1,4 +1,4 @@
-#include "engine/sound/DirectShowHolder.h"
+#include "engine/sound/DirectShow.h"
 
 #include <algorithm>
 
