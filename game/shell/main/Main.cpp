@@ -9,6 +9,7 @@
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"
+#include "game/scenario/commands/AdvCommands.h"
 #include "game/scenario/script/ScriptPlayer.h"
 #include "game/scenario/script/ScriptToolLink.h"
 #include "game/screens/OuterScreens.h"
@@ -33,6 +34,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   RegisterOuterScreens();
   RegisterScriptPickerDialog();
   InstallScriptServices();
+  RegisterAdvCommands();
   InstallEventTable();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {

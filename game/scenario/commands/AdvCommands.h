@@ -1,0 +1,11 @@
+// The script commands, one handler family per file: talk lines, voices and windows; pictures
+// and effects; sound, waits and flow. Each family hands its rows to the translator table.
+#pragma once
+
+// Each registers its family's rows once; false when a row was refused (its log line says which).
+bool RegisterTalkCommands();
+bool RegisterPictureCommands();
+bool RegisterSoundCommands();
+
+// Every family, once per process, before the first script runs.
+bool RegisterAdvCommands();

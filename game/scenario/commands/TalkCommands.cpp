@@ -1,0 +1,3 @@
+#include "game/scenario/commands/AdvCommands.h"
+
+bool RegisterTalkCommands() { return true; }
