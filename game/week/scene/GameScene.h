@@ -1,0 +1,71 @@
+// The base of the main game screen's inner scenes (the weekly cycle's screens: calendar card,
+// report, happening, food, letter, work hub, home, event runners, staff roll, movie) and the
+// main game screen as they see it. The screen owns them through its own scene manager; each one
+// hands control back to the weekly flow when it is done.
+#pragma once
+
+#include "engine/foundation/SceneObject.h"
+
+class CGameMain;
+class CPlayData;
+class CTalkScene;
+struct EventRecord;
+
+// The main game screen's operations that inner scenes use. Every change of the inner scene
+// writes the new type into PD[1] before it queues the change.
+class IMainGameScreen {
+ public:
+  virtual CGameMain* GetGameMain() = 0;
+  virtual CPlayData* GetPlayData() = 0;
+  virtual CTalkScene* GetTalkScene() = 0;
+
+  // The inner scene becomes type (0 = none: back to the flow) with the transition (0 none,
+  // 1 fade) over the frames.
+  virtual void ChangeScene(int type, int transition, int frames) = 0;
+  virtual void ReturnToFlow() = 0;
+  // To the blank scene with a fade of 30 (quick) or 120 (slow) frames.
+  virtual void FadeToBlankQuick() = 0;
+  virtual void FadeToBlankSlow() = 0;
+  // The inner manager runs a transition.
+  virtual bool IsSceneChanging() = 0;
+
+  // Story events: started only through the screen, whose runner follows them to their end.
+  virtual bool StartEvent(int category, int number) = 0;
+  virtual bool StartEventById(int id) = 0;
+  virtual bool StartEventInContext(int id, int category, int number) = 0;
+  // An event is current, or the talk scene's script has not ended.
+  virtual bool IsEventRunning() = 0;
+  // These only look: nothing is started or recorded.
+  virtual bool IsEventDefined(int category, int number) = 0;
+  virtual const EventRecord* FindEvent(int category, int number) = 0;
+  virtual const EventRecord* FindEventById(int id) = 0;
+  virtual void ApplyEventFlagsById(int id) = 0;
+
+  // Slide-in panel n shown alone for 120 frames.
+  virtual void ShowPanel(int n) = 0;
+
+ protected:
+  ~IMainGameScreen() = default;
+};
+
+class CGameScene : public CSceneObject, public CDeletable {
+ public:
+  CGameScene() = default;
+  CGameScene(const CGameScene&) = delete;
+  CGameScene& operator=(const CGameScene&) = delete;
+  ~CGameScene() override;
+
+  // The scene's own progress written into a play data being saved (a copy), and read back
+  // after a load.
+  virtual void SaveState(CPlayData* data);
+  virtual void LoadState(CPlayData* data);
+  // The scene as it is to appear in a save thumbnail.
+  virtual void Refresh();
+
+  // Set by whoever makes the scene, right after construction.
+  void SetOwner(IMainGameScreen* owner) { m_Owner = owner; }
+  IMainGameScreen* GetOwner() const { return m_Owner; }
+
+ protected:
+  IMainGameScreen* m_Owner = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "game/week/scene/tests/support/TestMainGameScreen.h"
+
+#include "game/scenario/talk/TalkScene.h"
+#include "game/shell/data/SaveData.h"
+#include "game/shell/tests/support/HeadlessGame.h"
+
+CTestMainGameScreen::CTestMainGameScreen(CHeadlessGame& host, CEventTable* table)
+    : m_Host(host),
+      m_Talk(std::make_unique<CTalkScene>(&host.Game(), nullptr, false)),
+      m_Runner(table, &host.PlayData(), this) {}
+
+CTestMainGameScreen::~CTestMainGameScreen() = default;
+
+CGameMain* CTestMainGameScreen::GetGameMain() { return &m_Host.Game(); }
+
+CPlayData* CTestMainGameScreen::GetPlayData() { return &m_Host.PlayData(); }
+
+void CTestMainGameScreen::ChangeScene(int type, int transition, int frames) {
+  m_Host.PlayData().SetInt(1, type);
+  changes.push_back({type, transition, frames});
+}
+
+bool CTestMainGameScreen::IsEventRunning() { return m_Runner.GetCurrent() != nullptr || !m_Talk->IsScriptEnded(); }
+
+void CTestMainGameScreen::Step() {
+  m_Talk->UpdateFrame();
+  m_Runner.Update(m_Talk->IsScriptEnded(), true);
+}
+
+bool CTestMainGameScreen::RunScript(const std::string& path) {
+  scripts.push_back(path);
+  return m_Talk->OpenScript(path);
+}
+
+void CTestMainGameScreen::OpenChoiceMenu(int count, const std::string& picture) {
+  menus.push_back(std::to_string(count) + " " + picture);
+}
