@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kernel/PathComponents.h"
@@ -33,6 +36,70 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+// Folder listings for case matching. Games probe for many files that are not there (archives
+// beside loose files, alpha companions), and each miss would read its folder again; a listing is
+// kept while the folder's change time and identity stay the same. A folder changed within the
+// last seconds is read afresh each time, since a change in the same clock tick would not show.
+class FolderListings {
+ public:
+  // The first name in the folder equal to part but for ASCII case, or "" for none.
+  std::string Find(const std::string& folder, std::string_view part) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return std::string();
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto it = m_Listings.find(folder);
+    if (it == m_Listings.end() || !_Same(it->second, st)) {
+      Listing listing{st.st_dev, st.st_ino, st.st_ctim, _Read(folder)};
+      if (!_Settled(st)) return _Search(listing.names, part);
+      if (m_Listings.size() >= kMaxFolders) m_Listings.clear();
+      it = m_Listings.insert_or_assign(folder, std::move(listing)).first;
+    }
+    return _Search(it->second.names, part);
+  }
+
+ private:
+  static constexpr size_t kMaxFolders = 256;
+  static constexpr time_t kSettledSeconds = 2;
+
+  struct Listing {
+    dev_t device;
+    ino_t inode;
+    timespec changed;
+    std::vector<std::string> names;
+  };
+
+  static bool _Same(const Listing& listing, const struct stat& st) {
+    return listing.device == st.st_dev && listing.inode == st.st_ino && listing.changed.tv_sec == st.st_ctim.tv_sec &&
+           listing.changed.tv_nsec == st.st_ctim.tv_nsec;
+  }
+  static bool _Settled(const struct stat& st) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+  }
+  static std::vector<std::string> _Read(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+  static std::string _Search(const std::vector<std::string>& names, std::string_view part) {
+    for (const std::string& name : names)
+      if (EqualsIgnoringAsciiCase(name, part)) return name;
+    return std::string();
+  }
+
+  std::mutex m_Lock;
+  std::unordered_map<std::string, Listing> m_Listings;
+};
+
+FolderListings& GetFolderListings() {
+  static FolderListings* listings = new FolderListings;  // used from threads until the process ends
+  return *listings;
 }
 
 std::string CurrentFolder() {
@@ -122,16 +189,7 @@ std::string MatchHostPathCase(std::string_view hostPath) {
     std::string part = path.substr(i, j - i);
     std::string candidate = result + part;
     if (!part.empty() && part != "." && part != ".." && !Exists(candidate)) {
-      std::string found;
-      if (DIR* dir = opendir(result.empty() ? "." : result.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-          if (EqualsIgnoringAsciiCase(entry->d_name, part)) {
-            found = entry->d_name;
-            break;
-          }
-        }
-        closedir(dir);
-      }
+      std::string found = GetFolderListings().Find(result.empty() ? "." : result, part);
       if (found.empty()) return result + path.substr(i);  // nothing matches: the rest as given
       candidate = result + found;
     }

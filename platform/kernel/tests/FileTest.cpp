@@ -1,6 +1,7 @@
 #include "platform/kernel/File.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -286,6 +287,28 @@ TEST(HostPathRules, LetterCaseFallsBackPerComponent) {
   ASSERT_NE(created, INVALID_HANDLE_VALUE);
   CloseHandle(created);
   EXPECT_TRUE(std::filesystem::exists("Data/BG/new.txt"));
+}
+
+// Case-folded lookups remember a folder's names only while the folder stays unchanged: files
+// added, renamed or removed later are found (or missed) as they are now.
+TEST(HostPathRules, LetterCaseFollowsChangesToAFolder) {
+  TempDir dir;
+  std::filesystem::create_directories("Old/Pics");
+  WriteFileBytes("Old/Pics/A.BMP", "a");
+  // Long enough for the folders to count as settled, so that their listings are kept.
+  usleep(3100 * 1000);
+  EXPECT_EQ(platform::MatchHostPathCase("old/pics/a.bmp"), "Old/Pics/A.BMP");
+  EXPECT_EQ(platform::MatchHostPathCase("old/pics/b.bmp"), "Old/Pics/b.bmp") << "missing: the rest as given";
+  WriteFileBytes("Old/Pics/B.Bmp", "b");
+  EXPECT_EQ(platform::MatchHostPathCase("old/pics/b.bmp"), "Old/Pics/B.Bmp");
+  std::filesystem::rename("Old/Pics/A.BMP", "Old/Pics/C.BMP");
+  EXPECT_EQ(platform::MatchHostPathCase("old/pics/a.bmp"), "Old/Pics/a.bmp");
+  EXPECT_EQ(platform::MatchHostPathCase("OLD/PICS/c.bmp"), "Old/Pics/C.BMP");
+  // A folder replaced by another of the same name is read anew.
+  std::filesystem::remove_all("Old");
+  std::filesystem::create_directories("Old/Pics");
+  WriteFileBytes("Old/Pics/D.BMP", "d");
+  EXPECT_EQ(platform::MatchHostPathCase("old/pics/d.bmp"), "Old/Pics/D.BMP");
 }
 
 TEST(HostPathRules, ShiftJisNamesAreUtf8OnDisk) {
