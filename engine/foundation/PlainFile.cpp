@@ -1,6 +1,8 @@
 #include "engine/foundation/PlainFile.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/kernel/File.h"
 
@@ -8,7 +10,31 @@ bool CPlainFile::Create(const char* path, bool truncate) { return m_File.OpenWri
 
 bool CPlainFile::CreateTemporary(const char* path, std::string* name) { return m_File.OpenTemporary(path, name); }
 
+namespace {
+
+// Whether the file at path holds exactly the parts, one after the other.
+bool HoldsAlready(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts) {
+  uint64_t total = 0;
+  for (const auto& part : parts) total += part.second;
+  CPlainFile file;
+  if (file.Open(path) != 1 || file.GetSize() < 0 || static_cast<uint64_t>(file.GetSize()) != total) return false;
+  std::vector<char> held;
+  for (const auto& [data, size] : parts) {
+    if (size == 0) continue;
+    held.resize(size);
+    if (file.Read(held.data(), static_cast<unsigned int>(size), 1) != 1 || std::memcmp(held.data(), data, size) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CPlainFile::WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts) {
+  // Settings, read marks and the suspended game are stored at every exit, mostly unchanged:
+  // the same bytes are not written again, which would force the file and its folder to the
+  // disc for nothing.
+  if (HoldsAlready(path, parts)) return true;
   std::string temporary;
   CPlainFile file;
   if (!file.CreateTemporary(path, &temporary)) return false;

@@ -1,6 +1,7 @@
 #include "engine/foundation/SerialStream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -347,6 +348,37 @@ TEST(SerialStream, EveryFailingStepOfASaveKeepsAWholeFile) {
       EXPECT_EQ(Entries("save"), std::set<std::string>{"slot.sav"}) << static_cast<int>(step) << " " << nth;
     }
   }
+}
+
+// A save of the bytes the file already holds writes nothing: no temporary, no flush, the same
+// file in place. Other bytes of the same length are written as ever.
+TEST(SerialStream, ASaveOfTheSameBytesLeavesTheFileAlone) {
+  TempDir dir;
+  CSerialStream first;
+  std::string text = "same";
+  first.Serialize(text);
+  ASSERT_TRUE(first.SaveToFile("save\\slot.sav"));
+  struct stat before;
+  ASSERT_EQ(stat("save/slot.sav", &before), 0);
+
+  using platform::IoStep;
+  platform::testing::ResetIoSteps();
+  ASSERT_TRUE(first.SaveToFile("save\\slot.sav"));
+  EXPECT_EQ(platform::testing::CountIoSteps(IoStep::kFsync), 0);
+  EXPECT_EQ(platform::testing::CountIoSteps(IoStep::kRename), 0);
+  struct stat after;
+  ASSERT_EQ(stat("save/slot.sav", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+
+  CSerialStream other;
+  std::string otherText = "emas";
+  other.Serialize(otherText);
+  ASSERT_TRUE(other.SaveToFile("save\\slot.sav"));
+  EXPECT_GT(platform::testing::CountIoSteps(IoStep::kRename), 0);
+  CSerialStream in(false);
+  ASSERT_TRUE(in.LoadFromFile("save\\slot.sav"));
+  EXPECT_EQ(in.GetBuffer(), other.GetBuffer());
+  platform::testing::ResetIoSteps();
 }
 
 }  // namespace
