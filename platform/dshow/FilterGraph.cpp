@@ -115,10 +115,13 @@ class CBaseVideoRenderer::Inner final : public IUnknown {
   std::atomic<ULONG> m_Refs{1};
 };
 
-// The input pin "In": counted with its filter.
-class CBaseVideoRenderer::InputPin final : public IPin {
+namespace {
+
+// A pin counted with its filter: a reference to either keeps both alive.
+template <class Filter, PIN_DIRECTION kDirection>
+class CountedPin : public IPin {
  public:
-  explicit InputPin(CBaseVideoRenderer* filter) : m_Filter(filter) {}
+  explicit CountedPin(Filter* filter) : m_Filter(filter) {}
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
@@ -133,7 +136,7 @@ class CBaseVideoRenderer::InputPin final : public IPin {
   ULONG Release() override { return m_Filter->Release(); }
   HRESULT QueryDirection(PIN_DIRECTION* direction) override {
     if (direction == nullptr) return E_POINTER;
-    *direction = PINDIR_INPUT;
+    *direction = kDirection;
     return S_OK;
   }
   HRESULT ConnectedTo(IPin** pin) override {
@@ -143,12 +146,21 @@ class CBaseVideoRenderer::InputPin final : public IPin {
     m_Connected->AddRef();
     return S_OK;
   }
+  Filter* GetFilter() const { return m_Filter; }
 
   IPin* m_Connected = nullptr;  // not counted: the graph holds both filters
-  FILTER_STATE m_State = State_Stopped;
 
  private:
-  CBaseVideoRenderer* m_Filter;
+  Filter* m_Filter;
+};
+
+}  // namespace
+
+// The input pin "In".
+class CBaseVideoRenderer::InputPin final : public CountedPin<CBaseVideoRenderer, PINDIR_INPUT> {
+ public:
+  using CountedPin::CountedPin;
+  FILTER_STATE m_State = State_Stopped;
 };
 
 CBaseVideoRenderer::CBaseVideoRenderer(REFCLSID clsid, LPCWSTR, LPUNKNOWN outer, HRESULT* result)
@@ -202,38 +214,10 @@ class FilterGraph;
 // The source filter: the opened file, with its one output pin "Output".
 class SourceFilter final : public IBaseFilter {
  public:
-  class OutputPin final : public IPin {
+  class OutputPin final : public CountedPin<SourceFilter, PINDIR_OUTPUT> {
    public:
-    explicit OutputPin(SourceFilter* filter) : m_Filter(filter) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-      if (object == nullptr) return E_POINTER;
-      *object = nullptr;
-      if (iid == IID_IPin || iid == IID_IUnknown) {
-        *object = static_cast<IPin*>(this);
-        AddRef();
-        return S_OK;
-      }
-      return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_Filter->AddRef(); }
-    ULONG Release() override { return m_Filter->Release(); }
-    HRESULT QueryDirection(PIN_DIRECTION* direction) override {
-      if (direction == nullptr) return E_POINTER;
-      *direction = PINDIR_OUTPUT;
-      return S_OK;
-    }
-    HRESULT ConnectedTo(IPin** pin) override {
-      if (pin == nullptr) return E_POINTER;
-      *pin = m_Connected;
-      if (m_Connected == nullptr) return VFW_E_NOT_CONNECTED;
-      m_Connected->AddRef();
-      return S_OK;
-    }
-    SourceFilter* Filter() const { return m_Filter; }
-    IPin* m_Connected = nullptr;
-
-   private:
-    SourceFilter* m_Filter;
+    using CountedPin::CountedPin;
+    SourceFilter* Filter() const { return GetFilter(); }
   };
 
   explicit SourceFilter(FilterGraph* graph) : m_Graph(graph), m_Pin(this) {}
