@@ -120,3 +120,15 @@ bool CMovieControls::SetVolume(int level) { return SetVolumeRaw(SoundVolumeFromL
 int CMovieControls::GetVolumeLevel() { return SoundLevelFromVolume(GetVolumeRaw()); }
 bool CMovieControls::SetBalance(int level) { return SetBalanceRaw(SoundPanFromLevel(level)); }
 int CMovieControls::GetBalanceLevel() { return SoundLevelFromPan(GetBalanceRaw()); }
+
+bool CMovieControls::Open(const char* path) {
+  if (m_Graph != nullptr && m_Control != nullptr) m_Control->Stop();
+  Close();
+  if (!OpenFile(path)) {
+    Close();
+    return false;
+  }
+  REFTIME duration = 0;
+  if (m_Position != nullptr && SUCCEEDED(m_Position->get_Duration(&duration))) m_Position->put_StopTime(duration);
+  return true;
+}

@@ -14,6 +14,11 @@ class CMovieControls {
   CMovieControls& operator=(const CMovieControls&) = delete;
 
   bool IsOpen() const { return m_Graph != nullptr; }
+  // A graph built for the file, which plays to its end: whatever was open is closed first, and
+  // a graph that cannot be built leaves nothing open.
+  bool Open(const char* path);
+  virtual bool OpenFile(const char* path) = 0;
+  virtual void Close() = 0;
   bool Run();
   bool Pause();
   bool Stop();

@@ -181,18 +181,6 @@ bool CMovieTexture::OpenFile(const char* path) {
   return true;
 }
 
-bool CMovieTexture::Open(const char* path) {
-  if (m_Graph != nullptr && m_Control != nullptr) m_Control->Stop();
-  Close();
-  if (!OpenFile(path)) {
-    Close();
-    return false;
-  }
-  REFTIME duration = 0;
-  if (m_Position != nullptr && SUCCEEDED(m_Position->get_Duration(&duration))) m_Position->put_StopTime(duration);
-  return true;
-}
-
 void CMovieTexture::Close() {
   if (m_Control != nullptr) m_Control->Stop();
   _ReleaseControls();

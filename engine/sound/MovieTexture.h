@@ -72,9 +72,8 @@ class CMovieTexture : public CMovieControls {
   CMovieTexture();
   ~CMovieTexture() override;
 
-  bool Open(const char* path);
-  bool OpenFile(const char* path);
-  void Close();
+  bool OpenFile(const char* path) override;
+  void Close() override;
   CD3DTexture* GetTexture();
   CTextureRenderer* GetRenderer() { return m_Renderer; }
 

@@ -35,18 +35,6 @@ bool CMovieWindow::OpenFile(const char* path) {
   return true;
 }
 
-bool CMovieWindow::Open(const char* path) {
-  if (m_Graph != nullptr && m_Control != nullptr) m_Control->Stop();
-  Close();
-  if (!OpenFile(path)) {
-    Close();
-    return false;
-  }
-  REFTIME duration = 0;
-  if (m_Position != nullptr && SUCCEEDED(m_Position->get_Duration(&duration))) m_Position->put_StopTime(duration);
-  return true;
-}
-
 void CMovieWindow::Close() {
   _StopIfRunning();
   if (m_VideoWindow != nullptr) {

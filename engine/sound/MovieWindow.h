@@ -14,11 +14,10 @@ class CMovieWindow : public CMovieControls {
   // Used by the next OpenFile.
   void SetOwnerWindow(HWND owner) { m_Owner = owner; }
   HWND GetOwnerWindow() const { return m_Owner; }
-  // Stops and closes what was open, opens the file (by its path relative to the current
-  // folder) and makes playback stop at its end; a failure leaves the player closed.
-  bool Open(const char* path);
-  bool OpenFile(const char* path);
-  void Close();
+  // The graph for the file (by its path relative to the current folder), its video shown in
+  // the owner window.
+  bool OpenFile(const char* path) override;
+  void Close() override;
 
  private:
   IVideoWindow* m_VideoWindow = nullptr;
