@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/screens/system/DigitPlaces.h"
+#include "game/screens/system/StatusPageButtons.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
@@ -202,31 +203,14 @@ void CHeroineStatusScene::SetTab(int tab) {
 }
 
 void CHeroineStatusScene::Update() {
-  if (m_Game->IsSceneBusy()) {
-    for (CFlashImageButton& button : m_Buttons) button.Update(-1, -1, false);
-  } else if (m_Game->IsCancelPressed()) {
-    m_Game->PlayCancelSe();
-    m_Game->PopScene(kFade15);
-    return;
-  } else {
-    int x = -1, y = -1;
-    m_Game->GetPointer(&x, &y);
-    const bool decide = m_Game->IsDecidePressed();
-    for (CFlashImageButton& button : m_Buttons) button.Update(x, y, decide);
-    for (int i = 0; i < kButtonCount; ++i) {
-      CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
-      if (button.IsEntered()) m_Game->PlaySelectSe();
-      if (!button.IsTurnedOn()) continue;
-      m_Game->PlayDecideSe();
-      switch (i) {
-        case kPageButton: m_Game->ChangeScene(OuterSceneType::kPlayerStatus, kFade15); break;
-        case kTab0Button: SetTab(0); break;
-        case kTab1Button: SetTab(1); break;
-        default: m_Game->PopScene(kFade15); break;
-      }
-    }
+  switch (UpdateStatusPageButtons(m_Game, m_Buttons)) {
+    case kStatusPageLeft:
+    case -1: break;
+    case kPageButton: m_Game->ChangeScene(OuterSceneType::kPlayerStatus, kFade15); break;
+    case kTab0Button: SetTab(0); break;
+    case kTab1Button: SetTab(1); break;
+    default: m_Game->PopScene(kFade15); break;
   }
-  for (CFlashImageButton& button : m_Buttons) button.Tick();
 }
 
 void CHeroineStatusScene::Draw() {

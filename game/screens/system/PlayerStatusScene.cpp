@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/screens/system/DigitPlaces.h"
+#include "game/screens/system/StatusPageButtons.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
@@ -110,29 +111,11 @@ void CPlayerStatusScene::Start() {
 }
 
 void CPlayerStatusScene::Update() {
-  if (m_Game->IsSceneBusy()) {
-    for (CFlashImageButton& button : m_Buttons) button.Update(-1, -1, false);
-  } else if (m_Game->IsCancelPressed()) {
-    m_Game->PlayCancelSe();
+  const int clicked = UpdateStatusPageButtons(m_Game, m_Buttons);
+  if (clicked == kPageButton)
+    m_Game->ChangeScene(OuterSceneType::kHeroineStatus, kFade15);
+  else if (clicked >= 0)
     m_Game->PopScene(kFade15);
-    return;
-  } else {
-    int x = -1, y = -1;
-    m_Game->GetPointer(&x, &y);
-    const bool decide = m_Game->IsDecidePressed();
-    for (CFlashImageButton& button : m_Buttons) button.Update(x, y, decide);
-    for (int i = 0; i < kButtonCount; ++i) {
-      CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
-      if (button.IsEntered()) m_Game->PlaySelectSe();
-      if (!button.IsTurnedOn()) continue;
-      m_Game->PlayDecideSe();
-      if (i == kPageButton)
-        m_Game->ChangeScene(OuterSceneType::kHeroineStatus, kFade15);
-      else
-        m_Game->PopScene(kFade15);
-    }
-  }
-  for (CFlashImageButton& button : m_Buttons) button.Tick();
 }
 
 void CPlayerStatusScene::Draw() {
