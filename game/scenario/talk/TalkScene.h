@@ -30,6 +30,7 @@ class CSceneManager;
 class CSoundChannels;
 class CTalkCgManager;
 class CTalkWindow;
+class CMessageWindow;
 class CConfigData;
 
 class CTalkScene;
@@ -108,6 +109,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   // The pictures, then the talk window with the object drawn over its text, then the dialog.
   void DrawWith(CSceneObject* object);
   void DrawTalkWindow();
+  CMessageWindow* GetMessageWindow();
 
   // Scripts.
   bool OpenScript(const std::string& path);

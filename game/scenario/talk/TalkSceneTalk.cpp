@@ -130,6 +130,8 @@ bool CTalkScene::ShowTalkWithVoiceNow(const TalkRecord& line) {
   return PlayVoiceFile(line.voice);
 }
 
+CMessageWindow* CTalkScene::GetMessageWindow() { return m_TalkWindow->GetMessageWindow(); }
+
 void CTalkScene::CloseTalk() {
   m_State.messageShown = 0;
   m_State.screenText = 0;

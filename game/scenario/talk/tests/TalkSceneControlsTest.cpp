@@ -243,4 +243,25 @@ TEST_F(TalkSceneControlsTest, LeavingAReplayGivesTheGameItsStageBackAndReturns) 
   s_main = nullptr;
 }
 
+TEST_F(TalkSceneControlsTest, TheHintPanelButtonOpensAndClosesThePanelUnlessHintsAreSuppressed) {
+  Config().m_Hints = 1;
+  ShowWindow();
+  EXPECT_TRUE(Talk().GetButton(CTalkScene::kHintPanelButton)->IsDisabled()) << "no hint picture yet";
+  scene_->ShowHintPicture("obj\\f000_001.bmp", 1);  // any picture serves
+  Frame();
+  ASSERT_FALSE(Talk().GetButton(CTalkScene::kHintPanelButton)->IsDisabled());
+  Click(CTalkScene::kHintPanelButton);
+  EXPECT_TRUE(scene_->GetHintPanel().IsOpen());
+  EXPECT_EQ(scene_->GetHintFlag(), 1);
+  Click(CTalkScene::kHintPanelButton);
+  EXPECT_FALSE(scene_->GetHintPanel().IsOpen());
+  EXPECT_EQ(scene_->GetHintFlag(), 0);
+
+  scene_->SuppressHintPanel(true);
+  Frame();
+  EXPECT_TRUE(Talk().GetButton(CTalkScene::kHintPanelButton)->IsDisabled()) << "the week flow holds hints back";
+  Click(CTalkScene::kHintPanelButton);
+  EXPECT_FALSE(scene_->GetHintPanel().IsOpen());
+}
+
 }  // namespace
