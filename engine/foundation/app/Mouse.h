@@ -108,6 +108,10 @@ class CMouse : public IMouse {
   }
   bool IsLocked() override { return IsValid() && m_Device->IsLocked(); }
   bool IsValid() override { return m_Device != nullptr && m_Device->IsValid(); }
+  // Hosts without a window (the headless game of the tests) hand the device its messages.
+  void DeliverMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsValid()) m_Device->OnMessage(nullptr, message, wParam, lParam);
+  }
 
  private:
   std::unique_ptr<CMouseDevice> m_Device;

@@ -1,3 +1,132 @@
-#include "game/scenario/commands/AdvCommands.h"
+// Talk lines, voices and windows: the message window shown and hidden, a speaker's line in the
+// window or in a speech balloon, and balloons hidden. Every index a command reads is checked
+// first; a command that names something that does not exist is passed over with one log line.
+#include <cstdint>
+#include <iterator>
+#include <string>
 
-bool RegisterTalkCommands() { return true; }
+#include "engine/foundation/DebugLog.h"
+#include "game/scenario/commands/AdvCommands.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/scenario/window/TalkBalloon.h"
+#include "game/scenario/window/TalkWindow.h"
+
+namespace {
+
+constexpr int kBalloonType = 6;
+// An empty name in the voice folder, as the script editor writes a line without voice.
+constexpr char kNoVoice[] = "voice\\.ogg";
+// A balloon is placed relative to the speaker's place on the stage.
+constexpr int kPlacementX[] = {180, -40, 430};
+constexpr int kBalloonTop = 148;
+// Over the rest of the event: the balloon stays until the next one takes its place.
+constexpr int kKeepHideEffect = 1;
+constexpr int kKeepHideFrames = 65535;
+constexpr int kRevealFrames = 10;
+
+// A script time in milliseconds as frames of the game's rate; -1 for a negative time.
+int FramesOf(int32_t ms) {
+  if (ms < 0) return -1;
+  return static_cast<int>(int64_t{CTalkScene::kFramesPerSecond} * ms / 1000);
+}
+
+TalkRecord LineOf(const CAdvCommand& command) {
+  TalkRecord line;
+  line.name = command.sargs[0];
+  line.text = command.sargs[1];
+  line.voice = command.sargs[2] == kNoVoice ? std::string() : command.sargs[2];
+  line.voiceVolume = command.args[0];
+  line.voicePan = command.args[1];
+  return line;
+}
+
+bool CheckBalloon(CTalkScene& scene, int index, const char* method) {
+  if (index >= 0 && index < CTalkScene::kBalloonCount) return true;
+  DebugPrintf("%s ふきだし番号が範囲外です。<%d> スクリプト<%s>", method, index, scene.GetScriptFileName().c_str());
+  return false;
+}
+
+int ShowWindow(CTalkScene& scene, const CAdvCommand&) {
+  scene.ShowMessageWindow();
+  return kAdvDoneGoOn;
+}
+
+int HideWindow(CTalkScene& scene, const CAdvCommand&) {
+  scene.HideMessageWindow();
+  return kAdvDoneGoOn;
+}
+
+int Talk(CTalkScene& scene, const CAdvCommand& command) {
+  scene.ShowTalk(LineOf(command));
+  return kAdvDoneWait;
+}
+
+int BalloonTalk(CTalkScene& scene, const CAdvCommand& command) {
+  const auto& a = command.args;
+  const int index = a[11];
+  const int frame = a[10];
+  const int showFrames = FramesOf(a[3]);
+  const int hideFrames = FramesOf(a[5]);
+  if (!CheckBalloon(scene, index, "CAdvBalloonTranslator::Execute()")) return kAdvDoneGoOn;
+  CTalkBalloon* balloon = scene.GetTalkWindow()->GetBalloon(index);
+  if (balloon == nullptr || !balloon->IsFrameInRange(frame)) {
+    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしのコマ番号が範囲外です。<%d>", frame);
+    return kAdvDoneGoOn;
+  }
+  if (showFrames < 0 || hideFrames < 0) {
+    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしの時間が負です。<%d,%d>", a[3], a[5]);
+    return kAdvDoneGoOn;
+  }
+
+  const TalkRecord line = LineOf(command);
+  const CAdvCommand* next = scene.GetCommandControl()->FindById(command.nextId);
+  const bool followedByBalloon = next != nullptr && next->type == kBalloonType;
+  scene.SetBalloonTextEffects(index, a[6], kRevealFrames, 0, 0);
+  if (a[7] >= 0 && a[7] < static_cast<int>(std::size(kPlacementX)))
+    scene.SetBalloonPosition(index, a[8] + kPlacementX[a[7]], a[9] + kBalloonTop);
+  if (followedByBalloon && a[12] != 0)
+    scene.SetBalloonEffects(index, a[2], showFrames, kKeepHideEffect, kKeepHideFrames);
+  else
+    scene.SetBalloonEffects(index, a[2], showFrames, a[4], hideFrames);
+  scene.ShowBalloonTalk(index, frame, line, a[12] != 0);
+  return kAdvDoneWait;
+}
+
+int HideOneBalloon(CTalkScene& scene, const CAdvCommand& command) {
+  if (CheckBalloon(scene, command.args[0], "CAdvHideBalloonTranslator::Execute()")) scene.HideBalloon(command.args[0]);
+  return kAdvDoneGoOn;
+}
+
+int HideEveryBalloon(CTalkScene& scene, const CAdvCommand&) {
+  for (int i = 0; i < CTalkScene::kBalloonCount; ++i) scene.HideBalloon(i);
+  return kAdvDoneGoOn;
+}
+
+// One translator class per action; outside a talk scene (the viewer's plain player) only the
+// first step runs.
+template <int (*Action)(CTalkScene&, const CAdvCommand&), int kResult>
+class CTalkTranslator : public CAdvTranslator {
+ public:
+  int Execute(CAdvCommand* command) override {
+    AdvTranslatorPrologue(command, GetScene());
+    CTalkScene* scene = SceneAs<CTalkScene>();
+    if (command == nullptr || scene == nullptr) return kResult;
+    return Action(*scene, *command);
+  }
+};
+
+const AdvTranslatorRow kTalkRows[] = {
+    {3, MakeAdvTranslator<CTalkTranslator<ShowWindow, kAdvDoneGoOn>>},
+    {4, MakeAdvTranslator<CTalkTranslator<HideWindow, kAdvDoneGoOn>>},
+    {5, MakeAdvTranslator<CTalkTranslator<Talk, kAdvDoneWait>>},
+    {6, MakeAdvTranslator<CTalkTranslator<BalloonTalk, kAdvDoneWait>>},
+    {7, MakeAdvTranslator<CTalkTranslator<HideOneBalloon, kAdvDoneGoOn>>},
+    {8, MakeAdvTranslator<CTalkTranslator<HideEveryBalloon, kAdvDoneGoOn>>},
+};
+
+}  // namespace
+
+bool RegisterTalkCommands() {
+  static const bool registered = CAdvTranslatorTable::AddRows(kTalkRows);
+  return registered;
+}

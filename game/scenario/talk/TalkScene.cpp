@@ -12,6 +12,16 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/ParamBlock.h"
 
+namespace {
+
+TalkSceneHooks g_Hooks;
+
+}  // namespace
+
+void CTalkScene::InstallHooks(const TalkSceneHooks& hooks) { g_Hooks = hooks; }
+
+const TalkSceneHooks& CTalkScene::Hooks() { return g_Hooks; }
+
 CTalkScene::CTalkScene(CGameMain* game, CSceneManager* parent, bool replay)
     : m_Game(game), m_Parent(parent), m_Factory(this), m_Replay(replay) {
   _BuildParts();

@@ -30,10 +30,53 @@ class CSceneManager;
 class CSoundChannels;
 class CTalkCgManager;
 class CTalkWindow;
+class CMessageWindow;
 class CConfigData;
+
+class CTalkScene;
+
+// What the layers above lend the talk scene, installed once before the game thread starts;
+// each may be left null (no report, nothing to restore, no hint window).
+struct TalkSceneHooks {
+  // The result report of the running event; scriptPath is the talk scene's script as opened.
+  TalkRecord (*resultReport)(CGameMain* game, const std::string& scriptPath) = nullptr;
+  // The main game screen's own talk scene, which a replay's scene gives its stage back to.
+  CTalkScene* (*mainTalkScene)(CGameMain* game) = nullptr;
+  // Opens the main game screen's hint window.
+  void (*openHintWindow)(CGameMain* game) = nullptr;
+};
 
 class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, public ITalkHost {
  public:
+  static void InstallHooks(const TalkSceneHooks& hooks);
+  static const TalkSceneHooks& Hooks();
+
+  // The message window's buttons.
+  enum Button : int {
+    kSaveButton = 0,
+    kLoadButton = 1,
+    kSkipButton = 2,
+    kAutoButton = 3,
+    kHideButton = 4,
+    kVoiceButton = 5,
+    kMenuButton = 6,
+    kLeaveReplayButton = 7,
+    kOptionsButton = 8,
+    kTitleButton = 9,
+    kQuitButton = 10,
+    kLeaveMenuButton = 11,
+    kLogOlderButton = 12,
+    kLogNewerButton = 13,
+    kHelpButton = 14,
+    kHintWindowButton = 15,
+    kHintPanelButton = 16,
+  };
+  // The result report's dimming fill, over every picture a script places.
+  static constexpr int kReportDimKey = 9999;
+  static constexpr D3DCOLOR kReportDim = 0x80000000u;
+  static constexpr int kReportFadeMs = 300;
+  static constexpr int kReportPageLines = 3;
+
   // Children of the layer node: the pictures, and the talk window drawn over them.
   static constexpr int kLayersId = 0;
   static constexpr int kWindowId = 100;
@@ -66,6 +109,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   // The pictures, then the talk window with the object drawn over its text, then the dialog.
   void DrawWith(CSceneObject* object);
   void DrawTalkWindow();
+  CMessageWindow* GetMessageWindow();
 
   // Scripts.
   bool OpenScript(const std::string& path);
@@ -207,6 +251,10 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   // The result report.
   void StartMonthReport();
   bool StepReport();
+  // The number of lines of a text, and where line n (from 1) begins (the text's size past the
+  // last); a line feed byte that ends a double-byte character does not count.
+  static int CountLines(const std::string& text);
+  static size_t LineStart(const std::string& text, int line);
 
   // IAdvScene.
   std::string GetScriptFileName() override;
@@ -239,6 +287,14 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   CSoundChannels* _Sounds();
   int32_t _Param(int category, int index);
   int _CancelAllowed() const { return m_Cancel && !cancelLocked; }
+  void _LogOlderOrOpen();
+  void _LogNewerOrClose();
+  void _LeaveReplay();
+  std::string _BuildReport();
+  // The report from line n on, shown as a script line; answers its whole line count.
+  int _ShowReportFrom(int line);
+  // Every looping channel to its recorded volume over the fade, halved while the report shows.
+  void _FadeLoopingChannels(bool halve);
 
   CGameMain* m_Game;
   CSceneManager* m_Parent;

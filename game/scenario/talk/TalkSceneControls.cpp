@@ -3,6 +3,7 @@
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/talk/TalkScene.h"
+#include "game/scenario/window/MessageWindow.h"
 #include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/ConfigData.h"
@@ -29,7 +30,168 @@ void SetEnabled(CFlashImageButton* button, bool enabled) {
 
 }  // namespace
 
-bool CTalkScene::HandleInput() { return false; }
+bool CTalkScene::HandleInput() {
+  if (m_Game->IsSceneBusy()) return false;
+  CTalkWindow& talk = *m_TalkWindow;
+  CConfigData* config = _Config();
+
+  if (m_HintPanel.IsCloseHoverStarted()) m_Game->PlaySelectSe();
+  if (m_HintPanel.IsCloseClicked()) {
+    m_Game->PlayDecideSe();
+    m_HintPanel.Close();
+    m_HintPanelOpen = false;
+    m_HintFlag = 0;
+    return true;
+  }
+
+  bool used = false;
+  for (int i = 0; i < CMessageWindow::kButtonCount; ++i) {
+    CFlashImageButton* button = talk.GetButton(i);
+    if (button == nullptr) continue;
+    if (button->IsEntered()) m_Game->PlaySelectSe();
+    if (button->IsTurnedOn()) {
+      m_Game->PlayDecideSe();
+      used = true;
+    }
+    if ((i == kSkipButton || i == kAutoButton) && button->IsTurnedOff()) m_Game->PlayCancelSe();
+  }
+  auto on = [&talk](int i) {
+    CFlashImageButton* button = talk.GetButton(i);
+    return button != nullptr && button->IsTurnedOn();
+  };
+  auto off = [&talk](int i) {
+    CFlashImageButton* button = talk.GetButton(i);
+    return button != nullptr && button->IsTurnedOff();
+  };
+  const int wheel = m_Game->GetMouse().GetWheel();
+  CKeyboard& keys = m_Game->GetKeyboard();
+
+  if ((talk.IsMenuMode() && _CancelAllowed()) || off(kLeaveMenuButton)) {
+    talk.SetMenuMode(false);
+    return true;
+  }
+  if ((wheel < 0 || keys.IsPressed(kKeyPageUp)) && !talk.IsWindowSliding()) {
+    StopVoice();
+    _LogOlderOrOpen();
+    return true;
+  }
+  if ((wheel > 0 || keys.IsPressed(kKeyPageDown)) && talk.IsLogOpen()) {
+    StopVoice();
+    _LogNewerOrClose();
+    return true;
+  }
+  if (on(kLogOlderButton)) {
+    StopVoice();
+    _LogOlderOrOpen();
+    return true;
+  }
+  if (on(kLogNewerButton)) {
+    StopVoice();
+    if (talk.IsLogOpen()) _LogNewerOrClose();
+    return true;
+  }
+  if (on(kSaveButton) || on(kLoadButton)) {
+    StopVoice();
+    m_Game->PushScene(on(kSaveButton) ? OuterSceneType::kSave : OuterSceneType::kLoad, kFade15);
+    return true;
+  }
+  if (on(kSkipButton) || off(kSkipButton)) {
+    m_State.forcedSkip = on(kSkipButton) ? 1 : 0;
+    return true;
+  }
+  if (on(kAutoButton)) {
+    config->m_AutoMode = 1;
+    // As long as a line of ten full-width spaces.
+    SetAutoCountdown("　　　　　　　　　　");
+    return true;
+  }
+  if (off(kAutoButton)) {
+    config->m_AutoMode = 0;
+    return true;
+  }
+  if (off(kHideButton) || (_CancelAllowed() && config->m_RightClick == 0)) {
+    if ((talk.IsWindowShown() && !talk.IsWindowSliding()) || talk.IsAnyBalloonVisible()) {
+      HideTalkWindow();
+      return true;
+    }
+  }
+  if (on(kVoiceButton)) {
+    ReplayVoice();
+    return true;
+  }
+  if (off(kMenuButton)) {
+    talk.SetMenuMode(true);
+    return true;
+  }
+  if (off(kLeaveReplayButton)) {
+    _LeaveReplay();
+    return true;
+  }
+  if (on(kOptionsButton)) {
+    StopVoice();
+    m_Game->PushScene(OuterSceneType::kConfig);
+    return true;
+  }
+  if (on(kTitleButton) || on(kQuitButton)) {
+    const bool title = on(kTitleButton);
+    if (config->m_Confirm != 0) {
+      m_Confirm.SetKind(title ? 3 : 2);
+      m_Confirm.Open();
+    } else if (title) {
+      ReturnToTitle();
+    } else {
+      QuitGame();
+    }
+    return true;
+  }
+  if (on(kHelpButton)) {
+    StopVoice();
+    m_Game->PushScene(OuterSceneType::kHelp);
+    return true;
+  }
+  if (on(kHintWindowButton)) {
+    StopVoice();
+    if (Hooks().openHintWindow != nullptr) Hooks().openHintWindow(m_Game);
+    return true;
+  }
+  if (on(kHintPanelButton)) {
+    OpenHintPanel();
+    return true;
+  }
+  if (off(kHintPanelButton)) {
+    m_Game->PlayCancelSe();
+    CloseHintPanelByPlayer();
+    return true;
+  }
+  return talk.IsMenuMode() || used;
+}
+
+void CTalkScene::_LogOlderOrOpen() {
+  if (m_TalkWindow->IsLogOpen())
+    m_TalkWindow->LogOlder();
+  else
+    m_TalkWindow->OpenLog();
+}
+
+void CTalkScene::_LogNewerOrClose() {
+  if (m_TalkWindow->CanLogGoNewer())
+    m_TalkWindow->LogNewer();
+  else
+    m_TalkWindow->CloseLog();
+}
+
+void CTalkScene::_LeaveReplay() {
+  for (int group = 0; group < kSoundGroups; ++group) StopSoundKind(group, 400);
+  // The game's own talk scene gets back the stage the replay's sounds played over.
+  if (m_Game->m_MainScreenUsers != 0 && Hooks().mainTalkScene != nullptr) {
+    CTalkScene* main = Hooks().mainTalkScene(m_Game);
+    CSaveData* save = m_Game->GetSaveData();
+    if (main != nullptr && save != nullptr && save->GetScriptState() != nullptr)
+      main->RestoreState(*save->GetScriptState());
+  }
+  m_Game->m_ReplayFlag = 0;
+  m_Game->PopScene(kFade15);
+}
 
 void CTalkScene::RefreshButtons() {
   CTalkWindow& talk = *m_TalkWindow;

@@ -1,5 +1,6 @@
 // The talk scene's lines, windows, balloons and the talk voice on voice channel 0.
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/File.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/window/TalkWindow.h"
@@ -129,6 +130,8 @@ bool CTalkScene::ShowTalkWithVoiceNow(const TalkRecord& line) {
   return PlayVoiceFile(line.voice);
 }
 
+CMessageWindow* CTalkScene::GetMessageWindow() { return m_TalkWindow->GetMessageWindow(); }
+
 void CTalkScene::CloseTalk() {
   m_State.messageShown = 0;
   m_State.screenText = 0;
@@ -201,6 +204,11 @@ void CTalkScene::SetBalloonPosition(int index, int x, int y) {
 
 bool CTalkScene::PlayVoice(const TalkRecord* line) {
   if (line == nullptr) return false;
+  // A voice the data does not hold: the line goes on without it.
+  if (CFile probe; !probe.Open(line->voice.c_str())) {
+    DebugPrintf("CTalkScene::PlayVoice() ボイスがありません。<%s>", line->voice.c_str());
+    return false;
+  }
   CSoundChannels* sounds = _Sounds();
   sounds->OpenFile(kVoiceGroup, 0, line->voice);
   sounds->SetVolume(kVoiceGroup, 0, line->voiceVolume);

@@ -16,6 +16,8 @@
 #include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/events/ResultReport.h"
+#include "game/scenario/talk/TalkScene.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -36,6 +38,9 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallScriptServices();
   RegisterAdvCommands();
   InstallEventTable();
+  TalkSceneHooks talkHooks;
+  talkHooks.resultReport = CurrentResultReport;
+  CTalkScene::InstallHooks(talkHooks);
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;

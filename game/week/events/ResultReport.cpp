@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "engine/foundation/PathUtil.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
+#include "game/week/events/EventRunner.h"
 #include "game/week/events/EventTable.h"
 
 namespace {
@@ -340,4 +343,14 @@ TalkRecord BuildResultReport(const CPlayData& playData, const EventRecord* runni
   TalkRecord record;
   record.text = Report(playData, running).Build(scriptPath);
   return record;
+}
+
+TalkRecord CurrentResultReport(CGameMain* game, const std::string& scriptPath) {
+  CMainGameScreen* screen = game != nullptr ? game->GetMainGameScreen() : nullptr;
+  if (screen == nullptr) return TalkRecord();
+  const CPlayData& data = *screen->GetPlayData();
+  const EventRecord* running = nullptr;
+  if (CEventTable* table = game->GetEventTable(); table != nullptr && (data.GetInt(CEventRunner::kPdEventRunning) & 0xFF) != 0)
+    running = table->FindById(static_cast<int>(data.GetInt(CEventRunner::kPdEventId)));
+  return BuildResultReport(data, running, scriptPath);
 }

@@ -8,8 +8,13 @@
 
 #include "game/shell/data/SaveData.h"
 
+class CGameMain;
 struct EventRecord;
 
 // running: the event being played (its letter group and level, its set-flags), or null.
 // scriptPath: the talk scene's current script, as it was opened.
 TalkRecord BuildResultReport(const CPlayData& playData, const EventRecord* running, const std::string& scriptPath);
+
+// The report of the game's running event (the one the play data names while it runs), as the
+// talk scene asks for it; empty without a main game screen.
+TalkRecord CurrentResultReport(CGameMain* game, const std::string& scriptPath);

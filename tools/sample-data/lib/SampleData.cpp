@@ -17,6 +17,7 @@
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleSystem.h"
+#include "tools/sample-data/lib/SampleTalkCommands.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 #include "tools/sample-data/lib/SampleWeekFlow.h"
 
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddTalkCommandSamples(writer);
   return writer.Write();
 }
 

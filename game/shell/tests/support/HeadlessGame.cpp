@@ -3,6 +3,7 @@
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/shell/MainGameScreen.h"
 #include "platform/window/TestSeam.h"
+#include "platform/window/Window.h"
 
 CHeadlessGame::CHeadlessGame() {
   platform::testing::ResetInputState();
@@ -46,3 +47,8 @@ void CHeadlessGame::Press(int key) {
 void CHeadlessGame::Hold(int key) { platform::testing::SetKeyState(key, true); }
 
 void CHeadlessGame::Release(int key) { platform::testing::SetKeyState(key, false); }
+
+void CHeadlessGame::Wheel(int notches) {
+  const auto delta = static_cast<uint16_t>(static_cast<int16_t>(120 * notches));
+  m_Game->GetMouse().DeliverMessage(WM_MOUSEWHEEL, static_cast<WPARAM>(delta) << 16, 0);
+}

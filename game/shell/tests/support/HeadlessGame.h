@@ -53,6 +53,9 @@ class CHeadlessGame {
   void Press(int key);
   void Hold(int key);
   void Release(int key);
+  // The wheel turned by notches for the next input update: above 0 away from the player (the
+  // frame's wheel value then reads below 0), below 0 towards the player.
+  void Wheel(int notches);
 
  private:
   std::unique_ptr<CGameMain> m_Game;
