@@ -543,6 +543,16 @@ TEST_F(WeeklyFlow, TheViewerPlaysTheListedScriptsInTurnAndNothingElse) {
   EXPECT_TRUE(screen_.changes.empty());
 }
 
+TEST_F(WeeklyFlow, TheScriptToolWithNothingLeftToPlayOnlyQuits) {
+  // This process was not started by the tool: its link holds no script arguments.
+  CGameMain::SetToolModeQuery([] { return true; });
+  Run(42);
+  CGameMain::SetToolModeQuery(nullptr);
+  EXPECT_EQ(State(), 42);
+  EXPECT_TRUE(screen_.scripts.empty());
+  EXPECT_TRUE(screen_.changes.empty());
+}
+
 TEST_F(WeeklyFlow, AReplayWaitsForItsChainAndThenReturnsOnce) {
   screen_.replay = true;
   host_.Game().m_ReplayFlag = 1;
