@@ -125,6 +125,11 @@ int RankBonus(int total) {
   return kPay[RankOfTotal(total)];
 }
 
+int ActionPointsForRank(int total) {
+  static const int kPoints[6] = {10, 14, 18, 22, 26, 30};
+  return kPoints[RankOfTotal(total)];
+}
+
 void CParamBlock::Reset() {
   std::memset(m_Ints, 0, sizeof m_Ints);
   m_SeenEvents.clear();
@@ -280,6 +285,7 @@ void CParamBlock::RaiseFlagParam(int index, int amount) {
 }
 
 void CParamBlock::AddClamped300(int amount) { m_ActionPoints = Clamp(int64_t{m_ActionPoints} + amount, 0, 300); }
+void CParamBlock::AddPercentBase(int amount) { m_PercentBase = Clamp(int64_t{m_PercentBase} + amount, 0, 999); }
 void CParamBlock::AddClamped9999(int amount) { m_WorkAmount = Clamp(int64_t{m_WorkAmount} + amount, 0, 9999); }
 void CParamBlock::AddSigned9999(int amount) { m_PendingPoints = Clamp(int64_t{m_PendingPoints} + amount, -9999, 9999); }
 void CParamBlock::AddCapped400(int amount) { m_JobValue = static_cast<int32_t>(std::min<int64_t>(int64_t{m_JobValue} + amount, 400)); }

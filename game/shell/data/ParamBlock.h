@@ -22,9 +22,11 @@ class LastEventRecord : public CSerializable {
   int32_t eventId = 0;
 };
 
-// Rank level 0..5 of a cumulative points total, and the pay rate of that level.
+// Rank level 0..5 of a cumulative points total, the pay rate of that level and the action
+// points it gives each week.
 int RankOfTotal(int total);
 int RankBonus(int total);
+int ActionPointsForRank(int total);
 
 class CParamBlock : public CSerializable {
  public:
@@ -57,6 +59,8 @@ class CParamBlock : public CSerializable {
   void AddPercentStat(int amount);
   void RaiseFlagParam(int index, int amount);
   void AddClamped300(int amount);
+  // The percent score's base (written through (100, 11)) += amount, kept in 0..999.
+  void AddPercentBase(int amount);
   void AddClamped9999(int amount);
   void AddSigned9999(int amount);
   void AddCapped400(int amount);

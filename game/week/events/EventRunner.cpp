@@ -173,7 +173,11 @@ bool CEventRunner::RestoreCurrent() {
 }
 
 int ChooseRunnerNumber(CEventRunner& runner, const CParamBlock& params, int category) {
-  if (runner.IsEventDefined(category, 5)) return 5;
+  return ChooseRunnerNumber(runner.IsEventDefined(category, 5), params);
+}
+
+int ChooseRunnerNumber(bool fiveQualifies, const CParamBlock& params) {
+  if (fiveQualifies) return 5;
   std::array<bool, 4> flags{};
   for (int k = 0; k < 4; ++k) flags[static_cast<size_t>(k)] = params.GetGradeOfKind(k) > 0;
   const int leader = PickLeadingFriend(params, flags);

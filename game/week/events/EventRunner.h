@@ -75,3 +75,5 @@ class CEventRunner {
 // The number an event-runner scene of the category asks for: 5 when an event (category, 5)
 // qualifies now, else the leading friend among those of grade above 0, else 4.
 int ChooseRunnerNumber(CEventRunner& runner, const CParamBlock& params, int category);
+// The same for a screen that answers the question itself: fiveQualifies when (category, 5) does.
+int ChooseRunnerNumber(bool fiveQualifies, const CParamBlock& params);

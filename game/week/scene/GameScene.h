@@ -4,6 +4,8 @@
 // hands control back to the weekly flow when it is done.
 #pragma once
 
+#include <string>
+
 #include "engine/foundation/SceneObject.h"
 
 class CGameMain;
@@ -43,6 +45,19 @@ class IMainGameScreen {
 
   // Slide-in panel n shown alone for 120 frames.
   virtual void ShowPanel(int n) = 0;
+
+  // What the weekly flow needs besides: the script played directly (logged first), the change
+  // to an inner scene without a transition with the inner manager updated at once (so the scene
+  // exists and has started), the replay flag given at construction, the index of the script
+  // played in the viewer and script-tool modes, the new-game reset, and the talk scene of the
+  // persistent screen a replay returns to (null when there is none).
+  virtual bool RunScript(const std::string& path) = 0;
+  virtual void ChangeSceneAndUpdate(int type) = 0;
+  virtual bool IsReplay() = 0;
+  virtual int GetScriptCounter() = 0;
+  virtual void SetScriptCounter(int counter) = 0;
+  virtual void Reset() = 0;
+  virtual CTalkScene* GetPersistentTalkScene() = 0;
 
  protected:
   ~IMainGameScreen() = default;

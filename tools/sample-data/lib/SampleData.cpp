@@ -20,6 +20,7 @@
 #include "tools/sample-data/lib/SampleTalkCommands.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 #include "tools/sample-data/lib/SampleWeekFlow.h"
+#include "tools/sample-data/lib/SampleWeeklyFlow.h"
 
 namespace sampledata {
 
@@ -90,6 +91,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddScriptSamples(writer);
   AddWeekFlowSamples(writer);
   AddEventSamples(writer);
+  AddWeeklyFlowSamples(writer);
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/foundation/CsvReader.h"
+#include "tools/sample-data/lib/SampleWeeklyFlow.h"
 
 namespace sampledata {
 
@@ -116,6 +117,7 @@ const char* const kEventRows[] = {
 std::string SampleEventCsv() {
   std::string csv;
   for (const char* row : kEventRows) csv += std::string(row) + "\r\n";
+  for (const std::string& row : WeeklyFlowEventRows()) csv += row + "\r\n";
   return csv;
 }
 

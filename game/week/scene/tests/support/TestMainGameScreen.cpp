@@ -20,6 +20,18 @@ void CTestMainGameScreen::ChangeScene(int type, int transition, int frames) {
   changes.push_back({type, transition, frames});
 }
 
+void CTestMainGameScreen::ChangeSceneAndUpdate(int type) {
+  m_Host.PlayData().SetInt(1, type);
+  changes.push_back({type, -1, -1});
+}
+
+void CTestMainGameScreen::Reset() {
+  ++resets;
+  m_Host.PlayData().Reset();
+  m_Talk->ResetAll();
+  m_Runner.Clear();
+}
+
 bool CTestMainGameScreen::IsEventRunning() { return m_Runner.GetCurrent() != nullptr || !m_Talk->IsScriptEnded(); }
 
 void CTestMainGameScreen::Step() {

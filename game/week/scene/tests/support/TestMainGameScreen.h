@@ -53,6 +53,15 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   const EventRecord* FindEventById(int id) override { return m_Runner.FindEventById(id); }
   void ApplyEventFlagsById(int id) override { m_Runner.ApplyEventFlagsById(id); }
   void ShowPanel(int n) override { panels.push_back(n); }
+  bool RunScript(const std::string& path) override;
+  // Recorded as a change {type, -1, -1}.
+  void ChangeSceneAndUpdate(int type) override;
+  bool IsReplay() override { return replay; }
+  int GetScriptCounter() override { return scriptCounter; }
+  void SetScriptCounter(int counter) override { scriptCounter = counter; }
+  // Counted; the play data and the talk scene are reset as the screen's Reset does.
+  void Reset() override;
+  CTalkScene* GetPersistentTalkScene() override { return persistentTalk; }
 
   // One frame of the screen's own work: the talk scene, then the event runner.
   void Step();
@@ -62,9 +71,12 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   std::vector<std::string> scripts;   // every script handed to the talk scene
   std::vector<std::string> menus;     // "count picture" of every choice menu opened
   bool changing = false;
+  bool replay = false;
+  int scriptCounter = 0;
+  int resets = 0;
+  CTalkScene* persistentTalk = nullptr;
 
  private:
-  bool RunScript(const std::string& path) override;
   void OpenChoiceMenu(int count, const std::string& picture) override;
 
   CHeadlessGame& m_Host;

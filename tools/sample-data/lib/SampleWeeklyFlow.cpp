@@ -1,0 +1,100 @@
+#include "tools/sample-data/lib/SampleWeeklyFlow.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "tools/sample-data/lib/SampleEvents.h"
+#include "tools/sample-data/lib/SampleScripts.h"
+
+namespace sampledata {
+
+namespace {
+
+// label,id,category,number,kind,folder,file,one-shot,priority,condition,set-flag; a row with no
+// file adds its condition to the event above.
+const char* const kFlowRows[] = {
+    "// 週の流れ: 映画の後 (0, 1), 食料の後 (3, 0), 週末 (22, 0), 市の日 (60, 0), 見送り (53, 0), 結末 (51, 0/1), 終わり (52, 0)",
+    "映画の後,2,0,1,0,category_000,sc_000_001,1,0",
+    "食料の報告,300,3,0,0,category_003,sc_003_000,0,0",
+    "最初の週末,2200,22,0,0,category_022,sc_022_000,1,0,[109-1]==4,[2-8]=1",
+    "週末,2201,22,0,0,category_022,sc_022_001,0,1",
+    "市の日,60000,60,0,0,category_060,sc_060_000,0,0",
+    "見送り,5300,53,0,0,category_053,sc_053_000,1,0,[109-1]==6",
+    ",,,,,,,,,[109-0]==1",
+    "結末,5100,51,0,0,category_051,sc_051_000,1,0,[109-1]==6,[130-0]=0",
+    ",,,,,,,,,[109-0]==1",
+    "結末の後,5101,51,1,0,category_051,sc_051_001,1,0",
+    "食べ物が尽きて,5200,52,0,0,category_052,sc_052_000,0,0",
+};
+
+// The categories whose events the flow and its runners start (the answers and the detour of
+// the weekly events included).
+const std::set<int> kFlowCategories = {0, 3, 5, 22, 24, 25, 49, 50, 51, 52, 53, 60, 90, 91};
+
+struct Line {
+  const char* speaker;
+  const char* text;
+};
+
+// What the flow's own events say; any other event of the flow's categories says what it is.
+const std::map<std::string, std::vector<Line>> kLines = {
+    {"scr\\category_000\\sc_000_002.txt",
+     {{"", "春。丘の上の村で、小さな商店が店を開いた。"}, {"サフィラ", "今日からここで働くのね。よろしく。"}}},
+    {"scr\\category_003\\sc_003_000.txt", {{"", "食料の荷が村を出ていった。"}}},
+    {"scr\\category_022\\sc_022_000.txt", {{"ロミカ", "最初の一週間、おつかれさま。"}}},
+    {"scr\\category_022\\sc_022_001.txt", {{"", "一週間が終わった。"}}},
+    {"scr\\category_060\\sc_060_000.txt", {{"ティエル", "今日は市の日。広場がにぎやかね。"}}},
+    {"scr\\category_053\\sc_053_000.txt", {{"ヨルネ", "もうすぐ、ひとつの季節が終わる。"}}},
+    {"scr\\category_051\\sc_051_000.txt",
+     {{"", "三か月が過ぎ、村に夏が来た。"}, {"サフィラ", "あなたが来てくれて、本当によかった。"}}},
+    {"scr\\category_051\\sc_051_001.txt", {{"", "そして物語は、次の季節へ。"}}},
+    {"scr\\category_052\\sc_052_000.txt", {{"", "食べ物が尽き、村での暮らしは続けられなくなった。"}}},
+};
+
+ScriptBuilder EventScript(const std::string& path, const std::vector<Line>& lines) {
+  ScriptBuilder s;
+  const bool even = path.back() % 2 == 0;
+  s.Add(11, {}, {even ? "bg\\sample_bg01.bmp" : "bg\\sample_bg02.bmp"});  // background
+  s.Add(9, {1, 500, 0}, {""});                                             // fade over 500 ms
+  s.Add(3);                                                                // message window
+  for (const Line& line : lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  s.Add(4);
+  return s;
+}
+
+int CategoryOf(const std::string& path) {
+  // "scr\category_NNN\..."
+  const std::string prefix = "scr\\category_";
+  if (path.compare(0, prefix.size(), prefix) != 0 || path.size() < prefix.size() + 3) return -1;
+  return std::stoi(path.substr(prefix.size(), 3));
+}
+
+}  // namespace
+
+std::vector<std::string> WeeklyFlowEventRows() { return {std::begin(kFlowRows), std::end(kFlowRows)}; }
+
+std::vector<std::string> WeeklyFlowScriptPaths() {
+  const std::vector<std::string> written = SampleScriptPaths();
+  std::vector<std::string> paths;
+  for (const std::string& path : SampleEventScripts()) {
+    if (kFlowCategories.count(CategoryOf(path)) == 0) continue;
+    if (std::find(written.begin(), written.end(), path) != written.end()) continue;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+void AddWeeklyFlowSamples(SampleDataWriter& writer) {
+  for (const std::string& path : WeeklyFlowScriptPaths()) {
+    const auto own = kLines.find(path);
+    if (own != kLines.end()) {
+      AddScript(writer, path, EventScript(path, own->second));
+      continue;
+    }
+    const std::string text = "いつもの出来事 " + path.substr(path.rfind('\\') + 1);
+    AddScript(writer, path, EventScript(path, {{"", text.c_str()}}));
+  }
+}
+
+}  // namespace sampledata
