@@ -10,6 +10,8 @@
 #include "engine/foundation/LoadReport.h"
 #include "game/scenario/commands/tests/CommandTestSupport.h"
 #include "game/scenario/talk/TalkScene.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/data/ConfigData.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 
@@ -149,6 +151,33 @@ TEST_F(SoundCommandTest, AColourFadeFillsTheScreenAndHoldsTheScriptPastItsEnd) {
   script.Add(50, {500, 0, 0, 0});
   script.Add(198);
   EXPECT_EQ(FramesUntilCounted(script), 38);
+  TransitionFillColor = before;
+}
+
+// On the real window the fill runs as a transition of the outer scenes for the fade's frames.
+TEST(SoundCommandFade, TheOuterScenesFadeThroughTheColourForTheFadesFrames) {
+  testsupport::TempDir dir;
+  sampledata::SampleDataWriter writer(dir.Path());
+  sampledata::AddTalkWindowSamples(writer);
+  ASSERT_TRUE(writer.Write());
+  ASSERT_TRUE(RegisterAdvCommands());
+  const uint32_t before = TransitionFillColor;
+  int busyFrames = 0;
+  gametest::RunWithGame([&](CGameMain& game) {
+    CTalkScene scene(&game, nullptr, false);
+    CAdvCommand command;
+    command.type = 50;
+    command.args[0] = 500;
+    CAdvTranslatorFactory factory(&scene);
+    EXPECT_EQ(factory.Create(50)->Execute(&command), kAdvDoneWait);
+    // The frame that starts it is its first.
+    do {
+      gametest::Frame(game);
+      ++busyFrames;
+    } while (game.IsSceneBusy() && busyFrames < 400);
+  });
+  EXPECT_EQ(TransitionFillColor, 0xFF000000u);
+  EXPECT_EQ(busyFrames, 30);
   TransitionFillColor = before;
 }
 
