@@ -56,6 +56,7 @@ ScriptBuilder PictureCommands(std::vector<NamedCommand>& marks) {
   mark("free pictures");
   // The picture is moved, scaled by half about its middle, turned and made half transparent.
   s.Add(18, {0, 200, 150, 500, 500, 500, 0, 0, 1, 1, 64, 0, 0, 1, 1, 128, 1, 1, 1, 1});
+  s.Add(9, {0, 0});
   mark("transformed");
   // Key-frame texts: the centre character slides in, the strip bobs until stopped.
   s.Add(19, {200, 0}, {kSlideIn});
