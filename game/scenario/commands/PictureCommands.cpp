@@ -41,7 +41,8 @@ constexpr std::array<Placement, 4> kPlacements = {{{0, 0}, {1, 0}, {1, -170}, {1
 bool IsValidKey(int key) { return CTalkCgManager::IsValidKey(key); }
 bool IsValidEffect(int effect) { return effect >= 0 && effect <= kLastEffect; }
 
-// Placements outside the table place nothing.
+// Placements outside the table place nothing. Offsets near the ends of an int wrap round as the
+// scripts' 32-bit sums always did, rather than overflow.
 void PlaceLayer(CTalkScene& scene, int key, int placement, int dx, int dy) {
   if (placement < 0 || placement >= static_cast<int>(kPlacements.size())) return;
   const Placement& p = kPlacements[static_cast<size_t>(placement)];
@@ -50,7 +51,9 @@ void PlaceLayer(CTalkScene& scene, int key, int placement, int dx, int dy) {
     scene.SetLayerPosition(key, dx, dy);
     return;
   }
-  scene.SetLayerPosition(key, (800 - size.cx) / 2 + dx + p.shiftX, dy + 600 - size.cy);
+  const int64_t x = int64_t{800 - size.cx} / 2 + dx + p.shiftX;
+  const int64_t y = int64_t{dy} + 600 - size.cy;
+  scene.SetLayerPosition(key, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
 D3DCOLOR OpaqueColour(int32_t red, int32_t green, int32_t blue) {
@@ -177,7 +180,8 @@ int LayerProperties(CTalkScene& scene, const CAdvCommand& c) {
   if (a[17] != 0)
     scene.SetLayerScale(key, static_cast<float>(a[4] * 0.001), static_cast<float>(a[5] * 0.001),
                         a[8] != 0 ? size.cx / 2 : a[6], a[9] != 0 ? size.cy / 2 : a[7]);
-  if (a[18] != 0) scene.SetLayerRotation(key, a[10], a[13] != 0 ? size.cx / 2 : a[11], a[14] != 0 ? size.cy / 2 : a[12]);
+  if (a[18] != 0)
+    scene.SetLayerRotation(key, a[10], a[13] != 0 ? size.cx / 2 : a[11], a[14] != 0 ? size.cy / 2 : a[12]);
   if (a[19] != 0) scene.SetLayerAlpha(key, a[15]);
   return kAdvDoneGoOn;
 }

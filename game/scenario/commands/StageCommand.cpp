@@ -4,7 +4,8 @@
 #include "game/scenario/talk/TalkScene.h"
 
 int32_t ScriptFrames(int32_t ms) {
-  return static_cast<int32_t>(static_cast<uint32_t>(CTalkScene::kFramesPerSecond) * static_cast<uint32_t>(ms) / 1000u);
+  const auto fps = static_cast<uint32_t>(CTalkScene::kFramesPerSecond);
+  return static_cast<int32_t>(fps * static_cast<uint32_t>(ms) / 1000u);
 }
 
 int SkipStageCommand(const CAdvCommand& command, const char* what, int32_t value) {

@@ -241,7 +241,8 @@ namespace {
 
 // A script may ask for hours of frames: the fade time is worked out wide.
 int FramesToMs(int frames) {
-  return static_cast<int>(std::clamp<int64_t>(int64_t{frames} * 1000 / CTalkScene::kFramesPerSecond, INT32_MIN, INT32_MAX));
+  const int64_t ms = int64_t{frames} * 1000 / CTalkScene::kFramesPerSecond;
+  return static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ TEST_F(PictureCommandTest, CharactersStandAtTheirPlacesAndFreePicturesByTheirPla
     EXPECT_EQ(Position(600).x, p.at.x) << "placement " << p.placement;
     EXPECT_EQ(Position(600).y, p.at.y) << "placement " << p.placement;
   }
+  // Offsets at the ends of an int wrap round instead of overflowing.
+  Run(15, {3, INT_MAX, INT_MAX, 600, 0}, {sampledata::kSampleFreePicture});
+  EXPECT_EQ(Position(600).x, INT_MIN + 419);
+  EXPECT_EQ(Position(600).y, INT_MIN + 399);
   EXPECT_EQ(Run(14, {1}), kAdvDoneGoOn);
   EXPECT_EQ(Record(400), nullptr);
   EXPECT_NE(Record(200), nullptr);

@@ -97,15 +97,15 @@ TEST_F(SoundCommandTest, EachGroupsCommandsCallTheirChannelsVoicesOneChannelUp) 
 
 TEST_F(SoundCommandTest, ListsPlayTheirNamesFromTheGroupsFolder) {
   EXPECT_EQ(CallsOf(46, {1, 900, 0, 500}, {"bgm_001\r\nbgm_003"}),
-            (CallList{"ClearGroupPlaylists 0", "AddGroupPlaylist 0 2 bgm\\bgm_001.ogg,bgm\\bgm_003.ogg 0", "OpenList 0 1 0",
-                   "SetVolume 0 1 900", "SetPan 0 1 0", "Play 0 1 0 500 0"}));
+            (CallList{"ClearGroupPlaylists 0", "AddGroupPlaylist 0 2 bgm\\bgm_001.ogg,bgm\\bgm_003.ogg 0",
+                      "OpenList 0 1 0", "SetVolume 0 1 900", "SetPan 0 1 0", "Play 0 1 0 500 0"}));
   EXPECT_EQ(CallsOf(47, {1, 1000, 0, 0, 2}, {"se_301"}),
             (CallList{"ClearGroupPlaylists 1", "AddGroupPlaylist 1 1 se\\se_301.ogg 0", "OpenList 1 1 0",
-                   "SetVolume 1 1 1000", "SetPan 1 1 0", "Play 1 1 2 0 0"}));
+                      "SetVolume 1 1 1000", "SetPan 1 1 0", "Play 1 1 2 0 0"}));
   Config().m_VoiceOn[0] = 0;
   EXPECT_EQ(CallsOf(48, {1, 1000, 0, 0, 1}, {"lu1_0001"}),
             (CallList{"ClearGroupPlaylists 2", "AddGroupPlaylist 2 1 voice\\lu1_0001.ogg 0", "OpenList 2 2 0",
-                   "SetVolume 2 2 1000", "SetPan 2 2 0", "Play 2 2 1 0 0"}))
+                      "SetVolume 2 2 1000", "SetPan 2 2 0", "Play 2 2 1 0 0"}))
       << "a voice list asks no voice switch";
   EXPECT_EQ(scene_->GetState().sounds[2 * 30 + 2].isList, 1);
 }
