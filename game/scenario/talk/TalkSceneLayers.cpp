@@ -3,6 +3,7 @@
 // as seen in the gallery, transitions bring the ambient loops, and the settings' effects switch
 // turns effects into immediate changes.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "game/scenario/layers/TalkCgAnime.h"
@@ -236,8 +237,18 @@ void CTalkScene::StopQuake(bool atCycleEnd) {
 
 bool CTalkScene::IsQuakeRunning() { return m_CgManager->IsQuakeRunning(); }
 
+namespace {
+
+// A script may ask for hours of frames: the fade time is worked out wide.
+int FramesToMs(int frames) {
+  const int64_t ms = int64_t{frames} * 1000 / CTalkScene::kFramesPerSecond;
+  return static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void CTalkScene::StartTransition(int transitionId, int frames) {
-  PlayAmbientLoops(frames * 1000 / kFramesPerSecond);
+  PlayAmbientLoops(FramesToMs(frames));
   if (IsSkipping() || !EffectsOn(_Config()))
     m_CgManager->StartTransition(0, 0);
   else
@@ -245,7 +256,7 @@ void CTalkScene::StartTransition(int transitionId, int frames) {
 }
 
 void CTalkScene::StartTransitionAlways(int transitionId, int frames) {
-  PlayAmbientLoops(frames * 1000 / kFramesPerSecond);
+  PlayAmbientLoops(FramesToMs(frames));
   m_CgManager->StartTransition(transitionId, frames);
 }
 

@@ -12,6 +12,7 @@
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
+#include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -96,6 +97,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddSystemSamples(writer);
   AddMovieSamples(writer);
   AddTalkCommandSamples(writer);
+  AddPictureCommandSamples(writer);
   return writer.Write();
 }
 

@@ -16,6 +16,7 @@
 #include "game/scenario/script/ScriptToolLink.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 
 extern char** environ;
@@ -118,6 +119,24 @@ TEST_F(ViewerPlayTest, TwoListedScriptsPlayToTheirEndAndTheProgramEnds) {
   testsupport::WriteFileBytes(list, "");
   EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
   EXPECT_EQ(ReadRanges()->GetEntries().size(), 2u);
+}
+
+// Every picture, effect, sound, wait and flow command of the samples has its handler in the
+// program: both scripts run from their first command to their last with nothing logged.
+TEST_F(ViewerPlayTest, TheCommandSamplesPlayFromTheirFirstToTheirLastCommand) {
+  const std::string list = m_Dir.File("list.txt");
+  testsupport::WriteFileBytes(list, std::string(sampledata::kPictureCommandScript) + "\r\n" +
+                                        sampledata::kSoundCommandScript + "\r\n");
+  EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines) << "no command failed";
+  std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
+  for (const char* script : {sampledata::kPictureCommandScript, sampledata::kSoundCommandScript}) {
+    EXPECT_TRUE(ranges->IsScriptRead(script)) << script;
+    EXPECT_TRUE(ranges->IsRead(script, 3)) << script << ": the first command after the start";
+  }
+  EXPECT_TRUE(ranges->IsRead(sampledata::kPictureCommandScript, sampledata::PictureCommandMarks().back().id));
+  EXPECT_TRUE(ranges->IsRead(sampledata::kSoundCommandScript, sampledata::SoundCommandMarks().back().id + 2))
+      << "the last command";
 }
 
 TEST_F(ViewerPlayTest, WithoutAnyoneToAnswerTheDialogTheProgramEnds) {
