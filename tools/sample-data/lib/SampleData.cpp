@@ -12,6 +12,7 @@
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
+#include "tools/sample-data/lib/SampleOptions.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddOptionsSamples(writer);
   return writer.Write();
 }
 
