@@ -80,7 +80,7 @@ void CConfigScene::Start() {
   if (CConfigPage* first = GetPage(0)) first->SetShown();
 }
 
-void CConfigScene::_OpenPage(int page) {
+void CConfigScene::OpenPage(int page) {
   for (int k = 0; k < CConfigPage::kPageCount; ++k)
     if (k != page)
       if (CConfigPage* other = GetPage(k)) other->SlideOut();
@@ -145,7 +145,7 @@ void CConfigScene::Update() {
     if (!button.IsTurnedOn()) continue;
     m_Game->PlayDecideSe();
     if (j < CConfigPage::kPageCount) {
-      _OpenPage(j);
+      OpenPage(j);
     } else if (j == kDefaultsButton) {
       _ApplyDefaults();
     } else if (j == kOkButton) {

@@ -48,13 +48,14 @@ class CConfigScene : public CScene {
   CImage& GetPageSheet() { return m_PageSheet; }
   CSystemTabBar& GetTabBar() { return m_TabBar; }
   CButtonBase& GetOptionButton(int j) { return m_OptionButtons[static_cast<size_t>(j)]; }
+  // What a page tab does: every other page slides out, the page slides in, its tab turns on.
+  void OpenPage(int page);
   // The page of the number while it lives (sliding or shown), else null.
   CConfigPage* GetPage(int number);
   // Whether a leave was asked for (OK, cancel, the cancel input or a tab).
   bool IsLeaving() const { return m_Leaving; }
 
  private:
-  void _OpenPage(int page);
   void _ApplyDefaults();
   // The copy from the start into save\cfg.sav; false (with a log line) keeps the screen open.
   bool _StoreBackup();
