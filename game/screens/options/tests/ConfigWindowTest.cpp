@@ -25,8 +25,7 @@ using gametest::Click;
 using gametest::Frame;
 using gametest::FramesUntil;
 
-// The options over the load screen, the desktop the size of the picture so that clicks land on
-// the same spots in a window and in full screen.
+// The options over the load screen.
 CConfigScene* EnterOptions(CGameMain& game) {
   game.ChangeScene(OuterSceneType::kLoad, kNoTransition);
   if (!FramesUntil(game, OuterSceneType::kLoad)) return nullptr;
@@ -38,15 +37,17 @@ CConfigScene* EnterOptions(CGameMain& game) {
 void RunOptions(const std::function<void(CGameMain&, CConfigScene&)>& body) {
   COuterSceneTable::Add(SystemScreenRows());
   COuterSceneTable::Add(OptionsScreenRows());
-  platform::testing::SetDesktopSize(800, 600, 60);
   gametest::RunWithGame([&](CGameMain& game) {
+    // The real window held at the picture's size, so that clicks land on the same spots in a
+    // window and in full screen (whose real size is the desktop's).
+    platform::testing::SetRealWindowSize(game.GetHWnd(), 800, 600);
     CConfigScene* screen = EnterOptions(game);
     ASSERT_NE(screen, nullptr);
     body(game, *screen);
     game.SetFullScreen(0);
     game.GetConfig()->SetAutoSave(false);
+    platform::testing::SetRealWindowSize(game.GetHWnd(), 0, 0);
   });
-  platform::testing::SetDesktopSize(0, 0, 0);
 }
 
 void Frames(CGameMain& game, int n) {
