@@ -13,6 +13,7 @@
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
+#include "tools/sample-data/lib/SampleOptions.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -98,6 +99,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddMovieSamples(writer);
   AddTalkCommandSamples(writer);
   AddPictureCommandSamples(writer);
+  AddOptionsSamples(writer);
   return writer.Write();
 }
 

@@ -1,0 +1,121 @@
+#include "tools/sample-data/lib/SampleOptions.h"
+
+#include <string>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleSounds.h"
+
+namespace sampledata {
+namespace {
+
+constexpr uint32_t kKeyGreen = 0x00FF00;
+const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+
+std::string Plate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
+  return MakeBmp24(width, height, WithLabel([=](int x, int y) {
+                     return x < 2 || y < 2 || x >= width - 2 || y >= height - 2 ? 0xD0D0D0u : colour;
+                   }, width, path, width / 2, height / 2, scale));
+}
+
+// Cells of columns x rows, each with its own label; the rows take the usual button colours. With
+// keyed, a two-pixel frame of pure green round each cell, which the screen keys out.
+std::string LabelledSheet(int columns, int rows, int cellWidth, int cellHeight,
+                          const std::function<std::string(int, int)>& label, bool keyed = false) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (keyed && (cx < 2 || cy < 2 || cx >= cellWidth - 2 || cy >= cellHeight - 2)) return kKeyGreen;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
+    const uint32_t colour = kRowColours[r % 5];
+    return WithLabel([=](int, int) { return colour; }, cellWidth, label(c, r), cellWidth / 2, cellHeight / 2,
+                     1)(cx, cy);
+  });
+}
+
+std::string Numbered(const std::string& path, int c, int r) {
+  return path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
+}
+
+// A help strip: one cell per page, labelled with the file and the page; 8 bits, so the five
+// topics stay small, and a frame of pure green round each page.
+std::string HelpStrip(const std::string& path, int pages) {
+  constexpr int w = 536, h = 416;
+  const uint32_t background = 0x283C50;
+  return MakeBmp8(
+      pages * w, h,
+      [=](int i) { return i == 0 ? background : i == 1 ? 0xFFFFFFu : i == 3 ? kKeyGreen : 0x000000u; },
+      [=](int x, int y) -> uint8_t {
+        const int page = x / w, cx = x % w;
+        if (cx < 3 || y < 3 || cx >= w - 3 || y >= h - 3) return 3;
+        const std::string text = path + " page " + std::to_string(page + 1) + "/" + std::to_string(pages);
+        const uint32_t c = WithLabel([=](int, int) { return background; }, w, text, w / 2, h / 2, 2)(cx, y);
+        return c == background ? 0 : c == 0xFFFFFFu ? 1 : 2;
+      });
+}
+
+void AddOptionsScreen(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\c000_026.bmp", Plate("obj\\c000_026.bmp options", 280, 40, 0x604830, 2));
+  writer.AddPlain("obj\\c000_027.bmp", LabelledSheet(9, 5, 72, 28, [](int c, int r) {
+                    static const char* const kNames[9] = {"screen", "text", "sound", "voice", "r-click",
+                                                          "link",   "default", "OK", "cancel"};
+                    return std::string(kNames[c]) + " " + std::to_string(r);
+                  }));
+  writer.AddPlain("obj\\c000_034.bmp",
+                  LabelledSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
+                                [](int c, int r) {
+                                  static const char* const kNames[14] = {"window", "full",  "16bit", "32bit", "ON",
+                                                                         "OFF",    "read",  "all",   "test",  "hide",
+                                                                         "log",    "skip",  "save",  "load"};
+                                  static const char* const kRows[3] = {"", " over", " on"};
+                                  return std::string(kNames[c]) + kRows[r];
+                                }));
+  static const char* const kPanels[6] = {"screen", "text", "sound", "voice", "right click", "link"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = "obj\\c000_0" + std::to_string(28 + i) + ".bmp";
+    writer.AddPlain(path, Plate(path + " " + kPanels[i], i == 5 ? 656 : 800, 328, 0x202C3C + 0x040404u * i, 2));
+  }
+  writer.AddPlain("obj\\c000_035.bmp", Plate("obj\\c000_035.bmp", 266, 40, 0x303848));
+  writer.AddPlain("obj\\c000_036.bmp", MakeBmp24(kOptionsBarFillWidth, kOptionsBarFillHeight, [](int x, int) {
+                    return 0x40A0E0u + static_cast<uint32_t>(x / 16);
+                  }));
+  writer.AddPlain("obj\\c000_037.bmp", LabelledSheet(2, 3, 20, 24, [](int c, int) {
+                    return std::string(c == 0 ? "<" : ">");
+                  }));
+  writer.AddPlain("obj\\c000_038.bmp", LabelledSheet(11, 1, 24, 32, [](int c, int) {
+                    return c < 10 ? std::to_string(c) : std::string(".");
+                  }));
+  writer.AddPlain("obj\\c000_039.bmp", LabelledSheet(1, 3, 304, 48, [](int, int r) {
+                    return "obj\\c000_039.bmp " + std::to_string(r);
+                  }));
+}
+
+void AddHelpScreen(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\u000_000.bmp", Plate("obj\\u000_000.bmp help", 800, 600, 0x1C2838, 4));
+  writer.AddPlain("obj\\u000_001.bmp", LabelledSheet(5, 3, 180, 88,
+                                           [](int c, int r) { return Numbered("obj\\u000_001.bmp", c, r); }, true));
+  // Digits 0 to 13 (at most the count of pages), then the separator in cell 13.
+  writer.AddPlain("obj\\p001_000.bmp", LabelledSheet(14, 1, 24, 32, [](int c, int) {
+                    return c == 13 ? std::string("/") : std::to_string(c);
+                  }));
+  static const int kPages[6] = {1, 4, 5, 4, 2, 4};
+  for (int t = 0; t < 6; ++t) {
+    const std::string path = "obj\\u001_00" + std::to_string(t) + ".bmp";
+    writer.AddPlain(path, HelpStrip(path, kPages[t]));
+  }
+}
+
+}  // namespace
+
+void AddOptionsPictures(SampleDataWriter& writer) {
+  AddOptionsScreen(writer);
+  AddHelpScreen(writer);
+}
+
+void AddOptionsSamples(SampleDataWriter& writer) {
+  AddOptionsPictures(writer);
+  // The sound page's tests: a piece of music and an effect, each repeated while its test runs.
+  writer.AddPlain("bgm\\bgm_002.ogg", OggBytes(MakeMusic(44100, 6.0), 0.3f));
+  writer.AddPlain("se\\se_264.ogg", OggBytes(MakeTone(44100, 1, 0.4, 784.0)));
+}
+
+}  // namespace sampledata
