@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/SceneObject.h"
 #include "engine/foundation/scene/TaskNode.h"
@@ -203,6 +205,10 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   void OpenHintPanelNow();
   void CloseHintPanelByPlayer();
   void SuppressHintPanel(bool on);
+  // The main game screen's hint window lives above this room: the screen hands in how to open
+  // it, and the window's hint button asks through here (the voice stops first).
+  void SetHintWindowOpener(std::function<void()> opener) { m_HintWindowOpener = std::move(opener); }
+  void OpenHintWindow();
 
   // The result report.
   void StartMonthReport();
@@ -254,6 +260,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   std::unique_ptr<CTalkCgManager> m_CgManager;
   std::unique_ptr<CTalkWindow> m_TalkWindow;
   CHintPanel m_HintPanel;
+  std::function<void()> m_HintWindowOpener;
   CAdvTranslatorFactory m_Factory;
   std::unique_ptr<CAdvCommandControl> m_Control;
   bool m_ScriptEnded = false;

@@ -92,6 +92,11 @@ void CTalkScene::SuppressHintPanel(bool on) {
   m_State.hintSuppressed = on ? 1 : 0;
 }
 
+void CTalkScene::OpenHintWindow() {
+  StopVoice();
+  if (m_HintWindowOpener) m_HintWindowOpener();
+}
+
 namespace {
 
 void LeaveGame(CTalkScene& scene, CGameMain* game) {

@@ -43,6 +43,11 @@ class IMainGameScreen {
 
   // Slide-in panel n shown alone for 120 frames.
   virtual void ShowPanel(int n) = 0;
+  // The panels as the home screen keeps them: every panel slides out; panel n slides in alone
+  // and stays; the panels drawn where the screen places them among its own pictures.
+  virtual void HideAllPanels() = 0;
+  virtual void ShowPanelKept(int n) = 0;
+  virtual void DrawPanels() = 0;
 
  protected:
   ~IMainGameScreen() = default;

@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleHome.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddHomeSamples(writer);
   return writer.Write();
 }
 
