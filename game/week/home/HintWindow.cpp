@@ -226,7 +226,6 @@ bool CHintWindow::LoadHintFile(const std::string& path) {
     entry->eventId = line.eventId;
     entry->sortKey = line.sortKey;
     entry->picturePath = MakePath(line.picture, "obj", "bmp");
-    entry->picture.LoadFile(entry->picturePath, false, false);
     entry->voicePath = MakePath(line.voice, "hint_voice", "ogg");
     if (const int* group = GroupOf(line.eventId)) {
       for (int i = 0; i < 3; ++i) {
@@ -301,6 +300,10 @@ void CHintWindow::SetScrollRow(int row, bool store) {
   for (CImage& picture : m_RowPictures) picture.Release();
   for (int k = m_Row; k < std::min(n, m_Row + kVisibleRows); ++k) {
     HintEntry& entry = *m_Listed[static_cast<size_t>(k)];
+    if (!entry.pictureLoaded) {
+      entry.picture.LoadFile(entry.picturePath, false, false);
+      entry.pictureLoaded = true;
+    }
     auto [width, height] = entry.picture.GetSize();
     if (width <= 0 || height <= 0) continue;
     CImage& picture = m_RowPictures[static_cast<size_t>(k - m_Row)];
@@ -323,8 +326,8 @@ void CHintWindow::_StopVoice() {
 void CHintWindow::_PlayVoice(const std::string& path) {
   m_VoiceFile = path;
   m_Voice.Open(path.c_str());
-  m_Voice.SetVolume(m_Owner->GetGameMain()->GetConfig()->m_VoiceVolume * 10);
-  m_Voice.SetPan(0);
+  m_Voice.SetVolumeLevel(m_Owner->GetGameMain()->GetConfig()->m_VoiceVolume * 10);
+  m_Voice.SetPanLevel(0);
   m_Voice.Play(false, 0);
 }
 

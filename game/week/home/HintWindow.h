@@ -44,7 +44,9 @@ std::vector<HintLine> ParseHintLines(const void* data, uint32_t size);
 
 struct HintEntry {
   int32_t index = 0;
+  // Loaded when its row first shows: a long tab opens without decoding every picture.
   CImage picture;
+  bool pictureLoaded = false;
   std::string picturePath;
   int32_t eventId = 0;
   bool seen = false;
