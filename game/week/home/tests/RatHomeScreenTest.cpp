@@ -155,6 +155,28 @@ TEST_F(RatHomeScreenTest, TheDataPagesArePushedAndLeavingAsksFirstOnlyWithTheCon
   EXPECT_TRUE(home_.GetManager().IsBusy() || home_.GetCurrentType() == CRatHomeScene::kLeave);
 }
 
+TEST_F(RatHomeScreenTest, WhileAPopupIsOpenTheTalkSceneRunsWithoutTheClick) {
+  OpenScreen(80, 0);
+  for (int i = 0; i < 40; ++i) home_.Update();  // the window and the panel in place
+  CTalkScene* talk = screen_.GetTalkScene();
+  auto* adapter = dynamic_cast<CRatHomeScreenAdapter*>(home_.GetCurrentSubScene());
+  ASSERT_NE(adapter, nullptr);
+  TalkRecord line;
+  line.text = "テスト";
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    adapter->GetScreen().SetMode(mode);
+    host_.Step();  // no key down in this frame's snapshot
+    talk->ShowTalkSkipping(line);
+    for (int i = 0; i < 3; ++i) home_.Update();
+    ASSERT_EQ(talk->GetState().messageShown, 1);
+    host_.Press(0x20);
+    host_.Step();
+    home_.Update();
+    EXPECT_EQ(talk->GetState().messageShown, mode == 0 ? 0 : 1) << "the click reaches the talk scene only without a popup";
+  }
+}
+
 TEST_F(RatHomeScreenTest, CardsShowCountsWithoutLeadingZeros) {
   EXPECT_EQ(CRatHomeScreen::DigitCount(5, 3), 1);
   EXPECT_EQ(CRatHomeScreen::DigitCount(0, 3), 1);
