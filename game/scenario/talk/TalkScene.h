@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/SceneObject.h"
 #include "engine/foundation/scene/TaskNode.h"
@@ -36,14 +38,12 @@ class CConfigData;
 class CTalkScene;
 
 // What the layers above lend the talk scene, installed once before the game thread starts;
-// each may be left null (no report, nothing to restore, no hint window).
+// each may be left null (no report, nothing to restore).
 struct TalkSceneHooks {
   // The result report of the running event; scriptPath is the talk scene's script as opened.
   TalkRecord (*resultReport)(CGameMain* game, const std::string& scriptPath) = nullptr;
   // The main game screen's own talk scene, which a replay's scene gives its stage back to.
   CTalkScene* (*mainTalkScene)(CGameMain* game) = nullptr;
-  // Opens the main game screen's hint window.
-  void (*openHintWindow)(CGameMain* game) = nullptr;
 };
 
 class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, public ITalkHost {
@@ -247,6 +247,10 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   void OpenHintPanelNow();
   void CloseHintPanelByPlayer();
   void SuppressHintPanel(bool on);
+  // The main game screen's hint window lives above this room: the screen hands in how to open
+  // it, and the window's hint button asks through here (the voice stops first).
+  void SetHintWindowOpener(std::function<void()> opener) { m_HintWindowOpener = std::move(opener); }
+  void OpenHintWindow();
 
   // The result report.
   void StartMonthReport();
@@ -310,6 +314,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   std::unique_ptr<CTalkCgManager> m_CgManager;
   std::unique_ptr<CTalkWindow> m_TalkWindow;
   CHintPanel m_HintPanel;
+  std::function<void()> m_HintWindowOpener;
   CAdvTranslatorFactory m_Factory;
   std::unique_ptr<CAdvCommandControl> m_Control;
   bool m_ScriptEnded = false;

@@ -150,8 +150,7 @@ bool CTalkScene::HandleInput() {
     return true;
   }
   if (on(kHintWindowButton)) {
-    StopVoice();
-    if (Hooks().openHintWindow != nullptr) Hooks().openHintWindow(m_Game);
+    OpenHintWindow();
     return true;
   }
   if (on(kHintPanelButton)) {
@@ -252,6 +251,11 @@ void CTalkScene::SuppressHintPanel(bool on) {
     m_HintPanel.Open();
   }
   m_State.hintSuppressed = on ? 1 : 0;
+}
+
+void CTalkScene::OpenHintWindow() {
+  StopVoice();
+  if (m_HintWindowOpener) m_HintWindowOpener();
 }
 
 namespace {

@@ -317,8 +317,10 @@ namespace {
 // An ability base after an add: not below 0, and its score (base + bonus) not above 999.
 float AddAbility(float base, float amount, int bonus) {
   float value = base + amount;
-  if (value + static_cast<float>(bonus) > 999.0f) value = 999.0f - static_cast<float>(bonus);
-  return value < 0.0f ? 0.0f : value;
+  if (!(value >= 0.0f)) value = 0.0f;
+  // The whole score decides, so 979.5 with a bonus of 20 (a score of 999) keeps its half.
+  if (value >= 1000.0f || static_cast<int64_t>(value) + bonus >= 1000) value = 999.0f - static_cast<float>(bonus);
+  return value;
 }
 }  // namespace
 

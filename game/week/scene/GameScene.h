@@ -45,6 +45,11 @@ class IMainGameScreen {
 
   // Slide-in panel n shown alone for 120 frames.
   virtual void ShowPanel(int n) = 0;
+  // The panels as the home screen keeps them: every panel slides out; panel n slides in alone
+  // and stays; the panels drawn where the screen places them among its own pictures.
+  virtual void HideAllPanels() = 0;
+  virtual void ShowPanelKept(int n) = 0;
+  virtual void DrawPanels() = 0;
 
   // What the weekly flow needs besides: the script played directly (logged first), the change
   // to an inner scene without a transition with the inner manager updated at once (so the scene

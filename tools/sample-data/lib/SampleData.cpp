@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleHome.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
@@ -100,6 +101,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkCommandSamples(writer);
   AddPictureCommandSamples(writer);
   AddOptionsSamples(writer);
+  AddHomeSamples(writer);
   return writer.Write();
 }
 

@@ -1,0 +1,173 @@
+#include "game/week/home/RatHomeActions.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "game/scenario/talk/TalkScene.h"
+#include "game/week/home/RatHomeScreen.h"
+#include "game/week/home/tests/HomeTestSupport.h"
+
+namespace {
+
+using hometest::HomeTest;
+
+constexpr int kPersonality = 2172, kValue100_1 = 2173, kMood = 2174;
+constexpr int kReading = 2175, kSport = 2176, kArt = 2177, kMusic = 2178, kHousework = 2179;
+constexpr int kStamina = 2180, kGrowth = 2181, kMoney = 2337, kHappening = 2373;
+
+class RatHomeActionsTest : public HomeTest {
+ protected:
+  float Float(int n) { return std::bit_cast<float>(Data().GetInt(n)); }
+  void SetFloat(int n, float value) { Data().SetInt(n, std::bit_cast<int32_t>(value)); }
+  // The action of home type t from its first step until it is back at the home screen.
+  void RunAction(int type) {
+    EnterType(type);
+    for (int i = 0; i < 40 && home_.GetCurrentType() == type; ++i) home_.Update();
+    ASSERT_EQ(home_.GetCurrentType(), CRatHomeScene::kScreen) << "the action returns to the home screen";
+  }
+};
+
+TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInRange) {
+  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 1);
+  Data().SetInt(kHappening, 7);
+  Data().SetInt(kStamina, 17);
+  Data().SetInt(kPersonality, 1);
+  Data().SetInt(kValue100_1, 99);
+  Data().SetInt(kGrowth, 30);
+  Data().SetInt(2185, 4);
+  SetFloat(kHousework, 10.0f);
+  Params().Set(126, 22, 2);
+  RunAction(CRatHomeScene::kHousework);
+
+  EXPECT_EQ(Data().GetInt(kStamina), 0) << "17 - 15 - 2";
+  EXPECT_EQ(Data().GetInt(kGrowth), 31);
+  EXPECT_EQ(Data().GetInt(2185), 5);
+  EXPECT_EQ(Data().GetInt(2184), 0);
+  EXPECT_EQ(Data().GetInt(kPersonality), 0) << "not below 0";
+  EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
+  EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);
+  EXPECT_EQ(Params().Get(126, 22), 3);
+  for (int n = PendingResult::kFirstInt; n < PendingResult::kFirstInt + PendingResult::kFieldCount; ++n)
+    EXPECT_EQ(Data().GetInt(n), 0) << "pending " << n;
+}
+
+TEST_F(RatHomeActionsTest, ThePendingResultWaitsUntilTheEventHasEnded) {
+  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 0);
+  Data().SetInt(kStamina, 50);
+  EnterType(CRatHomeScene::kHousework);
+  home_.Update();  // step 0 staged the changes
+  const PendingResult pending = PendingResult::Read(Data());
+  EXPECT_EQ(pending.personality, -2);
+  EXPECT_EQ(pending.value100_1, 2);
+  EXPECT_FLOAT_EQ(pending.housework, 2.0f);
+  EXPECT_EQ(Data().GetInt(kStamina), 50) << "nothing applied yet";
+}
+
+TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
+  struct Case {
+    int destination;
+    int personality;
+    float sport, housework, studies;
+    int stamina;
+  };
+  const Case cases[] = {
+      {13, 2, 3.0f, 0.0f, 0.0f, 25}, {6, 3, 0.0f, 0.0f, -0.25f, 20}, {11, 2, 1.0f, 2.0f, -0.25f, 25},
+      {15, 2, 3.0f, 0.0f, -0.25f, 30}, {0, 1, 2.0f, 0.0f, -0.25f, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    Data().SetInt(CRatHomeScreen::kDestinationInt, c.destination);
+    Data().SetInt(kPersonality, 50);
+    Data().SetInt(kStamina, 100);
+    Data().SetInt(kHappening, 0);
+    for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 100.0f);
+    const int counter = Data().GetInt(2204 + c.destination);
+    RunAction(CRatHomeScene::kOuting);
+    EXPECT_EQ(Data().GetInt(kPersonality), 50 + c.personality);
+    EXPECT_FLOAT_EQ(Float(kSport), 100.0f + c.sport);
+    EXPECT_FLOAT_EQ(Float(kHousework), 100.0f + c.housework);
+    for (int n : {kReading, kArt, kMusic}) EXPECT_FLOAT_EQ(Float(n), 100.0f + c.studies);
+    EXPECT_EQ(Data().GetInt(kStamina), 100 - c.stamina);
+    EXPECT_EQ(Data().GetInt(2204 + c.destination), counter + 1);
+  }
+}
+
+TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
+  // A damaged save: housework choice 7 would count in the outing counters' neighbourhood.
+  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 7);
+  Data().SetInt(kStamina, 50);
+  Data().SetInt(2191, 0);
+  RunAction(CRatHomeScene::kHousework);
+  EXPECT_EQ(Data().GetInt(2191), 0);
+  EXPECT_EQ(Data().GetInt(kStamina), 35) << "its changes and costs still apply";
+
+  Data().SetInt(CRatHomeScreen::kDestinationInt, -3);
+  const int before = Data().GetInt(kStamina);
+  RunAction(CRatHomeScene::kOuting);
+  EXPECT_EQ(Data().GetInt(kStamina), before) << "an unknown destination costs nothing";
+  EXPECT_EQ(Data().GetInt(2201), 0);
+}
+
+TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
+  Data().SetInt(CRatHomeScreen::kRoomPlayChoiceInt, 2);
+  Data().SetInt(kStamina, 60);
+  Data().SetInt(kPersonality, 50);
+  for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 10.0f);
+  RunAction(CRatHomeScene::kRoomPlay);
+  EXPECT_FLOAT_EQ(Float(kArt), 11.75f);
+  EXPECT_FLOAT_EQ(Float(kReading), 10.0f);
+  EXPECT_FLOAT_EQ(Float(kSport), 9.5f);
+  EXPECT_EQ(Data().GetInt(kPersonality), 48);
+  EXPECT_EQ(Data().GetInt(2226), 1);
+
+  Data().SetInt(CRatHomeScreen::kRelaxChoiceInt, 1);
+  Data().SetInt(kMood, 50);
+  RunAction(CRatHomeScene::kRelax);
+  EXPECT_EQ(Data().GetInt(kMood), 51);
+  EXPECT_EQ(Data().GetInt(kPersonality), 47);
+  EXPECT_FLOAT_EQ(Float(kHousework), 9.5f);
+  EXPECT_EQ(Data().GetInt(2245), 1);
+  EXPECT_EQ(Data().GetInt(kStamina), 60 - 15 - 10);
+}
+
+TEST_F(RatHomeActionsTest, TheDoctorsFeeFollowsTheIllnessAndTheMoney) {
+  struct Case {
+    int kind, money, fee;
+  };
+  const Case cases[] = {{3, 3, 1},   {3, 1, 1},   {3, 74, 37}, {3, 75, 75}, {3, 500, 75}, {4, 40, 14},
+                        {4, 49, 17}, {4, 50, 50}, {4, 1, 1},   {3, 0, 0},   {4, -5, 0},   {7, 100, 0}};
+  for (const Case& c : cases) EXPECT_EQ(CNursingAction::DoctorsFee(c.kind, c.money), c.fee) << c.kind << " " << c.money;
+}
+
+TEST_F(RatHomeActionsTest, NursingPaysEndsTheIllnessAndEmptiesTheStamina) {
+  Data().SetInt(kHappening, 4);
+  Data().SetInt(kMoney, 40);
+  Data().SetInt(kStamina, 70);
+  Data().SetInt(kGrowth, 5);
+  RunAction(CRatHomeScene::kNursing);
+  EXPECT_EQ(Data().GetInt(kMoney), 26);
+  EXPECT_EQ(Data().GetInt(kHappening), 0);
+  EXPECT_EQ(Data().GetInt(kStamina), 0);
+  EXPECT_EQ(Data().GetInt(kGrowth), 5) << "nursing adds no growth";
+  EXPECT_EQ(Params().Get(126, 20), 1);
+  EXPECT_EQ(Params().Get(126, 21), 1);
+}
+
+TEST(HomeAbilityLimits, AnAbilityStopsWhereItsScoreWouldReachAThousand) {
+  CParamBlock params;
+  params.m_Flags[16] = params.m_Flags[15] = 1;  // 10
+  params.m_Flags[14] = params.m_Flags[11] = 1;  // 6
+  params.m_Flags[13] = params.m_Flags[10] = 1;  // 4: art bonuses of 20
+  params.m_ArtBase = 975.5f;
+  params.AddArtBase(5.0f);
+  EXPECT_FLOAT_EQ(params.m_ArtBase, 979.0f);
+  params.m_ArtBase = 979.0f;
+  params.AddArtBase(0.5f);
+  EXPECT_FLOAT_EQ(params.m_ArtBase, 979.5f) << "a whole score of 999 keeps its fraction";
+  params.m_ReadingBase = 0.5f;
+  params.AddReadingBase(-3.0f);
+  EXPECT_FLOAT_EQ(params.m_ReadingBase, 0.0f);
+}
+
+}  // namespace

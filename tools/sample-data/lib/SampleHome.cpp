@@ -1,0 +1,150 @@
+#include "tools/sample-data/lib/SampleHome.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleSounds.h"
+
+namespace sampledata {
+namespace {
+
+// A plain picture with a border and its name in the middle.
+std::string Named(const std::string& path, int width, int height, uint32_t fill) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, 1));
+}
+
+// columns x rows cells, each in its own shade with its caption.
+std::string Cells(int columns, int rows, int cellWidth, int cellHeight, uint32_t base,
+                  const std::function<std::string(int, int)>& caption) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
+    const uint32_t fill = base + static_cast<uint32_t>(column * 0x0B0500 + row * 0x000A14);
+    auto plain = [&](int, int) { return fill; };
+    return WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2, cellHeight / 2, 1)(cx, cy);
+  });
+}
+
+const char* const kStates[5] = {"normal", "over", "on", "on over", "off"};
+
+// A button sheet: one column per button, the five states downwards.
+std::string StateSheet(const std::string& name, int columns, int cellWidth, int cellHeight, uint32_t base) {
+  return Cells(columns, 5, cellWidth, cellHeight, base, [=](int column, int row) {
+    return name + " " + std::to_string(column) + " " + kStates[row];
+  });
+}
+
+std::string Digits(const std::string& name, int count, int cellWidth, int cellHeight) {
+  return Cells(count, 1, cellWidth, cellHeight, 0x303848, [=](int column, int) {
+    return name == "h001_001" ? std::string(column == 2 ? "/" : column == 1 ? "-" : "+") : std::to_string(column);
+  });
+}
+
+void AddHomeScreen(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\h001_005.bmp", Named("obj\\h001_005.bmp", 800, 216, 0x3A3020));
+  static const char* const kActions[7] = {"housework", "going out", "relax", "fun in room", "nursing", "data", "back"};
+  for (int i = 0; i < 7; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "m000_%03d", i + 5);
+    writer.AddPlain(std::string("obj\\") + name + ".bmp",
+                    Cells(1, 5, 160, 72, 0x284060 + static_cast<uint32_t>(i * 0x060400), [=](int, int row) {
+                      return std::string(name) + " " + kActions[i] + " " + kStates[row];
+                    }));
+  }
+  writer.AddPlain("obj\\m000_000.bmp", Named("obj\\m000_000.bmp", 440, 140, 0x203828));
+  writer.AddPlain("obj\\m000_001.bmp", Named("obj\\m000_001.bmp", 440, 140, 0x283020));
+  writer.AddPlain("obj\\m000_002.bmp", Named("%", 24, 16, 0x404040));
+  writer.AddPlain("obj\\m000_003.bmp", Cells(10, 1, 32, 32, 0x304830, [](int column, int) {
+                    return "c" + std::to_string(column);
+                  }));
+  writer.AddPlain("obj\\h001_000.bmp", Digits("h001_000", 10, 16, 24));
+  writer.AddPlain("obj\\h001_001.bmp", Digits("h001_001", 3, 16, 24));
+
+  // The popups of layouts 10..21: panels, item sheets and the close button.
+  struct Panel {
+    int number, width, height;
+  };
+  const Panel kPanels[] = {{12, 300, 240}, {13, 300, 240}, {14, 300, 300}, {15, 260, 240}, {16, 300, 340},
+                           {17, 300, 220}, {18, 260, 220}, {19, 260, 200}, {20, 140, 180}};
+  for (const Panel& panel : kPanels) {
+    char path[32];
+    std::snprintf(path, sizeof path, "obj\\m000_%03d.bmp", panel.number);
+    writer.AddPlain(path, Named(path, panel.width, panel.height, 0x483828));
+  }
+  writer.AddPlain("obj\\m001_000.bmp", StateSheet("m001_000", 29, 144, 32, 0x405070));
+  writer.AddPlain("obj\\m001_001.bmp", StateSheet("m001_001", 2, 144, 32, 0x504070));
+  writer.AddPlain("obj\\m001_002.bmp", StateSheet("m001_002", 2, 144, 32, 0x507040));
+  writer.AddPlain("obj\\m001_003.bmp", StateSheet("m001_003", 2, 144, 32, 0x705040));
+  writer.AddPlain("obj\\h002_001.bmp", StateSheet("h002_001", 1, 96, 32, 0x602828));
+
+  // The help lines: one per popup item (0..28), a comment and a blank line among them.
+  std::string help = "// 自宅画面のヘルプ\r\n";
+  for (int line = 0; line <= 28; ++line) {
+    help += "ヘルプ" + std::to_string(line) + "行目です。\\二行目です。\r\n";
+    if (line == 12) help += "\r\n";
+  }
+  writer.AddPlain("cfg\\rat_tutorial.txt", help);
+}
+
+void AddHintWindow(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\u000_003.bmp", Named("obj\\u000_003.bmp", 616, 600, 0x202838));
+  writer.AddPlain("obj\\u004_000.bmp", Named("obj\\u004_000.bmp", 152, 120, 0x382028));
+  writer.AddPlain("obj\\u000_009.bmp", StateSheet("tab", 6, 96, 40, 0x304060));
+  writer.AddPlain("obj\\u000_010.bmp", StateSheet("option", 4, 104, 40, 0x306040));
+  writer.AddPlain("obj\\u000_008.bmp", StateSheet("scroll", 2, 32, 32, 0x603040));
+  writer.AddPlain("obj\\u000_006.bmp", Named("u000_006", 32, kHintThumbHeight + 16, 0x181818));
+  writer.AddPlain("obj\\u000_007.bmp", Named("thumb", 16, kHintThumbHeight, 0x8080A0));
+  writer.AddPlain("obj\\u002_000.bmp", Cells(4, 3, 40, 40, 0x406040, [](int column, int row) {
+                    static const char* const kRows[3] = {"v", "v>", "v!"};
+                    return std::string(kRows[row]) + std::to_string(column);
+                  }));
+
+  // Lists: event ids from 9000 up, a few sort keys repeated so the key order has ties; list 1
+  // holds the grouped event 50441 (seen with 440) and the chained voice.
+  int voiceNumber = 0;
+  for (int list = 0; list < 6; ++list) {
+    std::string text = "// 画像 イベント 並び順 音声\r\n";
+    for (int entry = 0; entry < kHintListSizes[list]; ++entry) {
+      char picture[32];
+      std::snprintf(picture, sizeof picture, "hint\\h%d_%03d", list + 1, entry);
+      const int eventId = list == 0 && entry == 3 ? 50441 : 9000 + list * 100 + entry;
+      const int key = (kHintListSizes[list] - entry) / 2;
+      std::string voice = "none";
+      if (entry % 3 == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cu_%04d", ++voiceNumber);
+        voice = name;
+      }
+      if (list == 0 && entry == 1) voice = "pa_0036";
+      text += std::string(picture) + "\t" + std::to_string(eventId) + ", " + std::to_string(key) + " " + voice + "\r\n";
+      if (entry == 2) text += "\r\n";
+      const std::string path = std::string("obj\\") + picture + ".bmp";
+      writer.AddPlain(path, Named(path, 320, 72, 0x283848 + static_cast<uint32_t>(entry * 0x040302)));
+    }
+    writer.AddPlain("cfg\\hint" + std::to_string(list + 1) + ".txt", text);
+  }
+  writer.AddPlain("hint_voice\\cu_0000.ogg", OggBytes(MakeVoice(22050, 0.3)));
+  writer.AddPlain("hint_voice\\pa_0036.ogg", OggBytes(MakeVoice(22050, 0.6)));
+  writer.AddPlain("hint_voice\\cu_0038.ogg", OggBytes(MakeVoice(22050, 0.4)));
+  for (int n = 1; n <= 4; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "hint_voice\\cu_%04d.ogg", n);
+    writer.AddPlain(path, OggBytes(MakeVoice(22050, 0.3 + 0.1 * n)));
+  }
+}
+
+}  // namespace
+
+void AddHomeSamples(SampleDataWriter& writer) {
+  AddHomeScreen(writer);
+  AddHintWindow(writer);
+}
+
+}  // namespace sampledata
