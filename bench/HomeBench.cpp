@@ -56,6 +56,13 @@ class BenchMainScreen : public IMainGameScreen {
   void HideAllPanels() override {}
   void ShowPanelKept(int) override {}
   void DrawPanels() override {}
+  bool RunScript(const std::string&) override { return false; }
+  void ChangeSceneAndUpdate(int) override {}
+  bool IsReplay() override { return false; }
+  int GetScriptCounter() override { return 0; }
+  void SetScriptCounter(int) override {}
+  void Reset() override {}
+  CTalkScene* GetPersistentTalkScene() override { return nullptr; }
 
  private:
   CGameMain* m_Game;

@@ -70,6 +70,9 @@ class FlowOnlyScreen : public IMainGameScreen, private IEventHost {
   const EventRecord* FindEventById(int id) override { return m_Runner.FindEventById(id); }
   void ApplyEventFlagsById(int id) override { m_Runner.ApplyEventFlagsById(id); }
   void ShowPanel(int) override {}
+  void HideAllPanels() override {}
+  void ShowPanelKept(int) override {}
+  void DrawPanels() override {}
   bool RunScript(const std::string& path) override { return m_Talk->OpenScript(path); }
   void ChangeSceneAndUpdate(int type) override { ChangeScene(type, 0, 0); }
   bool IsReplay() override { return false; }
