@@ -43,6 +43,9 @@ class IMainGameScreen {
 
   // Slide-in panel n shown alone for 120 frames.
   virtual void ShowPanel(int n) = 0;
+  // Every slide-in panel slides out; panel n shown alone until something hides it.
+  virtual void HideAllPanels() = 0;
+  virtual void ShowPanelStaying(int n) = 0;
 
  protected:
   ~IMainGameScreen() = default;

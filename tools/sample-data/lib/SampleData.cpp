@@ -9,6 +9,7 @@
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleEvents.h"
+#include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddHubSamples(writer);
   return writer.Write();
 }
 

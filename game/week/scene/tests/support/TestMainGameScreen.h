@@ -53,12 +53,16 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   const EventRecord* FindEventById(int id) override { return m_Runner.FindEventById(id); }
   void ApplyEventFlagsById(int id) override { m_Runner.ApplyEventFlagsById(id); }
   void ShowPanel(int n) override { panels.push_back(n); }
+  void HideAllPanels() override { ++panelsHidden; }
+  void ShowPanelStaying(int n) override { stayingPanels.push_back(n); }
 
   // One frame of the screen's own work: the talk scene, then the event runner.
   void Step();
 
   std::vector<Change> changes;
   std::vector<int> panels;
+  int panelsHidden = 0;              // HideAllPanels calls
+  std::vector<int> stayingPanels;    // ShowPanelStaying calls
   std::vector<std::string> scripts;   // every script handed to the talk scene
   std::vector<std::string> menus;     // "count picture" of every choice menu opened
   bool changing = false;
