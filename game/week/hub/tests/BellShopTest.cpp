@@ -157,4 +157,23 @@ TEST_F(BellShop, TheFirstVisitPlaysTheTutorialFirst) {
   EXPECT_EQ(saved.GetInt(47), Shop::kShopping);
 }
 
+TEST_F(BellShop, AGameSavedWhileShoppingComesBackToAShopThatIsSetUp) {
+  Params().m_Money = 100;
+  EnterShop();
+  CPlayData saved;
+  saved.CopyFrom(Data());
+  Bell().SaveState(&saved);
+  ASSERT_EQ(saved.GetInt(33), kBellShop);
+  ASSERT_EQ(saved.GetInt(47), Shop::kShopping);
+  bell_ = MakeBellScene();
+  bell_->SetOwner(&screen_);
+  bell_->LoadState(&saved);
+  shop_ = &Current<CBellShopScreenAdapter>()->GetShop();
+  for (int i = 0; i < 40 && shop_->GetGoodsPanelState() != Shop::kPanelShown; ++i) Frame();
+  EXPECT_EQ(shop_->GetStep(), Shop::kShopping);
+  EXPECT_TRUE(shop_->GetGoodButton(2).IsCreated()) << "the goods are there to buy";
+  ClickGood(2);
+  EXPECT_EQ(Params().m_Money, 70);
+}
+
 }  // namespace
