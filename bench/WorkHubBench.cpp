@@ -1,7 +1,7 @@
 // One frame of the work hub as the player sees it while choosing: the mansion behind the talk
 // window, the ten menu buttons, the work popup open and the work panel shown beside the first,
-// updated and drawn by the game object's CPU screen renderer, against a memcpy of one 800x600x4
-// frame timed in the same run (x_memcpy; goal within 6).
+// updated and drawn into the back buffer of the game object's Direct3D renderer, against a memcpy
+// of one 800x600x4 frame timed in the same run (x_memcpy; goal within 6).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,7 +50,6 @@ class CBenchScreen : public IMainGameScreen {
 };
 
 void BM_WorkHubFrame(benchmark::State& state) {
-  bench::PinVideoDriver();
   bench::TempFolder folder;
   sampledata::SampleDataWriter writer(folder.Path());
   sampledata::AddHubPictures(writer);
@@ -58,12 +57,11 @@ void BM_WorkHubFrame(benchmark::State& state) {
     state.SkipWithError("no sample data");
     return;
   }
-  GameDevices devices;
-  devices.direct3D = false;
-  auto game = std::make_unique<CGameMain>(std::move(devices));
+  bench::Window window;
+  auto game = std::make_unique<CGameMain>();
   CScreenRenderer* renderer = game->GetRenderer();
-  if (renderer == nullptr) {
-    state.SkipWithError("no screen renderer");
+  if (renderer == nullptr || renderer->AsDirect3D() == nullptr || !renderer->IsUsable()) {
+    state.SkipWithError("no Direct3D device");
     return;
   }
   CParamBlock& params = game->GetMainGameScreen()->GetPlayData()->GetParams();

@@ -49,7 +49,9 @@ bool CBellSubScene::IsContainerBusy() const { return m_Bell->GetManager().IsBusy
 
 CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(this), kTypeInt) {}
 
-CBellScene::~CBellScene() = default;
+// The sub-scenes go while the container is still whole: the shop's adapter reaches the talk scene
+// through it as it goes.
+CBellScene::~CBellScene() { GetManager().Reset(); }
 
 CSceneObject* CBellSceneFactory::Create(int type) {
   if (type < 0 || type >= kBellSceneTypeCount) return nullptr;
