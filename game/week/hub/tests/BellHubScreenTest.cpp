@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/ui/ItemPopup.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/tests/HubTestSupport.h"
@@ -199,6 +200,19 @@ TEST_F(HubScreen, AMealChoiceIsStoredAndAfterItTheButtonStaysOff) {
   hub_ = &Current<CBellHubScreenAdapter>()->GetScreen();
   EXPECT_TRUE(hub_->GetButton(CBellHubScreen::kMealButton).IsDisabled());
   EXPECT_EQ(Params().m_Money, 880);
+}
+
+TEST_F(HubScreen, TheStatusChoicePushesTheStatusPageOverTheGame) {
+  ClickButton(CBellHubScreen::kStatusButton);
+  ASSERT_EQ(hub_->GetMode(), 9);
+  LogCapture log;
+  ClickItem(1, 1);
+  Frame();
+  // No screen rows are registered here: the game object's manager was asked for outer scene 25.
+  bool asked = false;
+  for (const std::string& line : log.lines) asked = asked || line.find("[25]") != std::string::npos;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Bell().GetCurrentType(), kBellHub);
 }
 
 }  // namespace
