@@ -10,6 +10,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleHome.h"
 #include "tools/sample-data/lib/SampleEvents.h"
+#include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
@@ -102,6 +103,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddPictureCommandSamples(writer);
   AddOptionsSamples(writer);
   AddHomeSamples(writer);
+  AddHubSamples(writer);
   return writer.Write();
 }
 

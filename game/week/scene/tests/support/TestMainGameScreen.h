@@ -62,8 +62,14 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   // Counted; the play data and the talk scene are reset as the screen's Reset does.
   void Reset() override;
   CTalkScene* GetPersistentTalkScene() override { return persistentTalk; }
-  void HideAllPanels() override { keptPanels.push_back(-1); }
-  void ShowPanelKept(int n) override { keptPanels.push_back(n); }
+  void HideAllPanels() override {
+    keptPanels.push_back(-1);
+    ++panelsHidden;
+  }
+  void ShowPanelKept(int n) override {
+    keptPanels.push_back(n);
+    stayingPanels.push_back(n);
+  }
   void DrawPanels() override { ++panelDraws; }
 
   // One frame of the screen's own work: the talk scene, then the event runner.
@@ -73,6 +79,8 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   std::vector<int> panels;
   std::vector<int> keptPanels;        // -1 for every panel hidden, else the panel kept shown
   int panelDraws = 0;
+  int panelsHidden = 0;              // HideAllPanels calls
+  std::vector<int> stayingPanels;    // ShowPanelKept calls
   std::vector<std::string> scripts;   // every script handed to the talk scene
   std::vector<std::string> menus;     // "count picture" of every choice menu opened
   bool changing = false;

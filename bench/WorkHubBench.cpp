@@ -1,0 +1,111 @@
+// One frame of the work hub as the player sees it while choosing: the mansion behind the talk
+// window, the ten menu buttons, the work popup open and the work panel shown beside the first,
+// updated and drawn into the back buffer of the game object's Direct3D renderer, against a memcpy
+// of one 800x600x4 frame timed in the same run (x_memcpy; goal within 6).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/BenchSupport.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/BlendTables.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
+#include "game/week/hub/BellHubScreen.h"
+#include "game/week/hub/BellScene.h"
+#include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleHub.h"
+
+namespace {
+
+// The main game screen as the hub sees it: the game's play data and a talk scene of its own; no
+// event is ever defined or started.
+class CBenchScreen : public IMainGameScreen {
+ public:
+  explicit CBenchScreen(CGameMain& game) : m_Game(game), m_Talk(std::make_unique<CTalkScene>(&game, nullptr, false)) {}
+  CGameMain* GetGameMain() override { return &m_Game; }
+  CPlayData* GetPlayData() override { return m_Game.GetMainGameScreen()->GetPlayData(); }
+  CTalkScene* GetTalkScene() override { return m_Talk.get(); }
+  void ChangeScene(int, int, int) override {}
+  void ReturnToFlow() override {}
+  void FadeToBlankQuick() override {}
+  void FadeToBlankSlow() override {}
+  bool IsSceneChanging() override { return false; }
+  bool StartEvent(int, int) override { return false; }
+  bool StartEventById(int) override { return false; }
+  bool StartEventInContext(int, int, int) override { return false; }
+  bool IsEventRunning() override { return false; }
+  bool IsEventDefined(int, int) override { return false; }
+  const EventRecord* FindEvent(int, int) override { return nullptr; }
+  const EventRecord* FindEventById(int) override { return nullptr; }
+  void ApplyEventFlagsById(int) override {}
+  void ShowPanel(int) override {}
+  void HideAllPanels() override {}
+  void ShowPanelKept(int) override {}
+
+ private:
+  CGameMain& m_Game;
+  std::unique_ptr<CTalkScene> m_Talk;
+};
+
+void BM_WorkHubFrame(benchmark::State& state) {
+  bench::TempFolder folder;
+  sampledata::SampleDataWriter writer(folder.Path());
+  sampledata::AddHubPictures(writer);
+  if (folder.Path().empty() || !writer.Write()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  bench::Window window;
+  auto game = std::make_unique<CGameMain>();
+  CScreenRenderer* renderer = game->GetRenderer();
+  if (renderer == nullptr || renderer->AsDirect3D() == nullptr || !renderer->IsUsable()) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  CParamBlock& params = game->GetMainGameScreen()->GetPlayData()->GetParams();
+  params.m_Year = 1;
+  params.m_Month = 5;
+  params.m_Week = 2;
+  params.m_ActionPoints = 120;
+  params.m_Money = 1234;
+  params.m_PendingPoints = -321;
+  {
+    CBenchScreen screen(*game);
+    std::unique_ptr<CGameScene> bell = MakeBellScene();
+    bell->SetOwner(&screen);
+    bell->Start();
+    auto frame = [&] {
+      game->UpdateInput();
+      bell->Update();
+      renderer->Clear(0xFF000000u);
+      if (renderer->BeginScene()) {
+        bell->Draw();
+        renderer->EndScene();
+      }
+    };
+    frame();
+    auto* adapter = dynamic_cast<CBellHubScreenAdapter*>(static_cast<CBellScene&>(*bell).GetManager().GetCurrentScene());
+    if (adapter == nullptr) {
+      state.SkipWithError("the hub screen did not start");
+      return;
+    }
+    for (int i = 0; i < 30; ++i) frame();  // the menu and the mansion in place
+    adapter->GetScreen().ShowHelpLine(0);
+    adapter->GetScreen().SetMode(1);
+    for (int i = 0; i < 30; ++i) frame();  // the popup open, the work panel shown
+    bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
+  }
+  game.reset();
+}
+BENCHMARK(BM_WorkHubFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitBlendTables();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

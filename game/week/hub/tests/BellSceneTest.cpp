@@ -1,0 +1,110 @@
+#include "game/week/hub/BellScene.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/tests/LogCapture.h"
+#include "game/week/hub/BellActions.h"
+#include "game/week/hub/BellHubScreen.h"
+#include "game/week/hub/BellShopScreen.h"
+#include "game/week/hub/tests/HubTestSupport.h"
+
+namespace {
+
+class BellScene : public hubtest::HubTest {};
+
+TEST_F(BellScene, TheFactoryMakesNineteenTypesAndNothingElse) {
+  EnterHub();
+  CBellSceneFactory factory(&Bell());
+  for (int type = -2; type <= kBellSceneTypeCount + 1; ++type) {
+    SCOPED_TRACE(type);
+    CSceneObject* scene = factory.Create(type);
+    const bool known = type >= 0 && type < kBellSceneTypeCount;
+    ASSERT_EQ(scene != nullptr, known);
+    if (!known) continue;
+    auto* sub = dynamic_cast<CBellSubScene*>(scene);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetContainer(), &Bell());
+    EXPECT_EQ(sub->GetOwner(), &screen_);
+    if (type >= kBellTransitFirst && type < kBellLeave) {
+      auto* transit = dynamic_cast<CBellTransit*>(scene);
+      ASSERT_NE(transit, nullptr);
+      EXPECT_EQ(transit->GetTarget(), type - kBellTransitFirst);
+    }
+    factory.Destroy(scene);
+  }
+  factory.Destroy(nullptr);
+  auto made = [&](int type, auto* kind) {
+    CSceneObject* scene = factory.Create(type);
+    const bool ok = dynamic_cast<decltype(kind)>(scene) != nullptr;
+    factory.Destroy(scene);
+    return ok;
+  };
+  EXPECT_TRUE(made(kBellHub, static_cast<CBellHubScreenAdapter*>(nullptr)));
+  EXPECT_TRUE(made(kBellShop, static_cast<CBellShopScreenAdapter*>(nullptr)));
+  EXPECT_TRUE(made(kBellMeal, static_cast<CMealAction*>(nullptr)));
+  EXPECT_TRUE(made(kBellLeave, static_cast<CBellLeave*>(nullptr)));
+}
+
+TEST_F(BellScene, AnUnknownTypeMakesNoScene) {
+  EnterHub();
+  LogCapture log;
+  Bell().ChangeSubScene(42, 0, 0);
+  Frame(2);
+  // The manager keeps the scene it has rather than strand the player.
+  EXPECT_NE(Current<CBellHubScreenAdapter>(), nullptr);
+  EXPECT_EQ(log.CountFrom("CSceneManager"), 1u);
+  CPlayData saved;
+  Bell().SaveState(&saved);
+  EXPECT_EQ(saved.GetInt(CBellScene::kTypeInt), 42);
+  std::unique_ptr<CGameScene> loaded = MakeBellScene();
+  loaded->SetOwner(&screen_);
+  loaded->LoadState(&saved);
+  EXPECT_EQ(static_cast<CBellScene&>(*loaded).GetCurrentSubScene(), nullptr);
+  loaded->Refresh();
+  loaded->SaveState(&saved);
+}
+
+TEST_F(BellScene, ATransitWaitsForItsFadeThenChangesOnceToItsTarget) {
+  EnterHub();
+  Talk().cancelLocked = true;
+  Bell().ChangeSubScene(kBellTransitFirst + kBellLetter, 1, 20);
+  Frame();
+  ASSERT_NE(Current<CBellTransit>(), nullptr);
+  EXPECT_EQ(screen_.panelsHidden, 1);
+  for (int frames = 0; frames < 100 && Bell().GetManager().IsBusy(); ++frames) {
+    EXPECT_TRUE(Talk().cancelLocked) << "nothing while the fade runs";
+    Frame();
+  }
+  ASSERT_TRUE(FramesUntilType(kBellLetter));
+  EXPECT_FALSE(Talk().cancelLocked);
+  EXPECT_EQ(Bell().GetCurrentType(), kBellLetter);
+}
+
+TEST_F(BellScene, TheLeaveSceneAsksTheScreenToLeaveOnce) {
+  EnterHub();
+  Bell().ChangeSubScene(kBellLeave, 1, 30);
+  for (int i = 0; i < 60; ++i) Frame();
+  int returns = 0;
+  for (const auto& change : screen_.changes) returns += change == CTestMainGameScreen::Change{0, 0, 0};
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(Data().GetInt(1), 0);
+}
+
+TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
+  EnterHub();
+  EXPECT_EQ(Type(), kBellHub);
+  ASSERT_NE(Current<CBellHubScreenAdapter>(), nullptr);
+  CPlayData saved;
+  Bell().SaveState(&saved);
+  EXPECT_EQ(saved.GetInt(33), kBellHub);
+  // Loaded back into the hub screen: slide panel 1 shown again.
+  screen_.stayingPanels.clear();
+  std::unique_ptr<CGameScene> loaded = MakeBellScene();
+  loaded->SetOwner(&screen_);
+  loaded->LoadState(&saved);
+  EXPECT_NE(dynamic_cast<CBellHubScreenAdapter*>(static_cast<CBellScene&>(*loaded).GetManager().GetCurrentScene()),
+            nullptr);
+  EXPECT_EQ(screen_.stayingPanels.back(), 1);
+}
+
+}  // namespace

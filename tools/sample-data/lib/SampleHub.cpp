@@ -1,0 +1,257 @@
+#include "tools/sample-data/lib/SampleHub.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleScripts.h"
+#include "tools/sample-data/lib/SampleSounds.h"
+
+namespace sampledata {
+namespace {
+
+std::string Obj(const char* name) { return std::string("obj\\") + name; }
+
+// A plain picture with a light border and its name in the middle.
+std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
+}
+
+// columns x rows cells, each bordered in its own colour with its caption; the sheet's name under
+// the caption where the cell is tall enough.
+std::string Sheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
+                  const std::function<uint32_t(int, int)>& colour, const std::function<std::string(int, int)>& caption) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
+    auto plain = [&](int, int) { return colour(column, row); };
+    auto captioned = WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2,
+                               cellHeight >= 30 ? cellHeight / 3 : cellHeight / 2, 1);
+    if (cellHeight < 30) return captioned(cx, cy);
+    return WithLabel(captioned, cellWidth, path, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80)(cx, cy);
+  });
+}
+
+// Button sheets: one column per button, rows normal, over, on, on over, disabled.
+const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
+
+std::string ButtonSheet(const std::string& path, const std::vector<std::string>& names, int cellWidth, int cellHeight) {
+  return Sheet(path, static_cast<int>(names.size()), 5, cellWidth, cellHeight,
+               [](int, int row) { return kRowColours[row]; },
+               [=](int column, int row) { return names[static_cast<size_t>(column)] + " " + kRowNames[row]; });
+}
+
+std::string Numbered(int n) { return std::to_string(n); }
+
+void AddHubScreenPictures(SampleDataWriter& writer) {
+  writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
+  writer.AddPlain(Obj("h001_005.bmp"), Named(Obj("h001_005.bmp"), 800, 240, 0x2A2418, 2));
+  static const char* const kButtonNames[10] = {"work", "friend", "visit", "training", "shop",
+                                               "job", "meal", "letter", "leave", "status"};
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "h001_%03d.bmp", 6 + i);
+    writer.AddPlain(Obj(name), ButtonSheet(Obj(name), {kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
+  }
+  // The information panels and what they show.
+  writer.AddPlain(Obj("h000_000.bmp"), Sheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
+                                             [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
+                                             [](int c, int) { return "panel " + Numbered(c); }));
+  writer.AddPlain(Obj("h001_000.bmp"), Sheet(Obj("h001_000.bmp"), 10, 1, 12, 16,
+                                             [](int c, int) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
+                                             [](int c, int) { return Numbered(c); }));
+  writer.AddPlain(Obj("h001_001.bmp"), Sheet(Obj("h001_001.bmp"), 3, 1, 12, 16,
+                                             [](int c, int) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
+                                             [](int c, int) { return std::string(c == 0 ? "G" : c == 1 ? "-" : "/"); }));
+  writer.AddPlain(Obj("h001_002.bmp"), Sheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
+                                             [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
+                                             [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
+  writer.AddPlain(Obj("h001_003.bmp"), Named(Obj("h001_003.bmp"), 44, 20, 0x386048));
+  writer.AddPlain(Obj("h003_000.bmp"), Sheet(Obj("h003_000.bmp"), 5, 1, 20, 20,
+                                             [](int c, int) { return 0x402850u + static_cast<uint32_t>(c) * 0x100000u; },
+                                             [](int c, int) { return Numbered(5 - c); }));
+  writer.AddPlain(Obj("h001_004.bmp"), Sheet(Obj("h001_004.bmp"), 8, 1, 24, 20,
+                                             [](int c, int) { return 0x284850u + static_cast<uint32_t>(c) * 0x001010u; },
+                                             [](int c, int) { return Numbered(c); }));
+}
+
+void AddPopupPictures(SampleDataWriter& writer) {
+  for (int i = 16; i <= 25; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "h001_%03d.bmp", i);
+    writer.AddPlain(Obj(name), Named(Obj(name), 320, 240, 0x384050));
+  }
+  std::vector<std::string> items;
+  static const char* const kItems[18] = {"yes work", "no",     "Safira", "Romika", "Tiel",   "Yorune",
+                                         "dinner",   "errand", "train",  "job",    "meal 1", "meal 2",
+                                         "meal 3",   "send",   "page 1", "page 2", "stay",   "leave"};
+  for (const char* item : kItems) items.push_back(item);
+  writer.AddPlain(Obj("h002_000.bmp"), ButtonSheet(Obj("h002_000.bmp"), items, 160, 36));
+  writer.AddPlain(Obj("h002_001.bmp"), ButtonSheet(Obj("h002_001.bmp"), {"close"}, 96, 28));
+  writer.AddPlain(Obj("c000_038.bmp"), Sheet(Obj("c000_038.bmp"), 11, 1, 12, 16,
+                                             [](int c, int) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
+                                             [](int c, int) { return c < 10 ? Numbered(c) : std::string("-"); }));
+}
+
+void AddShopPictures(SampleDataWriter& writer) {
+  writer.AddPlain("bg\\bg00m1k.bmp", Named("bg\\bg00m1k.bmp", 800, 600, 0x5A4830, 4));
+  writer.AddPlain("sc\\na010.bmp", Named("sc\\na010.bmp", 300, 500, 0x806048, 2));
+  writer.AddPlain(Obj("s000_000.bmp"), Named(Obj("s000_000.bmp"), 340, 48, 0x403020));
+  writer.AddPlain(Obj("i001_000.bmp"), Sheet(Obj("i001_000.bmp"), 10, 2, 20, 24,
+                                             [](int c, int r) { return 0x604020u + static_cast<uint32_t>(c * 8 + r * 64); },
+                                             [](int c, int) { return Numbered(c); }));
+  writer.AddPlain(Obj("s000_001.bmp"), Named(Obj("s000_001.bmp"), 424, 424, 0x302818, 2));
+  writer.AddPlain(Obj("s000_002.bmp"), ButtonSheet(Obj("s000_002.bmp"), {"prev", "next"}, 40, 32));
+  writer.AddPlain(Obj("p001_000.bmp"), Sheet(Obj("p001_000.bmp"), 14, 1, 16, 20,
+                                             [](int c, int) { return 0x283828u + static_cast<uint32_t>(c) * 0x000800u; },
+                                             [](int c, int) { return c < 10 ? Numbered(c) : c == 13 ? std::string("/") : std::string(); }));
+  std::vector<std::string> goods;
+  for (int slot = 0; slot < 34; ++slot) goods.push_back("good " + Numbered(slot));
+  writer.AddPlain(Obj("s000_004.bmp"), ButtonSheet(Obj("s000_004.bmp"), goods, kShopGoodWidth, kShopGoodHeight));
+  // The purchase question: its box and its yes / no buttons.
+  writer.AddPlain(Obj("s000_005.bmp"), Named(Obj("s000_005.bmp"), 300, 200, 0x403848));
+  writer.AddPlain(Obj("s000_006.bmp"), ButtonSheet(Obj("s000_006.bmp"), {"buy", "not"}, 200, 36));
+}
+
+// A line per help text: "\" breaks, "*d" a number and "*c" a name; a comment line and one with
+// a second field show both are left out.
+const char* const kHelpLines[] = {
+    "// 仕事場の説明: 一行に一つ、番号順",
+    "仕事をします。次の位まであと*d点。",
+    "友達と過ごします。\\仲が深まります。",
+    "友達の手伝いに行きます。喜ばれること100%。",
+    "修行します。次の段階まであと*d。",
+    "ハノンの店で買い物をします。",
+    "アルバイトをします。昇給まであと*d回。,(給料は回数で上がる)",
+    "食事をします。",
+    "手紙を書きます。",
+    "今週の予定を終えて帰ります。",
+    "状態を見ます。",
+    "サフィラと過ごします。次の段階まであと*d。",
+    "ロミカと過ごします。次の段階まであと*d。",
+    "ティエルと過ごします。次の段階まであと*d。",
+    "ヨルネと過ごします。次の段階まであと*d。",
+    "軽い食事です。行動力が10戻ります。",
+    "普通の食事です。行動力が20戻ります。",
+    "ごちそうです。行動力が30戻ります。",
+    "もう最高の位です。",
+    "予備18", "予備19", "予備20", "予備21",
+    "アルバイトはもう最高の給料です。",
+    "予備23", "予備24", "予備25", "予備26",
+    "サフィラとはもう親友です。",
+    "ロミカとはもう親友です。",
+    "ティエルとはもう親友です。",
+    "ヨルネとはもう親友です。",
+    "予備31", "予備32", "予備33",
+    "*cと食事に行きます(25G)。仲が*d上がります。\\*cとの次の段階まであと*d。",
+    "*cの用事を手伝います。仲が*d上がります。\\*cとの次の段階まであと*d。",
+    "*cとはもう親友です。",
+    "*cとはもう親友です。手伝いに行きます。",
+};
+
+const char* const kShopLines[] = {
+    "// 品物の説明: 棚の番号順",
+    "麦わら帽子。\\日差しを遮る。", "革の手袋。", "木の櫛。", "銀の指輪。", "花の種。",
+    "絵の具。", "楽譜。", "石鹸。", "ろうそく。", "毛糸。",
+    "地図。", "裁縫箱。", "焼き菓子。", "望遠鏡。", "香水。",
+    "詩集。", "首飾り。", "非売品。", "手鏡。", "非売品。",
+    "笛。", "絹のリボン。", "ランプ。", "傘。", "上等な外套。",
+    "竪琴。", "辞書。", "ティーセット。", "刺繍枠。", "オルゴール。",
+    "押し花。", "羽ペン。", "懐中時計。", "陶器の人形。",
+};
+
+std::string Lines(const char* const* lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += std::string(lines[i]) + "\r\n";
+  return text;
+}
+
+// Short scripts for the hub's events: a background, a line, the window hidden again.
+ScriptBuilder OneLine(const std::string& speaker, const std::string& line) {
+  ScriptBuilder s;
+  s.Add(11, {}, {"bg\\bg06mk.bmp"});
+  s.Add(9, {1, 300, 0}, {""});
+  s.Add(3);
+  s.Add(5, {1000, 0}, {speaker, line, ""});
+  s.Add(4);
+  return s;
+}
+
+struct HubEvent {
+  int category, number;
+  const char* speaker;
+  const char* line;
+};
+const HubEvent kHubEvents[] = {
+    {6, 0, "", "一人で黙々と働いた。"},
+    {6, 1, "サフィラ", "一緒に片付けましょう。"},
+    {6, 2, "ロミカ", "こっちは任せて！"},
+    {6, 3, "ティエル", "帳簿の整理を手伝うわ。"},
+    {6, 4, "", "今日は屋敷の大仕事の日だ。"},
+    {7, 1, "サフィラ", "食事に誘ってくれてありがとう。"},
+    {7, 2, "ロミカ", "おいしいお店を知ってるんだ。"},
+    {7, 3, "ティエル", "たまには外で食べるのもいいわね。"},
+    {7, 4, "ヨルネ", "ごちそうさま。"},
+    {7, 5, "サフィラ", "用事に付き合ってくれるの？"},
+    {7, 6, "ロミカ", "荷物持ち、助かるよ。"},
+    {7, 7, "ティエル", "本の整理、手伝ってくれる？"},
+    {7, 8, "ヨルネ", "夜の見回りに行こう。"},
+    {11, 1, "サフィラ", "畑仕事を手伝ってくれて助かったわ。"},
+    {11, 2, "ロミカ", "店番ありがとう！"},
+    {11, 3, "ティエル", "図書室の掃除、ありがとう。"},
+    {11, 4, "ヨルネ", "薪割り、ありがとう。"},
+    {15, 0, "", "一人で修行に励んだ。"},
+    {15, 1, "サフィラ", "基本が大事よ。"},
+    {15, 2, "ロミカ", "もう一回やってみよう！"},
+    {15, 3, "ティエル", "理屈を覚えれば早いわ。"},
+    {15, 4, "ヨルネ", "見ていたよ。"},
+    {15, 5, "", "特別な修行の日だ。"},
+    {17, 0, "", "アルバイトに汗を流した。"},
+    {17, 1, "", "給料が上がった！"},
+    {18, 0, "", "食堂で食事をとった。"},
+    {18, 1, "", "軽い食事をとった。"},
+    {18, 2, "", "しっかり食事をとった。"},
+    {18, 3, "", "ごちそうを食べた。"},
+    {21, 0, "", "手紙を書いて送った。"},
+};
+
+ScriptBuilder ShopTutorial() {
+  ScriptBuilder s;
+  s.Add(11, {}, {"bg\\bg00m1k.bmp"});
+  s.Add(9, {1, 500, 0}, {""});
+  s.Add(3);
+  s.Add(5, {1000, 0}, {"ハノン", "「ここはハノンの店だよ。欲しい物があったら言っておくれ。」", "voice\\na5_0000.ogg"});
+  s.Add(5, {1000, 0}, {"ハノン", "「品物は一つずつしか置いてないからね。」", ""});
+  s.Add(4);
+  return s;
+}
+
+}  // namespace
+
+std::string HubHelpText() { return Lines(kHelpLines, std::size(kHelpLines)); }
+std::string ShopDescriptionText() { return Lines(kShopLines, std::size(kShopLines)); }
+
+void AddHubPictures(SampleDataWriter& writer) {
+  AddHubScreenPictures(writer);
+  AddPopupPictures(writer);
+  AddShopPictures(writer);
+  writer.AddPlain("cfg\\bell_tutorial.txt", HubHelpText());
+  writer.AddPlain("cfg\\bell_shop_tutorial.txt", ShopDescriptionText());
+}
+
+void AddHubSamples(SampleDataWriter& writer) {
+  AddHubPictures(writer);
+  writer.AddPlain("voice\\na5_0003.ogg", OggBytes(MakeVoice(22050, 1.2)));
+  AddScript(writer, StoryScriptPath(0, 3), ShopTutorial());
+  for (const HubEvent& event : kHubEvents)
+    AddScript(writer, StoryScriptPath(event.category, event.number), OneLine(event.speaker, event.line));
+}
+
+}  // namespace sampledata

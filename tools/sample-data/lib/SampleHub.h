@@ -1,0 +1,28 @@
+// What the work hub opens: the hub's background, menu backdrop, button sheets, information
+// panels with their digit, symbol and icon sheets, the item popups' panels and sheets, the
+// shop's panels, goods, page and exit buttons and dialog, the shopkeeper and the shop's
+// background (each picture or cell labelled with its file name); the help-line texts of the hub
+// and the shop's descriptions; the shop's voices and tutorial script; and the scripts of the
+// hub's action events with the event rows the table lacked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/sample-data/lib/SampleData.h"
+
+namespace sampledata {
+
+void AddHubSamples(SampleDataWriter& writer);
+// The pictures and the two texts alone (tests that write their own event table).
+void AddHubPictures(SampleDataWriter& writer);
+
+// The two texts' bytes (Shift-JIS, CRLF).
+std::string HubHelpText();
+std::string ShopDescriptionText();
+
+// The size of one cell of the hub's menu buttons and of the shop's goods buttons.
+constexpr int kHubButtonWidth = 110, kHubButtonHeight = 40;
+constexpr int kShopGoodWidth = 104, kShopGoodHeight = 36;
+
+}  // namespace sampledata
