@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMainScreen.h"
 #include "bench/BenchSupport.h"
 #include "engine/foundation/File.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -31,44 +32,6 @@
 namespace {
 
 constexpr int kLongList = 500;
-
-// The main game screen as the home scenes see it, with nothing behind the events.
-class BenchMainScreen : public IMainGameScreen {
- public:
-  explicit BenchMainScreen(CGameMain* game) : m_Game(game), m_Talk(game, nullptr, false) {}
-  CGameMain* GetGameMain() override { return m_Game; }
-  CPlayData* GetPlayData() override { return &m_Data; }
-  CTalkScene* GetTalkScene() override { return &m_Talk; }
-  void ChangeScene(int, int, int) override {}
-  void ReturnToFlow() override {}
-  void FadeToBlankQuick() override {}
-  void FadeToBlankSlow() override {}
-  bool IsSceneChanging() override { return false; }
-  bool StartEvent(int, int) override { return false; }
-  bool StartEventById(int) override { return false; }
-  bool StartEventInContext(int, int, int) override { return false; }
-  bool IsEventRunning() override { return false; }
-  bool IsEventDefined(int, int) override { return false; }
-  const EventRecord* FindEvent(int, int) override { return nullptr; }
-  const EventRecord* FindEventById(int) override { return nullptr; }
-  void ApplyEventFlagsById(int) override {}
-  void ShowPanel(int) override {}
-  void HideAllPanels() override {}
-  void ShowPanelKept(int) override {}
-  void DrawPanels() override {}
-  bool RunScript(const std::string&) override { return false; }
-  void ChangeSceneAndUpdate(int) override {}
-  bool IsReplay() override { return false; }
-  int GetScriptCounter() override { return 0; }
-  void SetScriptCounter(int) override {}
-  void Reset() override {}
-  CTalkScene* GetPersistentTalkScene() override { return nullptr; }
-
- private:
-  CGameMain* m_Game;
-  CPlayData m_Data;
-  CTalkScene m_Talk;
-};
 
 std::string HostPath(const std::string& windowsPath) {
   std::string host = windowsPath;
@@ -94,13 +57,14 @@ struct Stage {
     files.push_back("cfg\\hint1.txt");
     game = std::make_unique<CGameMain>(GameDevices{});
     game->UpdateInput();
-    screen = std::make_unique<BenchMainScreen>(game.get());
+    screen = std::make_unique<bench::MainScreen>(*game, data);
   }
   bench::TempFolder folder;
   bench::Window window;
   std::vector<std::string> files;
   std::unique_ptr<CGameMain> game;
-  std::unique_ptr<BenchMainScreen> screen;
+  CPlayData data;
+  std::unique_ptr<bench::MainScreen> screen;
 };
 
 Stage& GetStage() {

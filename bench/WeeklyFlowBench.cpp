@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/BenchMainScreen.h"
 #include "bench/BenchSupport.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
@@ -28,13 +29,10 @@ namespace {
 // The main game screen reduced to what the flow drives: its talk scene and event runner; every
 // inner scene hands back in the frame after it was entered (the food screen sends all the food
 // needed), the script playback once the chain has ended.
-class FlowOnlyScreen : public IMainGameScreen, private IEventHost {
+class FlowOnlyScreen : public bench::MainScreen, private IEventHost {
  public:
   FlowOnlyScreen(CGameMain& game, CEventTable& table)
-      : m_Game(game),
-        m_Data(*game.GetMainGameScreen()->GetPlayData()),
-        m_Talk(std::make_unique<CTalkScene>(&game, nullptr, false)),
-        m_Runner(&table, &m_Data, this) {}
+      : MainScreen(game, *game.GetMainGameScreen()->GetPlayData()), m_Runner(&table, &m_Data, this) {}
 
   // One frame of the screen.
   void Frame() {
@@ -47,9 +45,6 @@ class FlowOnlyScreen : public IMainGameScreen, private IEventHost {
     }
   }
 
-  CGameMain* GetGameMain() override { return &m_Game; }
-  CPlayData* GetPlayData() override { return &m_Data; }
-  CTalkScene* GetTalkScene() override { return m_Talk.get(); }
   void ChangeScene(int type, int, int) override {
     m_Data.SetInt(1, type);
     m_Scene = type;
@@ -58,7 +53,6 @@ class FlowOnlyScreen : public IMainGameScreen, private IEventHost {
   void ReturnToFlow() override { ChangeScene(0, 0, 0); }
   void FadeToBlankQuick() override { ChangeScene(1, 1, 30); }
   void FadeToBlankSlow() override { ChangeScene(1, 1, 120); }
-  bool IsSceneChanging() override { return false; }
   bool StartEvent(int category, int number) override { return m_Runner.StartEvent(category, number); }
   bool StartEventById(int id) override { return m_Runner.StartEventById(id); }
   bool StartEventInContext(int id, int category, int number) override {
@@ -69,29 +63,19 @@ class FlowOnlyScreen : public IMainGameScreen, private IEventHost {
   const EventRecord* FindEvent(int category, int number) override { return m_Runner.FindEvent(category, number); }
   const EventRecord* FindEventById(int id) override { return m_Runner.FindEventById(id); }
   void ApplyEventFlagsById(int id) override { m_Runner.ApplyEventFlagsById(id); }
-  void ShowPanel(int) override {}
-  void HideAllPanels() override {}
-  void ShowPanelKept(int) override {}
-  void DrawPanels() override {}
-  bool RunScript(const std::string& path) override { return m_Talk->OpenScript(path); }
+  // The screen's and the runner's at once.
+  bool RunScript(const std::string& path) override { return MainScreen::RunScript(path); }
   void ChangeSceneAndUpdate(int type) override { ChangeScene(type, 0, 0); }
-  bool IsReplay() override { return false; }
-  int GetScriptCounter() override { return 0; }
-  void SetScriptCounter(int) override {}
   void Reset() override {
     m_Data.Reset();
     m_Talk->ResetAll();
     m_Runner.Clear();
     m_Scene = 0;
   }
-  CTalkScene* GetPersistentTalkScene() override { return m_Talk.get(); }
 
  private:
   void OpenChoiceMenu(int, const std::string&) override {}
 
-  CGameMain& m_Game;
-  CPlayData& m_Data;
-  std::unique_ptr<CTalkScene> m_Talk;
   CEventRunner m_Runner;
   CWeeklyFlow m_Flow;
   int m_Scene = 0;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/BenchMainScreen.h"
 #include "bench/BenchSupport.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/software/BlendTables.h"
@@ -18,36 +19,6 @@
 #include "tools/sample-data/lib/SampleHub.h"
 
 namespace {
-
-// The main game screen as the hub sees it: the game's play data and a talk scene of its own; no
-// event is ever defined or started.
-class CBenchScreen : public IMainGameScreen {
- public:
-  explicit CBenchScreen(CGameMain& game) : m_Game(game), m_Talk(std::make_unique<CTalkScene>(&game, nullptr, false)) {}
-  CGameMain* GetGameMain() override { return &m_Game; }
-  CPlayData* GetPlayData() override { return m_Game.GetMainGameScreen()->GetPlayData(); }
-  CTalkScene* GetTalkScene() override { return m_Talk.get(); }
-  void ChangeScene(int, int, int) override {}
-  void ReturnToFlow() override {}
-  void FadeToBlankQuick() override {}
-  void FadeToBlankSlow() override {}
-  bool IsSceneChanging() override { return false; }
-  bool StartEvent(int, int) override { return false; }
-  bool StartEventById(int) override { return false; }
-  bool StartEventInContext(int, int, int) override { return false; }
-  bool IsEventRunning() override { return false; }
-  bool IsEventDefined(int, int) override { return false; }
-  const EventRecord* FindEvent(int, int) override { return nullptr; }
-  const EventRecord* FindEventById(int) override { return nullptr; }
-  void ApplyEventFlagsById(int) override {}
-  void ShowPanel(int) override {}
-  void HideAllPanels() override {}
-  void ShowPanelKept(int) override {}
-
- private:
-  CGameMain& m_Game;
-  std::unique_ptr<CTalkScene> m_Talk;
-};
 
 void BM_WorkHubFrame(benchmark::State& state) {
   bench::TempFolder folder;
@@ -72,7 +43,7 @@ void BM_WorkHubFrame(benchmark::State& state) {
   params.m_Money = 1234;
   params.m_PendingPoints = -321;
   {
-    CBenchScreen screen(*game);
+    bench::MainScreen screen(*game, *game->GetMainGameScreen()->GetPlayData());
     std::unique_ptr<CGameScene> bell = MakeBellScene();
     bell->SetOwner(&screen);
     bell->Start();
