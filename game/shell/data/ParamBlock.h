@@ -25,6 +25,10 @@ class LastEventRecord : public CSerializable {
 // Rank level 0..5 of a cumulative points total, and the pay rate of that level.
 int RankOfTotal(int total);
 int RankBonus(int total);
+// The weekly action points of that level, and the points still missing to the next level (0
+// from the top level on).
+int ActionPointsForRank(int total);
+int PointsToNextRank(int total);
 
 class CParamBlock : public CSerializable {
  public:
@@ -115,6 +119,11 @@ class CParamBlock : public CSerializable {
   int GetPartTimePenalty() const;
   int GetModeFactor() const;
   int GetFoodNeed() const;
+  // The amount of food as a percentage of the food needed, at most 999.
+  int GetFullnessPercent(int amount) const;
+  // The read letters (m_Strings): picture paths in the order first read, each once.
+  bool IsLetterRead(const std::string& picture) const;
+  void AddReadLetter(const std::string& picture);
   int SumActivity() const;
   int SumTallyB() const;
   int SumTallyC() const;

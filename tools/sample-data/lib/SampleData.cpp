@@ -11,6 +11,7 @@
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
+#include "tools/sample-data/lib/SampleMonth.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScreens.h"
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddMonthSamples(writer);
   return writer.Write();
 }
 
