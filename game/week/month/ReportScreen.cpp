@@ -1,19 +1,17 @@
 #include "game/week/month/ReportScreen.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/foundation/DebugLog.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/SaveData.h"
+#include "game/week/month/MonthMusic.h"
 
 namespace {
 
 constexpr int kYearInt = 169, kMonthInt = 170, kWeekInt = 171;
-constexpr int kMusicGroup = 0;
-constexpr char kMusic[] = "bgm\\bgm_002.ogg";
 
 struct Place {
   int x, y;
@@ -54,11 +52,6 @@ constexpr Place kCardNewPoints[2] = {{320, 173}, {344, 168}};
 constexpr Place kCardNext[4] = {{272, 216}, {300, 211}, {328, 216}, {356, 211}};
 
 int CappedTotal(int64_t total) { return static_cast<int>(std::min<int64_t>(total, CReportScreen::kTotalCap)); }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -156,19 +149,7 @@ void CReportScreen::Start() {
   talk->Reset();
   talk->LoadLayerImage(100, "bg\\bg06m.bmp");
   talk->ShowLayer(100);
-  // The report's music goes on when it already plays on some channel.
-  bool playing = false;
-  const CScriptState& state = talk->CaptureState();
-  for (int channel = 0; channel < CTalkScene::kSoundChannels; ++channel) {
-    const TalkSoundRecord& record = state.sounds[static_cast<size_t>(kMusicGroup * CTalkScene::kSoundChannels + channel)];
-    if (!record.fileName.empty() && Lower(record.fileName) == kMusic) playing = true;
-  }
-  if (!playing) {
-    talk->SetSoundFile(kMusicGroup, 0, kMusic);
-    talk->SetSoundVolume(kMusicGroup, 0, 80);
-    talk->SetSoundPan(kMusicGroup, 0, 0);
-    talk->PlaySound(kMusicGroup, 0, 0, 0);
-  }
+  StartMonthMusic(*talk);
   m_PageArrow.LoadFile("obj\\r000_005.bmp", false, false);
   const CPlayData& data = *_Data();
   if (data.GetInt(kYearInt) == 1 && data.GetInt(kMonthInt) == 4 && data.GetInt(kWeekInt) == 1) m_Phase = 100;
