@@ -134,6 +134,13 @@ void CReportScreen::PrepareRankCard() {
   m_CardDigitCells.Init(&m_CardDigits, 14, 1);
 }
 
+void CReportScreen::RestartRankCard() {
+  m_CardScale.Set(2048, 1024, -20);
+  m_CardTurn.Set(0, 1024, 20);
+  m_CardAlpha.Set(0, 255, 20);
+  m_Phase = 19;
+}
+
 void CReportScreen::ReleaseRankCard() {
   m_CardBase.Release();
   m_CardTitle.Release();
@@ -260,10 +267,7 @@ void CReportScreen::_Step() {
       break;
     case 18:
       PrepareRankCard();
-      m_CardScale.Set(2048, 1024, -20);
-      m_CardTurn.Set(0, 1024, 20);
-      m_CardAlpha.Set(0, 255, 20);
-      m_Phase = 19;
+      RestartRankCard();
       break;
     case 19:
       if (stepCard()) m_Phase = 20;

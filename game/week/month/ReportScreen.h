@@ -42,6 +42,8 @@ class CReportScreen : public CGameScene {
   void PreparePage();
   void PrepareRankCard();
   void ReleaseRankCard();
+  // The rank card's entrance from its start again, its pictures kept.
+  void RestartRankCard();
 
   // The figures the page shows for the play data now.
   struct Figures {
