@@ -3,9 +3,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SystemUtil.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/shell/data/ParamBlock.h"
 #include "game/week/month/LetterTable.h"
+
+namespace {
+
+// Whether a path names a parent folder (a ".." component); the byte after a lead byte is part of
+// its character, never a separator or a dot of its own.
+bool ClimbsOut(const std::string& path) {
+  std::string component;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && IsSjisLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      component += path[i];
+      component += path[++i];
+      continue;
+    }
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      if (component == "..") return true;
+      component.clear();
+      continue;
+    }
+    component += path[i];
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLetterTable table;
@@ -26,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = text.size();
     if (CLetterTable::SplitVoices(text.substr(start, end - start), &voices))
       for (const std::string& voice : voices)
-        if (voice.find("..") != std::string::npos) __builtin_trap();
+        if (ClimbsOut(voice)) __builtin_trap();
     start = end + 1;
   }
   return 0;
