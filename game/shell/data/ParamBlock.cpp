@@ -125,12 +125,9 @@ int RankBonus(int total) {
   return kPay[RankOfTotal(total)];
 }
 
-int ActionPointsForRank(int total) { return 10 + 4 * RankOfTotal(total); }
-
-int PointsToNextRank(int total) {
-  static const int kNext[5] = {50, 300, 600, 1200, 2600};
-  const int rank = RankOfTotal(total);
-  return rank >= 5 ? 0 : Wrap(int64_t{kNext[rank]} - total);
+int ActionPointsForRank(int total) {
+  static const int kPoints[6] = {10, 14, 18, 22, 26, 30};
+  return kPoints[RankOfTotal(total)];
 }
 
 void CParamBlock::Reset() {
@@ -429,6 +426,12 @@ void RankTier(int total, int* lower, int* upper) {
   *upper = kThresholds[rank + 1];
 }
 }  // namespace
+
+int PointsToNextRank(int total) {
+  static const int kNext[5] = {50, 300, 600, 1200, 2600};
+  const int rank = RankOfTotal(total);
+  return rank >= 5 ? 0 : Wrap(int64_t{kNext[rank]} - total);
+}
 
 int CParamBlock::GetRankProgress() const {
   if (m_TotalPoints >= 2600) return 0;

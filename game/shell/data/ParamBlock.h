@@ -22,13 +22,11 @@ class LastEventRecord : public CSerializable {
   int32_t eventId = 0;
 };
 
-// Rank level 0..5 of a cumulative points total, and the pay rate of that level.
+// Rank level 0..5 of a cumulative points total, the pay rate of that level and the action
+// points it gives each week.
 int RankOfTotal(int total);
 int RankBonus(int total);
-// The weekly action points of that level, and the points still missing to the next level (0
-// from the top level on).
 int ActionPointsForRank(int total);
-int PointsToNextRank(int total);
 
 class CParamBlock : public CSerializable {
  public:
@@ -176,3 +174,6 @@ class CParamBlock : public CSerializable {
   // The keyed access's rules that set an ability score through its base.
   friend struct ParamKeyRules;
 };
+
+// The points a total still lacks to the next rank level; 0 from the top level on.
+int PointsToNextRank(int total);

@@ -54,6 +54,12 @@ void CRollingCounter::Update() {
   if (m_Roll.IsAtEnd()) Finish();
 }
 
+POINT CRollingCounter::GetDigitPosition(int index) const {
+  if (index < m_PositionsSet || m_PositionsSet == 0) return m_Positions[index];
+  const POINT& last = m_Positions[m_PositionsSet - 1];
+  return POINT{last.x - kOverflowStep * (index - m_PositionsSet + 1), last.y};
+}
+
 POINT CRollingCounter::GetMinusPosition() const {
   if (m_PositionsSet == 0) return POINT{0, 0};
   const POINT& left = m_Positions[m_PositionsSet - 1];
@@ -72,7 +78,8 @@ void CRollingCounter::Draw(const Matrix4& transform, int alpha) {
   int64_t power = 1;
   for (int i = 0; i < kPositions && (i == 0 || number >= power); ++i, power *= 10) {
     const int digit = static_cast<int>(number / power % 10);
-    m_Cells.DrawCellTransformed(digit, 0, m_Positions[i].x, m_Positions[i].y, transform, colour);
+    const POINT at = GetDigitPosition(i);
+    m_Cells.DrawCellTransformed(digit, 0, at.x, at.y, transform, colour);
   }
   if (m_Negative && m_PositionsSet > 0) {
     const POINT at = GetMinusPosition();

@@ -42,6 +42,10 @@ class CRollingCounter : public CSceneObject {
   int GetValue() const { return m_Value; }
   bool IsNegative() const { return m_Negative != 0; }
   int GetState() const { return m_State; }
+  // Where digit i goes: its position, or for a figure longer than the positions set, one digit
+  // width left of the digit before it.
+  POINT GetDigitPosition(int index) const;
+  static constexpr int kOverflowStep = 21;
   // Where the minus sign goes: left of the leftmost position set.
   POINT GetMinusPosition() const;
   // The number drawn now.

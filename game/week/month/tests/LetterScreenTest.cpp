@@ -74,6 +74,18 @@ TEST_F(LetterTest, AnUnreadLetterIsShownReadAloudPlayedAndFollowedByASecondPick)
   for (size_t i = 1; i < Played().size(); ++i) EXPECT_NE(Played()[i], "sc_023_000.txt");
 }
 
+TEST_F(LetterTest, ALetterWithTwoVoicesReadsBothInTurn) {
+  // The sample's two-voice letter as the week's fixed letter.
+  Events("l,2301,23,1,0,category_023,sc_023_001,0,0,,,,,,0,0,0\r\n");
+  auto letter = Started();
+  ASSERT_EQ(letter->GetLetterId(), 2301);
+  ASSERT_TRUE(RunToStep(*letter, 5));
+  const TalkSoundRecord& voice = Talk().GetState().sounds[CTalkScene::kVoiceGroup * CTalkScene::kSoundChannels];
+  EXPECT_EQ(voice.isList, 1);
+  EXPECT_EQ(voice.fileName, "voice\\lt_001a.ogg\nvoice\\lt_001b.ogg\n");
+  EXPECT_TRUE(SoundCallHas("lt_001b")) << "both files are on the voice channel's list";
+}
+
 TEST_F(LetterTest, AReadLetterAsksAndButtonOneShowsOnlyItsResult) {
   Params().AddReadLetter(kFirstPicture);
   auto letter = Started();

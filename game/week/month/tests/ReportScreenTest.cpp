@@ -130,6 +130,19 @@ TEST_F(ReportTest, TheTotalAndTheMoneyAreCapped) {
   }
 }
 
+TEST_F(ReportTest, AFigureLongerThanItsPlacesGoesOnLeftwards) {
+  Month(0, 9999, 9999, 2600);  // earnings 99,990 and a new total of 12,599 on four places each
+  auto report = Started();
+  ASSERT_TRUE(RunTo(*report, 8));
+  CRollingCounter& earnings = report->GetCounter(CReportScreen::kEarnings);
+  EXPECT_EQ(earnings.GetValue(), 99990);
+  EXPECT_EQ(earnings.GetDigitPosition(3).x, 500);
+  EXPECT_EQ(earnings.GetDigitPosition(4).x, 479);
+  EXPECT_EQ(earnings.GetDigitPosition(4).y, 321);
+  EXPECT_EQ(report->GetCounter(CReportScreen::kTotal).GetDigitPosition(4).x, 480);
+  EXPECT_EQ(report->GetCounter(CReportScreen::kTotal).GetMinusPosition().x, 477) << "the sign keeps its place";
+}
+
 TEST_F(ReportTest, TheFirstWeekOfTheGameShowsOnlyTheClosingEventAndSettlesNothing) {
   Calendar(1, 4, 1);
   Month(160, 50, 30, 0);
