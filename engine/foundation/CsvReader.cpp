@@ -80,6 +80,7 @@ bool CCsvReader::_ReadLine(std::string* line) {
 
 bool CCsvReader::ReadFields(int count, std::string* fields) {
   for (int i = 0; i < count; ++i) fields[i].clear();
+  m_LastFieldCount = 0;
   if (IsEnd()) return false;
 
   std::string cleaned;
@@ -115,6 +116,7 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
 
   size_t position = 0;
   if (m_CollapseSpaces && cleaned[0] == ' ') position = 1;
+  if (count > 0 && position < cleaned.size()) m_LastFieldCount = 1;
   for (int field = 0; field < count && position < cleaned.size(); ++field) {
     std::string& out = fields[field];
     while (position < cleaned.size()) {
@@ -127,7 +129,10 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
       }
       ++position;
       bool separates = m_CommaSeparates && (c == ',' || (m_SpaceSeparates && (c == ' ' || c == '\t')));
-      if (separates) break;
+      if (separates) {
+        if (field + 1 < count) m_LastFieldCount = field + 2;
+        break;
+      }
       out += c;
     }
   }

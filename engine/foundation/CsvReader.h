@@ -30,6 +30,8 @@ class CCsvReader {
   bool SeekRecord(int n);
   void Rewind();
   int GetReadCount() const { return m_ReadCount; }
+  // How many fields the last record began, at most the count asked for ("a,b," began three).
+  int GetLastFieldCount() const { return m_LastFieldCount; }
   bool IsEnd() const;
   char* AllocBuffer(uint32_t n);
   void FreeBuffer();
@@ -42,6 +44,7 @@ class CCsvReader {
   uint32_t m_Cursor = 0;  // an offset: the cursor may stand one past the added '\n'
   uint32_t m_Size = 0;
   int m_ReadCount = 0;
+  int m_LastFieldCount = 0;
   bool m_SpaceSeparates = true;
   bool m_CommaSeparates = true;
   bool m_CollapseSpaces = true;

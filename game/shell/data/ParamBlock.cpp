@@ -430,6 +430,12 @@ void RankTier(int total, int* lower, int* upper) {
 }
 }  // namespace
 
+int PointsToNextRank(int total) {
+  static const int kNext[5] = {50, 300, 600, 1200, 2600};
+  const int rank = RankOfTotal(total);
+  return rank >= 5 ? 0 : Wrap(int64_t{kNext[rank]} - total);
+}
+
 int CParamBlock::GetRankProgress() const {
   if (m_TotalPoints >= 2600) return 0;
   int lower, upper;
@@ -508,6 +514,20 @@ int CParamBlock::GetModeFactor() const {
   if (m_HappeningKind == 1) return 2;
   if (m_HappeningKind == 2) return m_HappeningResolved ? 4 : 8;
   return 4;
+}
+
+int CParamBlock::GetFullnessPercent(int amount) const {
+  const int need = GetFoodNeed();
+  if (need <= 0) return 0;  // only a damaged block has no need
+  return static_cast<int>(std::min<int64_t>(int64_t{amount} * 100 / need, 999));
+}
+
+bool CParamBlock::IsLetterRead(const std::string& picture) const {
+  return std::find(m_Strings.begin(), m_Strings.end(), picture) != m_Strings.end();
+}
+
+void CParamBlock::AddReadLetter(const std::string& picture) {
+  if (!IsLetterRead(picture)) m_Strings.push_back(picture);
 }
 
 int CParamBlock::GetFoodNeed() const {

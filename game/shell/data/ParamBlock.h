@@ -119,6 +119,11 @@ class CParamBlock : public CSerializable {
   int GetPartTimePenalty() const;
   int GetModeFactor() const;
   int GetFoodNeed() const;
+  // The amount of food as a percentage of the food needed, at most 999.
+  int GetFullnessPercent(int amount) const;
+  // The read letters (m_Strings): picture paths in the order first read, each once.
+  bool IsLetterRead(const std::string& picture) const;
+  void AddReadLetter(const std::string& picture);
   int SumActivity() const;
   int SumTallyB() const;
   int SumTallyC() const;
@@ -171,3 +176,6 @@ class CParamBlock : public CSerializable {
   // The keyed access's rules that set an ability score through its base.
   friend struct ParamKeyRules;
 };
+
+// The points a total still lacks to the next rank level; 0 from the top level on.
+int PointsToNextRank(int total);

@@ -156,6 +156,7 @@ class CPlayData : public CSerializable {
   void CopyFrom(const CPlayData& other);
   bool IsEventSeen(int eventId) const { return params.IsEventSeen(eventId); }
   CParamBlock& GetParams() { return params; }
+  void AddReadLetter(const std::string& picture) { params.AddReadLetter(picture); }
 
   // A byte reads as its value; the string's ints read 0 and ignore writes.
   int32_t GetInt(int n) const;

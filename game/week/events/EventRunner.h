@@ -53,6 +53,9 @@ class CEventRunner {
   void ApplyEventFlagsById(int id);
 
   const EventRecord* GetCurrent() const { return m_Current; }
+  // Only the pointer: a screen that shows an event's result without its script names the event
+  // for the result text, and clears it afterwards.
+  void SetCurrent(const EventRecord* record) { m_Current = record; }
   // After the play data was replaced by a save's: the saved current event again, or none when
   // the table does not hold it. A save taken with the menu open keeps it open only when its
   // answer count fits the event; answers: the menu is to be reopened.

@@ -42,6 +42,9 @@ class IMainGameScreen {
   virtual const EventRecord* FindEvent(int category, int number) = 0;
   virtual const EventRecord* FindEventById(int id) = 0;
   virtual void ApplyEventFlagsById(int id) = 0;
+  // The current event named without starting it (null: none), as the letter screen does while
+  // it shows a letter's result text alone.
+  virtual void SetCurrentEvent(const EventRecord* record) = 0;
 
   // Slide-in panel n shown alone for 120 frames.
   virtual void ShowPanel(int n) = 0;

@@ -13,6 +13,7 @@
 #include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
+#include "tools/sample-data/lib/SampleMonth.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleOptions.h"
@@ -104,6 +105,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddOptionsSamples(writer);
   AddHomeSamples(writer);
   AddHubSamples(writer);
+  AddMonthSamples(writer);
   return writer.Write();
 }
 

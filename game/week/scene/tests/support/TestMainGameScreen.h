@@ -52,6 +52,7 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
   const EventRecord* FindEvent(int category, int number) override { return m_Runner.FindEvent(category, number); }
   const EventRecord* FindEventById(int id) override { return m_Runner.FindEventById(id); }
   void ApplyEventFlagsById(int id) override { m_Runner.ApplyEventFlagsById(id); }
+  void SetCurrentEvent(const EventRecord* record) override { m_Runner.SetCurrent(record); }
   void ShowPanel(int n) override { panels.push_back(n); }
   bool RunScript(const std::string& path) override;
   // Recorded as a change {type, -1, -1}.
@@ -71,6 +72,7 @@ class CTestMainGameScreen : public IMainGameScreen, private IEventHost {
     stayingPanels.push_back(n);
   }
   void DrawPanels() override { ++panelDraws; }
+  const EventRecord* GetCurrentEvent() const { return m_Runner.GetCurrent(); }
 
   // One frame of the screen's own work: the talk scene, then the event runner.
   void Step();

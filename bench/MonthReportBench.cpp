@@ -1,0 +1,99 @@
+// One frame of the month's earnings report as it looks at its busiest: the first page sliding
+// in with its work amount and pay rate counters rolling, and the rank card turning in over it,
+// updated and drawn into the back buffer of the Direct3D renderer, against a memcpy of one
+// 800x600x4 frame timed in the same run (x_memcpy; goal within 6).
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/BlendTables.h"
+#include "game/shell/data/SaveData.h"
+#include "game/week/month/ReportScreen.h"
+#include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleMonth.h"
+
+namespace {
+
+// The main game screen as the report's drawing needs it: the play data alone.
+class CBenchOwner : public IMainGameScreen {
+ public:
+  CGameMain* GetGameMain() override { return nullptr; }
+  CPlayData* GetPlayData() override { return &data; }
+  CTalkScene* GetTalkScene() override { return nullptr; }
+  void ChangeScene(int, int, int) override {}
+  void ReturnToFlow() override {}
+  void FadeToBlankQuick() override {}
+  void FadeToBlankSlow() override {}
+  bool IsSceneChanging() override { return false; }
+  bool StartEvent(int, int) override { return false; }
+  bool StartEventById(int) override { return false; }
+  bool StartEventInContext(int, int, int) override { return false; }
+  bool IsEventRunning() override { return false; }
+  bool IsEventDefined(int, int) override { return false; }
+  const EventRecord* FindEvent(int, int) override { return nullptr; }
+  const EventRecord* FindEventById(int) override { return nullptr; }
+  void ApplyEventFlagsById(int) override {}
+  void SetCurrentEvent(const EventRecord*) override {}
+  void ShowPanel(int) override {}
+
+  CPlayData data;
+};
+
+void BM_MonthReportFrame(benchmark::State& state) {
+  bench::TempFolder folder;
+  sampledata::SampleDataWriter writer(folder.Path());
+  sampledata::AddMonthSamples(writer);
+  bench::Window window;
+  CGraphicsHandle graphics(true);
+  CScreenRenderer* renderer = graphics.GetRenderer();
+  if (folder.Path().empty() || !writer.Write() || renderer == nullptr || renderer->AsDirect3D() == nullptr ||
+      !renderer->IsUsable()) {
+    state.SkipWithError("no sample data or no Direct3D device");
+    return;
+  }
+  CBenchOwner owner;
+  CPlayData& data = owner.data;
+  data.SetInt(169, 12);
+  data.SetInt(170, 11);
+  data.SetInt(171, 4);
+  data.SetInt(CReportScreen::kPdMoney, 1234567);
+  data.SetInt(CReportScreen::kPdWork, 8765);
+  data.SetInt(CReportScreen::kPdPoints, 400);
+  data.SetInt(CReportScreen::kPdTotal, 2400);
+  // The page from its preparation, the card from its entrance (as a save resumes them).
+  CReportScreen page, card;
+  page.SetOwner(&owner);
+  card.SetOwner(&owner);
+  data.SetInt(CReportScreen::kPdPhase, 7);
+  page.LoadState(&data);
+  data.SetInt(CReportScreen::kPdPhase, 18);
+  card.LoadState(&data);
+  card.Update();
+  page.Update();
+  auto frame = [&] {
+    // The page slides in and its counters roll, then waits with them drawn in full (the same
+    // cells at the same cost; past that phase it would wait for the player's input).
+    if (page.GetPhase() < 11) page.Update();
+    if (card.GetPhase() != 19) card.RestartRankCard();
+    card.Update();
+    renderer->Clear(0xFF000000u);
+    if (renderer->BeginScene()) {
+      page.Draw();
+      card.Draw();
+      renderer->EndScene();
+    }
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  bench::Interleaved(state, "memcpy", bench::CopyFrame, frame);
+}
+BENCHMARK(BM_MonthReportFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitBlendTables();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

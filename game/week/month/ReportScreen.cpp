@@ -1,0 +1,482 @@
+#include "game/week/month/ReportScreen.h"
+
+#include <algorithm>
+
+#include "engine/foundation/DebugLog.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/scenario/window/TalkWindow.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/data/SaveData.h"
+#include "game/week/month/MonthMusic.h"
+
+namespace {
+
+constexpr int kYearInt = 169, kMonthInt = 170, kWeekInt = 171;
+
+struct Place {
+  int x, y;
+};
+
+// The counters' digit positions, ones first.
+struct CounterLayout {
+  int count;
+  Place places[7];
+};
+constexpr CounterLayout kCounterLayouts[CReportScreen::kCounterCount] = {
+    {4, {{567, 73}, {545, 79}, {523, 71}, {502, 76}}},
+    {3, {{569, 124}, {547, 117}, {525, 114}}},
+    {4, {{570, 161}, {548, 155}, {527, 165}, {506, 159}}},
+    {4, {{568, 278}, {547, 284}, {523, 286}, {501, 281}}},
+    {4, {{565, 319}, {544, 321}, {523, 316}, {500, 321}}},
+    {7, {{568, 359}, {545, 366}, {523, 359}, {502, 365}, {481, 358}, {461, 364}, {441, 357}}},
+};
+
+constexpr Place kYearPlaces[CReportScreen::kYearDigits] = {{272, 29}, {296, 24}, {368, 21}, {392, 24}};
+constexpr Place kFirstLabels[2] = {{264, 72}, {264, 113}};
+constexpr Place kUnitSigns[2] = {{591, 78}, {590, 117}};
+constexpr Place kSecondLabels[4] = {{264, 154}, {264, 276}, {264, 317}, {264, 358}};
+constexpr int kUnitSignCell = 12;
+
+// The rank card's elements, offsets inside the card.
+constexpr Place kCardTitle = {33, 39};
+constexpr Place kCardLabels[3] = {{33, 127}, {33, 168}, {33, 209}};
+constexpr Place kCardArrow = {288, 73};
+constexpr Place kCardArrows[2] = {{296, 136}, {296, 174}};
+constexpr Place kCardOldBadge = {240, 40}, kCardNewBadge = {240, 84};
+// Tens and ones of the old and new pay rate and action points.
+constexpr Place kCardOldRate[2] = {{240, 136}, {264, 132}};
+constexpr Place kCardNewRate[2] = {{320, 136}, {344, 131}};
+constexpr Place kCardOldPoints[2] = {{240, 171}, {264, 176}};
+constexpr Place kCardNewPoints[2] = {{320, 173}, {344, 168}};
+// Thousands, hundreds, tens, ones of the points to the next rank.
+constexpr Place kCardNext[4] = {{272, 216}, {300, 211}, {328, 216}, {356, 211}};
+
+int CappedTotal(int64_t total) { return static_cast<int>(std::min<int64_t>(total, CReportScreen::kTotalCap)); }
+
+}  // namespace
+
+CReportScreen::CReportScreen() = default;
+
+CReportScreen::~CReportScreen() = default;
+
+CTalkScene* CReportScreen::_Talk() const { return m_Owner->GetTalkScene(); }
+CPlayData* CReportScreen::_Data() const { return m_Owner->GetPlayData(); }
+
+int CReportScreen::OldLevel() const { return _Data()->params.GetRank(); }
+
+int CReportScreen::NewLevel() const {
+  const CPlayData& data = *_Data();
+  return RankOfTotal(CappedTotal(int64_t{data.GetInt(kPdTotal)} + data.GetInt(kPdPoints)));
+}
+
+CReportScreen::Figures CReportScreen::ComputeFigures(const CPlayData& data) {
+  Figures f{};
+  f.work = data.GetInt(kPdWork);
+  f.points = data.GetInt(kPdPoints);
+  f.total = CappedTotal(int64_t{data.GetInt(kPdTotal)} + f.points);
+  f.rate = RankBonus(f.total);
+  const int64_t earnings = int64_t{f.work} * f.rate;
+  f.earnings = static_cast<int>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX));
+  f.money = static_cast<int>(std::min<int64_t>(int64_t{data.GetInt(kPdMoney)} + earnings, kMoneyCap));
+  return f;
+}
+
+void CReportScreen::PreparePage() {
+  m_Page.LoadFile("obj\\r000_000.bmp", false, false);
+  m_RowLabels.LoadFile("obj\\r000_002.bmp", false, false);
+  m_RowLabelCells.Init(&m_RowLabels, 6, 1);
+  m_RankLabels.LoadFile("obj\\r000_003.bmp", false, false);
+  m_RankLabelCells.Init(&m_RankLabels, 2, 1);
+
+  const CPlayData& data = *_Data();
+  const int month = data.GetInt(kMonthInt);
+  const int year = data.GetInt(kYearInt) - (month >= 1 && month <= 3 ? 1 : 0);
+  CImage sheet;
+  sheet.LoadFile("obj\\r000_001.bmp", false, true);
+  CCellImage cells;
+  cells.Init(&sheet, 10, 1);
+  auto [width, height] = cells.GetCellSize();
+  const int values[kYearDigits] = {year / 10 % 10, year % 10, month / 10 % 10, month % 10};
+  for (int i = 0; i < kYearDigits; ++i) {
+    m_YearDigits[i].Create(width, height, false);
+    // A negative calendar value from a damaged save has no digit: its picture stays empty.
+    if (values[i] >= 0) cells.DrawCellInto(&m_YearDigits[i], values[i], 0, 0, 0);
+  }
+  sheet.Release();
+
+  m_Badges.LoadFile("obj\\r000_004.bmp", false, false);
+  m_BadgeCells.Init(&m_Badges, 6, 1);
+  m_Digits.LoadFile("obj\\p001_000.bmp", false, false);
+  m_DigitCells.Init(&m_Digits, 14, 1);
+
+  const Figures f = ComputeFigures(data);
+  const int figures[kCounterCount] = {f.work, f.rate, f.points, f.total, f.earnings, f.money};
+  for (int i = 0; i < kCounterCount; ++i) {
+    CRollingCounter& counter = m_Counters[i];
+    counter.SetSheet(&m_Digits, 14, 1);
+    for (int p = 0; p < kCounterLayouts[i].count; ++p)
+      counter.SetPosition(p, kCounterLayouts[i].places[p].x, kCounterLayouts[i].places[p].y);
+    counter.SetFigure(figures[i]);
+  }
+}
+
+void CReportScreen::PrepareRankCard() {
+  m_CardBase.LoadFile("obj\\r000_006.bmp", false, false);
+  m_CardTitle.LoadFile("obj\\r000_007.bmp", false, false);
+  m_CardTitleCells.Init(&m_CardTitle, 1, 1);
+  m_CardLabels.LoadFile("obj\\r000_008.bmp", false, false);
+  m_CardLabelCells.Init(&m_CardLabels, 3, 1);
+  m_CardArrow.LoadFile("obj\\r000_005.bmp", false, false);
+  m_CardArrows.LoadFile("obj\\r000_009.bmp", false, false);
+  m_CardBadges.LoadFile("obj\\r000_004.bmp", false, false);
+  m_CardBadgeCells.Init(&m_CardBadges, 6, 1);
+  m_CardDigits.LoadFile("obj\\p001_000.bmp", false, false);
+  m_CardDigitCells.Init(&m_CardDigits, 14, 1);
+}
+
+void CReportScreen::RestartRankCard() {
+  m_CardScale.Set(2048, 1024, -20);
+  m_CardTurn.Set(0, 1024, 20);
+  m_CardAlpha.Set(0, 255, 20);
+  m_Phase = 19;
+}
+
+void CReportScreen::ReleaseRankCard() {
+  m_CardBase.Release();
+  m_CardTitle.Release();
+  m_CardTitleCells.Clear();
+  m_CardLabels.Release();
+  m_CardLabelCells.Clear();
+}
+
+void CReportScreen::Start() {
+  if (m_Owner == nullptr) return;
+  m_Owner->ShowPanel(20);
+  CTalkScene* talk = _Talk();
+  talk->Reset();
+  talk->LoadLayerImage(100, "bg\\bg06m.bmp");
+  talk->ShowLayer(100);
+  StartMonthMusic(*talk);
+  m_PageArrow.LoadFile("obj\\r000_005.bmp", false, false);
+  const CPlayData& data = *_Data();
+  if (data.GetInt(kYearInt) == 1 && data.GetInt(kMonthInt) == 4 && data.GetInt(kWeekInt) == 1) m_Phase = 100;
+}
+
+bool CReportScreen::_Confirmed() const {
+  CGameMain* game = m_Owner->GetGameMain();
+  return game->IsDecidePressed() || game->IsCancelPressed() || _Talk()->IsSkipping();
+}
+
+bool CReportScreen::_WaitEvent() const { return m_Owner->IsEventRunning(); }
+
+void CReportScreen::_ClearEventLayers() {
+  for (int key : {400, 300, 200}) _Talk()->RemoveLayer(key);
+}
+
+void CReportScreen::_CloseTalkText() {
+  CTalkWindow* window = _Talk()->GetTalkWindow();
+  if (window != nullptr && window->IsTextShown()) window->RequestHideText();
+}
+
+void CReportScreen::Update() {
+  if (m_Owner == nullptr) return;
+  _Step();
+  for (CRollingCounter& counter : m_Counters) counter.Update();
+}
+
+void CReportScreen::_Step() {
+  CTalkScene* talk = _Talk();
+  CPlayData* data = _Data();
+  // The three closing steps after an event of the page: its layers go, the stage fades back.
+  auto afterEvent = [&](int frames, bool hideBalloon, int next) {
+    if (_WaitEvent()) return;
+    _ClearEventLayers();
+    if (hideBalloon) talk->HideBalloonNow(0);
+    talk->StartTransition(1, frames);
+    m_Phase = next;
+  };
+  auto stepCard = [&] {
+    m_CardScale.Next();
+    m_CardTurn.Next();
+    m_CardAlpha.Next();
+    return m_CardScale.IsAtEnd() && m_CardTurn.IsAtEnd() && m_CardAlpha.IsAtEnd();
+  };
+  switch (m_Phase) {
+    case 0:
+      m_Owner->StartEvent(1, 0);
+      m_Phase = 1;
+      break;
+    case 1:
+      afterEvent(15, false, 7);
+      break;
+    case 7:
+      data->SetInt(kPdReports, data->GetInt(kPdReports) + 1);
+      PreparePage();
+      m_PageSlide.Set(-100, 0, -15);
+      m_PageAlpha.Set(0, 255, 15);
+      m_Phase = 8;
+      break;
+    case 8:
+      m_PageSlide.Next();
+      m_PageAlpha.Next();
+      if (m_PageSlide.IsAtEnd() && m_PageAlpha.IsAtEnd()) {
+        m_SubCounter = 0;
+        m_Phase = 9;
+      }
+      break;
+    case 9:
+      if (m_SubCounter == 0) m_Counters[kWork].Roll();
+      if (m_SubCounter == 6) {
+        m_Counters[kRate].Roll();
+        m_Phase = 10;
+      }
+      ++m_SubCounter;
+      break;
+    case 10:
+      if (m_Counters[kWork].HasRolled() && m_Counters[kRate].HasRolled()) m_Phase = 11;
+      break;
+    case 11:
+    case 29:
+      if (_Confirmed()) {
+        _CloseTalkText();
+        m_PageAlpha.Set(255, 0, 10);
+        ++m_Phase;
+      }
+      break;
+    case 12:
+    case 30:
+      m_PageAlpha.Next();
+      if (m_PageAlpha.IsAtEnd()) ++m_Phase;
+      break;
+    case 13:
+      m_Owner->StartEvent(1, 1);
+      m_Phase = 14;
+      break;
+    case 14:
+      afterEvent(15, true, 15);
+      break;
+    case 15:
+      m_Phase = NewLevel() == OldLevel() ? 25 : 16;
+      break;
+    case 16:
+      m_Owner->StartEvent(1, 2);
+      m_Phase = 17;
+      break;
+    case 17:
+      afterEvent(15, true, 18);
+      break;
+    case 18:
+      PrepareRankCard();
+      RestartRankCard();
+      break;
+    case 19:
+      if (stepCard()) m_Phase = 20;
+      break;
+    case 20:
+      m_Owner->StartEvent(1, NewLevel() > OldLevel() ? 3 : 5);
+      m_Phase = 21;
+      break;
+    case 21:
+      afterEvent(15, true, 22);
+      break;
+    case 22:
+      m_CardScale.Set(1024, 2048, 20);
+      m_CardTurn.Set(1024, 0, 20);
+      m_CardAlpha.Set(255, 0, 20);
+      m_Phase = 23;
+      break;
+    case 23:
+      if (stepCard()) m_Phase = 24;
+      break;
+    case 24:
+      ReleaseRankCard();
+      data->SetInt(kPdReports, 0);
+      m_Phase = 25;
+      break;
+    case 25:
+      m_PageAlpha.Set(0, 255, 10);
+      m_Phase = 26;
+      break;
+    case 26:
+      m_PageAlpha.Next();
+      if (m_PageAlpha.IsAtEnd()) {
+        m_SubCounter = 0;
+        m_Phase = 27;
+      }
+      break;
+    case 27:
+      switch (m_SubCounter) {
+        case 0: m_Counters[kPoints].Roll(); break;
+        case 6: m_ShowOldBadge = 1; break;
+        case 12: m_ShowNewBadge = 1; break;
+        case 18: m_Counters[kTotal].Roll(); break;
+        case 24: m_Counters[kEarnings].Roll(); break;
+        case 30:
+          m_Counters[kMoney].Roll();
+          m_Phase = 28;
+          break;
+        default: break;
+      }
+      ++m_SubCounter;
+      break;
+    case 28:
+      if (m_Counters[kPoints].HasRolled() && m_Counters[kTotal].HasRolled() && m_Counters[kEarnings].HasRolled() &&
+          m_Counters[kMoney].HasRolled())
+        m_Phase = 29;
+      break;
+    case 31:
+    case 100:
+      m_Owner->StartEvent(1, 4);
+      ++m_Phase;
+      break;
+    case 32:
+      afterEvent(30, true, 33);
+      break;
+    case 101:
+      afterEvent(30, false, 102);
+      break;
+    case 33:
+    case 102:
+      if (!talk->HasPendingLayerChanges()) ++m_Phase;
+      break;
+    case 34:
+      m_Owner->ReturnToFlow();
+      data->params.SettleEarnings();
+      m_Phase = 35;
+      break;
+    case 103:
+      m_Owner->ReturnToFlow();
+      m_Phase = 104;
+      break;
+    default:
+      break;
+  }
+}
+
+void CReportScreen::Draw() {
+  if (m_Owner == nullptr) return;
+  Matrix4 identity;
+  MatrixIdentity(identity);
+  const bool page = (m_Phase >= 8 && m_Phase <= 12) || (m_Phase >= 25 && m_Phase <= 30);
+  if (page) {
+    int alpha = 255;
+    Matrix4 transform = identity;
+    if (m_Phase == 8) {
+      transform = Translation(0, m_PageSlide.GetValue());
+      alpha = m_PageAlpha.GetValue();
+    } else if (m_Phase == 11 || m_Phase == 12 || m_Phase == 25 || m_Phase == 26 || m_Phase == 29 || m_Phase == 30) {
+      alpha = m_PageAlpha.GetValue();
+    }
+    _DrawPage(transform, alpha);
+  }
+  if (m_Phase == 18 || m_Phase == 19 || m_Phase == 22 || m_Phase == 23) _DrawCard(m_CardAlpha.GetValue());
+}
+
+void CReportScreen::_DrawPage(const Matrix4& transform, int alpha) {
+  const D3DCOLOR colour = AlphaColour(alpha);
+  auto image = [&](CImage& picture, Place at) { picture.DrawWithMatrix(at.x, at.y, transform, colour); };
+  auto cell = [&](const CCellImage& cells, int column, Place at) {
+    cells.DrawCellTransformed(column, 0, at.x, at.y, transform, colour);
+  };
+  const CPlayData& data = *_Data();
+  const int month = data.GetInt(kMonthInt);
+  const int year = data.GetInt(kYearInt) - (month >= 1 && month <= 3 ? 1 : 0);
+  image(m_Page, {232, 0});
+  if (year >= 10) image(m_YearDigits[0], kYearPlaces[0]);
+  image(m_YearDigits[1], kYearPlaces[1]);
+  if (month >= 10) image(m_YearDigits[2], kYearPlaces[2]);
+  image(m_YearDigits[3], kYearPlaces[3]);
+  for (int i = 0; i < 2; ++i) cell(m_RowLabelCells, i, kFirstLabels[i]);
+  for (const Place& sign : kUnitSigns) cell(m_DigitCells, kUnitSignCell, sign);
+  m_Counters[kWork].Draw(transform, alpha);
+  m_Counters[kRate].Draw(transform, alpha);
+  if (m_Phase >= 25) {
+    const int oldLevel = OldLevel(), newLevel = NewLevel();
+    const bool changed = oldLevel != newLevel;
+    for (int i = 0; i < 4; ++i) cell(m_RowLabelCells, 2 + i, kSecondLabels[i]);
+    cell(m_RankLabelCells, changed ? 1 : 0, {264, 195});
+    if (m_ShowOldBadge) cell(m_BadgeCells, oldLevel, {480, 192});
+    if (changed && m_ShowNewBadge) cell(m_BadgeCells, newLevel, {480, 240});
+    if (changed) image(m_PageArrow, {528, 228});
+  }
+  for (int i = kPoints; i < kCounterCount; ++i) m_Counters[i].Draw(transform, alpha);
+}
+
+void CReportScreen::_DrawCard(int alpha) {
+  const D3DCOLOR colour = AlphaColour(alpha);
+  auto [w, h] = m_CardBase.GetSize();
+  const Matrix4 card =
+      Product(SpinAboutCentre(w, h, m_CardScale.GetValue(), TurnAngle(m_CardTurn.GetValue())), Translation(kCardX, kCardY));
+  auto at = [&](Place offset) { return Product(Translation(offset.x, offset.y), card); };
+  auto cell = [&](const CCellImage& cells, int column, Place offset) {
+    cells.DrawCellTransformed(column, 0, 0, 0, at(offset), colour);
+  };
+  const CPlayData& data = *_Data();
+  const int total = data.GetInt(kPdTotal);
+  const int newTotal = CappedTotal(int64_t{total} + data.GetInt(kPdPoints));
+  m_CardBase.DrawWithMatrix(0, 0, card, colour);
+  cell(m_CardTitleCells, 0, kCardTitle);
+  for (int i = 0; i < 3; ++i) cell(m_CardLabelCells, i, kCardLabels[i]);
+  m_CardArrow.DrawWithMatrix(0, 0, at(kCardArrow), colour);
+  for (const Place& arrow : kCardArrows) m_CardArrows.DrawWithMatrix(0, 0, at(arrow), colour);
+  cell(m_CardBadgeCells, RankOfTotal(total), kCardOldBadge);
+  cell(m_CardBadgeCells, RankOfTotal(newTotal), kCardNewBadge);
+  auto twoDigits = [&](int value, const Place (&places)[2]) {
+    cell(m_CardDigitCells, value / 10 % 10, places[0]);
+    cell(m_CardDigitCells, value % 10, places[1]);
+  };
+  twoDigits(RankBonus(total), kCardOldRate);
+  twoDigits(RankBonus(newTotal), kCardNewRate);
+  twoDigits(ActionPointsForRank(total), kCardOldPoints);
+  twoDigits(ActionPointsForRank(newTotal), kCardNewPoints);
+  const int next = PointsToNextRank(newTotal);
+  const int divisors[4] = {1000, 100, 10, 1};
+  for (int i = 0; i < 4; ++i)
+    if (i == 3 || next >= divisors[i]) cell(m_CardDigitCells, next / divisors[i] % 10, kCardNext[i]);
+}
+
+void CReportScreen::Restore() {
+  if (m_Page.IsCreated()) PreparePage();
+  if (m_CardBase.IsCreated()) PrepareRankCard();
+  for (CRollingCounter& counter : m_Counters) counter.Restore();
+}
+
+void CReportScreen::SaveState(CPlayData* data) { data->SetInt(kPdPhase, m_Phase); }
+
+namespace {
+
+// The phases the report's steps know; a saved phase outside them would never move on.
+bool IsKnownPhase(int phase) {
+  return phase == 0 || phase == 1 || (phase >= 7 && phase <= 35) || (phase >= 100 && phase <= 104);
+}
+
+}  // namespace
+
+void CReportScreen::LoadState(CPlayData* data) {
+  m_Phase = data->GetInt(kPdPhase);
+  if (!IsKnownPhase(m_Phase)) {
+    DebugPrintf("CReportScreen::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Phase);
+    m_Phase = 0;
+  }
+  if (m_Phase >= 7 && m_Phase <= 11) {
+    m_Phase = 7;
+  } else if (m_Phase == 12 || m_Phase == 13) {
+    m_Phase = 13;
+  } else if (m_Phase == 18 || m_Phase == 19) {
+    m_Phase = 18;
+  } else if (m_Phase >= 22 && m_Phase <= 29) {
+    PreparePage();
+    m_Phase = 25;
+  } else if (m_Phase == 30 || m_Phase == 31) {
+    m_Phase = 31;
+  } else if (m_Phase == 35) {
+    m_Owner->ReturnToFlow();
+  }
+}
+
+void CReportScreen::Refresh() {
+  if (m_Owner == nullptr) return;
+  _Talk()->DrawLayersSmall();
+  _Talk()->DrawTalkWindow();
+  Draw();
+}

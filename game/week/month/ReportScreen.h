@@ -1,0 +1,105 @@
+// The earnings report at a month's end (inner scene 5, inside the talk scene): between story
+// events (1, 0..5) two pages of figures roll up from zero, first the month's work amount and
+// the pay rate, then the points, the new total, the earnings and the new money; when the points
+// move the rank into another level a rank card spins in between and compares the two levels.
+// At the end the earnings and points are settled. The first week of the game shows only the
+// closing event and settles nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/foundation/Interpolator.h"
+#include "engine/graphics/Image.h"
+#include "game/shell/ui/CellImage.h"
+#include "game/week/month/RollingCounter.h"
+#include "game/week/scene/GameScene.h"
+
+class CTalkScene;
+
+class CReportScreen : public CGameScene {
+ public:
+  enum Counter : int { kWork = 0, kRate, kPoints, kTotal, kEarnings, kMoney, kCounterCount };
+  static constexpr int kYearDigits = 4;
+  // Play-data ints.
+  static constexpr int kPdPhase = 18;
+  static constexpr int kPdMoney = 2337, kPdWork = 2340, kPdPoints = 2341, kPdTotal = 2344, kPdReports = 2345;
+  static constexpr int kTotalCap = 99999, kMoneyCap = 9999999;
+  // The rank card's top-left corner on the screen.
+  static constexpr int kCardX = 8, kCardY = 144;
+
+  CReportScreen();
+  ~CReportScreen() override;
+
+  void Start() override;
+  void Update() override;
+  void Draw() override;
+  void Restore() override;
+  void SaveState(CPlayData* data) override;
+  void LoadState(CPlayData* data) override;
+  void Refresh() override;
+
+  void PreparePage();
+  void PrepareRankCard();
+  void ReleaseRankCard();
+  // The rank card's entrance from its start again, its pictures kept.
+  void RestartRankCard();
+
+  // The figures the page shows for the play data now.
+  struct Figures {
+    int work, rate, points, total, earnings, money;
+  };
+  static Figures ComputeFigures(const CPlayData& data);
+
+  int GetPhase() const { return m_Phase; }
+  CRollingCounter& GetCounter(int index) { return m_Counters[index]; }
+  bool IsPagePrepared() { return m_Page.IsCreated(); }
+  bool IsCardPrepared() { return m_CardBase.IsCreated(); }
+  // The levels as Draw sees them: the rank of the total now and after this month's points.
+  int OldLevel() const;
+  int NewLevel() const;
+
+ private:
+  CTalkScene* _Talk() const;
+  CPlayData* _Data() const;
+  bool _Confirmed() const;
+  bool _WaitEvent() const;
+  void _ClearEventLayers();
+  void _CloseTalkText();
+  void _DrawPage(const Matrix4& transform, int alpha);
+  void _DrawCard(int alpha);
+  void _Step();
+
+  int32_t m_Phase = 0;
+  int32_t m_SubCounter = 0;
+  CImage m_Page;
+  CImage m_RowLabels;
+  CCellImage m_RowLabelCells;
+  CImage m_RankLabels;
+  CCellImage m_RankLabelCells;
+  CImage m_YearDigits[kYearDigits];
+  CImage m_Digits;
+  CCellImage m_DigitCells;
+  CRollingCounter m_Counters[kCounterCount];
+  CImage m_Badges;
+  CCellImage m_BadgeCells;
+  uint8_t m_ShowOldBadge = 0, m_ShowNewBadge = 0;
+  CAccelInterpolator m_PageSlide;
+  CLinearInterpolator m_PageAlpha;
+  CImage m_PageArrow;
+  // The rank card.
+  CImage m_CardBase;
+  CImage m_CardTitle;
+  CCellImage m_CardTitleCells;
+  CImage m_CardLabels;
+  CCellImage m_CardLabelCells;
+  CImage m_CardArrow;
+  CImage m_CardArrows;
+  CImage m_CardBadges;
+  CCellImage m_CardBadgeCells;
+  CImage m_CardDigits;
+  CCellImage m_CardDigitCells;
+  CAccelInterpolator m_CardScale;
+  CLinearInterpolator m_CardTurn;
+  CLinearInterpolator m_CardAlpha;
+};

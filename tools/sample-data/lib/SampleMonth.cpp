@@ -1,0 +1,140 @@
+#include "tools/sample-data/lib/SampleMonth.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleSounds.h"
+
+namespace sampledata {
+namespace {
+
+// A plain picture with a light border and its name in the middle.
+std::string Named(const std::string& path, int width, int height, uint32_t fill) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, 1));
+}
+
+// columns x rows equal cells, each in its own colour with its own caption; captions of small
+// cells go in the lower part so that the cell's middle keeps its plain colour.
+std::string Sheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
+                  const std::function<std::string(int, int)>& caption) {
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
+    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
+    auto plain = [&](int, int) { return fill(column, row); };
+    if (cellHeight < 40) return plain(cx, cy);
+    return WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2, cellHeight * 3 / 4, 1)(cx, cy);
+  });
+}
+
+uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
+
+void AddReport(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\r000_000.bmp", Named("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight, kReportPageColour));
+  writer.AddPlain("obj\\r000_001.bmp", Sheet(10, 1, 24, 32, [](int c, int) { return Step(0x304070u, c, 0x0C0804u); },
+                                             [](int c, int) { return std::to_string(c); }));
+  writer.AddPlain("obj\\r000_002.bmp", Sheet(6, 1, 200, 40, [](int c, int) { return Step(0x403828u, c, 0x080C04u); },
+                                             [](int c, int) { return "r000_002 row " + std::to_string(c); }));
+  writer.AddPlain("obj\\r000_003.bmp", Sheet(2, 1, 200, 40, [](int c, int) { return Step(0x503020u, c, 0x101008u); },
+                                             [](int c, int) { return c == 0 ? "rank kept" : "rank moved"; }));
+  writer.AddPlain("obj\\r000_004.bmp", Sheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
+                                             [](int c, int) { return "rank " + std::to_string(c); }));
+  writer.AddPlain("obj\\r000_005.bmp", Named("r000_005", 40, 40, 0x806020u));
+  writer.AddPlain("obj\\r000_006.bmp", Named("obj\\r000_006.bmp rank card", kRankCardWidth, kRankCardHeight, 0x204030u));
+  writer.AddPlain("obj\\r000_007.bmp", Named("obj\\r000_007.bmp", 200, 40, 0x305040u));
+  writer.AddPlain("obj\\r000_008.bmp", Sheet(3, 1, 180, 40, [](int c, int) { return Step(0x305848u, c, 0x0C0C00u); },
+                                             [](int c, int) { return "r000_008 row " + std::to_string(c); }));
+  writer.AddPlain("obj\\r000_009.bmp", Named("r9", 24, 24, 0x806020u));
+  writer.AddPlain("obj\\p001_000.bmp",
+                  Sheet(14, 1, kMonthDigitWidth, kMonthDigitHeight, [](int c, int) { return MonthDigitColour(c); },
+                        [](int c, int) { return std::to_string(c); }));
+  writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int, int) { return kMinusColour; }));
+  // The backgrounds the report, the happening and the food sending put up, and the advisor.
+  writer.AddPlain("bg\\bg06m.bmp", Named("bg\\bg06m.bmp report", 800, 600, 0x182028u));
+  writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
+  writer.AddPlain("bg\\bg00m.bmp", Named("bg\\bg00m.bmp happening", 800, 600, 0x281818u));
+  writer.AddPlain("sc\\me010.bmp", Named("sc\\me010.bmp", 320, 480, 0x604858u));
+}
+
+void AddHappening(SampleDataWriter& writer) {
+  static const char* const kKinds[8] = {"good harvest", "bad harvest", "epidemic", "cold",
+                                        "thief",        "poverty god", "clinging god", "strange man"};
+  writer.AddPlain("obj\\g000_001.bmp",
+                  Sheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
+                        [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
+  writer.AddPlain("obj\\g000_002.bmp", Sheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
+                                             [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
+  writer.AddPlain("obj\\g000_003.bmp", Sheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
+                                             [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
+}
+
+void AddFood(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\p000_000.bmp", Named("obj\\p000_000.bmp food", 384, 400, 0x283020u));
+  writer.AddPlain("obj\\p000_001.bmp", Sheet(2, 5, 28, 28, [](int c, int r) { return Step(Step(0x404040u, c, 0x300000u), r, 0x001808u); },
+                                             [](int, int) { return std::string(); }));
+  writer.AddPlain("obj\\p000_002.bmp", Sheet(1, 5, 176, 40, [](int, int r) { return Step(0x205080u, r, 0x101008u); },
+                                             [](int, int r) { return "decide " + std::to_string(r); }));
+  // The confirmation's two kinds: enough food, and too little.
+  writer.AddPlain("obj\\p000_003.bmp", Named("obj\\p000_003.bmp send?", 256, 200, 0x303850u));
+  writer.AddPlain("obj\\p000_004.bmp", Named("obj\\p000_004.bmp too little!", 256, 200, 0x503030u));
+}
+
+struct SampleLetter {
+  const char* script;
+  const char* picture;
+  const char* voices;
+};
+constexpr SampleLetter kLetters[] = {
+    {"scr\\category_023\\sc_023_000.txt", "obj\\letter\\l000_000.bmp", "lt_000"},
+    {"scr\\category_023\\sc_023_001.txt", "obj\\letter\\l000_001.bmp", "lt_001a/lt_001b"},
+    {"scr\\category_023\\sc_023_002.txt", "obj\\letter\\l000_002.bmp", "lt_002"},
+    {"scr\\category_023\\sc_023_008.txt", "obj\\letter\\l000_008.bmp", "lt_008a/lt_008b"},
+    {"scr\\category_023\\sc_023_010.txt", "obj\\letter\\l000_010.bmp", ""},
+    {"scr\\category_023\\sc_023_012.txt", "", ""},
+};
+
+void AddLetters(SampleDataWriter& writer) {
+  writer.AddPlain("obj\\letter\\t000_000.bmp", Named("obj\\letter\\t000_000.bmp envelope", 800, 600, 0x685840u));
+  writer.AddPlain("obj\\letter\\t000_001.bmp", Named("obj\\letter\\t000_001.bmp opened", 800, 600, 0x787058u));
+  writer.AddPlain("obj\\t001_000.bmp", Named("obj\\t001_000.bmp replay the letter?", 352, 200, 0x384050u));
+  double seconds = 0.6;
+  for (const SampleLetter& letter : kLetters) {
+    const std::string picture = letter.picture;
+    if (!picture.empty()) writer.AddPlain(picture, Named(picture, 800, 600, 0x807860u));
+    std::string names = letter.voices;
+    size_t start = 0;
+    while (start < names.size()) {
+      size_t end = names.find('/', start);
+      if (end == std::string::npos) end = names.size();
+      writer.AddPlain("voice\\" + names.substr(start, end - start) + ".ogg", OggBytes(MakeVoice(22050, seconds)));
+      seconds += 0.1;
+      start = end + 1;
+    }
+  }
+  writer.AddPlain("cfg\\letter.csv", SampleLetterCsv());
+}
+
+}  // namespace
+
+uint32_t MonthDigitColour(int cell) { return 0x102030u + static_cast<uint32_t>(cell % 14) * 0x0C0A08u; }
+
+std::string SampleLetterCsv() {
+  std::string csv = "// 手紙の台本,絵,声\r\n";
+  for (const SampleLetter& letter : kLetters)
+    csv += std::string(letter.script) + "," + letter.picture + "," + letter.voices + "\r\n";
+  return csv;
+}
+
+void AddMonthSamples(SampleDataWriter& writer) {
+  AddReport(writer);
+  AddHappening(writer);
+  AddFood(writer);
+  AddLetters(writer);
+}
+
+}  // namespace sampledata

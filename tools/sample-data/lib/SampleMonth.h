@@ -1,0 +1,42 @@
+// What the month's screens open: the earnings report's page, labels, badges, rank card and the
+// digit sheet with its minus sign; the happening's three panel sheets; the food sending's panel
+// and buttons with the two warnings of its confirmation; the letter's envelope, opened letter,
+// the letters' own pictures and their confirmation; the backgrounds they put up; and
+// cfg\letter.csv with the voices that read the letters. Every cell of a sheet has its own
+// colour, so a frame read back tells which cell was drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/sample-data/lib/SampleData.h"
+
+namespace sampledata {
+
+// obj\p001_000.bmp: digits 0..9, two signs and the unit sign (cell 12), one blank.
+constexpr int kMonthDigitWidth = 20;
+constexpr int kMonthDigitHeight = 28;
+// obj\r000_000.bmp, the report's page at (232, 0).
+constexpr int kReportPageWidth = 368;
+constexpr int kReportPageHeight = 400;
+// obj\r000_006.bmp, the rank card's base.
+constexpr int kRankCardWidth = 400;
+constexpr int kRankCardHeight = 256;
+// obj\g000_001.bmp cells, the happening's picture panel at (216, 32).
+constexpr int kHappeningPictureWidth = 368;
+constexpr int kHappeningPictureHeight = 112;
+
+// The plain colour (0x00RRGGBB) of digit cell 0..13 of obj\p001_000.bmp away from its label,
+// and of the minus sign.
+uint32_t MonthDigitColour(int cell);
+constexpr uint32_t kMinusColour = 0xC02020u;
+// The fill of the report page, away from its label.
+constexpr uint32_t kReportPageColour = 0x283848u;
+
+// The letter table's bytes: letters with one and with two voices, one without a voice and one
+// that only names a picture.
+std::string SampleLetterCsv();
+
+void AddMonthSamples(SampleDataWriter& writer);
+
+}  // namespace sampledata
