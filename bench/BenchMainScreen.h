@@ -33,6 +33,7 @@ class MainScreen : public IMainGameScreen {
   const EventRecord* FindEvent(int, int) override { return nullptr; }
   const EventRecord* FindEventById(int) override { return nullptr; }
   void ApplyEventFlagsById(int) override {}
+  void SetCurrentEvent(const EventRecord*) override {}
   void ShowPanel(int) override {}
   void HideAllPanels() override {}
   void ShowPanelKept(int) override {}

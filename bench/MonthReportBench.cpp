@@ -4,6 +4,8 @@
 // 800x600x4 frame timed in the same run (x_memcpy; goal within 6).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "bench/BenchSupport.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -36,6 +38,16 @@ class CBenchOwner : public IMainGameScreen {
   void ApplyEventFlagsById(int) override {}
   void SetCurrentEvent(const EventRecord*) override {}
   void ShowPanel(int) override {}
+  void HideAllPanels() override {}
+  void ShowPanelKept(int) override {}
+  void DrawPanels() override {}
+  bool RunScript(const std::string&) override { return false; }
+  void ChangeSceneAndUpdate(int) override {}
+  bool IsReplay() override { return false; }
+  int GetScriptCounter() override { return 0; }
+  void SetScriptCounter(int) override {}
+  void Reset() override {}
+  CTalkScene* GetPersistentTalkScene() override { return nullptr; }
 
   CPlayData data;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -34,6 +35,16 @@ class PageOwner : public IMainGameScreen {
   void ApplyEventFlagsById(int) override {}
   void SetCurrentEvent(const EventRecord*) override {}
   void ShowPanel(int) override {}
+  void HideAllPanels() override {}
+  void ShowPanelKept(int) override {}
+  void DrawPanels() override {}
+  bool RunScript(const std::string&) override { return false; }
+  void ChangeSceneAndUpdate(int) override {}
+  bool IsReplay() override { return false; }
+  int GetScriptCounter() override { return 0; }
+  void SetScriptCounter(int) override {}
+  void Reset() override {}
+  CTalkScene* GetPersistentTalkScene() override { return nullptr; }
 
   CPlayData data;
 };
