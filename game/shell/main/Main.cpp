@@ -16,6 +16,7 @@
 #include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -36,6 +37,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallScriptServices();
   RegisterAdvCommands();
   InstallEventTable();
+  InstallMainGameScreen();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;

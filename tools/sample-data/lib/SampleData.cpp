@@ -10,6 +10,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleMainScreen.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictures.h"
@@ -92,6 +93,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddTalkSceneSamples(writer);
   AddSystemSamples(writer);
   AddMovieSamples(writer);
+  AddMainScreenSamples(writer);
   return writer.Write();
 }
 

@@ -1,0 +1,367 @@
+#include "game/week/main/WeekMainScreen.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <new>
+
+#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/D3DDevice.h"
+#include "engine/graphics/D3DSurface.h"
+#include "engine/graphics/D3DTiledImage.h"
+#include "engine/graphics/GraphicsHandle.h"
+#include "engine/sound/SoundChannels.h"
+#include "game/scenario/script/ScriptToolLink.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/Scene.h"
+#include "game/shell/data/SaveData.h"
+#include "game/week/flow/ChoiceMenu.h"
+#include "game/week/main/HostedScene.h"
+#include "game/week/main/MainSceneFactory.h"
+#include "game/week/scene/SceneAdapter.h"
+
+namespace {
+
+constexpr int kBlankScene = 1;
+constexpr int kScriptScene = 2;
+constexpr int kHomeScene = 17;
+constexpr int kSoundGroups = 3;
+constexpr int kReplayEndFadeMs = 500;
+
+// The flow states in which, with no inner scene, the talk scene stays on the screen.
+constexpr std::array kTalkStates = {10,  30,  35,  40,  41,  42,  50,  60,  70,    80,    90,    100,   110,  120,
+                                    130, 140, 150, 152, 154, 160, 161, 10003, 10004, 10005, 10006, 10007};
+
+// The story parameters the viewer and the script tool open for the scripts they play; (15, 27)
+// is left as the game has it.
+constexpr std::array kViewerParams = {25, 24, 26, 28, 29};
+constexpr int kViewerParamCategory = 15;
+
+}  // namespace
+
+CWeekMainScreen::CWeekMainScreen(CGameMain* game, int replay) : CMainGameScreen(game, replay), CGameFlowHost(game) {
+  // A replay's panels show the calendar of the game running underneath.
+  CMainGameScreen* persistent = replay != 0 && game != nullptr ? game->GetMainGameScreen() : nullptr;
+  m_Panels.SetCalendar(persistent != nullptr ? persistent->CMainGameScreen::GetPlayData() : &m_PlayData);
+  CreateTalkScene();
+  CreateChoiceMenu();
+  CreateSceneManager();
+}
+
+CWeekMainScreen::~CWeekMainScreen() {
+  m_Manager.reset();
+  m_Factory.reset();
+  m_Talk.reset();
+  m_ChoiceMenu = nullptr;
+  m_ChoiceScene.reset();
+}
+
+void CWeekMainScreen::CreateTalkScene() {
+  m_Talk.reset();
+  m_Talk = std::make_unique<CTalkScene>(m_Game, nullptr, m_Replay != 0);
+}
+
+void CWeekMainScreen::CreateChoiceMenu() {
+  m_ChoiceMenu = nullptr;
+  m_ChoiceScene.reset();
+  auto menu = std::make_unique<CChoiceMenu>();
+  menu->SetHost(this);
+  m_ChoiceMenu = menu.get();
+  m_ChoiceScene = std::make_unique<CSceneAdapter>(std::make_unique<CHostedScene<CChoiceMenu>>(std::move(menu)),
+                                                  CSceneAdapter::Window::kLeave);
+  m_ChoiceScene->SetOwner(this);
+  m_ChoiceScene->Start();
+}
+
+void CWeekMainScreen::CreateSceneManager() {
+  m_Manager.reset();
+  m_Factory.reset();
+  m_Factory = std::make_unique<CMainSceneFactory>(this);
+  m_Manager = std::make_unique<CSceneManager>();
+  m_Manager->SetLeaveForUnmadeScene(true);
+  m_Manager->SetSceneFactory(m_Factory.get());
+}
+
+CEventRunner& CWeekMainScreen::_Runner() {
+  if (!m_Runner) m_Runner.emplace(m_Game != nullptr ? m_Game->GetEventTable() : nullptr, &m_PlayData, this);
+  return *m_Runner;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inner scenes
+
+void CWeekMainScreen::ChangeScene(int type, int transition, int frames) {
+  m_PlayData.SetInt(kPdInnerScene, type);
+  m_Manager->ChangeScene(type);
+  m_Manager->StartTransition(transition, frames);
+}
+
+void CWeekMainScreen::ReturnToFlow() { ChangeScene(0, 0, 0); }
+
+bool CWeekMainScreen::IsSceneChanging() { return m_Manager->IsBusy(); }
+
+bool CWeekMainScreen::IsFlowTurn() const { return m_Manager->IsIdle() || m_Manager->GetCurrentSceneId() == 0; }
+
+CGameScene* CWeekMainScreen::GetCurrentInnerScene() const {
+  // Every scene of this manager comes from the inner factory.
+  return static_cast<CGameScene*>(m_Manager->GetCurrentScene());
+}
+
+void CWeekMainScreen::ShowPanel(int n) {
+  m_Panels.HideAll();
+  m_Panels.Show(n);
+  m_Panels.SetCountdown(n, 120);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+bool CWeekMainScreen::IsEventRunning() { return _Runner().GetCurrent() != nullptr || !m_Talk->IsScriptEnded(); }
+
+bool CWeekMainScreen::RunScript(const std::string& path) {
+  DebugPrintf("%s", ("スクリプト再生:" + path).c_str());
+  return m_Talk->OpenScript(path);
+}
+
+void CWeekMainScreen::OpenChoiceMenu(int count, const std::string& picture) {
+  m_PlayData.SetInt(CEventRunner::kPdChoiceOpen, 1);
+  m_PlayData.SetInt(CEventRunner::kPdChoiceCount, count);
+  m_PlayData.choicePicture = picture;
+  m_ChoiceMenu->Open();
+}
+
+void CWeekMainScreen::_UpdateEvent() { _Runner().Update(m_Talk->IsScriptEnded(), m_ChoiceMenu->IsFinished()); }
+
+// ---------------------------------------------------------------------------------------------
+// The flow's screens' host
+
+void CWeekMainScreen::SuppressHintPanel(bool suppress) { m_Talk->SuppressHintPanel(suppress); }
+
+void CWeekMainScreen::ResetTalkScene() { m_Talk->Reset(); }
+
+bool CWeekMainScreen::IsTalkSkipping() { return m_Talk->IsSkipping(); }
+
+void CWeekMainScreen::DrawTalkThumbnail() {
+  m_Talk->DrawLayersSmall();
+  m_Talk->DrawTalkWindow();
+}
+
+std::string CWeekMainScreen::GetLayerImagePath(int key) {
+  const TalkCgLayerRecord* record = m_Talk->CaptureState().FindLayerRecord(key);
+  return record != nullptr ? record->file : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void CWeekMainScreen::_SetViewerParams() {
+  for (int index : kViewerParams) m_PlayData.params.Set(kViewerParamCategory, index, 1);
+}
+
+void CWeekMainScreen::_PlayListed(const std::string& path) {
+  RunScript(path);
+  ChangeScene(kScriptScene, 0, 0);
+  m_Manager->Update();
+}
+
+void CWeekMainScreen::Start() {
+  if (m_Game == nullptr) return;
+  if (m_Game->m_ViewerFlag != 0) {
+    m_ScriptCounter = 0;
+    if (!m_Game->m_ViewerScripts.empty()) RunScript(m_Game->m_ViewerScripts.front());
+    ChangeScene(kScriptScene, 0, 0);
+    m_Manager->Update();
+    _SetViewerParams();
+    return;
+  }
+  if (m_Game->IsToolMode()) {
+    CScriptToolLink& link = GetScriptToolLink();
+    m_ScriptCounter = 0;
+    _PlayListed(link.HasScriptArguments() ? link.GetScriptArgument(0) : link.GetToolScriptPath());
+    _SetViewerParams();
+    return;
+  }
+  if (m_Replay != 0) {
+    Reset();
+    if (const EventRecord* event = FindEventById(m_Game->m_ReplayEventId))
+      StartEventInContext(event->id, event->category, event->number);
+    m_PlayData.SetInt(kPdFlowState, 0);
+    ChangeScene(kScriptScene, 0, 0);
+    m_Manager->Update();
+  }
+}
+
+void CWeekMainScreen::Update() {
+  _UpdateEvent();
+  if (_IsChoiceOpen() && m_ChoiceMenu->IsFinished()) {
+    m_PlayData.SetInt(CEventRunner::kPdChoiceOpen, 0);
+    m_ChoiceMenu->ReleaseImages();
+  }
+  if (IsFlowTurn()) _UpdateFlow();
+  if (_IsChoiceOpen())
+    m_ChoiceScene->Update();
+  else
+    m_Manager->Update();
+  m_Panels.Tick();
+  CHintPanel& hints = m_Talk->GetHintPanel();
+  if (m_Game != nullptr && m_Game->GetConfig()->m_Hints == 0 && hints.IsOpen()) hints.CloseNow();
+  hints.Update();
+}
+
+void CWeekMainScreen::Draw() {
+  if (IsFlowTurn()) {
+    const int state = m_PlayData.GetInt(kPdFlowState);
+    if (std::find(kTalkStates.begin(), kTalkStates.end(), state) != kTalkStates.end())
+      m_Talk->Draw();
+    else
+      ClearScreenBlack();
+  } else if (_IsChoiceOpen()) {
+    m_ChoiceScene->Draw();
+  } else {
+    m_Manager->Draw();
+  }
+  const bool talkShown = m_Talk->IsTalkWindowVisible();
+  if (talkShown && m_Manager->GetCurrentSceneId() != kHomeScene) m_Panels.Draw();
+  if (talkShown) m_Talk->GetHintPanel().Draw();
+}
+
+void CWeekMainScreen::Restore() {
+  m_Manager->RestoreDevice();
+  m_ChoiceScene->Restore();
+}
+
+// The special modes take the flow's frames: the viewer's and the script tool's lists play one
+// script after the other and then end the program; a replay goes back to where it was started
+// once its event chain has ended.
+void CWeekMainScreen::_UpdateFlow() {
+  if (m_Game == nullptr) return;
+  if (m_Game->m_ViewerFlag != 0) {
+    ++m_ScriptCounter;
+    if (m_ScriptCounter >= static_cast<int>(m_Game->m_ViewerScripts.size())) {
+      m_Game->Quit();
+      return;
+    }
+    RunScript(m_Game->m_ViewerScripts[static_cast<size_t>(m_ScriptCounter)]);
+    ChangeScene(kScriptScene, 0, 0);
+    return;
+  }
+  if (m_Game->IsToolMode()) {
+    CScriptToolLink& link = GetScriptToolLink();
+    if (link.HasScriptArguments() && m_ScriptCounter + 1 < link.CountScriptArguments()) {
+      ++m_ScriptCounter;
+      _PlayListed(link.GetScriptArgument(m_ScriptCounter));
+    } else {
+      m_Game->Quit();
+    }
+    return;
+  }
+  if (m_Replay != 0) {
+    if (m_PlayData.GetInt(kPdFlowState) != 0) return;
+    auto* persistent = dynamic_cast<CWeekMainScreen*>(m_Game->GetMainGameScreen());
+    if (m_Game->m_MainScreenUsers != 0 && persistent != nullptr && persistent != this) {
+      persistent->GetTalkScene()->RestoreState(*m_Game->GetSaveData()->GetScriptState());
+    } else if (CSoundChannels* channels = m_Game->GetSoundChannels()) {
+      for (int group = 0; group < kSoundGroups; ++group) channels->StopGroup(group, kReplayEndFadeMs);
+    }
+    m_Game->m_ReplayFlag = 0;
+    m_Game->PopScene(kFade15);
+    m_PlayData.SetInt(kPdFlowState, 1);
+    return;
+  }
+  _RunFlowState();
+}
+
+// The weekly flow's state table (its room, game/week/flow) is called from here once it is built.
+void CWeekMainScreen::_RunFlowState() {}
+
+// ---------------------------------------------------------------------------------------------
+// New game, save and load
+
+void CWeekMainScreen::_ResetParts() {
+  m_Manager->Reset();
+  m_PlayData.Reset();
+  m_Talk->ResetAll();
+  m_Panels.ResetAll();
+  _Runner().Clear();
+}
+
+void CWeekMainScreen::Reset() { _ResetParts(); }
+
+void CWeekMainScreen::SaveState(CSaveData* save) {
+  if (save == nullptr) return;
+  save->GetPlayData()->CopyFrom(m_PlayData);
+  save->GetScriptState()->CopyFrom(m_Talk->CaptureState());
+  if (CGameScene* scene = GetCurrentInnerScene()) scene->SaveState(save->GetPlayData());
+}
+
+void CWeekMainScreen::RestoreState(CSaveData* save) {
+  if (save == nullptr) return;
+  _ResetParts();
+  m_PlayData.CopyFrom(*save->GetPlayData());
+  // The saved event again, and the saved menu only where it fits that event; what the play data
+  // ends as is the save with those corrections.
+  const bool reopenMenu = _Runner().RestoreCurrent();
+  auto restored = std::make_unique<CPlayData>();
+  restored->CopyFrom(m_PlayData);
+  m_Panels.ResetAll();
+  m_Manager->Reset();
+  const int type = restored->GetInt(kPdInnerScene);
+  m_PlayData.SetInt(kPdInnerScene, type);
+  m_Manager->ChangeScene(type);
+  m_Manager->StartTransition(0, 0);
+  m_Manager->FinishTransition();
+  m_Manager->Update();
+  if (CGameScene* scene = GetCurrentInnerScene()) scene->LoadState(save->GetPlayData());
+  m_Talk->RestoreState(*save->GetScriptState());
+  if (reopenMenu) m_ChoiceMenu->Open();
+  m_PlayData.CopyFrom(*restored);
+}
+
+// The thumbnail: the scene drawn as a thumbnail shows it over the back buffer, which is then
+// shrunk into its top-left corner and written out from there.
+bool CWeekMainScreen::SaveScreenshot(const std::string& path) {
+  CGraphicsHandle* graphics = m_Game != nullptr ? m_Game->GetGraphics() : nullptr;
+  if (graphics == nullptr || !graphics->IsDirect3D()) return false;
+  CD3DDevice* device = CAppManager::GetD3DDevice(nullptr);
+  if (device == nullptr) return false;
+  const bool began = !device->IsInScene() && device->BeginScene();
+  bool written = false;
+  CD3DSurface back;
+  if (back.Attach(device->GetBackBuffer())) {
+    auto [width, height] = back.GetSize();
+    const D3DFORMAT format = back.GetFormat();
+    CD3DTiledImage copy;
+    const bool made = copy.Create(width, height, format, D3DPOOL_DEFAULT, false, false);
+    CGameScene* scene = _IsChoiceOpen() ? m_ChoiceScene.get() : GetCurrentInnerScene();
+    ClearScreenBlack();
+    if (scene != nullptr) scene->Refresh();
+    if (m_Talk->IsTalkWindowVisible()) m_Talk->GetHintPanel().Draw();
+    if (m_Panels.IsAnyShown()) m_Panels.Draw();
+    if (made && copy.CopyFromSurface(&back, 0, 0, 0, 0, width, height)) {
+      device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
+      const RECT whole{0, 0, width, height};
+      const RECT corner{0, 0, kThumbnailWidth, kThumbnailHeight};
+      copy.DrawStretch(corner, whole, 0xFFFFFFFFu, nullptr, nullptr);
+      CD3DSurface small;
+      written = small.Create(kThumbnailWidth, kThumbnailHeight, format) &&
+                small.CopyRect(&back, 0, 0, 0, 0, kThumbnailWidth, kThumbnailHeight) && small.SaveToFile(path);
+    }
+  }
+  if (!written) DebugPrintf("CMainGameScreen::SaveScreenshot() サムネイルを作成できません。<%s>", path.c_str());
+  if (began) device->EndScene();
+  return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<CMainGameScreen> MakeWeekMainScreen(CGameMain* game, int replay) {
+  return std::unique_ptr<CMainGameScreen>(new (std::nothrow) CWeekMainScreen(game, replay));
+}
+
+}  // namespace
+
+void InstallMainGameScreen() { CMainGameScreen::SetScreenMaker(MakeWeekMainScreen); }
