@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <new>
 
 #include "engine/foundation/DebugLog.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr int kBlankScene = 1;
 constexpr int kScriptScene = 2;
 constexpr int kHomeScene = 17;
 constexpr int kSoundGroups = 3;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -278,6 +279,47 @@ TEST_F(MainGameScreenTest, AnEventPlaysInTheScriptSceneAndItsChainEndsIt) {
   Screen().Update();
   EXPECT_EQ(PD().innerScene, 0);
   EXPECT_TRUE(Screen().IsFlowTurn());
+}
+
+TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWhenTheChainEnds) {
+  host_.Game().m_ReplayFlag = 1;
+  host_.Game().m_ReplayEventId = 1;  // the event of (0, 0)
+  std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
+  auto& replay = *static_cast<CWeekMainScreen*>(made.get());
+  CPlayData& data = *replay.GetPlayData();
+  data.SetInt(2, 77);
+  data.SetInt(16, 9);
+  replay.Start();
+  ASSERT_NE(replay.GetCurrentEvent(), nullptr);
+  EXPECT_EQ(replay.GetCurrentEvent()->id, 1);
+  EXPECT_EQ(data.GetInt(16), 0);
+  EXPECT_EQ(data.GetInt(17), 0);
+  EXPECT_EQ(data.GetInt(2), 0) << "reset, then the replay's own flow state";
+  EXPECT_EQ(replay.GetInnerManager().GetCurrentSceneId(), 2);
+  EXPECT_EQ(PD().GetInt(3), 0) << "the persistent screen's play data is untouched";
+
+  int frames = 0;
+  while (host_.Game().m_ReplayFlag != 0 && frames++ < 2000) {
+    host_.Press(0x20);
+    host_.Step();
+    replay.Update();
+  }
+  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_EQ(data.GetInt(2), 1) << "it goes back once";
+  // No game underneath: the story's sounds fade out.
+  for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
+    EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), stop), host_.SoundCalls().end()) << stop;
+}
+
+TEST_F(MainGameScreenTest, AReplayOfAnEventTheTableLacksLeavesAtOnce) {
+  host_.Game().m_ReplayFlag = 1;
+  host_.Game().m_ReplayEventId = 999999;
+  std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
+  auto& replay = *static_cast<CWeekMainScreen*>(made.get());
+  replay.Start();
+  EXPECT_EQ(replay.GetCurrentEvent(), nullptr);
+  for (int i = 0; i < 5; ++i) replay.Update();
+  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
 }
 
 TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
