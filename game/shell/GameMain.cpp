@@ -68,7 +68,7 @@ CGameMain::CGameMain(GameDevices devices)
   m_SceneFactory->SetOwner(this);
   m_SceneManager->SetSceneFactory(m_SceneFactory.get());
   m_SaveData = std::make_unique<CSaveData>();
-  m_MainGameScreen = std::make_unique<CMainGameScreen>(this, 0);
+  m_MainGameScreen = CMainGameScreen::Make(this, 0);
   m_FrameTimer.SetFps(60);
   if (m_ReadTextRecord != nullptr) m_ReadTextRecord->Load(kReadRangesPath);
   CAppManager::AddWindowListener(this, 0);
@@ -192,6 +192,10 @@ void CGameMain::DrawMenuBackdrop() { m_MenuBackdrop->Draw(); }
 
 void CGameMain::StoreMainScreenState() {
   if (m_MainGameScreen != nullptr && m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
+}
+
+bool CGameMain::SaveScreenshot(const std::string& path) {
+  return m_MainGameScreen != nullptr && m_MainGameScreen->SaveScreenshot(path);
 }
 
 bool CGameMain::LoadSuspendedGame() { return m_SaveData->Load(kSuspendSavePath); }

@@ -120,6 +120,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   // Window mode and sound levels from the settings.
   void ApplyConfig();
   void StoreMainScreenState();
+  // The main game screen's picture for a save slot; false when nothing was written.
+  bool SaveScreenshot(const std::string& path);
   bool LoadSuspendedGame();
   bool StoreSuspendedGame();
   void MarkBgmHeard(const std::string& name) { m_Config.MarkBgmHeard(name); }

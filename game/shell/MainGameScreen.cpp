@@ -7,9 +7,17 @@
 
 namespace {
 ScriptPlayerMaker g_playerMaker = nullptr;
+MainGameScreenMaker g_screenMaker = nullptr;
 }  // namespace
 
 void CMainGameScreen::SetScriptPlayerMaker(ScriptPlayerMaker maker) { g_playerMaker = maker; }
+
+void CMainGameScreen::SetScreenMaker(MainGameScreenMaker maker) { g_screenMaker = maker; }
+
+std::unique_ptr<CMainGameScreen> CMainGameScreen::Make(CGameMain* game, int replay) {
+  if (g_screenMaker != nullptr) return g_screenMaker(game, replay);
+  return std::unique_ptr<CMainGameScreen>(new (std::nothrow) CMainGameScreen(game, replay));
+}
 
 CMainGameScreen::CMainGameScreen(CGameMain* game, int replay) : m_Replay(replay) { SetGame(game); }
 
@@ -60,6 +68,8 @@ void CMainGameScreen::RestoreState(CSaveData* save) {
   if (save != nullptr) m_PlayData.CopyFrom(*save->GetPlayData());
 }
 
+bool CMainGameScreen::SaveScreenshot(const std::string&) { return false; }
+
 namespace {
 
 CScene* HandOutPersistentScreen(CGameMain* game) {
@@ -68,7 +78,7 @@ CScene* HandOutPersistentScreen(CGameMain* game) {
   return game->GetMainGameScreen();
 }
 
-CScene* MakeReplayScreen(CGameMain* game) { return new (std::nothrow) CMainGameScreen(game, 1); }
+CScene* MakeReplayScreen(CGameMain* game) { return CMainGameScreen::Make(game, 1).release(); }
 
 const OuterSceneRow kMainGameRows[] = {
     {OuterSceneType::kMainGame, "main game", HandOutPersistentScreen, kFade30},

@@ -1,7 +1,9 @@
-// The main game screen as far as the shell needs it so far: the play-through's data, kept
-// across the outer scenes, copied into and out of a save, and reset for a new game. The screen
-// itself shows black until the week cycle draws in it; in the viewer and script-tool modes it
-// plays the listed scripts in turn through the script player the scenario layer registers.
+// The main game screen as the shell sees it: the play-through's data, kept across the outer
+// scenes, copied into and out of a save, reset for a new game, and pictured for a save slot.
+// The week cycle, a room above the shell, installs the maker of the full screen at program
+// start; without it (the shell's own tests) this plain screen stands in: it shows black and, in
+// the viewer and script-tool modes, plays the listed scripts in turn through the script player
+// the scenario layer registers.
 #pragma once
 
 #include <memory>
@@ -28,6 +30,9 @@ class IScriptPlayer {
 
 using ScriptPlayerMaker = std::unique_ptr<IScriptPlayer> (*)(CGameMain* game);
 
+class CMainGameScreen;
+using MainGameScreenMaker = std::unique_ptr<CMainGameScreen> (*)(CGameMain* game, int replay);
+
 class CMainGameScreen : public CScene {
  public:
   // replay: a separate screen that plays one event chain from the replay gallery.
@@ -38,21 +43,29 @@ class CMainGameScreen : public CScene {
   void Draw() override;
 
   // A new play-through.
-  void Reset();
-  void SaveState(CSaveData* save);
-  void RestoreState(CSaveData* save);
+  virtual void Reset();
+  virtual void SaveState(CSaveData* save);
+  virtual void RestoreState(CSaveData* save);
+  // A 200x150 24-bit BMP of the screen at the path; false when nothing was written (the plain
+  // screen, or no Direct3D).
+  virtual bool SaveScreenshot(const std::string& path);
   CPlayData* GetPlayData() { return &m_PlayData; }
   bool IsReplay() const { return m_Replay != 0; }
 
   // Registered once before the game thread starts.
   static void SetScriptPlayerMaker(ScriptPlayerMaker maker);
+  static void SetScreenMaker(MainGameScreenMaker maker);
+  // A screen by the installed maker, else the plain one; null when it cannot be made.
+  static std::unique_ptr<CMainGameScreen> Make(CGameMain* game, int replay);
+
+ protected:
+  int m_Replay;
+  CPlayData m_PlayData;
 
  private:
   // The viewer's and the tool's list, one script after the other; the game quits after the last.
   void _UpdateScriptList(const std::vector<std::string>& scripts);
 
-  int m_Replay;
-  CPlayData m_PlayData;
   std::unique_ptr<IScriptPlayer> m_Player;
   std::vector<std::string> m_ToolScripts;
   bool m_ToolScriptsRead = false;

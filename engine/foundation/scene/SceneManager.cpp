@@ -59,6 +59,13 @@ bool CSceneManager::_EnterCurrent(int sceneId, bool suspendCaller) {
   const int caller = m_CurrentSceneId;
   m_CurrentSceneId = sceneId;
   if (m_Root.EnterInPlaceOf(sceneId, sceneId, caller, suspendCaller)) return true;
+  if (m_LeaveForUnmade) {
+    if (suspendCaller)
+      m_Root.Suspend(caller);
+    else
+      m_Root.Leave(caller);
+    return true;
+  }
   // A screen that cannot be made must not strand the player on a scene that is going away.
   m_CurrentSceneId = caller;
   DebugPrintf("CSceneManager::Update() シーンを作成できません[%d]", sceneId);

@@ -71,16 +71,22 @@ class CSceneManager {
   void Reset();
   // Empties the stack at once, leaving no scene.
   void ClearStackNow();
+  // For a manager whose type without a scene means "none": a change to a type the factory makes
+  // nothing for then leaves the caller all the same, silently, and the current id is that type
+  // with no scene (the main game screen's inner scenes hand back to its flow through type 0).
+  void SetLeaveForUnmadeScene(bool leave) { m_LeaveForUnmade = leave; }
 
  private:
   void _Queue(int command, int sceneId = 0, int transitionId = 0, int frames = 0);
   void _Run(const SceneCommand& command);
   // Enters the scene as the current one in place of the caller, which is left (or suspended);
-  // when the factory makes no scene the caller stays current and running, with one log line.
+  // when the factory makes no scene the caller stays current and running, with one log line
+  // (unless SetLeaveForUnmadeScene asked for the caller to leave).
   bool _EnterCurrent(int sceneId, bool suspendCaller);
 
   CSceneNode m_Root;
   std::vector<SceneCommand> m_Commands;
   int32_t m_CurrentSceneId = INT_MAX;
   std::deque<SceneStackEntry> m_Stack;  // top at the front
+  bool m_LeaveForUnmade = false;
 };

@@ -12,8 +12,9 @@ class CMainScreenLink : public ISaveGameLink {
 
   void StoreRunningGame() override { m_Game->StoreMainScreenState(); }
 
-  // The main game screen draws black until the week cycle draws in it; its thumbnail is that.
+  // Without Direct3D the main game screen pictures nothing: a black picture stands in.
   bool SaveThumbnail(const std::string& path) override {
+    if (m_Game->SaveScreenshot(path)) return true;
     CImage picture;
     if (!picture.Create(kThumbnailWidth, kThumbnailHeight, true)) return false;
     picture.Fill(0xFF000000u);

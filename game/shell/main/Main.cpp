@@ -18,6 +18,7 @@
 #include "game/week/events/EventTable.h"
 #include "game/week/events/ResultReport.h"
 #include "game/scenario/talk/TalkScene.h"
+#include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -41,6 +42,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   TalkSceneHooks talkHooks;
   talkHooks.resultReport = CurrentResultReport;
   CTalkScene::InstallHooks(talkHooks);
+  InstallMainGameScreen();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {
     CSingleInstance single;

@@ -81,12 +81,16 @@ class Program {
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
 const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
-// A folder without the game's data: the first missing file of each kind is named, no more (the
-// event table, read when the game object is made, a sound and a picture). save\\save00.sav not
-// being there yet is no news.
-const std::string kFirstMissing = "CCsvReader::LoadFile() ファイルがありません[cfg\\event.csv]\r\n"
-                                  "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n"
-                                  "CBMPImageFile::Open() 画像ファイルがありません[obj\\a000_000.bmp]\r\n";
+// A folder without the game's data: the first missing file of each kind is named, no more (a
+// picture of the main game screen's panels and the pictures of its talk window, both made with
+// the game object, the event table read then too, and a sound). save\\save00.sav not being there
+// yet is no news.
+const std::string kFirstMissing = "CBMPImageFile::Open() 画像ファイルがありません[obj\\e000_000.bmp]\r\n"
+                                  "CTalkWindow::CTalkWindow() 待機アイコン画像が読み込めません<obj\\f000_002.bmp>\r\n"
+                                  "CTalkWindow::CTalkWindow() 吹き出し画像が読み込めません<obj\\f000_000.bmp>\r\n"
+                                  "CMessageWindow::Layout() 枠画像が読み込めません<obj\\f000_001.bmp>\r\n"
+                                  "CCsvReader::LoadFile() ファイルがありません[cfg\\event.csv]\r\n"
+                                  "CSoundFile::Open() 音声ファイルがありません[sys\\001.ogg]\r\n";
 
 // "\r\n\r\n--------------YYYY/MM/DD hh:mm:ss--------------\r\n" and nothing else.
 bool IsHeaderOnly(const std::string& log) {

@@ -12,6 +12,7 @@
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleMainScreen.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMonth.h"
 #include "tools/sample-data/lib/SampleMovie.h"
@@ -106,6 +107,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddHomeSamples(writer);
   AddHubSamples(writer);
   AddMonthSamples(writer);
+  AddMainScreenSamples(writer);
   return writer.Write();
 }
 

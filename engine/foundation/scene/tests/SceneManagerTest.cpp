@@ -218,6 +218,27 @@ TEST(SceneManager, ASceneThatCannotBeMadeLeavesTheCallerRunning) {
   }
 }
 
+TEST_F(SceneManagerTest, AManagerAskedToLeaveForAnUnmadeSceneEndsUpWithNone) {
+  manager.SetLeaveForUnmadeScene(true);
+  Go(&CSceneManager::ChangeScene, 1);
+  factory.refused = {0};
+  {
+    LogCapture said;
+    Go(&CSceneManager::ChangeScene, 0);
+    EXPECT_TRUE(said.lines.empty());
+  }
+  EXPECT_EQ(manager.GetCurrentSceneId(), 0);
+  EXPECT_EQ(manager.GetCurrentScene(), nullptr);
+  EXPECT_TRUE(manager.IsIdle());
+  EXPECT_EQ(factory.destroyed, 1);
+  log.clear();
+  manager.Update();
+  manager.Draw();
+  EXPECT_TRUE(log.empty()) << "the caller has gone";
+  Go(&CSceneManager::ChangeScene, 2);
+  EXPECT_EQ(Current(), "2.1");
+}
+
 TEST_F(SceneManagerTest, ResetDropsWhatIsQueuedAndEveryScene) {
   Go(&CSceneManager::ChangeScene, 1);
   Go(&CSceneManager::PushScene, 2);

@@ -101,6 +101,9 @@ class ViewerPlayTest : public ::testing::Test {
 const std::string kFirstRunLines =
     "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
 
+// The main game screen names each script it plays.
+std::string PlayLine(const std::string& script) { return "スクリプト再生:" + script + "\r\n"; }
+
 TEST_F(ViewerPlayTest, TwoListedScriptsPlayToTheirEndAndTheProgramEnds) {
   // A comment, a blank line, one script loose and one from scr.pak; the list ends in a line
   // break, so the text's terminating zero stands on a line of its own.
@@ -108,7 +111,9 @@ TEST_F(ViewerPlayTest, TwoListedScriptsPlayToTheirEndAndTheProgramEnds) {
   testsupport::WriteFileBytes(list, std::string("// two scripts\r\n") + sampledata::kForwardLinkScript + "\r\n\r\n" +
                                         sampledata::kFlowScript + "\r\n");
   EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
-  EXPECT_EQ(LogBody(m_Game), kFirstRunLines) << "nothing failed";
+  EXPECT_EQ(LogBody(m_Game),
+            kFirstRunLines + PlayLine(sampledata::kForwardLinkScript) + PlayLine(sampledata::kFlowScript))
+      << "nothing failed";
   std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
   EXPECT_TRUE(ranges->IsScriptRead(sampledata::kForwardLinkScript));
   EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));
@@ -156,7 +161,7 @@ TEST_F(ViewerPlayTest, StartedByTheScriptToolTheProgramPlaysTheNamedScriptsAndEn
   EXPECT_EQ(
       RunGame(m_Game, {"SCRIPT_TOOL_EXECUTE", sampledata::kFlowScript, "", sampledata::kForwardLinkScript}, Env(), 120),
       0);
-  EXPECT_EQ(LogBody(m_Game), kFirstRunLines);
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines + PlayLine(sampledata::kFlowScript));
   std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
   EXPECT_TRUE(ranges->IsScriptRead(sampledata::kFlowScript));
   EXPECT_FALSE(ranges->HasEntry(sampledata::kForwardLinkScript)) << "the scripts end at the empty argument";

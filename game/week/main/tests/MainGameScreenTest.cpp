@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/tests/LogCapture.h"
+#include "game/scenario/talk/TalkScene.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/data/SaveData.h"
+#include "game/shell/tests/support/GameHarness.h"
+#include "game/shell/tests/support/HeadlessGame.h"
+#include "game/week/events/EventTable.h"
+#include "game/week/flow/ChoiceMenu.h"
+#include "game/week/main/HostedScene.h"
+#include "game/week/main/InnerScenes.h"
+#include "game/week/main/MainSceneFactory.h"
+#include "game/week/main/WeekMainScreen.h"
+#include "game/week/scene/SceneAdapter.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleScripts.h"
+
+namespace {
+
+// The game's folder with the sample data (written once per run and copied), and the program's
+// installs, made before the host.
+struct SampleGame {
+  SampleGame() {
+    static testsupport::TempDir made(false);
+    static const bool written = sampledata::WriteSampleData(made.Path());
+    EXPECT_TRUE(written);
+    std::error_code error;
+    std::filesystem::copy(made.Path(), dir.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          error);
+    EXPECT_FALSE(error) << error.message();
+    InstallEventTable();
+    InstallMainGameScreen();
+  }
+  ~SampleGame() { CMainGameScreen::SetScreenMaker(nullptr); }
+  testsupport::TempDir dir;
+};
+
+class MainGameScreenTest : public ::testing::Test {
+ protected:
+  // The frame loop reads the input first; two frames leave no press edge from the start. The
+  // weekly flow waits (as after a game over), so that only what a test starts runs.
+  void SetUp() override {
+    host_.Step(2);
+    PD().SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+  }
+  CWeekMainScreen& Screen() { return *static_cast<CWeekMainScreen*>(host_.Game().GetMainGameScreen()); }
+  CPlayData& PD() { return host_.PlayData(); }
+  // Frames of the screen until the predicate holds; the frames it took, or -1 after limit.
+  template <class Pred>
+  int UpdateUntil(Pred pred, int limit = 200) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      Screen().Update();
+      if (pred()) return frame;
+    }
+    return -1;
+  }
+
+  SampleGame sample_;
+  CHeadlessGame host_;
+};
+
+TEST_F(MainGameScreenTest, TheGameObjectHoldsTheFullScreenWithNoInnerSceneAndAnEmptyEvent) {
+  ASSERT_NE(dynamic_cast<CWeekMainScreen*>(host_.Game().GetMainGameScreen()), nullptr);
+  EXPECT_TRUE(Screen().IsFlowTurn());
+  EXPECT_EQ(Screen().GetCurrentInnerScene(), nullptr);
+  EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
+  EXPECT_EQ(&Screen().GetChoiceMenu(), &static_cast<CHostedScene<CChoiceMenu>*>(Screen().GetChoiceScene().GetScreen())->GetScreen());
+}
+
+TEST_F(MainGameScreenTest, TheFactoryMakesTheScenesOfItsRowsOwnedByTheScreenAndNoneForOtherTypes) {
+  CMainSceneFactory factory(&Screen());
+  struct Case {
+    int type;
+    bool made;
+    size_t logged;
+  };
+  // 0 is the flow's turn and says nothing; every type of the range has its scene; others say so.
+  std::vector<Case> cases = {{0, false, 0}, {20, false, 1}, {-1, false, 1}};
+  for (int type = CMainSceneFactory::kFirstType; type <= CMainSceneFactory::kLastType; ++type)
+    cases.push_back({type, true, 0});
+  for (const Case& c : cases) {
+    LogCapture said;
+    CSceneObject* scene = factory.Create(c.type);
+    EXPECT_EQ(scene != nullptr, c.made) << c.type;
+    EXPECT_EQ(said.lines.size(), c.logged) << c.type;
+    if (scene == nullptr) continue;
+    EXPECT_EQ(static_cast<CGameScene*>(scene)->GetOwner(), static_cast<IMainGameScreen*>(&Screen())) << c.type;
+    factory.Destroy(scene);
+  }
+  factory.Destroy(nullptr);
+  for (const InnerSceneRow& row : CMainSceneFactory::Rows()) {
+    EXPECT_GE(row.type, CMainSceneFactory::kFirstType);
+    EXPECT_LE(row.type, CMainSceneFactory::kLastType);
+  }
+}
+
+TEST_F(MainGameScreenTest, AChangeToATypeWithoutASceneLeavesNoneAndTheFlowHasThatFrame) {
+  for (int type : {0, 20, -5}) {
+    Screen().ChangeScene(18, 0, 0);
+    Screen().Update();
+    ASSERT_EQ(Screen().GetInnerManager().GetCurrentSceneId(), 18);
+    EXPECT_FALSE(Screen().IsFlowTurn());
+    Screen().ChangeScene(type, 0, 0);
+    EXPECT_EQ(PD().innerScene, type);
+    Screen().Update();
+    EXPECT_EQ(Screen().GetCurrentInnerScene(), nullptr) << type;
+    EXPECT_TRUE(Screen().IsFlowTurn()) << type;
+    EXPECT_TRUE(Screen().GetInnerManager().IsIdle()) << type;
+  }
+}
+
+TEST_F(MainGameScreenTest, TheClickCardShowsItsPictureUntilDecideOrCancel) {
+  for (int key : {0x20, 0x1B}) {
+    Screen().ChangeScene(18, 0, 0);
+    Screen().Update();
+    auto* card = static_cast<CClickCardScene*>(Screen().GetCurrentInnerScene());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->GetImage().IsCreated()) << "obj\\w000_002.bmp";
+    host_.Step(2);
+    Screen().Update();
+    EXPECT_EQ(PD().innerScene, 18) << "no input, no leave";
+    host_.Press(key);
+    host_.Step();
+    Screen().Update();
+    EXPECT_EQ(PD().innerScene, 0) << key;
+    Screen().Update();
+    EXPECT_TRUE(Screen().IsFlowTurn());
+    host_.Step();  // the press edge gone
+  }
+}
+
+TEST_F(MainGameScreenTest, ViewerStartPlaysTheFirstScriptOpensTheStoryParametersAndQuitsAfterTheList) {
+  host_.Params().Set(15, 27, 5);
+  host_.Game().m_ViewerFlag = 1;
+  host_.Game().m_ViewerScripts = {sampledata::kFlowScript, sampledata::kForwardLinkScript};
+  Screen().Start();
+  EXPECT_EQ(PD().innerScene, 2);
+  EXPECT_EQ(Screen().GetInnerManager().GetCurrentSceneId(), 2) << "entered at once";
+  EXPECT_EQ(Screen().GetTalkScene()->GetState().scriptPath, sampledata::kFlowScript);
+  for (int index : {24, 25, 26, 28, 29}) EXPECT_EQ(host_.Params().Get(15, index), 1) << index;
+  EXPECT_EQ(host_.Params().Get(15, 27), 5);
+
+  // The first script ends, the flow plays the second, and after that the game quits.
+  EXPECT_NE(UpdateUntil([&] { return Screen().GetScriptCounter() == 1; }), -1);
+  EXPECT_EQ(Screen().GetTalkScene()->GetState().scriptPath, sampledata::kForwardLinkScript);
+  // Past the list the flow asks the game to quit (the program's play test sees it end) and
+  // plays nothing more.
+  EXPECT_NE(UpdateUntil([&] { return Screen().GetScriptCounter() == 2; }), -1);
+  Screen().Update();
+  EXPECT_EQ(PD().innerScene, 0);
+  EXPECT_EQ(Screen().GetTalkScene()->GetState().scriptPath, sampledata::kForwardLinkScript);
+}
+
+TEST_F(MainGameScreenTest, ViewerStartWithAnEmptyListPlaysNothingAndTheFirstFlowFrameQuits) {
+  host_.Game().m_ViewerFlag = 1;
+  Screen().Start();
+  EXPECT_TRUE(Screen().GetTalkScene()->GetState().scriptPath.empty());
+  EXPECT_NE(UpdateUntil([&] { return Screen().GetScriptCounter() >= 1; }, 5), -1) << "the list is done";
+  EXPECT_EQ(PD().innerScene, 0);
+}
+
+// The play data read back as the save holds it: every int and the choice picture.
+std::vector<int32_t> Ints(const CPlayData& data) {
+  std::vector<int32_t> ints;
+  for (int n = 1; n < CPlayData::kIntCount; ++n) ints.push_back(data.GetInt(n));
+  return ints;
+}
+
+TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSceneDidOnEntering) {
+  for (int type : {0, 1, 2, 4, 14, 18}) {
+    CSaveData save;
+    CPlayData& saved = *save.GetPlayData();
+    saved.SetInt(1, type);
+    saved.SetInt(2, 50);
+    saved.SetInt(24, 2);
+    saved.SetInt(33, 3);
+    saved.params.Set(109, 0, 2);
+    saved.params.Set(109, 1, 6);
+    saved.params.Set(109, 2, 3);
+    saved.params.Set(15, 25, 0);
+    Screen().RestoreState(&save);
+    EXPECT_EQ(Ints(PD()), Ints(saved)) << type;
+    EXPECT_EQ(Screen().GetInnerManager().GetCurrentSceneId(), type) << "entered without a transition";
+    EXPECT_FALSE(Screen().IsSceneChanging()) << type;
+    EXPECT_EQ(Screen().GetCurrentInnerScene() != nullptr, type != 0) << type;
+
+    // And saved again, the same data comes out.
+    CSaveData again;
+    Screen().SaveState(&again);
+    EXPECT_EQ(Ints(*again.GetPlayData()), Ints(saved)) << type;
+  }
+}
+
+TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
+  CSaveData save;
+  CPlayData& saved = *save.GetPlayData();
+  saved.SetInt(1, 2);
+  saved.SetInt(3, 600);  // a "select" event with three answers
+  saved.SetInt(4, 1);
+  saved.SetInt(12, 3);
+  saved.SetInt(14, 1);
+  saved.SetInt(15, 1);
+  saved.choicePicture = "obj\\selection\\sel_000_000.bmp";
+  Screen().RestoreState(&save);
+  ASSERT_NE(Screen().GetCurrentEvent(), nullptr);
+  EXPECT_EQ(Screen().GetCurrentEvent()->id, 600);
+  CChoiceMenu& menu = Screen().GetChoiceMenu();
+  EXPECT_EQ(menu.GetState(), CChoiceMenu::kOpening);
+  const int tops[] = {288, 328, 368};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(menu.GetButton(i).GetPosition(), (std::pair{264, tops[i]})) << i;
+  EXPECT_EQ(Ints(PD()), Ints(saved));
+
+  // The menu runs in the talk scene's adapter: a frame the talk scene takes leaves it still.
+  Screen().GetTalkScene()->SetWaitState(10, true, false, false, false);
+  const int slide = menu.GetSlide();
+  Screen().Update();
+  EXPECT_EQ(menu.GetSlide(), slide);
+  Screen().GetTalkScene()->SetWaitState(0, false, false, false, false);
+  Screen().Update();
+  EXPECT_NE(menu.GetSlide(), slide);
+  EXPECT_EQ(PD().GetInt(4), 1);
+}
+
+TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoad) {
+  {
+    CSaveData save;
+    CPlayData& saved = *save.GetPlayData();
+    saved.SetInt(3, 600);
+    saved.SetInt(4, 1);
+    saved.SetInt(12, 9);
+    saved.SetInt(14, 1);
+    saved.SetInt(15, 1);
+    LogCapture said;
+    Screen().RestoreState(&save);
+    EXPECT_EQ(said.CountFrom("CEventRunner"), 1u);
+    EXPECT_EQ(PD().GetInt(12), 3) << "the event's own count";
+    EXPECT_EQ(Screen().GetChoiceMenu().GetButton(2).GetPosition(), (std::pair{264, 368}));
+  }
+  {
+    CSaveData save;
+    CPlayData& saved = *save.GetPlayData();
+    saved.SetInt(2, CWeeklyFlow::kIdle);
+    saved.SetInt(3, 123456);
+    saved.SetInt(4, 1);
+    saved.SetInt(12, 3);
+    saved.SetInt(14, 1);
+    saved.SetInt(15, 1);
+    Screen().RestoreState(&save);
+    EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
+    EXPECT_EQ(PD().GetInt(14), 0);
+    EXPECT_EQ(PD().GetInt(4), 0) << "no menu without its event";
+    Screen().Update();
+    EXPECT_TRUE(Screen().IsFlowTurn());
+  }
+}
+
+TEST_F(MainGameScreenTest, AnEventPlaysInTheScriptSceneAndItsChainEndsIt) {
+  LogCapture said;
+  ASSERT_TRUE(Screen().StartEvent(0, 0));
+  EXPECT_EQ(said.Count("スクリプト再生:scr\\category_000\\sc_000_002.txt"), 1u);
+  Screen().ChangeScene(2, 0, 0);
+  Screen().Update();
+  EXPECT_TRUE(Screen().IsEventRunning());
+  // Lines wait for the player: decide until the chain has ended.
+  int frames = 0;
+  while (Screen().IsEventRunning() && frames++ < 2000) {
+    host_.Press(0x20);
+    host_.Step();
+    Screen().Update();
+  }
+  EXPECT_FALSE(Screen().IsEventRunning());
+  EXPECT_TRUE(host_.Params().IsEventSeen(1));
+  Screen().Update();
+  EXPECT_EQ(PD().innerScene, 0);
+  EXPECT_TRUE(Screen().IsFlowTurn());
+}
+
+TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWhenTheChainEnds) {
+  host_.Game().m_ReplayFlag = 1;
+  host_.Game().m_ReplayEventId = 1;  // the event of (0, 0)
+  std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
+  auto& replay = *static_cast<CWeekMainScreen*>(made.get());
+  CPlayData& data = *replay.GetPlayData();
+  data.SetInt(2, 77);
+  data.SetInt(16, 9);
+  replay.Start();
+  ASSERT_NE(replay.GetCurrentEvent(), nullptr);
+  EXPECT_EQ(replay.GetCurrentEvent()->id, 1);
+  EXPECT_EQ(data.GetInt(16), 0);
+  EXPECT_EQ(data.GetInt(17), 0);
+  EXPECT_EQ(data.GetInt(2), 0) << "reset, then the replay's own flow state";
+  EXPECT_EQ(replay.GetInnerManager().GetCurrentSceneId(), 2);
+  EXPECT_EQ(PD().GetInt(3), 0) << "the persistent screen's play data is untouched";
+
+  int frames = 0;
+  while (host_.Game().m_ReplayFlag != 0 && frames++ < 2000) {
+    host_.Press(0x20);
+    host_.Step();
+    replay.Update();
+  }
+  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_EQ(data.GetInt(2), 1) << "it goes back once";
+  // No game underneath: the story's sounds fade out.
+  for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
+    EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), stop), host_.SoundCalls().end()) << stop;
+}
+
+TEST_F(MainGameScreenTest, AReplayOfAnEventTheTableLacksLeavesAtOnce) {
+  host_.Game().m_ReplayFlag = 1;
+  host_.Game().m_ReplayEventId = 999999;
+  std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
+  auto& replay = *static_cast<CWeekMainScreen*>(made.get());
+  replay.Start();
+  EXPECT_EQ(replay.GetCurrentEvent(), nullptr);
+  for (int i = 0; i < 5; ++i) replay.Update();
+  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+}
+
+TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
+  Screen().StartEvent(0, 0);
+  Screen().ChangeScene(18, 0, 0);
+  Screen().Update();
+  PD().SetInt(2, 95);
+  Screen().Reset();
+  EXPECT_EQ(PD().GetInt(2), 0);
+  EXPECT_EQ(PD().GetInt(14), 0);
+  EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
+  EXPECT_EQ(Screen().GetCurrentInnerScene(), nullptr);
+  Screen().Update();
+  EXPECT_TRUE(Screen().IsFlowTurn());
+}
+
+TEST_F(MainGameScreenTest, WithoutDirect3DNoThumbnailIsWritten) {
+  EXPECT_FALSE(host_.Game().SaveScreenshot("save\\shot.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(sample_.dir.Path() + "/save/shot.bmp"));
+}
+
+// Read from a BMP's headers.
+struct BmpInfo {
+  int width = 0, height = 0, bits = 0;
+};
+BmpInfo ReadBmpInfo(const std::string& bytes) {
+  auto u32 = [&](size_t at) {
+    return static_cast<int>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                            static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+  };
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return {};
+  return {u32(18), std::abs(u32(22)), static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8};
+}
+
+// On the real window, where scene changes are drawn.
+TEST(MainGameScreenOnWindow, TheQuickFadeShowsThirtyFramesOfFadingAndTheBlankSceneThenHandsBack) {
+  SampleGame sample;
+  int fadeFrames = -1;
+  bool changingAtFirst = false, flowAfter = false;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.ChangeScene(OuterSceneType::kMainGame, kNoTransition);
+    gametest::Frame(game);
+    auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
+    CPlayData& data = *screen->GetPlayData();
+    data.SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+    screen->FadeToBlankQuick();
+    if (data.innerScene != 1) return;
+    gametest::Frame(game);
+    changingAtFirst = screen->IsSceneChanging();
+    for (int frame = 1; frame <= 100; ++frame) {
+      gametest::Frame(game);
+      if (data.innerScene == 0) {
+        fadeFrames = frame;
+        break;
+      }
+    }
+    gametest::Frame(game);
+    flowAfter = screen->IsFlowTurn();
+  });
+  EXPECT_TRUE(changingAtFirst);
+  // The fade's frames, then one frame of the blank scene.
+  EXPECT_GE(fadeFrames, 29);
+  EXPECT_LE(fadeFrames, 32);
+  EXPECT_TRUE(flowAfter);
+}
+
+TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreen) {
+  SampleGame sample;
+  bool written = false;
+  gametest::RunWithGame([&](CGameMain& game) {
+    auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
+    screen->ChangeScene(18, 0, 0);
+    screen->Update();
+    gametest::Frame(game);
+    written = game.SaveScreenshot("save\\shot.bmp");
+  });
+  EXPECT_TRUE(written);
+  const BmpInfo info = ReadBmpInfo(testsupport::ReadFileBytes(sample.dir.Path() + "/save/shot.bmp"));
+  EXPECT_EQ(info.width, 200);
+  EXPECT_EQ(info.height, 150);
+  EXPECT_EQ(info.bits, 24);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#include "tools/sample-data/lib/SampleMainScreen.h"
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+
+namespace sampledata {
+
+void AddMainScreenSamples(SampleDataWriter& writer) {
+  const char* const path = "obj\\w000_002.bmp";
+  auto card = [](int x, int y) -> uint32_t {
+    if (x < 8 || y < 8 || x >= kClickCardWidth - 8 || y >= kClickCardHeight - 8) return 0xD0C090u;
+    return 0x203040u + static_cast<uint32_t>(y * 48 / kClickCardHeight);
+  };
+  auto titled = WithLabel(card, kClickCardWidth, path, kClickCardWidth / 2, kClickCardHeight / 2, 4);
+  writer.AddPlain(path, MakeBmp24(kClickCardWidth, kClickCardHeight,
+                                  WithLabel(titled, kClickCardWidth, "CLICK", kClickCardWidth / 2,
+                                            kClickCardHeight * 2 / 3, 3, 0xFFFF80)));
+}
+
+}  // namespace sampledata
