@@ -1,5 +1,6 @@
 #include "game/screens/OuterScreens.h"
 
+#include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/screens/title/TitleScreens.h"
 #include "game/shell/OuterSceneTable.h"
@@ -8,4 +9,5 @@ void RegisterOuterScreens() {
   // One line per family.
   COuterSceneTable::Add(TitleScreenRows());
   COuterSceneTable::Add(SystemScreenRows());
+  COuterSceneTable::Add(GalleryScreenRows());
 }

@@ -9,6 +9,7 @@
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleEvents.h"
+#include "tools/sample-data/lib/SampleGallery.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
 #include "tools/sample-data/lib/SampleMovie.h"
@@ -94,6 +95,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddSystemSamples(writer);
   AddMovieSamples(writer);
   AddTalkCommandSamples(writer);
+  AddGallerySamples(writer);
   return writer.Write();
 }
 

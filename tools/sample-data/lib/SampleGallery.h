@@ -1,0 +1,25 @@
+// What the galleries and the music room open: the picture lists cfg\cgview1-6.txt (a first
+// category of more cells than a page holds, cells of several rows with layers) and the replay
+// lists cfg\playview1-6.txt, their thumbnails under obj\small_app\, hover pictures, the full
+// pictures of the seen rows, the screens' headings and button sheets, the 19 music tracks (the
+// ones no other family writes: short tones, each its own pitch), the effect sample's rule
+// picture effect\effect53.bmp, and save\cfg.sav with some pictures, replays and tracks marked.
+#pragma once
+
+#include "tools/sample-data/lib/SampleData.h"
+
+namespace sampledata {
+
+void AddGallerySamples(SampleDataWriter& writer);
+// The pictures and lists alone, without the progress in save\cfg.sav (tests that mark their own).
+void AddGalleryPictures(SampleDataWriter& writer);
+
+// The sample progress: picture numbers seen, replay numbers seen, tracks heard.
+extern const int kSampleSeenPictures[];
+extern const int kSampleSeenPictureCount;
+extern const int kSampleSeenReplays[];
+extern const int kSampleSeenReplayCount;
+extern const int kSampleHeardTracks[];
+extern const int kSampleHeardTrackCount;
+
+}  // namespace sampledata
