@@ -1,5 +1,6 @@
 #include "game/screens/OuterScreens.h"
 
+#include "game/screens/developer/DeveloperScreens.h"
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/screens/title/TitleScreens.h"
@@ -10,4 +11,5 @@ void RegisterOuterScreens() {
   COuterSceneTable::Add(TitleScreenRows());
   COuterSceneTable::Add(SystemScreenRows());
   COuterSceneTable::Add(GalleryScreenRows());
+  COuterSceneTable::Add(DeveloperScreenRows());
 }

@@ -1,0 +1,17 @@
+#include "game/screens/developer/DeveloperScreens.h"
+
+#include "game/screens/developer/EffectSampleScene.h"
+#include "game/screens/developer/LetterTestScene.h"
+#include "game/screens/developer/TextSampleScene.h"
+
+namespace {
+
+const OuterSceneRow kDeveloperRows[] = {
+    {OuterSceneType::kLetterTest, "letter test", MakeOuterScene<CLetterTestScene>, kNoTransition},
+    {OuterSceneType::kEffectSample, "effect sample", MakeOuterScene<CEffectSampleScene>, kNoTransition},
+    {OuterSceneType::kTextSample, "text sample", MakeOuterScene<CTextSampleScene>, kNoTransition},
+};
+
+}  // namespace
+
+std::span<const OuterSceneRow> DeveloperScreenRows() { return kDeveloperRows; }
