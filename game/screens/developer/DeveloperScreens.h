@@ -1,5 +1,5 @@
 // The developer family's screens, reached only by a scene change to their numbers: the letter
-// playback test and the transition and text samples.
+// playback test and the transition, text and balloon samples.
 #pragma once
 
 #include <span>

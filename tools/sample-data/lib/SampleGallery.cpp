@@ -199,6 +199,9 @@ void AddEffectRule(SampleDataWriter& writer) {
                                                 const double d = std::hypot(x - 400.0, y - 300.0) / 500.0;
                                                 return static_cast<uint8_t>(d >= 1.0 ? 255 : d * 255.0);
                                               }));
+  // The two backgrounds the sample plays into each other.
+  writer.AddPlain("bg\bg00e1.bmp", FullPicture("bg\bg00e1.bmp", 6));
+  writer.AddPlain("bg\bg05m.bmp", FullPicture("bg\bg05m.bmp", 9));
 }
 
 // save\cfg.sav in its packed form: fresh settings with the sample progress.

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/screens/developer/BalloonSampleScene.h"
 #include "game/screens/developer/DeveloperScreens.h"
 #include "game/screens/developer/EffectSampleScene.h"
 #include "game/screens/developer/LetterTestScene.h"
@@ -66,6 +67,23 @@ TEST(TextSample, PagesShowTenEffectsAndLeftStopsAtTheFirst) {
   EXPECT_EQ(sample->GetPage(), 1);
   EXPECT_EQ(sample->GetLineText(0), "表示エフェクト10番なんだかんねっ!!");
   EXPECT_EQ(sample->GetLineText(9), "表示エフェクト19番なんだかんねっ!!");
+}
+
+TEST(BalloonSample, PagesGiveEachBalloonItsFrameAndEffects) {
+  testsupport::TempDir dir;
+  CHeadlessGame host;
+  auto* sample = Enter<CBalloonSampleScene>(host, OuterSceneType::kBalloonSample);
+  ASSERT_NE(sample, nullptr);
+  for (int page : {0, 2}) {
+    while (sample->GetPage() < page) Key(host, kKeyRight);
+    for (int i = 0; i < CBalloonSampleScene::kBalloons; ++i) {
+      const int n = 4 * page + i;
+      EXPECT_EQ(sample->GetBalloon(i).GetFrameIndex(), n % 9) << page << " " << i;
+      EXPECT_TRUE(sample->GetBalloon(i).IsVisible()) << page << " " << i;
+    }
+  }
+  Key(host, kKeyLeft);
+  EXPECT_EQ(sample->GetPage(), 1);
 }
 
 TEST(LetterTest, WithoutTheTableItFinishesAtOnceAndKeepsTheReplayFlag) {
