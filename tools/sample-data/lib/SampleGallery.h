@@ -3,7 +3,8 @@
 // lists cfg\playview1-6.txt, their thumbnails under obj\small_app\, hover pictures, the full
 // pictures of the seen rows, the screens' headings and button sheets, the 19 music tracks (the
 // ones no other family writes: short tones, each its own pitch), the effect sample's rule
-// picture effect\effect53.bmp with its two backgrounds, and save\cfg.sav with some pictures, replays and tracks marked.
+// picture effect\effect53.bmp with its two backgrounds, and save\cfg.sav with some pictures,
+// replays and tracks marked.
 #pragma once
 
 #include "tools/sample-data/lib/SampleData.h"
