@@ -17,6 +17,7 @@
 #include "game/shell/tests/support/GameHarness.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGallery.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ std::vector<int> Volumes(CSoundChannels& channels) {
 TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
   testsupport::TempDir dir;
   ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  sampledata::SampleDataWriter progress(dir.Path());
+  sampledata::AddGalleryProgress(progress);
+  ASSERT_TRUE(progress.Write());
   RegisterOuterScreens();
   std::vector<int> shownRows, replaySeen, played, before, during, after;
   int cgCells = 0;

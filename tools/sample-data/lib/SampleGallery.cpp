@@ -231,9 +231,8 @@ void AddGalleryPictures(SampleDataWriter& writer) {
   AddEffectRule(writer);
 }
 
-void AddGallerySamples(SampleDataWriter& writer) {
-  AddGalleryPictures(writer);
-  writer.AddPlain(kConfigPath, ProgressBytes());
-}
+void AddGallerySamples(SampleDataWriter& writer) { AddGalleryPictures(writer); }
+
+void AddGalleryProgress(SampleDataWriter& writer) { writer.AddPlain(kConfigPath, ProgressBytes()); }
 
 }  // namespace sampledata
