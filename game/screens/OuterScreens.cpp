@@ -1,6 +1,8 @@
 #include "game/screens/OuterScreens.h"
 
 #include "game/screens/options/OptionsScreens.h"
+#include "game/screens/developer/DeveloperScreens.h"
+#include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/screens/title/TitleScreens.h"
 #include "game/shell/OuterSceneTable.h"
@@ -10,4 +12,6 @@ void RegisterOuterScreens() {
   COuterSceneTable::Add(TitleScreenRows());
   COuterSceneTable::Add(SystemScreenRows());
   COuterSceneTable::Add(OptionsScreenRows());
+  COuterSceneTable::Add(GalleryScreenRows());
+  COuterSceneTable::Add(DeveloperScreenRows());
 }

@@ -11,6 +11,7 @@
 #include "tools/sample-data/lib/SampleHome.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleHub.h"
+#include "tools/sample-data/lib/SampleGallery.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleMainScreen.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
@@ -108,6 +109,7 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddHubSamples(writer);
   AddMonthSamples(writer);
   AddMainScreenSamples(writer);
+  AddGallerySamples(writer);
   return writer.Write();
 }
 
