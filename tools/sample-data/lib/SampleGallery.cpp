@@ -137,8 +137,11 @@ void AddPictureGallery(SampleDataWriter& writer) {
     list += "##\r\n";
   }
   writer.AddPlain("cfg\\cgview1.txt", list);
-  // A second category of one cell with a variant row; the others are missing and empty.
+  // A second category of one cell with a variant row.
   writer.AddPlain("cfg\\cgview2.txt", "// category 2\r\n#p,g101\r\n301,ev\\ev30,ev\\ev30_b\r\n##\r\n");
+  // The other categories are there, with nothing in them yet.
+  for (int category = 3; category <= 6; ++category)
+    writer.AddPlain("cfg\\cgview" + std::to_string(category) + ".txt", "// category " + std::to_string(category) + "\r\n");
   writer.AddPlain("obj\\g101.bmp", Plate("obj\\g101.bmp", 112, 112, 0x487860, 1));
   writer.AddPlain("obj\\small_app\\ev\\ev30.bmp", Plate("ev\\ev30.bmp", 96, 72, 0x708030));
   // The layer over the first rows: a frame band with its alpha plane, placed by cfg\super_sc.txt.
@@ -171,6 +174,9 @@ void AddReplayGallery(SampleDataWriter& writer) {
   }
   writer.AddPlain("cfg\\playview1.txt", list);
   writer.AddPlain("cfg\\playview2.txt", "// category 2\r\n30,rp30,r030,9030,0\r\n");
+  for (int category = 3; category <= 6; ++category)
+    writer.AddPlain("cfg\\playview" + std::to_string(category) + ".txt",
+                    "// category " + std::to_string(category) + "\r\n");
   writer.AddPlain("obj\\small_app\\cg\\rp30.bmp", Plate("cg\\rp30.bmp", 96, 72, 0x305048));
   writer.AddPlain("obj\\r030.bmp", Plate("obj\\r030.bmp", 112, 112, 0x486078, 1));
   writer.AddPlain("obj\\c000_021.bmp", Plate("obj\\c000_021.bmp replay", 280, 40, 0x603048, 2));

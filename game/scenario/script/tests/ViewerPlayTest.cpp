@@ -133,7 +133,9 @@ TEST_F(ViewerPlayTest, TheCommandSamplesPlayFromTheirFirstToTheirLastCommand) {
   testsupport::WriteFileBytes(list, std::string(sampledata::kPictureCommandScript) + "\r\n" +
                                         sampledata::kSoundCommandScript + "\r\n");
   EXPECT_EQ(RunGame(m_Game, {"--viewer", list}, Env(), 120), 0);
-  EXPECT_EQ(LogBody(m_Game), kFirstRunLines) << "no command failed";
+  EXPECT_EQ(LogBody(m_Game), kFirstRunLines + PlayLine(sampledata::kPictureCommandScript) +
+                                PlayLine(sampledata::kSoundCommandScript))
+      << "no command failed";
   std::unique_ptr<CReadRangeTable> ranges = ReadRanges();
   for (const char* script : {sampledata::kPictureCommandScript, sampledata::kSoundCommandScript}) {
     EXPECT_TRUE(ranges->IsScriptRead(script)) << script;
