@@ -24,30 +24,15 @@ void CChoiceConfigPage::Refresh() {
 }
 
 void CChoiceConfigPage::Update() {
-  int x = -1, y = -1;
-  bool decide = false;
-  _GetInput(&x, &y, &decide);
-  for (CConfigButton& button : m_Buttons) {
-    button.Update(x, y, decide);
-    button.Tick();
-  }
-  _StepSlide();
-  if (m_State != kShown) return;
-  for (int k = 0; k < kButtons; ++k) {
-    CConfigButton& button = m_Buttons[static_cast<size_t>(k)];
-    if (button.IsEntered()) _Game()->PlaySelectSe();
-    if (!button.IsTurnedOn()) continue;
-    _Game()->PlayDecideSe();
+  _StepButtons(m_Buttons);
+  _ForClicks(m_Buttons, [this](int k) {
     _Config().m_RightClick = k;
     Refresh();
-  }
+  });
 }
 
 void CChoiceConfigPage::Draw() {
-  if (m_State == kGone) return;
-  const CPagePainter paint = _Painter();
-  paint.Image(m_Panel, 0, 88);
-  for (CConfigButton& button : m_Buttons) paint.Button(button);
+  _DrawPanel(m_Panel, m_Buttons);
 }
 
 void CChoiceConfigPage::Restore() {

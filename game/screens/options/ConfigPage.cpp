@@ -134,4 +134,36 @@ void CConfigPage::_GetInput(int* x, int* y, bool* decide) const {
   *decide = _Game()->IsDecidePressed();
 }
 
+void CConfigPage::_StepButtons(std::span<CConfigButton> buttons) {
+  int x = -1, y = -1;
+  bool decide = false;
+  _GetInput(&x, &y, &decide);
+  for (CConfigButton& button : buttons) {
+    button.Update(x, y, decide);
+    button.Tick();
+  }
+  _StepSlide();
+}
+
+void CConfigPage::_PlaySelect() const { _Game()->PlaySelectSe(); }
+
+void CConfigPage::_PlayDecide() const { _Game()->PlayDecideSe(); }
+
+void CConfigPage::_ShowSwitch(CButtonBase& on, CButtonBase& off, bool value) {
+  if (value) {
+    on.TurnOn();
+    off.TurnOff();
+  } else {
+    on.TurnOff();
+    off.TurnOn();
+  }
+}
+
+void CConfigPage::_DrawPanel(CImage& panel, std::span<CConfigButton> buttons) const {
+  if (m_State == kGone) return;
+  const CPagePainter paint = _Painter();
+  paint.Image(panel, 0, 88);
+  for (CConfigButton& button : buttons) paint.Button(button);
+}
+
 bool CConfigPage::_IsLeftHeld() const { return _Game()->GetMouse().IsLeftDown(); }

@@ -4,6 +4,8 @@
 // slider bars of the text and sound pages.
 #pragma once
 
+#include <span>
+
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/SceneObject.h"
@@ -79,6 +81,26 @@ class CConfigPage : public CSceneObject, public CDeletable {
   bool _IsLeftHeld() const;
   // One step of a slide; its end shows the page or removes it.
   void _StepSlide();
+  // The buttons stepped with the pointer, then the slide.
+  void _StepButtons(std::span<CConfigButton> buttons);
+  // While the page is shown: the select sound on entering a button, and for each button clicked
+  // the decide sound and act(its index).
+  template <class Act>
+  void _ForClicks(std::span<CConfigButton> buttons, Act act) {
+    if (m_State != kShown) return;
+    for (size_t k = 0; k < buttons.size(); ++k) {
+      if (buttons[k].IsEntered()) _PlaySelect();
+      if (!buttons[k].IsTurnedOn()) continue;
+      _PlayDecide();
+      act(static_cast<int>(k));
+    }
+  }
+  void _PlaySelect() const;
+  void _PlayDecide() const;
+  // An on/off pair: the button standing for the value on, the other off.
+  static void _ShowSwitch(CButtonBase& on, CButtonBase& off, bool value);
+  // The page's panel and its buttons, through the slide.
+  void _DrawPanel(CImage& panel, std::span<CConfigButton> buttons) const;
   // Plain while shown, through the slide while sliding.
   CPagePainter _Painter() const { return CPagePainter(m_State == kShown ? nullptr : &m_Matrix); }
 

@@ -43,29 +43,14 @@ void CScreenConfigPage::Refresh() {
         m_Buttons[static_cast<size_t>(k)].TurnOff();
     }
   for (int s = 0; s < 4; ++s) {
-    const bool on = config.*kSwitches[s] != 0;
-    CButtonBase& onButton = m_Buttons[static_cast<size_t>(2 * s + 4)];
-    CButtonBase& offButton = m_Buttons[static_cast<size_t>(2 * s + 5)];
-    if (on) {
-      onButton.TurnOn();
-      offButton.TurnOff();
-    } else {
-      onButton.TurnOff();
-      offButton.TurnOn();
-    }
+    _ShowSwitch(m_Buttons[static_cast<size_t>(2 * s + 4)], m_Buttons[static_cast<size_t>(2 * s + 5)],
+                config.*kSwitches[s] != 0);
   }
   _Game()->ApplyConfig();
 }
 
 void CScreenConfigPage::Update() {
-  int x = -1, y = -1;
-  bool decide = false;
-  _GetInput(&x, &y, &decide);
-  for (CConfigButton& button : m_Buttons) {
-    button.Update(x, y, decide);
-    button.Tick();
-  }
-  _StepSlide();
+  _StepButtons(m_Buttons);
 
   // The window may change its mode by itself (a minimised full screen comes back as a window).
   const int current = _Game()->GetFullScreenBits();
@@ -76,12 +61,7 @@ void CScreenConfigPage::Update() {
   }
   m_RememberedMode = current;
 
-  if (m_State != kShown) return;
-  for (int k = 0; k < kButtons; ++k) {
-    CConfigButton& button = m_Buttons[static_cast<size_t>(k)];
-    if (button.IsEntered()) _Game()->PlaySelectSe();
-    if (!button.IsTurnedOn()) continue;
-    _Game()->PlayDecideSe();
+  _ForClicks(m_Buttons, [this](int k) {
     CConfigData& config = _Config();
     switch (k) {
       case kWindow: config.m_ScreenMode = 0; break;
@@ -92,14 +72,11 @@ void CScreenConfigPage::Update() {
     }
     if (k <= k32Bit) _Game()->SetFullScreen(config.m_ScreenMode);
     Refresh();
-  }
+  });
 }
 
 void CScreenConfigPage::Draw() {
-  if (m_State == kGone) return;
-  const CPagePainter paint = _Painter();
-  paint.Image(m_Panel, 0, 88);
-  for (CConfigButton& button : m_Buttons) paint.Button(button);
+  _DrawPanel(m_Panel, m_Buttons);
 }
 
 void CScreenConfigPage::Restore() {

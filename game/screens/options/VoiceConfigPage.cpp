@@ -32,45 +32,22 @@ void CVoiceConfigPage::Start() {
 void CVoiceConfigPage::Refresh() {
   const CConfigData& config = _Config();
   for (int i = 0; i < kCharacters; ++i) {
-    const bool on = config.m_VoiceOn[i] != 0;
-    CConfigButton& onButton = m_Buttons[static_cast<size_t>(2 * i)];
-    CConfigButton& offButton = m_Buttons[static_cast<size_t>(2 * i + 1)];
-    if (on) {
-      onButton.TurnOn();
-      offButton.TurnOff();
-    } else {
-      onButton.TurnOff();
-      offButton.TurnOn();
-    }
+    _ShowSwitch(m_Buttons[static_cast<size_t>(2 * i)], m_Buttons[static_cast<size_t>(2 * i + 1)],
+                config.m_VoiceOn[i] != 0);
   }
   _Game()->ApplyConfig();
 }
 
 void CVoiceConfigPage::Update() {
-  int x = -1, y = -1;
-  bool decide = false;
-  _GetInput(&x, &y, &decide);
-  for (CConfigButton& button : m_Buttons) {
-    button.Update(x, y, decide);
-    button.Tick();
-  }
-  _StepSlide();
-  if (m_State != kShown) return;
-  for (int k = 0; k < kButtons; ++k) {
-    CConfigButton& button = m_Buttons[static_cast<size_t>(k)];
-    if (button.IsEntered()) _Game()->PlaySelectSe();
-    if (!button.IsTurnedOn()) continue;
-    _Game()->PlayDecideSe();
+  _StepButtons(m_Buttons);
+  _ForClicks(m_Buttons, [this](int k) {
     _Config().m_VoiceOn[k / 2] = k % 2 == 0 ? 1 : 0;
     Refresh();
-  }
+  });
 }
 
 void CVoiceConfigPage::Draw() {
-  if (m_State == kGone) return;
-  const CPagePainter paint = _Painter();
-  paint.Image(m_Panel, 0, 88);
-  for (CConfigButton& button : m_Buttons) paint.Button(button);
+  _DrawPanel(m_Panel, m_Buttons);
 }
 
 void CVoiceConfigPage::Restore() {
