@@ -3,6 +3,18 @@
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
+# The checking builds keep line tables only: enough for sanitizer and debugger stack traces, and
+# a third of the disk that full debug information takes (a CI machine's disk can be small).
+debug_line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+relwithdebinfo_line_tables=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
+# Says how much disk is left where the builds go, so a failed build's log shows whether the disk
+# filled.
+report_disk() {
+  echo "disk: $(df -h --output=avail "$root" | tail -1 | tr -d ' ') free under $root" >&2
+}
+
 headless() {
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELMORA_HEADLESS=1
 }
