@@ -10,44 +10,13 @@
 #include "engine/software/BlendTables.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/month/ReportScreen.h"
+#include "game/week/scene/tests/support/InertMainGameScreen.h"
 #include "game/week/month/tests/MonthTestSupport.h"
 
 namespace {
 
 // The main game screen as the page's drawing needs it: the play data alone.
-class PageOwner : public IMainGameScreen {
- public:
-  CGameMain* GetGameMain() override { return nullptr; }
-  CPlayData* GetPlayData() override { return &data; }
-  CTalkScene* GetTalkScene() override { return nullptr; }
-  void ChangeScene(int, int, int) override {}
-  void ReturnToFlow() override {}
-  void FadeToBlankQuick() override {}
-  void FadeToBlankSlow() override {}
-  bool IsSceneChanging() override { return false; }
-  bool StartEvent(int, int) override { return false; }
-  bool StartEventById(int) override { return false; }
-  bool StartEventInContext(int, int, int) override { return false; }
-  bool IsEventRunning() override { return false; }
-  bool IsEventDefined(int, int) override { return false; }
-  const EventRecord* FindEvent(int, int) override { return nullptr; }
-  const EventRecord* FindEventById(int) override { return nullptr; }
-  void ApplyEventFlagsById(int) override {}
-  void SetCurrentEvent(const EventRecord*) override {}
-  void ShowPanel(int) override {}
-  void HideAllPanels() override {}
-  void ShowPanelKept(int) override {}
-  void DrawPanels() override {}
-  bool RunScript(const std::string&) override { return false; }
-  void ChangeSceneAndUpdate(int) override {}
-  bool IsReplay() override { return false; }
-  int GetScriptCounter() override { return 0; }
-  void SetScriptCounter(int) override {}
-  void Reset() override {}
-  CTalkScene* GetPersistentTalkScene() override { return nullptr; }
-
-  CPlayData data;
-};
+using PageOwner = CInertMainGameScreen;
 
 class ReportFrameTest : public graphicstest::GraphicsTest {
  protected:
