@@ -4,6 +4,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/Scene.h"
+#include "platform/kernel/Debug.h"
 
 CSceneFactory::~CSceneFactory() = default;
 
@@ -13,6 +14,7 @@ CSceneObject* CSceneFactory::Create(int type) {
   // The scene manager says once that the type gave no scene, and leaves its caller running.
   if (scene == nullptr) return nullptr;
   scene->SetGame(m_Game);
+  platform::TestTrace("scene %s", row->name);
   return scene;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/Debug.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +8,35 @@
 
 #include "platform/text/Cp932.h"
 
+namespace {
+std::atomic<platform::DebugOutputHook> g_hook{nullptr};
+}  // namespace
+
+void platform::SetDebugOutputHook(DebugOutputHook hook) { g_hook = hook; }
+
+void platform::TestTrace(const char* format, ...) {
+  static FILE* const trace = [] {
+    const char* path = std::getenv("VELMORA_TEST_TRACE");
+    return path != nullptr && *path != '\0' ? std::fopen(path, "ab") : nullptr;
+  }();
+  if (trace == nullptr || format == nullptr) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (DebugOutputHook hook = g_hook) hook(line);
+  const std::string utf8 = platform::Cp932ToUtf8(line) + "\n";
+  // One write per line: lines of two threads never interleave.
+  std::fwrite(utf8.data(), 1, utf8.size(), trace);
+  std::fflush(trace);
+}
+
 void OutputDebugStringA(LPCSTR text) {
   static const bool enabled = std::getenv("VELMORA_DEBUG_OUTPUT") != nullptr;
-  if (!enabled || text == nullptr) return;
+  if (text == nullptr) return;
+  if (platform::DebugOutputHook hook = g_hook) hook(text);
+  if (!enabled) return;
   std::string utf8 = platform::Cp932ToUtf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }

@@ -249,6 +249,7 @@ int GetThreadPriority(HANDLE thread) {
 
 void Sleep(DWORD milliseconds) {
   if (platform::ManualClockSleep(milliseconds)) return;  // tests' manual clock moves instead
+  platform::TestClockSleep(milliseconds);
   if (milliseconds == 0) {
     sched_yield();
   } else if (milliseconds == INFINITE) {

@@ -1,7 +1,9 @@
 #include "platform/kernel/Time.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -10,6 +12,17 @@ std::atomic<bool> g_manual{false};
 std::atomic<DWORD> g_manualNow{0};
 std::atomic<int> g_periods{0};
 
+// The test clock: virtual while driven; released, real time plus the offset it had reached.
+struct TestClock {
+  std::atomic<bool> on{false};
+  std::atomic<bool> released{false};
+  std::atomic<DWORD> now{0};
+  std::atomic<DWORD> offset{0};
+  std::atomic<std::thread::id> driver{};
+};
+TestClock g_test;
+std::atomic<int> g_noPacing{-1};  // -1: not read yet
+
 DWORD MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -17,7 +30,63 @@ DWORD MonotonicMs() {
   return static_cast<DWORD>(ms);
 }
 
+void ReadTestClockSetting() {
+  static const bool once = [] {
+    const char* seed = std::getenv("VELMORA_TEST_CLOCK");
+    if (seed != nullptr && *seed != '\0') StartTestClock(static_cast<DWORD>(std::strtoul(seed, nullptr, 0)));
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
+
+bool IsTestClock() {
+  ReadTestClockSetting();
+  return g_test.on;
+}
+
+void StartTestClock(DWORD seed) {
+  g_test.now = seed;
+  g_test.released = false;
+  g_test.driver = std::thread::id();
+  g_test.on = true;
+}
+
+void StopTestClock() { g_test.on = false; }
+
+void DriveTestClock() { g_test.driver = std::this_thread::get_id(); }
+
+void AdvanceTestClock(DWORD ms) {
+  if (IsTestClock() && !g_test.released) g_test.now += ms;
+}
+
+void ReleaseTestClock() {
+  if (!IsTestClock() || g_test.released) return;
+  g_test.offset = g_test.now - MonotonicMs();
+  g_test.released = true;
+}
+
+namespace {
+DWORD TestClockNow() { return g_test.released ? MonotonicMs() + g_test.offset : g_test.now.load(); }
+}  // namespace
+
+bool TestClockSleep(DWORD ms) {
+  if (!IsTestClock() || g_test.released || g_test.driver.load() != std::this_thread::get_id()) return false;
+  if (ms != INFINITE) g_test.now += ms;
+  return true;
+}
+
+bool IsFramePacingOff() {
+  if (g_noPacing < 0) {
+    const char* off = std::getenv("VELMORA_TEST_NO_PACING");
+    int expected = -1;
+    g_noPacing.compare_exchange_strong(expected, off != nullptr && *off != '\0' && *off != '0' ? 1 : 0);
+  }
+  return g_noPacing == 1;
+}
+
+void SetFramePacingOff(bool off) { g_noPacing = off ? 1 : 0; }
 
 void SetManualClock(bool on, DWORD start) {
   g_manualNow = start;
@@ -42,6 +111,7 @@ int ActiveTimerPeriods() { return g_periods; }
 
 DWORD timeGetTime() {
   if (platform::g_manual) return platform::g_manualNow;
+  if (platform::IsTestClock()) return platform::TestClockNow();
   return platform::MonotonicMs();
 }
 

@@ -37,4 +37,25 @@ bool ManualClockSleep(DWORD ms);
 // Periods begun and not yet ended (tests check that begin and end pair up).
 int ActiveTimerPeriods();
 
+// The play tests' clock (VELMORA_TEST_CLOCK=seed, read once at the first reading of the clock):
+// timeGetTime and GetTickCount answer a virtual clock that starts at the seed and moves only as
+// the thread that drives the frames moves it, by AdvanceTestClock once a frame and by the length
+// of each of its own Sleeps (which still wait in real time). One seed then gives one run, frame
+// for frame. Other threads read the same clock and wait in real time; once the frames have
+// ended the clock runs on at real speed from where it stands, so nothing waits on it forever.
+bool IsTestClock();
+// With the seed given (VELMORA_TEST_CLOCK unset, or tests).
+void StartTestClock(DWORD seed);
+void StopTestClock();
+// The calling thread drives the clock from now on.
+void DriveTestClock();
+void AdvanceTestClock(DWORD ms);
+void ReleaseTestClock();
+// Sleep calls this: on the driving thread the test clock moves by ms (the sleep still waits).
+bool TestClockSleep(DWORD ms);
+
+// VELMORA_TEST_NO_PACING set (read once): the frame loop runs its frames back to back.
+bool IsFramePacingOff();
+void SetFramePacingOff(bool off);
+
 }  // namespace platform

@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "platform/kernel/Debug.h"
 #include "platform/kernel/Time.h"
+#include "platform/text/Cp932.h"
+#include "platform/window/FrameDump.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -107,13 +112,53 @@ bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
 
 namespace {
 
-// Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame dump path";
-// anything else is skipped. Dumps turn frame capture on.
+// The log lines a waiting script has not looked at yet (Shift-JIS, as logged).
+std::mutex g_logLock;
+std::deque<std::string> g_logLines;
+constexpr size_t kMaxLogLines = 4096;
+
+void KeepLogLine(LPCSTR text) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  if (g_logLines.size() >= kMaxLogLines) g_logLines.pop_front();
+  g_logLines.emplace_back(text);
+}
+
+// Whether a line holding needle was logged since the last wait was met; the lines up to it are
+// used up, the ones after it wait for the next.
+bool TakeLogLine(const std::string& needle) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  while (!g_logLines.empty()) {
+    const bool found = g_logLines.front().find(needle) != std::string::npos;
+    g_logLines.pop_front();
+    if (found) return true;
+  }
+  return false;
+}
+
+// Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame wheel notches",
+// "frame dump path", "frame close", "frame every n key vk", "frame every n click x y" and
+// "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
+// waits run in frame order; dumps turn frame capture on.
 std::vector<ScriptStep> ReadScript(const char* path) {
   std::vector<ScriptStep> steps;
   std::ifstream in(path);
   std::string line;
+  size_t blockStart = 0;
+  auto sortBlock = [&] {
+    std::stable_sort(steps.begin() + static_cast<std::ptrdiff_t>(blockStart), steps.end(),
+                     [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+  };
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("wait ", 0) == 0 && line.size() > 5) {
+      sortBlock();
+      ScriptStep step;
+      step.kind = ScriptStep::kWait;
+      step.text = Utf8ToCp932(line.substr(5));
+      steps.push_back(step);
+      blockStart = steps.size();
+      continue;
+    }
     std::istringstream words(line);
     ScriptStep step;
     std::string kind;
@@ -125,50 +170,90 @@ std::vector<ScriptStep> ReadScript(const char* path) {
       step.event.kind = RawEvent::kMove;
     } else if (kind == "button" && words >> step.event.button >> down >> step.event.x >> step.event.y) {
       step.event.kind = RawEvent::kButton;
-    } else if (kind == "dump" && words >> step.path) {
-      step.dump = true;
+    } else if (kind == "wheel" && words >> step.event.wheel) {
+      step.event.kind = RawEvent::kWheel;
+    } else if (kind == "dump" && words >> step.text) {
+      step.kind = ScriptStep::kDump;
+    } else if (kind == "close") {
+      step.kind = ScriptStep::kClose;
+    } else if (std::string what; kind == "every" && words >> step.period >> what && step.period >= 4 &&
+                                 ((what == "key" && words >> step.event.key) ||
+                                  (what == "click" && words >> step.event.x >> step.event.y))) {
+      step.kind = ScriptStep::kEvery;
+      step.event.kind = what == "key" ? RawEvent::kKey : RawEvent::kButton;
     } else {
       continue;
     }
     step.event.down = down != 0;
     steps.push_back(step);
   }
-  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+  sortBlock();
   return steps;
 }
 
-// A binary PPM of the last presented frame.
 void DumpFrame(const std::string& path) {
   PresentedFrame frame = GetLastPresentedFrame();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return;
-  std::fprintf(out, "P6\n%d %d\n255\n", frame.width, frame.height);
-  for (uint32_t pixel : frame.pixels) {
-    const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
-                                  static_cast<unsigned char>(pixel)};
-    std::fwrite(rgb, 1, 3, out);
+  if (!WriteFrameDump(path, frame.pixels, frame.width, frame.height))
+    std::fprintf(stderr, "velmora: the frame dump %s was not written\n", path.c_str());
+}
+
+// The repeated tap's events of this frame: down (a click moves first) at the start of each
+// period, up two frames later; finished, the up alone, so nothing stays held.
+void RunEvery(State& s, DWORD thread, HWND target, bool finished) {
+  ScriptStep& every = s.scriptEvery;
+  if (every.period == 0) return;
+  const int phase = (s.scriptFrames - s.scriptEveryStart) % every.period;
+  if (!finished && phase != 0 && phase != 2) return;
+  RawEvent e = every.event;
+  e.window = target;
+  e.down = !finished && phase == 0;
+  if (e.kind == RawEvent::kButton && e.down) {
+    RawEvent move = e;
+    move.kind = RawEvent::kMove;
+    s.queues[thread].raw.push_back(move);
   }
-  std::fclose(out);
+  s.queues[thread].raw.push_back(e);
+  if (finished) every.period = 0;
 }
 
 void RunScript(State& s, DWORD thread, HWND target) {
   if (!s.scriptRead) {
     s.scriptRead = true;
     if (const char* path = std::getenv("VELMORA_TEST_INPUT")) s.script = ReadScript(path);
-    if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.dump; }))
+    if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.kind == ScriptStep::kDump; }))
       testing::CaptureFrames(true);
+    if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.kind == ScriptStep::kWait; }))
+      SetDebugOutputHook(KeepLogLine);
   }
   if (s.scriptNext >= s.script.size()) return;
   ++s.scriptFrames;
-  while (s.scriptNext < s.script.size() && s.script[s.scriptNext].frame <= s.scriptFrames) {
-    ScriptStep& step = s.script[s.scriptNext++];
-    if (step.dump) {
-      DumpFrame(step.path);
+  while (s.scriptNext < s.script.size()) {
+    ScriptStep& step = s.script[s.scriptNext];
+    if (step.kind == ScriptStep::kWait) {
+      if (!TakeLogLine(step.text)) break;
+      RunEvery(s, thread, target, true);
+      s.scriptBase = s.scriptFrames;
+      ++s.scriptNext;
+      continue;
+    }
+    if (s.scriptBase + step.frame > s.scriptFrames) break;
+    ++s.scriptNext;
+    if (step.kind == ScriptStep::kDump) {
+      DumpFrame(step.text);
+      continue;
+    }
+    if (step.kind == ScriptStep::kEvery) {
+      RunEvery(s, thread, target, true);
+      s.scriptEvery = step;
+      s.scriptEveryStart = s.scriptFrames;
       continue;
     }
     step.event.window = target;
+    if (step.kind == ScriptStep::kClose) step.event.kind = RawEvent::kClose;
     s.queues[thread].raw.push_back(step.event);
   }
+  RunEvery(s, thread, target, s.scriptNext >= s.script.size());
+  if (s.scriptNext >= s.script.size()) SetDebugOutputHook(nullptr);
 }
 
 }  // namespace

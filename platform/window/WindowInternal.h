@@ -114,13 +114,16 @@ struct Wnd {
   int listSelection = LB_ERR;
 };
 
-// One line of the play tests' input script: at a frame, an input event or a dump of the last
-// presented frame.
+// One line of the play tests' input script: at a frame, an input event, a dump of the last
+// presented frame or the close; or a wait for a log line, from which the frames of the steps
+// after it count.
 struct ScriptStep {
+  enum Kind { kEvent, kDump, kWait, kClose, kEvery };
+  Kind kind = kEvent;
   int frame = 0;
-  bool dump = false;
-  std::string path;  // of the dump
+  std::string text;  // the dump's path; the awaited text (Shift-JIS)
   RawEvent event;
+  int period = 0;  // kEvery: the tap's (a key, or a left click at event.x, event.y)
 };
 
 struct State {
@@ -157,6 +160,10 @@ struct State {
   std::vector<ScriptStep> script;
   size_t scriptNext = 0;
   int scriptFrames = 0;
+  int scriptBase = 0;  // the frame the last wait was met (0 before any)
+  // A tap repeated until the next wait is met (0: none) and the frame it began.
+  ScriptStep scriptEvery;
+  int scriptEveryStart = 0;
 };
 
 // The one instance; it outlives static destructors that still destroy windows.

@@ -50,7 +50,17 @@ void CFrameTimerBase::CatchUp(DWORD now, DWORD late, DWORD frame, DWORD skipFram
   Sleep(0);
 }
 
+bool CFrameTimerBase::RunUnpaced() {
+  if (!platform::IsFramePacingOff()) return false;
+  const DWORD frame = NextFrameLength();
+  platform::AdvanceTestClock(frame);
+  m_Schedule = timeGetTime();
+  m_Skip = false;
+  return true;
+}
+
 void CFrameSkipTimer::Wait() {
+  if (RunUnpaced()) return;
   DWORD now = timeGetTime();
   DWORD acc = (m_Fraction & 0xFFFFu) + m_Period;
   DWORD frame = NextFrameLength();
@@ -68,6 +78,7 @@ void CFrameSkipTimer::Wait() {
 }
 
 void CFrameWaitTimer::Wait() {
+  if (RunUnpaced()) return;
   DWORD now = timeGetTime();
   DWORD late = now - m_Schedule;  // a schedule ahead of now gives a huge value
   DWORD frame = NextFrameLength();

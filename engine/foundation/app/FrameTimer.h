@@ -37,6 +37,9 @@ class CFrameTimerBase : public IFrameTimer {
   // Further behind than the variant forgives: keeps the backlog (forgotten beyond 250 ms),
   // skips drawing while it is skipFrames frames or more, and only yields.
   void CatchUp(DWORD now, DWORD late, DWORD frame, DWORD skipFrames);
+  // The play tests' unpaced frames: no wait and no skipping; the test clock, when on, moves by
+  // the frame's length. False when pacing is on.
+  bool RunUnpaced();
 
   DWORD m_Fps = 0;
   DWORD m_Schedule = 0;

@@ -3,8 +3,11 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
 
 CGameHost::CGameHost() {
+  // The game's frames move the play tests' clock (when it is on) from here.
+  platform::DriveTestClock();
   CAppManager::SetGameHost(this, 0);
   m_App = CAppManager::GetApp(0);
   m_hWnd = CAppManager::GetHWnd();
@@ -16,7 +19,10 @@ CGameHost::CGameHost() {
   }
 }
 
-CGameHost::~CGameHost() { CAppManager::UnsetGameHost(this); }
+CGameHost::~CGameHost() {
+  platform::ReleaseTestClock();
+  CAppManager::UnsetGameHost(this);
+}
 
 void CGameHost::Main() {
   while (IsRunning()) Sleep(20);
@@ -26,6 +32,8 @@ void CGameHost::Run() {
   m_App = CAppManager::GetApp(0);
   m_hWnd = CAppManager::GetHWnd();
   Main();
+  // No more frames: what still waits on the clock (the shutdown's fades, joins) waits in real time.
+  platform::ReleaseTestClock();
 }
 
 void CGameHost::Close() {

@@ -1,10 +1,7 @@
 // Starts the real program headless and checks its start-up and shutdown from outside.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -19,65 +16,14 @@
 
 #include "game/shell/data/ConfigData.h"
 #include "platform/window/MessageBox.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 
-extern char** environ;
-
 namespace {
 
-class Program {
- public:
-  // Runs the game in folder with the extra environment entries, which replace inherited ones
-  // of the same name (the program would take the first of two).
-  Program(const std::string& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    env.insert(env.end(), extra.begin(), extra.end());
-    auto overridden = [&env](const char* entry) {
-      for (const std::string& e : env)
-        if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
-      return false;
-    };
-    for (char** e = environ; *e != nullptr; ++e)
-      if (!overridden(*e)) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string binary = VELMORA_BINARY;
-    char* argv[] = {binary.data(), nullptr};
-    char* current = get_current_dir_name();
-    std::string previous = current != nullptr ? current : "";
-    std::free(current);
-    // posix_spawn has no working-folder argument here: change, spawn, change back.
-    if (chdir(folder.c_str()) != 0) return;
-    if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    if (chdir(previous.c_str()) != 0) pid_ = -1;
-  }
-  ~Program() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  // The exit code, or -1 when the program did not end in time (it is then killed).
-  int Wait(int seconds) {
-    for (int i = 0; i < seconds * 100; ++i) {
-      int status = 0;
-      pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-};
+using testsupport::GameRun;
+using testsupport::InputScript;
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
 const std::string kConfigFallback = "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav>\r\n";
@@ -121,27 +67,28 @@ class PlayTest : public ::testing::Test {
     second_ = dir_.File("second");
     for (const std::string& d : {runtime_, first_, second_}) mkdir(d.c_str(), 0700);
   }
-  std::vector<std::string> Env(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_, "XDG_DATA_HOME=" + dir_.File("data"),
-                                    "XDG_CONFIG_HOME=" + dir_.File("config")};
-    env.insert(env.end(), more.begin(), more.end());
-    return env;
+  // The program in folder, its locks in the test's runtime folder.
+  std::unique_ptr<GameRun> Game(const std::string& folder, const std::vector<std::string>& env = {}) {
+    auto run = std::make_unique<GameRun>(VELMORA_BINARY, folder);
+    run->Runtime(runtime_);
+    for (const std::string& entry : env) run->Env(entry);
+    return run;
   }
   testsupport::TempDir dir_;
   std::string runtime_, first_, second_;
 };
 
 TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
-  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=240"}));
-  ASSERT_TRUE(game.Started());
+  auto game = Game(first_, {"VELMORA_TEST_QUIT_AFTER_FRAMES=240"});
+  ASSERT_TRUE(game->Start());
   ASSERT_TRUE(WaitForFile(first_ + "/log.txt", 20)) << "the log is switched on after the checks";
 
-  Program copy(second_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=1"}));
-  ASSERT_TRUE(copy.Started());
-  EXPECT_EQ(copy.Wait(20), 0) << "a second copy ends silently";
+  auto copy = Game(second_, {"VELMORA_TEST_QUIT_AFTER_FRAMES=1"});
+  ASSERT_TRUE(copy->Start());
+  EXPECT_EQ(copy->Wait(20), 0) << "a second copy ends silently";
   EXPECT_EQ(testsupport::ReadFileBytes(second_ + "/log.txt"), "") << "and writes nothing";
 
-  EXPECT_EQ(game.Wait(60), 0) << "the close after its frames ends the program with every thread joined";
+  EXPECT_EQ(game->Wait(60), 0) << "the close after its frames ends the program with every thread joined";
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   ASSERT_GE(log.size(), 53u);
   EXPECT_TRUE(IsHeaderOnly(log.substr(0, 53))) << log;
@@ -153,9 +100,8 @@ TEST_F(PlayTest, RunsUntilClosedAndRefusesASecondCopy) {
 }
 
 TEST_F(PlayTest, WithoutAnyDeviceTypeTheProgramRunsOnTheSoftwareRenderer) {
-  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=30", "VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"}));
-  ASSERT_TRUE(game.Started());
-  EXPECT_EQ(game.Wait(60), 0);
+  auto game = Game(first_, {"VELMORA_TEST_QUIT_AFTER_FRAMES=30", "VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"});
+  EXPECT_EQ(game->Run(60), 0);
   std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
   const std::string api = "CDirect3D8::CreateDevice() CreateDevice()に失敗[APIReturnValue:D3DERR_NOTAVAILABLE]\r\n";
   std::string expected = kConfigFallback + api + "CD3DDevice::CreateDevice() D3D_HAL/SoftwareVertex での作成に失敗\r\n" + api +
@@ -173,13 +119,14 @@ TEST_F(PlayTest, ThePerUserFoldersAreTheTestsOwnNotTheInheritedOnes) {
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   std::string previous = saved != nullptr ? saved : "";
   setenv("XDG_RUNTIME_DIR", inherited.Path().c_str(), 1);  // as a desktop session would have it
-  Program game(first_, Env({"VELMORA_TEST_QUIT_AFTER_FRAMES=1"}));
+  auto game = Game(first_, {"VELMORA_TEST_QUIT_AFTER_FRAMES=1"});
+  const bool started = game->Start();
   if (saved != nullptr)
     setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
   else
     unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_TRUE(game.Started());
-  EXPECT_EQ(game.Wait(30), 0);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(game->Wait(30), 0);
   struct stat st {};
   EXPECT_EQ(stat((runtime_ + "/velmora").c_str(), &st), 0) << "the single-instance locks live in the test's folder";
   EXPECT_NE(stat((inherited.Path() + "/velmora").c_str(), &st), 0);
@@ -187,9 +134,8 @@ TEST_F(PlayTest, ThePerUserFoldersAreTheTestsOwnNotTheInheritedOnes) {
 
 TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {
   std::string boxes = dir_.File("boxes.txt");
-  Program game(first_, Env({"VELMORA_TEST_DESKTOP_BITS=24", "VELMORA_MESSAGEBOX_LOG=" + boxes}));
-  ASSERT_TRUE(game.Started());
-  EXPECT_EQ(game.Wait(30), 0);
+  auto game = Game(first_, {"VELMORA_TEST_DESKTOP_BITS=24", "VELMORA_MESSAGEBOX_LOG=" + boxes});
+  EXPECT_EQ(game->Run(30), 0);
   std::vector<platform::RecordedMessageBox> shown = platform::ReadMessageBoxLog(boxes);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "警告");
@@ -233,30 +179,26 @@ Dump ReadDump(const std::string& path) {
 struct TitleRun {
   std::string folder;
   std::string menuDump, dialogDump;
-  std::unique_ptr<Program> program;
+  std::unique_ptr<GameRun> program;
 };
 
-void StartTitleRun(TitleRun& run, const std::string& folder, const std::string& runtime,
-                   const std::vector<std::string>& env) {
+// Two copies at once: each has a runtime folder of its own, so each its own instance lock.
+void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<std::string>& env) {
   run.folder = folder;
   ASSERT_TRUE(sampledata::WriteSampleData(folder));
-  const std::string script = folder + "/input.txt";
   run.menuDump = folder + "/menu.ppm";
   run.dialogDump = folder + "/dialog.ppm";
-  std::ofstream(script) << "150 key 32 1\n152 key 32 0\n"      // skips the logo
-                        << "1000 key 32 1\n1002 key 32 0\n"    // spins the title away
-                        << "1150 dump " << run.menuDump << "\n"
-                        << "1195 move 704 580\n1200 button 0 1 704 580\n1202 button 0 0 704 580\n"  // quit
-                        << "1240 dump " << run.dialogDump << "\n"
-                        << "1250 move 400 308\n1255 button 0 1 400 308\n1257 button 0 0 400 308\n";  // yes
-  mkdir(runtime.c_str(), 0700);
-  std::vector<std::string> all;
-  for (const std::string& entry : env)
-    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) all.push_back(entry);
-  all.push_back("VELMORA_TEST_INPUT=" + script);
-  all.push_back("XDG_RUNTIME_DIR=" + runtime);  // two copies at once: each its own instance lock
-  run.program = std::make_unique<Program>(folder, all);
-  ASSERT_TRUE(run.program->Started());
+  InputScript script;
+  script.At(150).Key(testsupport::kVkSpace)   // skips the logo
+      .At(1000).Key(testsupport::kVkSpace)    // spins the title away
+      .At(1150).Dump(run.menuDump)
+      .At(1195).Move(704, 580).At(1200).Press(704, 580).Release(704, 580)  // quit
+      .At(1240).Dump(run.dialogDump)
+      .At(1250).Move(400, 308).At(1255).Press(400, 308).Release(400, 308);  // yes
+  run.program = std::make_unique<GameRun>(VELMORA_BINARY, folder);
+  for (const std::string& entry : env) run.program->Env(entry);
+  run.program->Input(script);
+  ASSERT_TRUE(run.program->Start());
 }
 
 // Share of the pixels of rows [top, bottom) whose channels all lie within the tolerance of the
@@ -279,8 +221,8 @@ double ShareAlike(const Dump& a, const Dump& b, int tolerance, int top = 0, int 
 
 TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgram) {
   TitleRun direct3D, gdi;
-  StartTitleRun(direct3D, first_, dir_.File("runtime-d3d"), Env());
-  StartTitleRun(gdi, second_, dir_.File("runtime-gdi"), Env({"VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"}));
+  StartTitleRun(direct3D, first_, {});
+  StartTitleRun(gdi, second_, {"VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"});
   EXPECT_EQ(direct3D.program->Wait(300), 0) << "yes ended the program, which wrote its files";
   EXPECT_EQ(gdi.program->Wait(300), 0) << "without Direct3D too";
 

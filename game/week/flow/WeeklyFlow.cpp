@@ -9,6 +9,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/scene/GameScene.h"
 #include "game/week/scene/InnerSceneType.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -371,5 +372,7 @@ void CWeeklyFlow::Update(IMainGameScreen& screen) {
     return;
   }
   Step step{screen, data, data.params, row->next};
-  if (row->work(step)) data.SetInt(kPdState, step.next);
+  if (!row->work(step)) return;
+  if (step.next != state) platform::TestTrace("flow state %d", static_cast<int>(step.next));
+  data.SetInt(kPdState, step.next);
 }

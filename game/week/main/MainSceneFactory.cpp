@@ -16,6 +16,7 @@
 #include "game/week/movie/StaffRoll.h"
 #include "game/week/scene/InnerSceneType.h"
 #include "game/week/scene/SceneAdapter.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ CSceneObject* CMainSceneFactory::Create(int type) {
     return nullptr;
   }
   scene->SetOwner(m_Owner);
+  platform::TestTrace("inner scene %s", row->name);
   return scene.release();
 }
 

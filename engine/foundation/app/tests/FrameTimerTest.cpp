@@ -2,6 +2,7 @@
 
 #include "engine/foundation/app/FrameTimer.h"
 #include "engine/foundation/app/Stopwatch.h"
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
 
 namespace {
@@ -123,6 +124,44 @@ TEST_F(FrameTimerTest, StopwatchCountsRunsAndPauses) {
   EXPECT_EQ(watch.GetElapsed(), 0u);
   EXPECT_TRUE(GetTimeSource().IsPeriodSet());
   EXPECT_EQ(platform::ActiveTimerPeriods(), 1);
+}
+
+// The play tests' frames: unpaced, each frame moves the test clock by exactly its length and
+// nothing is skipped, however far the updates moved the clock on their own.
+class UnpacedFrameTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::StartTestClock(5000);
+    platform::DriveTestClock();
+    platform::SetFramePacingOff(true);
+  }
+  void TearDown() override {
+    platform::SetFramePacingOff(false);
+    platform::StopTestClock();
+  }
+};
+
+TEST_F(UnpacedFrameTimerTest, SixtyFramesMoveTheTestClockOneSecondWithoutSkipping) {
+  for (bool skipTimer : {true, false}) {
+    SCOPED_TRACE(skipTimer ? "skip timer" : "wait timer");
+    CFrameSkipTimer skip;
+    CFrameWaitTimer wait;
+    IFrameTimer& timer = skipTimer ? static_cast<IFrameTimer&>(skip) : wait;
+    timer.Reset();
+    const DWORD start = timeGetTime();
+    for (int i = 0; i < 60; ++i) {
+      const DWORD before = timeGetTime();
+      if (i == 30) Sleep(100);  // a slow update: paced, the next frames would skip drawing
+      timer.StartUpdate();
+      timer.CheckUpdateTime();
+      timer.Wait();
+      const DWORD length = timeGetTime() - before - (i == 30 ? 100 : 0);
+      EXPECT_TRUE(length == 16 || length == 17) << "frame " << i << ": " << length;
+      EXPECT_FALSE(timer.IsSkipFrame()) << "frame " << i;
+    }
+    EXPECT_GE(timeGetTime() - start, 1099u);
+    EXPECT_LE(timeGetTime() - start, 1100u);
+  }
 }
 
 }  // namespace

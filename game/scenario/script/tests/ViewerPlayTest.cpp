@@ -1,10 +1,7 @@
 // The real program in its viewer mode on the sample data, headless: the listed scripts play to
 // their end, what ran is kept in save\read.sav, and the program ends by itself.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,53 +11,27 @@
 
 #include "game/scenario/script/ReadRangeTable.h"
 #include "game/scenario/script/ScriptToolLink.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 
-extern char** environ;
-
 namespace {
 
-// Starts the program in folder with its arguments; the pid, or -1.
-pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env) {
-  std::vector<std::string> all = env;
-  for (char** e = environ; *e != nullptr; ++e) all.emplace_back(*e);  // the first of a name wins
-  std::vector<char*> envp;
-  for (std::string& e : all) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = VELMORA_BINARY;
-  args.insert(args.begin(), binary);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  char* previous = get_current_dir_name();
-  // posix_spawn has no working-folder argument here: change, spawn, change back.
-  const bool spawned =
-      chdir(folder.c_str()) == 0 && posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
-  if (previous != nullptr && chdir(previous) != 0) pid = -1;
-  std::free(previous);
-  return spawned ? pid : -1;
-}
-
-// The exit code (-1: killed after the time).
-int Wait(pid_t pid, int seconds) {
-  if (pid <= 0) return -2;
-  for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+// The program in folder with its arguments and environment; one runtime folder for every run,
+// so a second copy meets the first one's instance lock.
+std::unique_ptr<testsupport::GameRun> Game(const std::string& folder, const std::vector<std::string>& args,
+                                           const std::vector<std::string>& env) {
+  auto run = std::make_unique<testsupport::GameRun>(VELMORA_BINARY, folder);
+  for (const std::string& arg : args) run->Arg(arg);
+  for (const std::string& entry : env) run->Env(entry);
+  return run;
 }
 
 int RunGame(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& env,
             int seconds) {
-  return Wait(Spawn(folder, std::move(args), env), seconds);
+  return Game(folder, args, env)->Run(seconds);
 }
 
 // The log after its header line, made UTF-8-free of any doubt: the raw Shift-JIS bytes.
@@ -174,8 +145,8 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   mkdir(second.c_str(), 0700);
   std::vector<std::string> env = Env();
   env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=600");
-  pid_t first = Spawn(m_Game, {}, env);
-  ASSERT_GT(first, 0);
+  auto first = Game(m_Game, {}, env);
+  ASSERT_TRUE(first->Start());
   // The block lives in the games' runtime folder; the test opens it as the tool would.
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   const std::string previous = saved != nullptr ? saved : "";
@@ -203,7 +174,7 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
     setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
   else
     unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(Wait(first, 120), 0);
+  EXPECT_EQ(first->Wait(120), 0);
 }
 
 }  // namespace

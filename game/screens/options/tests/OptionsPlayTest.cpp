@@ -5,10 +5,6 @@
 // the stored volumes and text speed.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,80 +14,20 @@
 #include <vector>
 
 #include "game/shell/data/ConfigData.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleOptions.h"
 
-extern char** environ;
-
 namespace {
 
-// Runs the program in folder and waits for it; the exit code, or -1 when it had to be killed.
-int RunGame(const std::string& folder, const std::vector<std::string>& extra, int seconds) {
-  std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-  env.insert(env.end(), extra.begin(), extra.end());
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);  // the first of a name wins
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = VELMORA_BINARY;
-  char* argv[] = {binary.data(), nullptr};
-  char* previous = get_current_dir_name();
-  pid_t pid = -1;
-  // posix_spawn has no working-folder argument here: change, spawn, change back.
-  const bool spawned = chdir(folder.c_str()) == 0 && posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
-  if (previous != nullptr && chdir(previous) != 0) pid = -1;
-  std::free(previous);
-  if (!spawned || pid <= 0) return -2;
-  for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-// The input script: a click is a move, a press and a release two frames later.
-class Script {
- public:
-  // scale: real window pixels per picture pixel (the 1024 x 768 desktop of the dummy driver in
-  // full screen).
-  Script& Scale(double scale) {
-    m_Scale = scale;
-    return *this;
-  }
-  Script& Key(int frame, int key) {
-    m_Text << frame << " key " << key << " 1\n" << frame + 2 << " key " << key << " 0\n";
-    return *this;
-  }
-  Script& Click(int frame, int x, int y) {
-    const int rx = static_cast<int>(x * m_Scale + 0.5), ry = static_cast<int>(y * m_Scale + 0.5);
-    m_Text << frame << " move " << rx << " " << ry << "\n"
-           << frame + 2 << " button 0 1 " << rx << " " << ry << "\n"
-           << frame + 4 << " button 0 0 " << rx << " " << ry << "\n";
-    return *this;
-  }
-  Script& Dump(int frame, const std::string& path) {
-    m_Text << frame << " dump " << path << "\n";
-    return *this;
-  }
-  bool Write(const std::string& path) const {
-    std::ofstream(path) << m_Text.str();
-    return true;
-  }
-
- private:
-  std::ostringstream m_Text;
-  double m_Scale = 1.0;
-};
+using testsupport::InputScript;
 
 constexpr int kSpace = 32;
 constexpr double kFullScreen = 1024.0 / 800.0;
 
 // From the start to the title menu: the logo skipped, the title spun away.
-Script& ToTitleMenu(Script& s) { return s.Key(150, kSpace).Key(1000, kSpace); }
+InputScript& ToTitleMenu(InputScript& s) { return s.At(150).Key(kSpace).At(1000).Key(kSpace); }
 
 struct Dump {
   int width = 0, height = 0;
@@ -128,40 +64,31 @@ int FillWidth(const Dump& dump, int left, int top) {
 
 TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
   testsupport::TempDir dir(false);
-  const std::string game = dir.File("game"), runtime = dir.File("runtime");
+  const std::string game = dir.File("game");
   ASSERT_TRUE(sampledata::WriteSampleData(game));
-  mkdir(runtime.c_str(), 0700);
-  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + dir.File("data"),
-                                        "XDG_CONFIG_HOME=" + dir.File("config")};
+  testsupport::GameRun run(VELMORA_BINARY, game);
 
-  Script first;
+  InputScript first;
   ToTitleMenu(first)
-      .Click(1195, 8 + 10, 560 + 10)    // options
-      .Click(1260, 384 + 10, 253 + 10)  // screen page: effects off
-      .Click(1270, 496 + 20, 12 + 10)   // text page
-      .Click(1300, 521 + 5, 168 + 5)    // text speed 55
-      .Click(1310, 521 + 5, 168 + 5)    // 60
-      .Click(1320, 568 + 20, 12 + 10)   // sound page
-      .Click(1350, 207 + 5, 168 + 5)    // music 75
-      .Click(1360, 207 + 5, 168 + 5)    // 70
-      .Click(1370, 640 + 20, 12 + 10)   // voice page
-      .Click(1400, 272 + 4, 157 + 10)   // the first character's voice off
-      .Click(1410, 712 + 20, 12 + 10)   // right-click page
-      .Click(1440, 344 + 10, 240 + 10)  // skip while held
-      .Click(1450, 424 + 20, 12 + 10)   // screen page
-      .Click(1480, 384 + 10, 157 + 10)  // full screen
+      .At(1195).Click(8 + 10, 560 + 10)    // options
+      .At(1260).Click(384 + 10, 253 + 10)  // screen page: effects off
+      .At(1270).Click(496 + 20, 12 + 10)   // text page
+      .At(1300).Click(521 + 5, 168 + 5)    // text speed 55
+      .At(1310).Click(521 + 5, 168 + 5)    // 60
+      .At(1320).Click(568 + 20, 12 + 10)   // sound page
+      .At(1350).Click(207 + 5, 168 + 5)    // music 75
+      .At(1360).Click(207 + 5, 168 + 5)    // 70
+      .At(1370).Click(640 + 20, 12 + 10)   // voice page
+      .At(1400).Click(272 + 4, 157 + 10)   // the first character's voice off
+      .At(1410).Click(712 + 20, 12 + 10)   // right-click page
+      .At(1440).Click(344 + 10, 240 + 10)  // skip while held
+      .At(1450).Click(424 + 20, 12 + 10)   // screen page
+      .At(1480).Click(384 + 10, 157 + 10)  // full screen
       .Scale(kFullScreen)
-      .Click(1520, 712 + 20, 40 + 10)   // OK
-      .Click(1600, 616 + 10, 560 + 10)  // quit
-      .Click(1660, 400, 308);           // yes
-  ASSERT_TRUE(first.Write(dir.File("first.txt")));
-  ASSERT_EQ(RunGame(game, [&] {
-              std::vector<std::string> e = env;
-              e.push_back("VELMORA_TEST_INPUT=" + dir.File("first.txt"));
-              return e;
-            }(), 300),
-            0)
-      << "the quit question ended the program";
+      .At(1520).Click(712 + 20, 40 + 10)   // OK
+      .At(1600).Click(616 + 10, 560 + 10)  // quit
+      .At(1660).Click(400, 308);           // yes
+  ASSERT_EQ(run.Input(first).Run(300), 0) << "the quit question ended the program";
 
   ASSERT_EQ(chdir(game.c_str()), 0);
   CConfigData stored;
@@ -179,24 +106,18 @@ TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
 
   // Started again: in full screen from the first frame, so every click is scaled.
   const std::string soundDump = dir.File("sound.ppm"), textDump = dir.File("text.ppm");
-  Script second;
+  InputScript second;
   second.Scale(kFullScreen);
   ToTitleMenu(second)
-      .Click(1195, 8 + 10, 560 + 10)   // options
-      .Click(1260, 568 + 20, 12 + 10)  // sound page
-      .Dump(1300, soundDump)
-      .Click(1310, 496 + 20, 12 + 10)  // text page
-      .Dump(1350, textDump)
-      .Key(1360, 27)                   // the cancel input leaves
-      .Click(1420, 616 + 10, 560 + 10)
-      .Click(1480, 400, 308);
-  ASSERT_TRUE(second.Write(dir.File("second.txt")));
-  ASSERT_EQ(RunGame(game, [&] {
-              std::vector<std::string> e = env;
-              e.push_back("VELMORA_TEST_INPUT=" + dir.File("second.txt"));
-              return e;
-            }(), 300),
-            0);
+      .At(1195).Click(8 + 10, 560 + 10)   // options
+      .At(1260).Click(568 + 20, 12 + 10)  // sound page
+      .At(1300).Dump(soundDump)
+      .At(1310).Click(496 + 20, 12 + 10)  // text page
+      .At(1350).Dump(textDump)
+      .At(1360).Key(27)                   // the cancel input leaves
+      .At(1420).Click(616 + 10, 560 + 10)
+      .At(1480).Click(400, 308);
+  ASSERT_EQ(run.Input(second).Run(300), 0);
   const int w = sampledata::kOptionsBarFillWidth;
   const Dump sound = ReadDump(soundDump), text = ReadDump(textDump);
   ASSERT_EQ(sound.width, 800) << "the options opened: the picture filled the desktop";

@@ -1,0 +1,306 @@
+#include "tests/support/GameRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/text/Cp932.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+// ---------------------------------------------------------------------------------------------
+// InputScript
+
+int InputScript::X(int x) const { return static_cast<int>(std::lround(x * m_Scale)); }
+int InputScript::Y(int y) const { return static_cast<int>(std::lround(y * m_Scale)); }
+
+InputScript& InputScript::Scale(double scale) {
+  m_Scale = scale;
+  return *this;
+}
+
+InputScript& InputScript::At(int frame) {
+  m_Cursor = frame;
+  return *this;
+}
+
+InputScript& InputScript::Pause(int frames) {
+  m_Cursor += frames;
+  return *this;
+}
+
+InputScript& InputScript::Key(int vk) {
+  m_Text << m_Cursor << " key " << vk << " 1\n" << m_Cursor + 2 << " key " << vk << " 0\n";
+  m_Cursor += 4;
+  return *this;
+}
+
+InputScript& InputScript::KeyDown(int vk) {
+  m_Text << m_Cursor++ << " key " << vk << " 1\n";
+  return *this;
+}
+
+InputScript& InputScript::KeyUp(int vk) {
+  m_Text << m_Cursor++ << " key " << vk << " 0\n";
+  return *this;
+}
+
+InputScript& InputScript::Move(int x, int y) {
+  m_Text << m_Cursor << " move " << X(x) << " " << Y(y) << "\n";
+  m_Cursor += 2;
+  return *this;
+}
+
+InputScript& InputScript::Click(int x, int y, int button) { return Move(x, y).Press(x, y, button).Release(x, y, button); }
+
+InputScript& InputScript::Press(int x, int y, int button) {
+  m_Text << m_Cursor << " button " << button << " 1 " << X(x) << " " << Y(y) << "\n";
+  m_Cursor += 2;
+  return *this;
+}
+
+InputScript& InputScript::Release(int x, int y, int button) {
+  m_Text << m_Cursor << " button " << button << " 0 " << X(x) << " " << Y(y) << "\n";
+  m_Cursor += 2;
+  return *this;
+}
+
+InputScript& InputScript::Wheel(int notches) {
+  m_Text << m_Cursor << " wheel " << notches << "\n";
+  m_Cursor += 2;
+  return *this;
+}
+
+InputScript& InputScript::EveryKey(int period, int vk) {
+  m_Text << m_Cursor << " every " << period << " key " << vk << "\n";
+  return *this;
+}
+
+InputScript& InputScript::EveryClick(int period, int x, int y) {
+  m_Text << m_Cursor << " every " << period << " click " << X(x) << " " << Y(y) << "\n";
+  return *this;
+}
+
+InputScript& InputScript::Dump(const std::string& path) {
+  m_Text << m_Cursor << " dump " << path << "\n";
+  return *this;
+}
+
+InputScript& InputScript::WaitFor(const std::string& text) {
+  m_Text << "wait " << platform::Cp932ToUtf8(text) << "\n";
+  m_Cursor = 0;
+  return *this;
+}
+
+InputScript& InputScript::Close() {
+  m_Text << m_Cursor << " close\n";
+  return *this;
+}
+
+InputScript& InputScript::Line(const std::string& line) {
+  m_Text << line << "\n";
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output and the log
+
+std::string PlayOutputDir(const std::string& name) {
+  const char* root = std::getenv("VELMORA_PLAY_OUTPUT");
+  std::filesystem::path dir = root != nullptr && *root != '\0' ? std::filesystem::path(root)
+                                                               : std::filesystem::current_path() / "play-output";
+  dir /= name;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir.string();
+}
+
+const std::vector<std::string>& FailurePhrases() {
+  // What the program's diagnostics say when something went wrong; informational lines (the
+  // scripts it plays, the log's header) hold none of them.
+  static const std::vector<std::string> phrases = {
+      "失敗", "ありません", "できません", "読み込めない", "読み込めません", "読めない", "開けません",
+      "書き込めません", "残せません", "範囲外", "不正", "壊れ", "無効", "不明", "例外", "足りない",
+      "正しくない", "長すぎ", "短すぎ", "タイムアウト", "がない", "ないため", "解放されず", "重複",
+      "cannot", "outside", "failed", "damaged", "ignored", "missing", "error", "Error", "ERROR",
+  };
+  return phrases;
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameRun
+
+GameRun::GameRun(std::string program, std::string folder) : m_Program(std::move(program)), m_Folder(std::move(folder)) {
+  m_Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + m_Home.File("data"),
+           "XDG_CONFIG_HOME=" + m_Home.File("config"), "VELMORA_TEST_TRACE=" + m_Home.File("trace.txt")};
+}
+
+GameRun::~GameRun() {
+  if (m_Pid > 0) {
+    kill(m_Pid, SIGKILL);
+    waitpid(m_Pid, nullptr, 0);
+  }
+}
+
+GameRun& GameRun::Arg(const std::string& arg) {
+  m_Args.push_back(arg);
+  return *this;
+}
+
+GameRun& GameRun::Env(const std::string& entry) {
+  if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) return Runtime(entry.substr(16));
+  const std::string name = entry.substr(0, entry.find('=') + 1);
+  std::erase_if(m_Env, [&name](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+  m_Env.push_back(entry);
+  return *this;
+}
+
+GameRun& GameRun::Input(const InputScript& script) {
+  WriteFileBytes(m_Home.File("input.txt"), script.Text());
+  m_HasInput = true;
+  return Env("VELMORA_TEST_INPUT=" + m_Home.File("input.txt"));
+}
+
+GameRun& GameRun::Runtime(const std::string& folder) {
+  m_Runtime = folder;
+  return *this;
+}
+
+bool GameRun::Start() {
+  if (m_Pid > 0) return false;
+  ++m_Runs;
+  std::string runtime = m_Runtime;
+  if (runtime.empty()) {
+    runtime = m_Home.File("runtime-" + std::to_string(m_Runs));
+    mkdir(runtime.c_str(), 0700);
+  }
+  std::vector<std::string> env = m_Env;
+  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  auto overridden = [&env](const char* entry) {
+    for (const std::string& e : env)
+      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+    return false;
+  };
+  // The program takes the first of two entries of a name: the run's own go first, and the
+  // inherited ones they replace are left out.
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = m_Args;
+  args.insert(args.begin(), m_Program);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::remove(m_Home.File("trace.txt").c_str());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string errors = m_Home.File("stderr.txt");
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* current = get_current_dir_name();
+  const std::string previous = current != nullptr ? current : "";
+  std::free(current);
+  // posix_spawn has no working-folder argument here: change, spawn, change back.
+  bool spawned = chdir(m_Folder.c_str()) == 0 &&
+                 posix_spawn(&m_Pid, m_Program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (chdir(previous.c_str()) != 0) spawned = false;
+  if (!spawned) {
+    if (m_Pid > 0) {
+      kill(m_Pid, SIGKILL);
+      waitpid(m_Pid, nullptr, 0);
+    }
+    m_Pid = -1;
+  }
+  return spawned;
+}
+
+int GameRun::Wait(int seconds) {
+  if (m_Pid <= 0) return -2;
+  for (int i = 0; i < seconds * 100; ++i) {
+    int status = 0;
+    if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+      m_Pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(10000);
+  }
+  kill(m_Pid, SIGKILL);
+  waitpid(m_Pid, nullptr, 0);
+  m_Pid = -1;
+  return -1;
+}
+
+std::string GameRun::LogBytes() const { return ReadFileBytes(m_Folder + "/log.txt"); }
+
+std::string GameRun::LogText() const { return platform::Cp932ToUtf8(LogBytes()); }
+
+std::vector<std::string> GameRun::LogLines() const { return SplitLines(LogText()); }
+
+std::vector<std::string> GameRun::FailureLines(const std::vector<std::string>& expected) const {
+  std::vector<std::string> failures;
+  for (const std::string& line : LogLines()) {
+    bool failure = false;
+    for (const std::string& phrase : FailurePhrases())
+      if (line.find(phrase) != std::string::npos) failure = true;
+    for (const std::string& allowed : expected)
+      if (line.find(allowed) != std::string::npos) failure = false;
+    if (failure) failures.push_back(line);
+  }
+  return failures;
+}
+
+std::vector<std::string> GameRun::TraceLines() const { return SplitLines(ReadFileBytes(m_Home.File("trace.txt"))); }
+
+std::string GameRun::Stderr() const { return ReadFileBytes(m_Home.File("stderr.txt")); }
+
+std::string GameRun::SanitizerReport() const {
+  const std::string errors = Stderr();
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "ERROR: ThreadSanitizer",
+                           "WARNING: ThreadSanitizer"}) {
+    const size_t at = errors.find(mark);
+    if (at != std::string::npos) {
+      const size_t begin = errors.rfind('\n', at);
+      return errors.substr(begin == std::string::npos ? 0 : begin + 1, 4000);
+    }
+  }
+  return std::string();
+}
+
+}  // namespace testsupport

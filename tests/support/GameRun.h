@@ -1,0 +1,137 @@
+// The real program run from outside, as the play tests drive it: spawned in a game folder,
+// headless, with its own runtime folder per run, fed a script of input (VELMORA_TEST_INPUT),
+// and read back afterwards: its exit code, log.txt (in UTF-8 as well as its Shift-JIS bytes),
+// the trace of named points (VELMORA_TEST_TRACE), what it wrote to stderr (sanitizer reports).
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace testsupport {
+
+// Virtual keys the scripts press.
+inline constexpr int kVkReturn = 13;
+inline constexpr int kVkShift = 16;
+inline constexpr int kVkControl = 17;
+inline constexpr int kVkEscape = 27;
+inline constexpr int kVkSpace = 32;
+inline constexpr int kVkPageUp = 33;
+inline constexpr int kVkPageDown = 34;
+inline constexpr int kVkLeft = 37;
+inline constexpr int kVkUp = 38;
+inline constexpr int kVkRight = 39;
+inline constexpr int kVkDown = 40;
+
+// Builds the program's input script. Each step happens at the cursor frame and moves the cursor
+// past itself; frames count from the run's start, or from the frame in which the line the last
+// WaitFor named was logged.
+class InputScript {
+ public:
+  // Real window pixels per picture pixel for the positions that follow (a full-screen window
+  // on the dummy driver's 1024 x 768 desktop: 1024 / 800).
+  InputScript& Scale(double scale);
+  InputScript& At(int frame);
+  InputScript& Pause(int frames);
+  int Cursor() const { return m_Cursor; }
+  // A key tap: down, up two frames later (4 frames).
+  InputScript& Key(int vk);
+  InputScript& KeyDown(int vk);  // (1 frame)
+  InputScript& KeyUp(int vk);    // (1 frame)
+  InputScript& Move(int x, int y);  // (2 frames)
+  // Move, press two frames later, release two frames after that (6 frames); button 0 left,
+  // 1 right, 2 middle.
+  InputScript& Click(int x, int y, int button = 0);
+  InputScript& Press(int x, int y, int button = 0);    // (2 frames)
+  InputScript& Release(int x, int y, int button = 0);  // (2 frames)
+  // notches > 0: away from the user (2 frames).
+  InputScript& Wheel(int notches);
+  // From the cursor until the next WaitFor is met, a tap of the key (or a left click at x, y)
+  // every period frames (at least 4).
+  InputScript& EveryKey(int period, int vk);
+  InputScript& EveryClick(int period, int x, int y);
+  // The frame shown last, written to path (.png or .ppm) at the cursor.
+  InputScript& Dump(const std::string& path);
+  // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,
+  // or a trace line) has come since the previous wait; the cursor starts again at 0.
+  InputScript& WaitFor(const std::string& text);
+  // The user's close button.
+  InputScript& Close();
+  // Any line of the script's own format.
+  InputScript& Line(const std::string& line);
+  std::string Text() const { return m_Text.str(); }
+
+ private:
+  int X(int x) const;
+  int Y(int y) const;
+  std::ostringstream m_Text;
+  int m_Cursor = 0;
+  double m_Scale = 1.0;
+};
+
+// Folder for what a run leaves for a person to look at (frame dumps): $VELMORA_PLAY_OUTPUT/name,
+// else play-output/name under the test's working folder (the build tree); made when missing.
+std::string PlayOutputDir(const std::string& name);
+
+// The log's phrases of failure (UTF-8): a line holding one says something went wrong.
+const std::vector<std::string>& FailurePhrases();
+
+class GameRun {
+ public:
+  // program: the velmora binary; folder: the game folder it runs in.
+  GameRun(std::string program, std::string folder);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  GameRun& Arg(const std::string& arg);
+  // "NAME=value": replaces an inherited or earlier entry of the name (XDG_RUNTIME_DIR is Runtime).
+  GameRun& Env(const std::string& entry);
+  GameRun& Input(const InputScript& script);
+  // A runtime folder shared with other runs (the default is a fresh one for every Start:
+  // one program per runtime folder at a time).
+  GameRun& Runtime(const std::string& folder);
+
+  bool Start();
+  // The exit code; -1 when a signal ended it or it did not end within the time (then killed).
+  int Wait(int seconds);
+  int Run(int seconds) { return Start() ? Wait(seconds) : -2; }
+  pid_t Pid() const { return m_Pid; }
+  const std::string& Folder() const { return m_Folder; }
+  // This run's own folder (script, trace, stderr, the XDG homes).
+  std::string File(const std::string& name) const { return m_Home.File(name); }
+
+  std::string LogBytes() const;
+  // log.txt in UTF-8, its CR LF line ends as they are.
+  std::string LogText() const;
+  // The log's lines (UTF-8, without line ends), the header included.
+  std::vector<std::string> LogLines() const;
+  // The log's lines holding a failure phrase, except those holding one of expected (UTF-8).
+  std::vector<std::string> FailureLines(const std::vector<std::string>& expected = {}) const;
+  // The trace lines of the last run (UTF-8).
+  std::vector<std::string> TraceLines() const;
+  // What the last run wrote to stderr, and the first sanitizer report in it ("" when none).
+  std::string Stderr() const;
+  std::string SanitizerReport() const;
+
+ private:
+  std::string m_Program;
+  std::string m_Folder;
+  TempDir m_Home{false};
+  std::vector<std::string> m_Args;
+  std::vector<std::string> m_Env;
+  std::string m_Runtime;
+  bool m_HasInput = false;
+  int m_Runs = 0;
+  pid_t m_Pid = -1;
+};
+
+// Joins lines for a failure message.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+}  // namespace testsupport
