@@ -308,7 +308,9 @@ TEST_P(GDIScreenOnARealDisplay, ThePictureFillsTheWindowWithItsAspectKept) {
     expectAt(0, 0, 0);
     expectAt(width - 1, height - 1, 0);
   }
-  if (GetParam() != platform::PresentPath::Automatic) EXPECT_EQ(platform::testing::GetPresentPath(hwnd_), GetParam());
+  if (GetParam() != platform::PresentPath::Automatic) {
+    EXPECT_EQ(platform::testing::GetPresentPath(hwnd_), GetParam());
+  }
   platform::testing::CaptureShownPixels(hwnd_, false);
 }
 

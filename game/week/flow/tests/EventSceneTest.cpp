@@ -168,7 +168,9 @@ TEST_F(EventScene, TheStepAndNumberSurviveASaveInTheirOwnInts) {
     loaded->Start();
     loaded->LoadState(&saved);
     EXPECT_EQ(loaded->GetStep(), 1);
-    if (c.numberInt > 0) EXPECT_EQ(loaded->GetNumber(), 5) << "the saved number, not a new choice";
+    if (c.numberInt > 0) {
+      EXPECT_EQ(loaded->GetNumber(), 5) << "the saved number, not a new choice";
+    }
     for (int i = 0; i < 3; ++i) Frame(*loaded);
     EXPECT_TRUE(screen_.scripts.empty());
     EXPECT_EQ(screen_.changes, (std::vector<Change>{{0, 0, 0}}));

@@ -38,7 +38,9 @@ TEST_F(SampleWeeklyFlow, EveryEventOfTheFlowsCategoriesHasAScript) {
   for (size_t i = 0; i < table_.GetCount(); ++i) {
     const EventRecord* r = table_.GetRecord(i);
     const bool flows = std::set<int>{0, 3, 5, 22, 24, 25, 49, 50, 51, 52, 53, 60, 90, 91}.count(r->category) != 0;
-    if (flows) EXPECT_TRUE(written.count(r->scriptPath)) << r->id << " " << r->scriptPath;
+    if (flows) {
+      EXPECT_TRUE(written.count(r->scriptPath)) << r->id << " " << r->scriptPath;
+    }
   }
 }
 
