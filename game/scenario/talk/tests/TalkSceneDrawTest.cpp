@@ -68,7 +68,7 @@ TEST_F(TalkSceneDrawTest, AfterAResetABlackPictureFillsTheStage) {
   EXPECT_LT(Count(before, 0), 800 * 600 / 2) << "the background is drawn";
   scene_->Reset();
   scene_->Update();
-  // The stage alone: the CPU draw puts the lowered button bar's pictures at the top left.
+  // The stage alone, without the talk window over it.
   scene_->HideTalkWindow();
   EXPECT_EQ(Count(DrawStage(*scene_), 0), 800 * 600);
 }
