@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,9 @@ TEST_F(TalkSceneStepTest, AnEventWhoseScriptEndsBecomesReplayableOnlyAtItsEnd) {
   // The replay list is read once per process, at its first use: here.
   std::filesystem::create_directories("cfg");
   std::ofstream("cfg/playview1.txt", std::ios::binary) << "7,rp07,r007,9007,501\r\n8,rp08,r008,9008,502\r\n";
+  const std::vector<PlayViewEntry>& list = GetPlayViewList();
+  if (std::none_of(list.begin(), list.end(), [](const PlayViewEntry& e) { return e.replayIndex == 7; }))
+    GTEST_SKIP() << "the replay list was read before in this process; ctest runs each test alone";
   CConfigData& config = *host_->Game().GetConfig();
   config.SetAutoSave(false);
 
