@@ -3,13 +3,18 @@
 // plane is the text's shape, so single pixels are neither written nor read.
 #pragma once
 
+#include "engine/effects/Font.h"
 #include "engine/effects/StringImage.h"
 #include "engine/effects/TextImage.h"
 #include "engine/graphics/ImageSoft.h"
 
 class CStringImageSoft : public CImageSoftBase, public IStringRenderer {
  public:
-  explicit CStringImageSoft(CSoftScreenRenderer* renderer) : CImageSoftBase(renderer) {}
+  // White text, as the Direct3D side starts: a label that never sets its colour reads the same
+  // on both renderers.
+  explicit CStringImageSoft(CSoftScreenRenderer* renderer) : CImageSoftBase(renderer) {
+    m_Text.GetFont()->SetColor(0xFFFFFF);
+  }
 
   // The alpha plane is the text's shape: single pixels are neither written nor read.
   void SetPixel(int, int, D3DCOLOR) override {}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/foundation/Matrix.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/software/GDIScreen.h"
 
@@ -75,6 +76,44 @@ bool CImageSoftBase::CopyFrom(IImage* source, int x, int y, int sourceX, int sou
   GetInnerImage()->DrawStretched(inner, x, y, x + width, y + height, sourceX, sourceY, sourceX + width, sourceY + height,
                         256);
   return true;
+}
+
+namespace {
+
+// The move of a matrix that does nothing but move in the screen's plane; false for any other.
+bool MoveOf(const Matrix4& matrix, float* x, float* y) {
+  const float* m = matrix.m;
+  const bool moveOnly = m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[3] == 0.0f && m[4] == 0.0f &&
+                        m[5] == 1.0f && m[6] == 0.0f && m[7] == 0.0f && m[15] == 1.0f;
+  if (!moveOnly) return false;
+  *x = m[12];
+  *y = m[13];
+  return true;
+}
+
+}  // namespace
+
+bool CImageSoftBase::DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
+                                            D3DCOLOR color) {
+  float x = 0, y = 0;
+  if (!MoveOf(matrix, &x, &y)) return DrawStretchF(destination, source, color);
+  return DrawStretchF(FRECT{destination.left + x, destination.top + y, destination.right + x, destination.bottom + y},
+                      source, color);
+}
+
+bool CImageSoftBase::DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
+                                           D3DCOLOR color) {
+  float x = 0, y = 0;
+  if (!MoveOf(matrix, &x, &y)) return DrawStretch(destination, source, color);
+  const LONG dx = std::lround(x), dy = std::lround(y);
+  return DrawStretch(RECT{destination.left + dx, destination.top + dy, destination.right + dx, destination.bottom + dy},
+                     source, color);
+}
+
+bool CImageSoftBase::DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) {
+  float dx = 0, dy = 0;
+  if (!MoveOf(matrix, &dx, &dy)) return Draw(x, y, color);
+  return Draw(x + static_cast<int>(std::lround(dx)), y + static_cast<int>(std::lround(dy)), color);
 }
 
 bool CImageSoftBase::DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) {

@@ -44,15 +44,14 @@ class CImageSoftBase : public IImage, public ISoftImageSource {
   bool DrawStretchF(const FRECT& destination, const FRECT& source, D3DCOLOR color) override;
   bool DrawStretch(const RECT& destination, const RECT& source, D3DCOLOR color) override;
   bool Draw(int x, int y, D3DCOLOR color) override;
-  // The CPU blitters do not transform: these draw untransformed at the rectangle's own place.
-  bool DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4&,
-                              D3DCOLOR color) override {
-    return DrawStretchF(destination, source, color);
-  }
-  bool DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4&, D3DCOLOR color) override {
-    return DrawStretch(destination, source, color);
-  }
-  bool DrawWithMatrix(int x, int y, const Matrix4&, D3DCOLOR color) override { return Draw(x, y, color); }
+  // The CPU blitters cannot rotate or scale: a matrix that only moves the picture (as the
+  // effect sprites and text sprites place theirs) moves it; any other draws it untransformed at
+  // the rectangle's own place.
+  bool DrawStretchFWithMatrix(const FRECT& destination, const FRECT& source, const Matrix4& matrix,
+                              D3DCOLOR color) override;
+  bool DrawStretchWithMatrix(const RECT& destination, const RECT& source, const Matrix4& matrix,
+                             D3DCOLOR color) override;
+  bool DrawWithMatrix(int x, int y, const Matrix4& matrix, D3DCOLOR color) override;
   IImage* AsDirect3D() override { return nullptr; }
   IImage* AsSoftware() override { return this; }
 

@@ -83,6 +83,26 @@ TEST_F(StringImageTest, SettingsReadBackTheSameOnBothSides) {
   }
 }
 
+TEST_F(StringImageTest, BothSidesStartWithWhiteText) {
+  for (bool direct3D : {true, false}) {
+    SCOPED_TRACE(direct3D ? "Direct3D" : "software");
+    Use(direct3D);
+    CStringImage image;
+    EXPECT_EQ(image.GetColor(), 0xFFFFFFFFu);
+    graphics_.reset();
+  }
+  Use(false);
+  CStringImage image;
+  Font(image);
+  ASSERT_TRUE(image.Render(kSquares, 0));
+  CSurface* back = BackBuffer();
+  back->FillAll(0);
+  ASSERT_TRUE(image.Draw(0, 0, 0xFFFFFFFFu));
+  const auto [w, h] = image.GetSize();
+  const uint32_t drawn = back->GetPixel(w / 4, h / 2);
+  for (int shift : {0, 8, 16}) EXPECT_GE(drawn >> shift & 0xFF, 0xFEu) << "a label never given a colour reads white";
+}
+
 TEST_F(StringImageTest, RenderSizesThePictureByTheStyleAndAFailureEmptiesOnlyTheSoftwareSide) {
   for (bool direct3D : {true, false}) {
     SCOPED_TRACE(direct3D ? "Direct3D" : "software");
@@ -164,11 +184,19 @@ TEST_F(StringImageTest, SoftwareDrawsBlendByTheColoursAlphaOnly) {
   ASSERT_TRUE(image.Draw(10, 20, 0x00FFFFFFu));
   EXPECT_EQ(back->GetPixel(10 + w / 4, 20 + h / 2) & 0xFFFFFF, 0u) << "alpha 0 draws nothing visible";
 
+  // A matrix that only moves moves the picture (the text sprites place their glyphs so); one
+  // that scales is not applied.
   Matrix4 shifted = IdentityMatrix();
   shifted.m[12] = 100;
   back->FillAll(0);
   ASSERT_TRUE(image.DrawWithMatrix(10, 20, shifted, 0xFFFFFFFFu));
-  EXPECT_GE(back->GetPixel(10 + w / 4, 20 + h / 2) & 0xFF, 0xFEu) << "the matrix is not applied";
+  EXPECT_GE(back->GetPixel(110 + w / 4, 20 + h / 2) & 0xFF, 0xFEu) << "moved by the matrix";
+  EXPECT_EQ(back->GetPixel(10 + w / 4, 20 + h / 2) & 0xFFFFFF, 0u);
+  Matrix4 scaled = shifted;
+  scaled.m[0] = 2;
+  back->FillAll(0);
+  ASSERT_TRUE(image.DrawWithMatrix(10, 20, scaled, 0xFFFFFFFFu));
+  EXPECT_GE(back->GetPixel(10 + w / 4, 20 + h / 2) & 0xFF, 0xFEu) << "the scaling matrix is not applied";
   EXPECT_EQ(back->GetPixel(110 + w / 4, 20 + h / 2) & 0xFFFFFF, 0u);
 }
 

@@ -322,6 +322,31 @@ TEST_F(SoftImageTest, TransformedDrawsIgnoreTheMatrix) {
   }
 }
 
+TEST_F(SoftImageTest, AMatrixThatOnlyMovesMovesThePicture) {
+  CImage image;
+  ASSERT_TRUE(image.Create(8, 8, false));
+  ASSERT_TRUE(image.Fill(0xFFFFFFFF));
+  Matrix4 moved;
+  MatrixIdentity(moved);
+  moved.m[12] = 100.0f;
+  moved.m[13] = 50.0f;
+  const RECT destination{20, 30, 28, 38}, source{0, 0, 8, 8};
+  const std::function<bool()> draws[] = {
+      [&] { return image.DrawWithMatrix(20, 30, moved, 0xFFFFFFFF); },
+      [&] { return image.DrawStretchWithMatrix(destination, source, moved, 0xFFFFFFFF); },
+      [&] { return image.DrawStretchFWithMatrix({20.0f, 30.0f, 28.0f, 38.0f}, {0, 0, 8, 8}, moved, 0xFFFFFFFF); },
+  };
+  for (const auto& draw : draws) {
+    SoftScreen()->FillAll(0);
+    EXPECT_TRUE(draw());
+    EXPECT_EQ(SoftPixel(120, 80), 0xFFFFFFu);
+    EXPECT_EQ(SoftPixel(127, 87), 0xFFFFFFu);
+    EXPECT_EQ(SoftPixel(128, 88), 0u);
+    EXPECT_EQ(SoftPixel(119, 79), 0u);
+    EXPECT_EQ(SoftPixel(20, 30), 0u) << "nothing at the rectangle's own place";
+  }
+}
+
 TEST_F(SoftImageTest, LoadFileSetsTheColourKeyByTheFlagEvenWhenTheLoadFails) {
   Picture("p.bmp", 4, 4, [](int, int) { return 0x00FF00u; });
   CImage image;

@@ -211,8 +211,11 @@ bool CTalkScene::UpdateFrame() {
   IReadTextRecord* read = GetReadTextRecord();
   if (!m_Control->Execute(&lastId)) {
     m_ScriptEnded = true;
+    if (read != nullptr && !name.empty()) read->MarkScriptRead(name, true);
+    if (m_CurrentEvent) {
+      if (const std::optional<int> event = m_CurrentEvent()) m_Game->MarkReplaySeen(*event);
+    }
     if (read != nullptr && !name.empty()) {
-      read->MarkScriptRead(name, true);
       read->SetRead(name, m_Control->GetCurrentId(), true);
       read->MarkScriptRead(name, true);
     }

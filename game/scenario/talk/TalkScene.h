@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -251,6 +252,9 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   // it, and the window's hint button asks through here (the voice stops first).
   void SetHintWindowOpener(std::function<void()> opener) { m_HintWindowOpener = std::move(opener); }
   void OpenHintWindow();
+  // The id of the event the owning main game screen is playing, if any: an event whose script
+  // ends here becomes replayable in the gallery.
+  void SetCurrentEventSource(std::function<std::optional<int>()> source) { m_CurrentEvent = std::move(source); }
 
   // The result report.
   void StartMonthReport();
@@ -315,6 +319,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   std::unique_ptr<CTalkWindow> m_TalkWindow;
   CHintPanel m_HintPanel;
   std::function<void()> m_HintWindowOpener;
+  std::function<std::optional<int>()> m_CurrentEvent;
   CAdvTranslatorFactory m_Factory;
   std::unique_ptr<CAdvCommandControl> m_Control;
   bool m_ScriptEnded = false;

@@ -9,11 +9,11 @@
 #include "game/shell/data/GameHelpers.h"
 
 namespace {
-ScriptPlayerMaker g_letterPlayerMaker = nullptr;
+LetterStageMaker g_letterPlayerMaker = nullptr;
 constexpr int kKeyControl = 0x11;
 }  // namespace
 
-void CLetterTestScene::SetScriptPlayerMaker(ScriptPlayerMaker maker) { g_letterPlayerMaker = maker; }
+void CLetterTestScene::SetScriptPlayerMaker(LetterStageMaker maker) { g_letterPlayerMaker = maker; }
 
 CLetterTestScene::~CLetterTestScene() = default;
 
@@ -79,7 +79,11 @@ void CLetterTestScene::Draw() {
   if (m_State == kShowRow || m_State == kWaitInput) {
     if (CScreenRenderer* renderer = m_Game->GetRenderer()) renderer->Clear(0xFF000000u);
     if (m_Picture.IsCreated()) m_Picture.Draw(0, 0, 0xFFFFFFFFu);
+  } else if (m_State == kPlaying && m_Player != nullptr) {
+    m_Player->Draw();
   }
 }
 
-void CLetterTestScene::Restore() {}
+void CLetterTestScene::Restore() {
+  if (m_Player != nullptr) m_Player->Restore();
+}

@@ -18,6 +18,16 @@ struct LetterTestRow {
   std::string voice;
 };
 
+// Where the rows' scripts play: the main game screen's talk scene, lent by the program. It
+// steps every frame of the test and is drawn while a script plays.
+class ILetterScriptStage : public IScriptPlayer {
+ public:
+  virtual void Draw() = 0;
+  virtual void Restore() = 0;
+  std::vector<std::string> GetToolScripts() override { return {}; }
+};
+using LetterStageMaker = std::unique_ptr<ILetterScriptStage> (*)(CGameMain* game);
+
 class CLetterTestScene : public CScene {
  public:
   enum State { kFinished = -1, kShowRow = 0, kWaitInput = 1, kPlaying = 2 };
@@ -29,9 +39,9 @@ class CLetterTestScene : public CScene {
   void Draw() override;
   void Restore() override;
 
-  // What plays a row's script, registered once before the game thread starts (the main game
-  // screen's talk scene); without one a script counts as ended at once.
-  static void SetScriptPlayerMaker(ScriptPlayerMaker maker);
+  // What plays a row's script, registered once before the game thread starts; without one a
+  // script counts as ended at once.
+  static void SetScriptPlayerMaker(LetterStageMaker maker);
 
   static std::vector<LetterTestRow> ReadRows(const char* path);
 
@@ -44,5 +54,5 @@ class CLetterTestScene : public CScene {
   int m_Index = 0;
   CImage m_Picture;
   int m_State = kShowRow;
-  std::unique_ptr<IScriptPlayer> m_Player;
+  std::unique_ptr<ILetterScriptStage> m_Player;
 };

@@ -6,6 +6,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SystemUtil.h"
 #include "engine/sound/SoundChannels.h"
+#include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/GameHelpers.h"
@@ -24,8 +25,10 @@ class CMainScreenReplayLink : public IReplayGameLink {
     if (channels == nullptr) return;
     for (int group = 0; group < 3; ++group) channels->StopGroup(group, fadeMs);
   }
-  // The main game screen draws black until the week cycle draws in it: nothing to clear yet.
-  void ClearStoryPictures() override {}
+  void ClearStoryPictures() override {
+    CTalkScene* talk = CTalkScene::Hooks().mainTalkScene != nullptr ? CTalkScene::Hooks().mainTalkScene(m_Game) : nullptr;
+    if (talk != nullptr) talk->ClearLayers();
+  }
 
  private:
   CGameMain* m_Game;

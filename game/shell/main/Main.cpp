@@ -16,8 +16,6 @@
 #include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
 #include "game/week/events/EventTable.h"
-#include "game/week/events/ResultReport.h"
-#include "game/scenario/talk/TalkScene.h"
 #include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/window/MessageBox.h"
@@ -39,9 +37,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallScriptServices();
   RegisterAdvCommands();
   InstallEventTable();
-  TalkSceneHooks talkHooks;
-  talkHooks.resultReport = CurrentResultReport;
-  CTalkScene::InstallHooks(talkHooks);
+  InstallTalkSceneHooks();
   InstallMainGameScreen();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
   {

@@ -22,8 +22,9 @@ const DialogKind kKinds[] = {
     {"obj\\c000_014.bmp", 224, 192, "obj\\c000_015.bmp", 272, 288, 272, 328},
     {"obj\\s000_005.bmp", 80, 184, "obj\\s000_006.bmp", 128, 296, 128, 336},
     {"obj\\t001_000.bmp", 224, 104, "obj\\b000_011.bmp", 272, 200, 272, 240},
-    // A save that could not be written, told where the overwrite question stands.
-    {"obj\\c000_016.bmp", 224, 192, "obj\\c000_015.bmp", 272, 288, 272, 328},
+    // A save that could not be written, told where the overwrite question stands; a picture of
+    // its own (obj\c000_016.bmp is the picture gallery's heading).
+    {"obj\\c900_000.bmp", 224, 192, "obj\\c000_015.bmp", 272, 288, 272, 328},
 };
 constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
 

@@ -16,6 +16,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/Scene.h"
 #include "game/shell/data/SaveData.h"
+#include "game/week/events/ResultReport.h"
 #include "game/week/flow/ChoiceMenu.h"
 #include "game/week/main/HostedScene.h"
 #include "game/week/main/MainSceneFactory.h"
@@ -56,6 +57,10 @@ void CWeekMainScreen::CreateTalkScene() {
   m_Talk.reset();
   m_Talk = std::make_unique<CTalkScene>(m_Game, nullptr, m_Replay != 0);
   m_Talk->SetHintWindowOpener([this] { m_HintWindow.Open(); });
+  m_Talk->SetCurrentEventSource([this]() -> std::optional<int> {
+    const EventRecord* event = _Runner().GetCurrent();
+    return event != nullptr ? std::optional<int>(event->id) : std::nullopt;
+  });
 }
 
 void CWeekMainScreen::CreateChoiceMenu() {
@@ -344,3 +349,15 @@ std::unique_ptr<CMainGameScreen> MakeWeekMainScreen(CGameMain* game, int replay)
 }  // namespace
 
 void InstallMainGameScreen() { CMainGameScreen::SetScreenMaker(MakeWeekMainScreen); }
+
+CTalkScene* PersistentTalkScene(CGameMain* game) {
+  auto* screen = game != nullptr ? dynamic_cast<CWeekMainScreen*>(game->GetMainGameScreen()) : nullptr;
+  return screen != nullptr ? screen->GetTalkScene() : nullptr;
+}
+
+void InstallTalkSceneHooks() {
+  TalkSceneHooks hooks;
+  hooks.resultReport = CurrentResultReport;
+  hooks.mainTalkScene = PersistentTalkScene;
+  CTalkScene::InstallHooks(hooks);
+}

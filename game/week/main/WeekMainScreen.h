@@ -144,3 +144,10 @@ class CWeekMainScreen : public CMainGameScreen,
 
 // Makes every main game screen of the program this full one; called once at start.
 void InstallMainGameScreen();
+
+// The persistent main game screen's talk scene, which a replay gives the stage back to and a
+// replay's start clears; null while no full screen is made.
+CTalkScene* PersistentTalkScene(CGameMain* game);
+// Lends the talk scene what this layer knows: the running event's result report and the
+// persistent screen's talk scene. Called once at start.
+void InstallTalkSceneHooks();

@@ -152,6 +152,7 @@ void AddPictureGallery(SampleDataWriter& writer) {
                   }));
   writer.AddPlain("ev\\ev01a_face.bmp", Plate("ev\\ev01a_face.bmp", 200, 200, 0xC08060, 2));
 
+  writer.AddPlain("obj\\c000_016.bmp", Plate("obj\\c000_016.bmp pictures", 280, 40, 0x304860, 2));
   writer.AddPlain("obj\\c000_017.bmp", ButtonSheet("obj\\c000_017.bmp", 10, 5, 72, 28));
   // The cell frame: a border and a top band round a clear middle where the thumbnail shows.
   writer.AddPlain("obj\\c000_018.bmp", MakeBmp24(112, 112, WithLabel([](int, int) { return 0x7080B0u; }, 112,

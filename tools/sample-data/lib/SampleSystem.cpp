@@ -128,7 +128,7 @@ void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_012.bmp", Plate("obj\\c000_012.bmp", 72, 16, 0xC08030));
   writer.AddPlain("obj\\c001_001.bmp", Plate("obj\\c001_001.bmp", 96, 20, 0x30A0C0));
   writer.AddPlain("obj\\c000_014.bmp", Plate("obj\\c000_014.bmp overwrite?", 352, 216, 0x283050, 2));
-  writer.AddPlain("obj\\c000_016.bmp", Plate("obj\\c000_016.bmp not saved", 352, 216, 0x502830, 2));
+  writer.AddPlain("obj\\c900_000.bmp", Plate("obj\\c900_000.bmp not saved", 352, 216, 0x502830, 2));
   writer.AddPlain("obj\\c001_000.bmp", Plate("obj\\c001_000.bmp clear data", 200, 150, 0x6080A0, 2));
 }
 

@@ -68,7 +68,7 @@ TEST_F(TalkSceneDrawTest, AfterAResetABlackPictureFillsTheStage) {
   EXPECT_LT(Count(before, 0), 800 * 600 / 2) << "the background is drawn";
   scene_->Reset();
   scene_->Update();
-  // The stage alone: the CPU draw puts the lowered button bar's pictures at the top left.
+  // The stage alone, without the talk window over it.
   scene_->HideTalkWindow();
   EXPECT_EQ(Count(DrawStage(*scene_), 0), 800 * 600);
 }
@@ -97,6 +97,34 @@ TEST_F(TalkSceneDrawTest, ARestoredSaveDrawsTheSameStage) {
   int differ = 0;
   for (size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i] ? 1 : 0;
   EXPECT_EQ(differ, 0);
+}
+
+// The CPU renderer shows a line where the Direct3D one does: the name and the revealed text
+// white in the message window, nothing of them left at the top left of the screen.
+TEST_F(TalkSceneDrawTest, ALinesNameAndTextAreDrawnWhiteInTheMessageWindow) {
+  host_->Config().m_TextSpeed = 100;
+  host_->Config().m_AutoMode = 0;
+  scene_->ShowMessageWindow();
+  scene_->ShowTalk(talkscenetest::Line("サフィラ", "今日からここで働くのね。"));
+  for (int i = 0; i < 40; ++i) {
+    host_->Game().UpdateInput();
+    scene_->UpdateFrame();
+  }
+  const std::vector<uint32_t> pixels = DrawStage(*scene_);
+  ASSERT_EQ(pixels.size(), 800u * 600u);
+  // Near-white: a glyph's edges blend into the window.
+  auto whiteIn = [&](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y * 800 + x)];
+        n += (p >> 16 & 0xFF) >= 0xE0 && (p >> 8 & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_GT(whiteIn(36, 438, 200, 462), 20) << "the name";
+  EXPECT_GT(whiteIn(36, 464, 400, 490), 100) << "the text";
+  EXPECT_EQ(whiteIn(0, 0, 120, 40), 0) << "no glyph at the top left";
 }
 
 }  // namespace

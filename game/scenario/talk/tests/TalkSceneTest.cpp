@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/ReadTextRecord.h"
+#include "game/shell/data/ConfigData.h"
 
 namespace {
 
@@ -248,6 +253,55 @@ TEST_F(TalkSceneStepTest, ResetKeepsMusicChannelZeroAndLeavesOnlyTheBlackFill) {
   ASSERT_EQ(scene_->GetState().layers.size(), 1u);
   EXPECT_EQ(scene_->GetState().layers[0]->key, 100);
   EXPECT_EQ(static_cast<uint32_t>(scene_->GetState().layers[0]->colour), 0xFF000000u);
+}
+
+TEST_F(TalkSceneStepTest, AnEventWhoseScriptEndsBecomesReplayableOnlyAtItsEnd) {
+  // The replay list is read once per process, at its first use: here.
+  std::filesystem::create_directories("cfg");
+  std::ofstream("cfg/playview1.txt", std::ios::binary) << "7,rp07,r007,9007,501\r\n8,rp08,r008,9008,502\r\n";
+  const std::vector<PlayViewEntry>& list = GetPlayViewList();
+  if (std::none_of(list.begin(), list.end(), [](const PlayViewEntry& e) { return e.replayIndex == 7; }))
+    GTEST_SKIP() << "the replay list was read before in this process; ctest runs each test alone";
+  CConfigData& config = *host_->Game().GetConfig();
+  config.SetAutoSave(false);
+
+  OpenCounting(2);
+  for (int i = 0; i < 5 && !scene_->IsScriptEnded(); ++i) Frame();
+  ASSERT_TRUE(scene_->IsScriptEnded());
+  EXPECT_EQ(config.m_ReplaySeen[7] + config.m_ReplaySeen[8], 0) << "no screen tells an event: nothing is marked";
+
+  std::optional<int> current = std::nullopt;
+  scene_->SetCurrentEventSource([&current] { return current; });
+  OpenCounting(2);
+  for (int i = 0; i < 5 && !scene_->IsScriptEnded(); ++i) Frame();
+  EXPECT_EQ(config.m_ReplaySeen[7] + config.m_ReplaySeen[8], 0) << "no event current";
+
+  current = 501;
+  OpenCounting(2);
+  Frame();
+  EXPECT_EQ(config.m_ReplaySeen[7], 0) << "still playing";
+  for (int i = 0; i < 5 && !scene_->IsScriptEnded(); ++i) Frame();
+  ASSERT_TRUE(scene_->IsScriptEnded());
+  EXPECT_EQ(config.m_ReplaySeen[7], 1);
+  EXPECT_EQ(config.m_ReplaySeen[8], 0);
+}
+
+TEST_F(TalkSceneStepTest, ALineWithoutAVoiceLogsNothingAndAMissingVoiceOneLine) {
+  struct Case {
+    const char* voice;
+    size_t logLines;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"voice\\me9_9999.ogg", 1}}) {
+    log_.lines.clear();
+    host_->Sounds().ClearCalls();
+    EXPECT_FALSE(scene_->ShowTalkWithVoice(Line("A", "line", c.voice))) << c.voice;
+    EXPECT_FALSE(scene_->ShowTalkWithVoiceNow(Line("A", "line", c.voice))) << c.voice;
+    size_t logged = 0;
+    for (const std::string& line : log_.lines) logged += line.rfind("CTalkScene::PlayVoice()", 0) == 0;
+    EXPECT_EQ(logged, 2 * c.logLines) << c.voice;
+    EXPECT_TRUE(Called("Close 2 0")) << "the previous voice is closed either way";
+    EXPECT_FALSE(Called("Play 2 0 1 0 0")) << c.voice;
+  }
 }
 
 }  // namespace

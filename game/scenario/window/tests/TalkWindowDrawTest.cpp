@@ -90,7 +90,7 @@ TEST_P(TalkWindowDrawTest, AThreeLineMessageInTheWindowWithTheBarUp) {
   talk_->Update();
   Frame([&] { talk_->Draw(); });
   EXPECT_TRUE(Near(Pixel(300, 430), kFrameRow14)) << std::hex << Pixel(300, 430);
-  if (Direct3D()) {
+  {
     EXPECT_NE(Pixel(4, 562), kButtonNormal) << "the bar is still down";
     for (int line = 0; line < 3; ++line) {
       const int top = CMessageText::kTextY + line * 24;
@@ -120,10 +120,12 @@ TEST_P(TalkWindowDrawTest, ABalloonWithItsFrameAndText) {
   talk_->ShowBalloonNow(0);
   talk_->Update();
   Frame([&] { talk_->Draw(); });
-  const int x = Direct3D() ? 20 : 0, y = Direct3D() ? 40 : 0;
+  // Both renderers place the balloon where it was put (the CPU one honours a matrix that only
+  // moves).
+  const int x = 20, y = 40;
   EXPECT_TRUE(Near(Pixel(x + 30, y + 90), kBalloonFill)) << std::hex << Pixel(x + 30, y + 90);
   EXPECT_EQ(Pixel(x + 2, y + 150), 0u) << "the alpha plane cuts the corner away";
-  if (Direct3D()) {
+  {
     const int left = 20 + CTalkBalloon::kTextBoxX, top = 40 + CTalkBalloon::kTextBoxY;
     const SIZE box = CTalkBalloon::GetReferenceTextSize();
     EXPECT_GT(Count(left, top, left + box.cx, top + box.cy, [](uint32_t c) { return !Near(c, kBalloonFill); }), 30)

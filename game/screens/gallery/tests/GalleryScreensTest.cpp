@@ -8,17 +8,23 @@
 
 #include "engine/foundation/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/graphics/tests/GraphicsFixture.h"
+#include "engine/software/BlendTables.h"
+#include "engine/software/GDIScreen.h"
 #include "game/screens/gallery/CgGalleryScene.h"
 #include "game/screens/gallery/CgViewScene.h"
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/gallery/MusicRoomScene.h"
 #include "game/screens/gallery/ReplayGalleryScene.h"
 #include "game/screens/gallery/tests/GalleryFolder.h"
+#include "game/scenario/talk/TalkScene.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
+#include "game/week/main/WeekMainScreen.h"
 
 namespace {
 
@@ -248,6 +254,46 @@ TEST(ReplayGallery, AStartSetsTheFlagAndIdAndSavesOnlyARunningGame) {
     gallery.host.Step(2);
     EXPECT_EQ(gallery.host.CurrentScene(), ToSceneId(OuterSceneType::kReplayGallery)) << running;
   }
+}
+
+// A window and its graphics handle on the thread, so that pictures draw on the CPU renderer.
+class ReplayGalleryDrawn : public graphicstest::GraphicsTest {};
+
+TEST_F(ReplayGalleryDrawn, TheGamesLinkClearsTheRunningStoryToBlackWithTheNextTransition) {
+  GalleryFolder dir;
+  InitBlendTables();
+  InstallMainGameScreen();
+  InstallTalkSceneHooks();
+  {
+    CHeadlessGame host;
+    CTalkScene* talk = PersistentTalkScene(&host.Game());
+    ASSERT_NE(talk, nullptr);
+    // The middle of the stage as the CPU renderer draws it.
+    auto middle = [&] {
+      CScreenRenderer* renderer = host.Game().GetRenderer();
+      if (renderer == nullptr || renderer->AsSoftware() == nullptr) return 0x123456u;
+      talk->Update();
+      renderer->Clear(0xFF123456u);
+      renderer->BeginScene();
+      talk->Draw();
+      renderer->EndScene();
+      return renderer->AsSoftware()->GetScreen()->GetSurface()->GetPixel(400, 200) & 0xFFFFFFu;
+    };
+    talk->SetColorLayerNow(200, 0xFF40A060u);
+    talk->ShowLayerNow(200);
+    ASSERT_EQ(middle(), 0x40A060u);
+    MakeReplayGameLink(&host.Game())->ClearStoryPictures();
+    CScriptState& state = talk->GetState();
+    ASSERT_EQ(state.layers.size(), 1u);
+    EXPECT_EQ(state.layers[0]->key, CTalkScene::kBlackKey);
+    EXPECT_EQ(static_cast<uint32_t>(state.layers[0]->colour), CTalkScene::kBlack);
+    EXPECT_EQ(middle(), 0x40A060u) << "the pictures go with the replay's transition";
+    talk->StartTransitionAlways(0, 0);
+    talk->ApplyLayerChanges();
+    EXPECT_EQ(middle(), 0u);
+  }
+  CTalkScene::InstallHooks(TalkSceneHooks{});
+  CMainGameScreen::SetScreenMaker(nullptr);
 }
 
 TEST(ReplayGallery, TheReplayFlagDisablesEveryTabButTheOptions) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
@@ -314,6 +316,52 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
   // No game underneath: the story's sounds fade out.
   for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
     EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), stop), host_.SoundCalls().end()) << stop;
+}
+
+TEST_F(MainGameScreenTest, AnEventWhoseScriptEndsOnThisScreenBecomesReplayable) {
+  // The replay list is read once per process, at its first use: here. Event 1 closes row 40.
+  std::ofstream("cfg/playview3.txt", std::ios::binary) << "40,rp40,r040,1,1\r\n";
+  const std::vector<PlayViewEntry>& list = GetPlayViewList();
+  if (std::none_of(list.begin(), list.end(), [](const PlayViewEntry& e) { return e.replayIndex == 40; }))
+    GTEST_SKIP() << "the replay list was read before in this process; ctest runs each test alone";
+  CConfigData& config = *host_.Game().GetConfig();
+  config.SetAutoSave(false);
+  ASSERT_TRUE(Screen().StartEvent(0, 0));
+  Screen().ChangeScene(2, 0, 0);
+  int frames = 0;
+  while (Screen().IsEventRunning() && frames++ < 2000) {
+    host_.Press(0x20);
+    host_.Step();
+    Screen().Update();
+  }
+  EXPECT_EQ(config.m_ReplaySeen[40], 1);
+}
+
+TEST_F(MainGameScreenTest, TheInstalledHooksAnswerThePersistentScreensTalkSceneEvenDuringAReplay) {
+  InstallTalkSceneHooks();
+  const TalkSceneHooks& hooks = CTalkScene::Hooks();
+  ASSERT_NE(hooks.mainTalkScene, nullptr);
+  EXPECT_NE(hooks.resultReport, nullptr);
+  EXPECT_EQ(hooks.mainTalkScene(&host_.Game()), Screen().GetTalkScene());
+  EXPECT_EQ(hooks.mainTalkScene(nullptr), nullptr);
+
+  // A replay over the running game: leaving it gives the persistent talk scene its stage back.
+  CTalkScene& main = *Screen().GetTalkScene();
+  main.LoadLayerImageNow(200, "bg\\bg01.bmp");
+  host_.Game().m_MainScreenUsers = 1;
+  host_.Game().StoreMainScreenState();
+  main.ClearLayersNow();
+  host_.Game().m_ReplayFlag = 1;
+  host_.Game().m_ReplayEventId = 1;
+  std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
+  auto& replay = *static_cast<CWeekMainScreen*>(made.get());
+  EXPECT_EQ(hooks.mainTalkScene(&host_.Game()), &main) << "not the replay's own";
+  EXPECT_NE(replay.GetTalkScene(), &main);
+  ASSERT_NE(main.GetState().FindLayerRecord(100), nullptr);
+  EXPECT_EQ(main.GetState().FindLayerRecord(200), nullptr);
+  main.RestoreState(*host_.Game().GetSaveData()->GetScriptState());
+  EXPECT_NE(main.GetState().FindLayerRecord(200), nullptr) << "the stored stage";
+  CTalkScene::InstallHooks(TalkSceneHooks{});
 }
 
 TEST_F(MainGameScreenTest, AReplayOfAnEventTheTableLacksLeavesAtOnce) {
