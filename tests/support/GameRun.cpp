@@ -155,6 +155,33 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
+uint32_t FrameDump::Pixel(int x, int y) const {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+  return static_cast<uint32_t>(static_cast<unsigned char>(rgb[at])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(rgb[at + 1])) << 8 | static_cast<unsigned char>(rgb[at + 2]);
+}
+
+bool FrameDump::Near(int x, int y, uint32_t colour, int tolerance) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  const uint32_t got = Pixel(x, y);
+  for (int shift = 16; shift >= 0; shift -= 8)
+    if (std::abs(static_cast<int>(got >> shift & 255) - static_cast<int>(colour >> shift & 255)) > tolerance) return false;
+  return true;
+}
+
+FrameDump ReadFrameDump(const std::string& path) {
+  FrameDump dump;
+  const std::string bytes = ReadFileBytes(path);
+  std::istringstream header(bytes);
+  std::string magic;
+  int top = 0;
+  if (!(header >> magic >> dump.width >> dump.height >> top) || magic != "P6" || dump.width <= 0 || dump.height <= 0)
+    return FrameDump();
+  dump.rgb = bytes.substr(static_cast<size_t>(header.tellg()) + 1);
+  if (dump.rgb.size() != static_cast<size_t>(dump.width) * dump.height * 3) return FrameDump();
+  return dump;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";

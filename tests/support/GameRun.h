@@ -6,9 +6,12 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -130,6 +133,19 @@ class GameRun {
   int m_Runs = 0;
   pid_t m_Pid = -1;
 };
+
+// A frame the program dumped as PPM: its size and RGB bytes; empty (width 0) when the file is
+// missing or not a whole P6 picture.
+struct FrameDump {
+  int width = 0, height = 0;
+  std::string rgb;
+  // 0xRRGGBB.
+  uint32_t Pixel(int x, int y) const;
+  // Whether the pixel is within tolerance of the colour (0xRRGGBB) in every channel; false off
+  // the picture.
+  bool Near(int x, int y, uint32_t colour, int tolerance = 12) const;
+};
+FrameDump ReadFrameDump(const std::string& path);
 
 // Joins lines for a failure message.
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -22,7 +22,9 @@
 
 namespace {
 
+using testsupport::FrameDump;
 using testsupport::GameRun;
+using testsupport::ReadFrameDump;
 using testsupport::InputScript;
 
 // A first run in an empty folder: the settings and the suspended game fall back to defaults.
@@ -143,34 +145,6 @@ TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {
   EXPECT_EQ(testsupport::ReadFileBytes(first_ + "/log.txt"), "") << "the log is switched on only after the test";
 }
 
-// A frame the program dumped: width, height and RGB bytes.
-struct Dump {
-  int width = 0, height = 0;
-  std::string rgb;
-  // Whether the pixel is within tolerance of the colour (0xRRGGBB).
-  bool Near(int x, int y, uint32_t colour, int tolerance = 12) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
-    for (int c = 0; c < 3; ++c) {
-      int want = static_cast<int>(colour >> (16 - 8 * c) & 255);
-      if (std::abs(static_cast<unsigned char>(rgb[at + c]) - want) > tolerance) return false;
-    }
-    return true;
-  }
-};
-
-Dump ReadDump(const std::string& path) {
-  Dump dump;
-  std::string bytes = testsupport::ReadFileBytes(path);
-  std::istringstream header(bytes);
-  std::string magic;
-  int top = 0;
-  if (!(header >> magic >> dump.width >> dump.height >> top) || magic != "P6") return Dump();
-  dump.rgb = bytes.substr(static_cast<size_t>(header.tellg()) + 1);
-  if (dump.rgb.size() != static_cast<size_t>(dump.width) * dump.height * 3) return Dump();
-  return dump;
-}
-
 // The whole start-up chain on the sample data, driven by a script of input: the logo is
 // skipped, the notice of the first run stays, the title animation is spun away, the quit
 // button asks and yes ends the program. It runs twice side by side: on Direct3D, and with
@@ -203,7 +177,7 @@ void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<s
 
 // Share of the pixels of rows [top, bottom) whose channels all lie within the tolerance of the
 // other picture's.
-double ShareAlike(const Dump& a, const Dump& b, int tolerance, int top = 0, int bottom = 600) {
+double ShareAlike(const FrameDump& a, const FrameDump& b, int tolerance, int top = 0, int bottom = 600) {
   if (a.width != b.width || a.height != b.height || a.rgb.empty() || top < 0 || bottom > a.height || top >= bottom)
     return 0.0;
   size_t alike = 0;
@@ -228,13 +202,13 @@ TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgra
 
   for (TitleRun* run : {&direct3D, &gdi}) {
     SCOPED_TRACE(run == &gdi ? "GDI screen" : "Direct3D");
-    Dump menu = ReadDump(run->menuDump);
+    FrameDump menu = ReadFrameDump(run->menuDump);
     ASSERT_EQ(menu.width, 800);
     ASSERT_EQ(menu.height, 600);
     EXPECT_TRUE(menu.Near(356, 52, 0xB67528)) << "the title picture at (336, 32)";
     EXPECT_TRUE(menu.Near(20, 415, 0x30406A)) << "the new-game button, normal";
     EXPECT_FALSE(menu.Near(230, 200, 0x403020)) << "no question yet";
-    Dump dialog = ReadDump(run->dialogDump);
+    FrameDump dialog = ReadFrameDump(run->dialogDump);
     ASSERT_EQ(dialog.width, 800);
     EXPECT_TRUE(dialog.Near(230, 200, 0x3F2F1F)) << "the quit question at (224, 192)";
 
@@ -250,7 +224,7 @@ TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgra
   // fall a pixel apart; above and below it the two agree.
   for (const auto& [name, d3dDump, gdiDump] : {std::tuple{"the title menu", direct3D.menuDump, gdi.menuDump},
                                                std::tuple{"the quit question", direct3D.dialogDump, gdi.dialogDump}}) {
-    const Dump a = ReadDump(d3dDump), b = ReadDump(gdiDump);
+    const FrameDump a = ReadFrameDump(d3dDump), b = ReadFrameDump(gdiDump);
     EXPECT_GE(ShareAlike(a, b, 24), 0.95) << name;
     EXPECT_GE(ShareAlike(a, b, 24, 0, 61), 0.99) << name << ", the top band and the title picture";
     EXPECT_GE(ShareAlike(a, b, 24, 400, 600), 0.99) << name << ", the panel and its buttons";

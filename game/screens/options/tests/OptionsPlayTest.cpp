@@ -21,7 +21,9 @@
 
 namespace {
 
+using testsupport::FrameDump;
 using testsupport::InputScript;
+using testsupport::ReadFrameDump;
 
 constexpr int kSpace = 32;
 constexpr double kFullScreen = 1024.0 / 800.0;
@@ -29,34 +31,11 @@ constexpr double kFullScreen = 1024.0 / 800.0;
 // From the start to the title menu: the logo skipped, the title spun away.
 InputScript& ToTitleMenu(InputScript& s) { return s.At(150).Key(kSpace).At(1000).Key(kSpace); }
 
-struct Dump {
-  int width = 0, height = 0;
-  std::string rgb;
-  uint32_t Pixel(int x, int y) const {
-    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
-    return static_cast<uint32_t>(static_cast<unsigned char>(rgb[at])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(rgb[at + 1])) << 8 |
-           static_cast<unsigned char>(rgb[at + 2]);
-  }
-};
-
-Dump ReadDump(const std::string& path) {
-  Dump dump;
-  std::string bytes = testsupport::ReadFileBytes(path);
-  std::istringstream header(bytes);
-  std::string magic;
-  int top = 0;
-  if (!(header >> magic >> dump.width >> dump.height >> top) || magic != "P6") return Dump();
-  dump.rgb = bytes.substr(static_cast<size_t>(header.tellg()) + 1);
-  if (dump.rgb.size() != static_cast<size_t>(dump.width) * dump.height * 3) return Dump();
-  return dump;
-}
-
 // The bar fill's colour (a blue ramp), as opposed to the bar behind it.
 bool IsFill(uint32_t rgb) { return (rgb >> 16 & 255) < 0x50 && (rgb >> 8 & 255) > 0x90 && (rgb & 255) > 0xD0; }
 
 // How many pixels of a bar's fill are drawn, read along its middle row.
-int FillWidth(const Dump& dump, int left, int top) {
+int FillWidth(const FrameDump& dump, int left, int top) {
   int width = 0;
   while (left + width < dump.width && IsFill(dump.Pixel(left + width, top + 6))) ++width;
   return width;
@@ -119,7 +98,7 @@ TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
       .At(1480).Click(400, 308);
   ASSERT_EQ(run.Input(second).Run(300), 0);
   const int w = sampledata::kOptionsBarFillWidth;
-  const Dump sound = ReadDump(soundDump), text = ReadDump(textDump);
+  const FrameDump sound = ReadFrameDump(soundDump), text = ReadFrameDump(textDump);
   ASSERT_EQ(sound.width, 800) << "the options opened: the picture filled the desktop";
   ASSERT_EQ(text.width, 800);
   EXPECT_EQ(FillWidth(sound, 245, 172), (w + 1) * 14 / 20) << "music at 70";
