@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/foundation/CsvReader.h"
+#include "tools/sample-data/lib/SampleStory.h"
 #include "tools/sample-data/lib/SampleWeeklyFlow.h"
 
 namespace sampledata {
@@ -24,9 +25,9 @@ const char* const kEventRows[] = {
     "いつもの週,502,5,0,0,category_005,sc_005_002,0,2,,[2-2]-1",
     "いつもの週二,503,5,0,0,Category_005,SC_005_003,0,2,[109-1]!=8,[2-2]+=1",
     "封印された週,504,5,0,0,category_005,sc_005_004,0,0,FALSE",
-    "問いかけ,600,5,0,0,category_005,sc_005_010,1,0,[109-1]==5,,select,sel_000_000,601",
-    ",,,,,,,,,[109-2]>=2,[2-3]=1,,sel_000_001,602",
-    ",,,,,,,,,5<=[109-1],,,sel_000_002,603",
+    "問いかけ,600,5,0,0,category_005,sc_005_010,1,0,[109-1]==5,,select,sel_003,601",
+    ",,,,,,,,,[109-2]>=2,[2-3]=1,,sel_003,602",
+    ",,,,,,,,,5<=[109-1],,,sel_003,603",
     "答え一,601,90,0,0,category_090,sc_090_000,0,0,,[100-2]+=5",
     "答え二,602,90,1,0,category_090,sc_090_001,0,0,,[100-2]-5",
     "答え三,603,90,2,0,category_090,sc_090_002,0,0,,[100-0]=[100-1]",
@@ -125,6 +126,7 @@ std::string SampleEventCsv() {
   std::string csv;
   for (const char* row : kEventRows) csv += std::string(row) + "\r\n";
   for (const std::string& row : WeeklyFlowEventRows()) csv += row + "\r\n";
+  for (const std::string& row : StoryEventRows()) csv += row + "\r\n";
   return csv;
 }
 
