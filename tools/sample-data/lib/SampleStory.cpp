@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
@@ -122,8 +124,8 @@ const std::vector<StoryEvent> kStory = {
     {30000, 30, 0, "", Stage::kShop, {{"ハノン", "店の棚を新しくしたよ。"}}, ""},
 };
 
-const char* Folder(int category) {
-  static char folder[32];
+std::string Folder(int category) {
+  char folder[32];
   std::snprintf(folder, sizeof folder, "category_%03d", category);
   return folder;
 }
@@ -202,7 +204,7 @@ std::vector<std::string> StoryEventRows() {
     if (*event.label == '\0') continue;
     char head[160];
     std::snprintf(head, sizeof head, "%s,%d,%d,%d,0,%s,sc_%03d_%03d,", event.label, event.id, event.category,
-                  event.number, Folder(event.category), event.category, FileNumber(event));
+                  event.number, Folder(event.category).c_str(), event.category, FileNumber(event));
     std::string row = head + std::string(event.cells);
     rows.push_back(row);
   }

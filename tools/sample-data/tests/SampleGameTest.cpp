@@ -326,3 +326,29 @@ TEST_F(SampleStory, EveryMonthOfThePlayFindsItsEventsAndOnlyJuneEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleStory, TheBigWorkAndTheSpecialTrainingComeOnceNotInsteadOfEveryWorkOrTraining) {
+  // While such an event qualifies, the hub plays it in place of every work or training.
+  struct Case {
+    int category, number, id;
+    void (*reach)(CParamBlock&);
+  } cases[] = {
+      {6, 4, 6004, [](CParamBlock& p) { p.m_TotalPoints = 60; }},  // the first rank
+      {15, 5, 15005, [](CParamBlock& p) { p.m_JobValue = 100; }},  // the second training level
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    params_ = CParamBlock();
+    EXPECT_EQ(Find(1, 4, 2, c.category, c.number), nullptr) << "not at the start";
+    c.reach(params_);
+    const EventRecord* once = Find(1, 4, 2, c.category, c.number);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(once->id, c.id);
+    params_.MarkEventSeen(c.id);
+    EXPECT_EQ(Find(1, 4, 3, c.category, c.number), nullptr) << "and never again";
+  }
+}
+
+}  // namespace
