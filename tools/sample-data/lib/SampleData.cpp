@@ -8,6 +8,7 @@
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
+#include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleHome.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleHub.h"
@@ -23,6 +24,7 @@
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleStory.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 #include "tools/sample-data/lib/SampleTalkCommands.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
@@ -110,6 +112,8 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddMonthSamples(writer);
   AddMainScreenSamples(writer);
   AddGallerySamples(writer);
+  AddStorySamples(writer);
+  AddDialogSamples(writer);
   return writer.Write();
 }
 

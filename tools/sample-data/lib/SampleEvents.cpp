@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/foundation/CsvReader.h"
+#include "tools/sample-data/lib/SampleStory.h"
 #include "tools/sample-data/lib/SampleWeeklyFlow.h"
 
 namespace sampledata {
@@ -24,9 +25,9 @@ const char* const kEventRows[] = {
     "いつもの週,502,5,0,0,category_005,sc_005_002,0,2,,[2-2]-1",
     "いつもの週二,503,5,0,0,Category_005,SC_005_003,0,2,[109-1]!=8,[2-2]+=1",
     "封印された週,504,5,0,0,category_005,sc_005_004,0,0,FALSE",
-    "問いかけ,600,5,0,0,category_005,sc_005_010,1,0,[109-1]==5,,select,sel_000_000,601",
-    ",,,,,,,,,[109-2]>=2,[2-3]=1,,sel_000_001,602",
-    ",,,,,,,,,5<=[109-1],,,sel_000_002,603",
+    "問いかけ,600,5,0,0,category_005,sc_005_010,1,0,[109-1]==5,,select,sel_003,601",
+    ",,,,,,,,,[109-2]>=2,[2-3]=1,,sel_003,602",
+    ",,,,,,,,,5<=[109-1],,,sel_003,603",
     "答え一,601,90,0,0,category_090,sc_090_000,0,0,,[100-2]+=5",
     "答え二,602,90,1,0,category_090,sc_090_001,0,0,,[100-2]-5",
     "答え三,603,90,2,0,category_090,sc_090_002,0,0,,[100-0]=[100-1]",
@@ -65,7 +66,7 @@ const char* const kEventRows[] = {
     "仕事サフィラ,6001,6,1,0,category_006,sc_006_001,0,0",
     "仕事ロミカ,6002,6,2,0,category_006,sc_006_002,0,0",
     "仕事ティエル,6003,6,3,0,category_006,sc_006_003,0,0",
-    "大仕事,6004,6,4,0,category_006,sc_006_004,0,0,[104-6]>0",
+    "大仕事,6004,6,4,0,category_006,sc_006_004,1,0,[104-6]>0",
     "交流サフィラ,7001,7,1,0,category_007,sc_007_001,0,0",
     "交流ロミカ,7002,7,2,0,category_007,sc_007_002,0,0",
     "交流ティエル,7003,7,3,0,category_007,sc_007_003,0,0",
@@ -84,7 +85,7 @@ const char* const kEventRows[] = {
     "修行ロミカ,15002,15,2,0,category_015,sc_015_002,0,0",
     "修行ティエル,15003,15,3,0,category_015,sc_015_003,0,0",
     "修行ヨルネ,15004,15,4,0,category_015,sc_015_004,0,0",
-    "一人修行,15005,15,5,0,category_015,sc_015_005,0,0",
+    "一人修行,15005,15,5,0,category_015,sc_015_005,1,0,[104-7]>=2",
     "バイト,17000,17,0,0,category_017,sc_017_000,0,0",
     "昇給,17001,17,1,0,category_017,sc_017_001,0,0",
     "食事,18000,18,0,0,category_018,sc_018_000,0,0",
@@ -125,6 +126,7 @@ std::string SampleEventCsv() {
   std::string csv;
   for (const char* row : kEventRows) csv += std::string(row) + "\r\n";
   for (const std::string& row : WeeklyFlowEventRows()) csv += row + "\r\n";
+  for (const std::string& row : StoryEventRows()) csv += row + "\r\n";
   return csv;
 }
 

@@ -207,8 +207,8 @@ void AddEffectRule(SampleDataWriter& writer) {
                                                 return static_cast<uint8_t>(d >= 1.0 ? 255 : d * 255.0);
                                               }));
   // The two backgrounds the sample plays into each other.
-  writer.AddPlain("bg\bg00e1.bmp", FullPicture("bg\bg00e1.bmp", 6));
-  writer.AddPlain("bg\bg05m.bmp", FullPicture("bg\bg05m.bmp", 9));
+  writer.AddPlain("bg\\bg00e1.bmp", FullPicture("bg\\bg00e1.bmp", 6));
+  writer.AddPlain("bg\\bg05m.bmp", FullPicture("bg\\bg05m.bmp", 9));
 }
 
 // save\cfg.sav in its packed form: fresh settings with the sample progress.

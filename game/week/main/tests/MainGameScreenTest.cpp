@@ -270,7 +270,8 @@ TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoa
 TEST_F(MainGameScreenTest, AnEventPlaysInTheScriptSceneAndItsChainEndsIt) {
   LogCapture said;
   ASSERT_TRUE(Screen().StartEvent(0, 0));
-  EXPECT_EQ(said.Count("スクリプト再生:scr\\category_000\\sc_000_002.txt"), 1u);
+  // The sample game's prologue, whose "jump" leads into the shop's opening (event 1).
+  EXPECT_EQ(said.Count("スクリプト再生:scr\\category_000\\sc_000_000.txt"), 1u);
   Screen().ChangeScene(2, 0, 0);
   Screen().Update();
   EXPECT_TRUE(Screen().IsEventRunning());
@@ -282,6 +283,7 @@ TEST_F(MainGameScreenTest, AnEventPlaysInTheScriptSceneAndItsChainEndsIt) {
     Screen().Update();
   }
   EXPECT_FALSE(Screen().IsEventRunning());
+  EXPECT_EQ(said.Count("スクリプト再生:scr\\category_000\\sc_000_002.txt"), 1u);
   EXPECT_TRUE(host_.Params().IsEventSeen(1));
   Screen().Update();
   EXPECT_EQ(PD().innerScene, 0);

@@ -1,0 +1,234 @@
+#include "tools/sample-data/lib/SampleStory.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleScripts.h"
+
+namespace sampledata {
+
+namespace {
+
+// What an event's script shows before its lines.
+enum class Stage {
+  kNone,      // over the screen that asked for it (report, happening, letter): only the window
+  kReveal,    // reveals the picture the asking screen prepared for the next transition
+  kOutdoors,  // a background of the village
+  kIndoors,   // the house inside
+  kShop,
+};
+
+struct Line {
+  const char* speaker;
+  const char* text;
+};
+
+struct StoryEvent {
+  int id, category, number;
+  // The cells after the file: one-shot, priority, condition, set-flag, continuation, picture,
+  // target (empty for none).
+  const char* cells;
+  Stage stage;
+  std::vector<Line> lines;
+  // "" for a row that exists already in the table (only its script is written here).
+  const char* label;
+};
+
+const char* const kTableRowsHeader = "// 物語: 序章 (0, 0)、月の報告 (1, n)、出来事と助け (2, n)、週の始まり (4, 0)、手紙の台本 (23, 1)、家での行い";
+
+const std::vector<StoryEvent> kStory = {
+    // The prologue plays first and jumps into the shop's opening (event 1).
+    {10, 0, 0, "1,-1,,,jump,,1", Stage::kNone, {}, "序章"},
+
+    // The monthly report: opening, after each page, the rank card up or down, and its close.
+    {100, 1, 0, "0,0", Stage::kNone,
+     {{"ティエル", "月末ね。今月の稼ぎを一緒に確かめましょう。"}}, "報告の始まり"},
+    {101, 1, 1, "0,0", Stage::kNone, {{"ティエル", "仕事の量はこのとおり。位に応じて手当てがつくわ。"}}, "報告の一枚目"},
+    {102, 1, 2, "0,0", Stage::kNone, {{"ティエル", "評価の点は積み重なっていくの。"}}, "報告の二枚目"},
+    {103, 1, 3, "0,0", Stage::kNone,
+     {{"ティエル", "おめでとう、位が上がったわ！"}, {"ロミカ", "これで一週間にできることが増えるね。"}}, "位が上がる"},
+    {104, 1, 4, "0,0", Stage::kNone, {{"ティエル", "来月もこの調子でいきましょう。"}}, "報告の終わり"},
+    {105, 1, 5, "0,0", Stage::kNone, {{"ティエル", "位が下がってしまったわ。来月は取り返しましょう。"}}, "位が下がる"},
+
+    // The month's happenings (kinds 1 to 8 are numbers 0 to 7) and the friends' help (kinds 2,
+    // 5 and 6 are numbers 9, 12 and 13).
+    {200, 2, 0, "0,0", Stage::kReveal, {{"", "今年は豊作だ。村じゅうが喜びに沸いている。"}}, "豊作"},
+    {201, 2, 1, "0,0", Stage::kReveal, {{"", "今年は不作だ。畑の実りが少ない。"}}, "不作"},
+    {202, 2, 2, "0,0", Stage::kReveal, {{"", "村に流行り病が広がっている。"}}, "流行り病"},
+    {203, 2, 3, "0,0", Stage::kReveal, {{"", "ミオナが風邪をひいてしまった。"}}, "風邪"},
+    {204, 2, 4, "0,0", Stage::kReveal, {{"", "留守の間に泥棒が入り、お金を持っていかれた。"}}, "泥棒"},
+    {205, 2, 5, "0,0", Stage::kReveal, {{"", "みすぼらしい客が居ついてしまった。"}}, "貧しい客"},
+    {206, 2, 6, "0,0", Stage::kReveal, {{"", "なぜか離れない客が、家に上がりこんでいる。"}}, "離れない客"},
+    {207, 2, 7, "0,0", Stage::kReveal, {{"", "見知らぬ男が訪ねてきた。"}}, "見知らぬ男"},
+    {209, 2, 9, "0,0", Stage::kNone, {{"ティエル", "蔵の麦を分けてあげる。これで冬は越せるわ。"}}, "不作の助け"},
+    {212, 2, 12, "0,0", Stage::kNone, {{"ヨルネ", "泥棒なら捕まえたよ。お金は取り返した。"}}, "泥棒の助け"},
+    {213, 2, 13, "0,0", Stage::kNone, {{"ティエル", "お客さんには、丁寧にお帰りいただいたわ。"}}, "貧しい客の助け"},
+
+    // The opening event of every working week: the first week of a month has its own.
+    {400, 4, 0, "0,0,[109-2]==1", Stage::kOutdoors,
+     {{"サフィラ", "新しい月の始まりね。今月も頑張りましょう。"}}, "月の初めの週"},
+    {401, 4, 0, "0,1", Stage::kOutdoors, {{"", "新しい一週間が始まる。"}}, "週の始まり"},
+
+    // The letters: their rows exist; the letter screen shows the picture and plays the voices.
+    {2300, 23, 1, "", Stage::kNone,
+     {{"ミオナ", "お元気ですか。こちらは毎日、畑の世話をしています。"}, {"ミオナ", "また手紙を書きます。"}}, ""},
+    {2301, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は外を駆け回って、たくさん働きました！"}}, ""},
+    {2302, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は家の中で、縫い物を仕上げました。"}}, ""},
+    {2303, 23, 1, "", Stage::kNone, {{"ミオナ", "リオが畑仕事を手伝ってくれました。"}}, ""},
+    {2304, 23, 1, "", Stage::kNone, {{"ミオナ", "ミナと一緒にお菓子を焼いて売りました。"}}, ""},
+    {2305, 23, 1, "", Stage::kNone, {{"ミオナ", "カイが川で魚をたくさん捕ってくれました。"}}, ""},
+    {2306, 23, 1, "", Stage::kNone, {{"ミオナ", "みんなで力を合わせて、納屋を建て直しました。"}}, ""},
+    {2307, 23, 1, "", Stage::kNone, {{"ミオナ", "一人でも、なんとかやり遂げました。"}}, ""},
+    {2308, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は、いつもどおりの毎日でした。"}}, ""},
+    {2309, 23, 1, "", Stage::kNone, {{"ミオナ", "一人で過ごす、静かなひと月でした。"}}, ""},
+    {2310, 23, 1, "", Stage::kNone, {{"ミオナ", "今月はうまくいきませんでした。ごめんなさい。"}}, ""},
+    {2311, 23, 1, "", Stage::kNone, {{"ミオナ", "張り切りすぎて、転んでしまいました。"}}, ""},
+    {2312, 23, 1, "", Stage::kNone, {{"ミオナ", "少し疲れてしまいました。でも大丈夫です。"}}, ""},
+
+    // The visit home: housework (26, 0..2), outings (28, 0..17), play in the room (41, 0..5),
+    // rest (46, 0..1) and nursing (48, 0). Rows marked "" exist already.
+    {26000, 26, 0, "", Stage::kIndoors, {{"", "床を磨き、窓を拭いた。"}}, ""},
+    {26001, 26, 1, "", Stage::kIndoors, {{"", "家じゅうを掃除した。"}}, ""},
+    {26002, 26, 2, "0,0", Stage::kIndoors, {{"ミオナ", "一緒に料理をしてくれるの？"}}, "料理"},
+    {28000, 28, 0, "", Stage::kOutdoors, {{"ミオナ", "川辺は風が気持ちいいね。"}}, ""},
+    {28001, 28, 1, "0,0", Stage::kOutdoors, {{"ミオナ", "森の奥に、小さな泉があったよ。"}}, "森"},
+    {28002, 28, 2, "0,0", Stage::kOutdoors, {{"ミオナ", "丘の上から村が全部見える！"}}, "丘"},
+    {28003, 28, 3, "0,0", Stage::kOutdoors, {{"ミオナ", "広場で子どもたちと遊んだよ。"}}, "広場"},
+    {28004, 28, 4, "0,0", Stage::kOutdoors, {{"ミオナ", "牧場の子羊、かわいかったね。"}}, "牧場"},
+    {28005, 28, 5, "0,0", Stage::kOutdoors, {{"ミオナ", "湖で舟に乗ったの、初めて。"}}, "湖"},
+    {28006, 28, 6, "", Stage::kOutdoors, {{"ミオナ", "音楽会、素敵だったね。"}}, ""},
+    {28007, 28, 7, "0,0", Stage::kOutdoors, {{"ミオナ", "絵をずっと眺めていたくなったよ。"}}, "画廊"},
+    {28008, 28, 8, "0,0", Stage::kOutdoors, {{"ミオナ", "図書館で面白い本を見つけたの。"}}, "図書館"},
+    {28009, 28, 9, "0,0", Stage::kOutdoors, {{"ミオナ", "お芝居、最後は泣いちゃった。"}}, "芝居"},
+    {28010, 28, 10, "", Stage::kOutdoors, {{"ミオナ", "遠くまで来たね。少し疲れたけど楽しい。"}}, ""},
+    {28011, 28, 11, "0,0", Stage::kOutdoors, {{"ミオナ", "港町の市場で貝を買ったよ。"}}, "港町"},
+    {28012, 28, 12, "0,0", Stage::kOutdoors, {{"ミオナ", "お祭り、夜まで踊ったね！"}}, "祭り"},
+    {28013, 28, 13, "0,0", Stage::kOutdoors, {{"ミオナ", "山の頂上、空が近かった。"}}, "山"},
+    {28014, 28, 14, "0,0", Stage::kOutdoors, {{"ミオナ", "花畑で冠を編んだの。"}}, "花畑"},
+    {28015, 28, 15, "0,0", Stage::kOutdoors, {{"ミオナ", "温泉で、ゆっくり温まったね。"}}, "温泉"},
+    {28016, 28, 16, "0,0", Stage::kOutdoors, {{"ミオナ", "隣町の市場は人でいっぱい。"}}, "隣町"},
+    {28017, 28, 17, "0,0", Stage::kOutdoors, {{"ミオナ", "雪原に足あとをつけて歩いたよ。"}}, "雪原"},
+    {41000, 41, 0, "", Stage::kIndoors, {{"ミオナ", "部屋で一緒に遊ぼう。"}}, ""},
+    {41001, 41, 1, "0,0", Stage::kIndoors, {{"ミオナ", "この本、読んでくれる？"}}, "読書"},
+    {41002, 41, 2, "0,0", Stage::kIndoors, {{"ミオナ", "絵を描いたの。見て！"}}, "お絵かき"},
+    {41003, 41, 3, "0,0", Stage::kIndoors, {{"ミオナ", "笛の練習、聞いてね。"}}, "笛"},
+    {41004, 41, 4, "0,0", Stage::kIndoors, {{"ミオナ", "カード遊び、もう一回！"}}, "カード"},
+    {41005, 41, 5, "0,0", Stage::kIndoors, {{"ミオナ", "積み木でお城を作ったよ。"}}, "積み木"},
+    {46000, 46, 0, "", Stage::kIndoors, {{"", "二人で昼寝をした。"}}, ""},
+    {46001, 46, 1, "0,0", Stage::kIndoors, {{"ミオナ", "日なたでお茶にしましょう。"}}, "お茶"},
+    {48000, 48, 0, "", Stage::kIndoors, {{"", "寝込んだミオナを一晩じゅう看病した。"}, {"ミオナ", "ありがとう……。"}}, ""},
+    {30000, 30, 0, "", Stage::kShop, {{"ハノン", "店の棚を新しくしたよ。"}}, ""},
+};
+
+std::string Folder(int category) {
+  char folder[32];
+  std::snprintf(folder, sizeof folder, "category_%03d", category);
+  return folder;
+}
+
+// The letters share one pair and are told apart by their files, numbered by their ids.
+int FileNumber(const StoryEvent& event) {
+  return event.category == 23 ? event.id - 2300 : event.number;
+}
+
+std::string PathOf(const StoryEvent& event) { return StoryScriptPath(event.category, FileNumber(event)); }
+
+// The prologue's script is the set's own (SampleScripts.cpp); every other event here gets one.
+bool HasOwnScript(const StoryEvent& event) { return event.id == 10; }
+
+ScriptBuilder EventScript(const StoryEvent& event) {
+  ScriptBuilder s;
+  switch (event.stage) {
+    case Stage::kNone:
+      break;
+    case Stage::kReveal:
+      s.Add(9, {1, 500, 0}, {""});
+      break;
+    case Stage::kOutdoors:
+      s.Add(11, {}, {event.id % 2 == 0 ? "bg\\bg01.bmp" : "bg\\sample_bg01.bmp"});
+      s.Add(9, {1, 500, 0}, {""});
+      break;
+    case Stage::kIndoors:
+      s.Add(11, {}, {"bg\\bg02.bmp"});
+      s.Add(13, {0, 0, 0, 0}, {"obj\\sample_chara2.bmp"});
+      s.Add(9, {1, 500, 0}, {""});
+      break;
+    case Stage::kShop:
+      s.Add(11, {}, {"bg\\bg00m1k.bmp"});
+      s.Add(9, {1, 500, 0}, {""});
+      break;
+  }
+  s.Add(3);  // the message window
+  for (const Line& line : event.lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  s.Add(4);
+  return s;
+}
+
+// A save's thumbnail draws every picture layer from its reduced copy under obj\small\: those of
+// the backgrounds and figures the story and the week's screens show, a quarter of the size.
+struct Thumbnail {
+  const char* path;
+  int width, height;
+  uint32_t colour;
+  bool figure;  // pure green around an oval, as the figures' colour key has it
+};
+const Thumbnail kThumbnails[] = {
+    {"bg\\sample_bg01.bmp", 200, 150, 0x486080, false}, {"bg\\sample_bg02.bmp", 200, 150, 0x806048, false},
+    {"bg\\bg06m.bmp", 200, 150, 0x182028, false},       {"bg\\bg06mk.bmp", 200, 150, 0x4A5A38, false},
+    {"bg\\bg00m.bmp", 200, 150, 0x281818, false},       {"bg\\bg00m1k.bmp", 200, 150, 0x5A4830, false},
+    {"sc\\me010.bmp", 80, 120, 0x604858, false},        {"sc\\na010.bmp", 75, 125, 0x806048, false},
+    {"obj\\sample_chara.bmp", 75, 125, 0xA09CA0, true}, {"obj\\sample_chara2.bmp", 60, 100, 0xA09CA0, true},
+};
+
+void AddThumbnails(SampleDataWriter& writer) {
+  for (const Thumbnail& t : kThumbnails) {
+    auto plain = [t](int x, int y) {
+      if (!t.figure) return t.colour;
+      const double dx = (x + 0.5 - t.width / 2.0) / (t.width * 0.4), dy = (y + 0.5 - t.height / 2.0) / (t.height * 0.48);
+      return dx * dx + dy * dy <= 1.0 ? t.colour : 0x00FF00u;
+    };
+    writer.AddPlain(std::string("obj\\small\\") + t.path,
+                    MakeBmp24(t.width, t.height, WithLabel(plain, t.width, "small", t.width / 2, t.height / 2, 1)));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> StoryEventRows() {
+  std::vector<std::string> rows = {kTableRowsHeader};
+  for (const StoryEvent& event : kStory) {
+    if (*event.label == '\0') continue;
+    char head[160];
+    std::snprintf(head, sizeof head, "%s,%d,%d,%d,0,%s,sc_%03d_%03d,", event.label, event.id, event.category,
+                  event.number, Folder(event.category).c_str(), event.category, FileNumber(event));
+    std::string row = head + std::string(event.cells);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> StoryScriptPaths() {
+  std::vector<std::string> paths;
+  std::set<std::string> seen;
+  for (const StoryEvent& event : kStory) {
+    const std::string path = PathOf(event);
+    if (!HasOwnScript(event) && seen.insert(path).second) paths.push_back(path);
+  }
+  return paths;
+}
+
+void AddStorySamples(SampleDataWriter& writer) {
+  std::set<std::string> written;
+  for (const StoryEvent& event : kStory) {
+    const std::string path = PathOf(event);
+    if (HasOwnScript(event) || !written.insert(path).second) continue;
+    AddScript(writer, path, EventScript(event));
+  }
+  AddThumbnails(writer);
+}
+
+}  // namespace sampledata

@@ -1,0 +1,354 @@
+// The sample data as a whole game: every file a screen opens is there, every event the game
+// asks for is in the event table, and the tables, scripts and the files they name read back
+// through the game's own readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/File.h"
+#include "engine/foundation/tests/LogCapture.h"
+#include "game/scenario/script/AdvCommandControl.h"
+#include "game/shell/data/BackgroundTables.h"
+#include "game/shell/data/ParamBlock.h"
+#include "game/week/events/EventTable.h"
+#include "game/week/month/LetterTable.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  CFile file;
+  if (!file.Open(path.c_str())) return {};
+  std::string out(static_cast<size_t>(file.GetSize()), '\0');
+  if (!out.empty() && file.Read(out.data(), 1, static_cast<unsigned int>(out.size())) != out.size()) return {};
+  return out;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::string t = tail;
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+// What a file of that kind must begin with; "" when it is a plain text table.
+std::string Magic(const std::string& path) {
+  if (EndsWith(path, ".bmp")) return "BM";
+  if (EndsWith(path, ".ogg")) return "OggS";
+  return "";
+}
+
+// "" when the file is there in its kind, else why not.
+std::string Check(const std::string& path) {
+  const std::string bytes = Read(path);
+  if (bytes.empty()) return path + " is missing or empty";
+  const std::string magic = Magic(path);
+  if (bytes.compare(0, magic.size(), magic) != 0) return path + " is not a " + magic + " file";
+  return "";
+}
+
+std::string Numbered(const char* format, int n) {
+  char name[96];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
+
+// Every file the game's screens open by name, by the screen that opens it.
+const std::map<std::string, std::vector<std::string>> kInventory = {
+    {"start-up and title",
+     {"obj\\a000_000.bmp", "obj\\a000_001.bmp", "obj\\b000_000.bmp", "obj\\b000_001.bmp", "obj\\b000_002.bmp",
+      "obj\\b000_003.bmp", "obj\\b000_004.bmp", "obj\\b000_005.bmp", "obj\\b000_006.bmp", "obj\\b000_007.bmp",
+      "obj\\b000_008.bmp", "sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg", "sys\\006.ogg", "se\\se_263.ogg",
+      "se\\se_476.ogg", "voice\\lu5_0000.ogg", "voice\\ta5_0000.ogg", "voice\\py5_0000.ogg", "voice\\me5_0000.ogg",
+      "voice\\cu5_0000.ogg", "voice\\pa5_0000.ogg", "voice\\ma5_0000.ogg"}},
+    {"dialogs and popups",
+     {"obj\\b000_009.bmp", "obj\\b000_010.bmp", "obj\\b000_011.bmp", "obj\\c000_014.bmp", "obj\\c000_015.bmp",
+      "obj\\c000_016.bmp", "obj\\f000_007.bmp", "obj\\p000_003.bmp", "obj\\p000_004.bmp", "obj\\s000_005.bmp",
+      "obj\\s000_006.bmp", "obj\\t001_000.bmp", "obj\\h002_000.bmp", "obj\\h002_001.bmp", "obj\\c000_038.bmp"}},
+    {"talk scene",
+     {"obj\\f000_000.bmp", "obj\\f000_001.bmp", "obj\\f000_002.bmp", "obj\\f000_003.bmp", "obj\\f000_004.bmp",
+      "obj\\f000_005.bmp", "obj\\b001_000.bmp", "bg\\bg13e.bmp", "bg\\bg13m.bmp", "bg\\bg13n.bmp",
+      "sys\\noise2_small.bmp", "se\\se_220.ogg", "se\\se_27b.ogg", "obj\\u000_004.bmp", "obj\\u000_005.bmp",
+      "obj\\u003_000.bmp", "cfg\\house_in.txt", "cfg\\house_out.txt", "cfg\\super_sc.txt", "cfg\\event.csv"}},
+    {"date card and panels",
+     {"obj\\d000_000.bmp", "obj\\d000_001.bmp", "obj\\d000_002.bmp", "obj\\d000_003.bmp", "obj\\d000_004.bmp",
+      "obj\\d000_005.bmp", "obj\\e000_000.bmp", "obj\\e000_001.bmp", "obj\\e000_002.bmp", "obj\\e000_003.bmp",
+      "obj\\e000_004.bmp", "obj\\w000_002.bmp"}},
+    {"monthly report",
+     {"bg\\bg06m.bmp", "obj\\r000_000.bmp", "obj\\r000_001.bmp", "obj\\r000_002.bmp", "obj\\r000_003.bmp",
+      "obj\\r000_004.bmp", "obj\\r000_005.bmp", "obj\\r000_006.bmp", "obj\\r000_007.bmp", "obj\\r000_008.bmp",
+      "obj\\r000_009.bmp", "obj\\p001_000.bmp", "obj\\p001_001.bmp"}},
+    {"happening", {"bg\\bg00m.bmp", "obj\\g000_001.bmp", "obj\\g000_002.bmp", "obj\\g000_003.bmp"}},
+    {"food", {"bg\\bg06mk.bmp", "sc\\me010.bmp", "obj\\p000_000.bmp", "obj\\p000_001.bmp", "obj\\p000_002.bmp"}},
+    {"letter", {"obj\\letter\\t000_000.bmp", "obj\\letter\\t000_001.bmp", "cfg\\letter.csv"}},
+    {"work hub and shop",
+     {"obj\\h000_000.bmp", "obj\\h001_000.bmp", "obj\\h001_001.bmp", "obj\\h001_002.bmp", "obj\\h001_003.bmp",
+      "obj\\h001_004.bmp", "obj\\h001_005.bmp", "obj\\h003_000.bmp", "bg\\bg00m1k.bmp", "sc\\na010.bmp",
+      "obj\\i001_000.bmp", "obj\\s000_000.bmp", "obj\\s000_001.bmp", "obj\\s000_002.bmp", "obj\\s000_004.bmp",
+      "voice\\na5_0000.ogg", "voice\\na5_0002.ogg", "voice\\na5_0003.ogg", "cfg\\bell_tutorial.txt",
+      "cfg\\bell_shop_tutorial.txt", "scr\\category_000\\sc_000_003.txt"}},
+    {"home and hint window",
+     {"obj\\m000_000.bmp", "obj\\m000_001.bmp", "obj\\m000_002.bmp", "obj\\m000_003.bmp", "obj\\m000_005.bmp",
+      "obj\\m000_006.bmp", "obj\\m000_007.bmp", "obj\\m000_008.bmp", "obj\\m000_009.bmp", "obj\\m000_010.bmp",
+      "obj\\m000_011.bmp", "obj\\m001_000.bmp", "obj\\m001_001.bmp", "obj\\m001_002.bmp", "obj\\m001_003.bmp",
+      "cfg\\rat_tutorial.txt", "obj\\u000_003.bmp", "obj\\u000_006.bmp", "obj\\u000_007.bmp", "obj\\u000_008.bmp",
+      "obj\\u000_009.bmp", "obj\\u000_010.bmp", "obj\\u002_000.bmp", "obj\\u004_000.bmp",
+      "hint_voice\\cu_0000.ogg", "hint_voice\\cu_0038.ogg", "hint_voice\\pa_0036.ogg"}},
+    {"movie, staff roll and end", {"mov.pak", "obj\\x000_001.bmp", "obj\\v_000_000.bmp", "obj\\v_000_001.bmp"}},
+    {"save, load and status pages",
+     {"obj\\c000_000.bmp", "obj\\c000_001.bmp", "obj\\c000_002.bmp", "obj\\c000_003.bmp", "obj\\c000_004.bmp",
+      "obj\\c000_005.bmp", "obj\\c000_006.bmp", "obj\\c000_008.bmp", "obj\\c000_009.bmp", "obj\\c000_010.bmp",
+      "obj\\c000_011.bmp", "obj\\c000_012.bmp", "obj\\c000_013.bmp", "obj\\c001_000.bmp", "obj\\c001_001.bmp",
+      "obj\\k000_000.bmp", "obj\\k000_001.bmp", "obj\\k000_002.bmp", "obj\\k000_003.bmp", "obj\\k000_004.bmp",
+      "obj\\k000_005.bmp", "obj\\k000_006.bmp", "obj\\k000_007.bmp", "obj\\k000_008.bmp", "obj\\k000_009.bmp",
+      "obj\\k000_010.bmp", "obj\\k000_011.bmp", "obj\\k000_012.bmp", "obj\\k000_013.bmp", "obj\\k000_014.bmp",
+      "obj\\k000_015.bmp", "obj\\k001_001.bmp", "obj\\k002_000.bmp"}},
+    {"options and help",
+     {"obj\\c000_026.bmp", "obj\\c000_027.bmp", "obj\\c000_028.bmp", "obj\\c000_029.bmp", "obj\\c000_030.bmp",
+      "obj\\c000_031.bmp", "obj\\c000_032.bmp", "obj\\c000_033.bmp", "obj\\c000_034.bmp", "obj\\c000_035.bmp",
+      "obj\\c000_036.bmp", "obj\\c000_037.bmp", "obj\\c000_039.bmp", "se\\se_264.ogg", "bgm\\BGM_002.ogg",
+      "obj\\u000_000.bmp", "obj\\u000_001.bmp", "obj\\u001_000.bmp", "obj\\u001_001.bmp", "obj\\u001_002.bmp",
+      "obj\\u001_003.bmp", "obj\\u001_004.bmp", "obj\\u001_005.bmp"}},
+    {"galleries and music room",
+     {"obj\\c000_017.bmp", "obj\\c000_018.bmp", "obj\\c000_019.bmp", "obj\\c000_020.bmp", "obj\\c000_021.bmp",
+      "obj\\c000_022.bmp", "obj\\c000_023.bmp", "obj\\c000_024.bmp", "obj\\c000_025.bmp", "obj\\c012_000.bmp",
+      "obj\\c013_000.bmp", "bgm\\Pelotrin_Full_Vo Off.ogg"}},
+    {"developer screens", {"bg\\bg00e1.bmp", "bg\\bg05m.bmp", "effect\\effect53.bmp"}},
+    {"save thumbnails of the week's screens",
+     {"obj\\small\\bg\\bg06m.bmp", "obj\\small\\bg\\bg06mk.bmp", "obj\\small\\bg\\bg00m.bmp",
+      "obj\\small\\bg\\bg00m1k.bmp", "obj\\small\\sc\\me010.bmp", "obj\\small\\sc\\na010.bmp"}},
+};
+
+// The numbered families: the item popups, the hub's buttons, the staff roll, the tracks and the
+// per-tab tables.
+std::vector<std::string> NumberedInventory() {
+  std::vector<std::string> paths;
+  for (int n = 6; n <= 25; ++n) paths.push_back(Numbered("obj\\h001_%03d.bmp", n));
+  for (int n = 12; n <= 20; ++n) paths.push_back(Numbered("obj\\m000_%03d.bmp", n));
+  for (int n = 1; n <= 24; ++n) paths.push_back(Numbered("obj\\staffr\\%04d.bmp", n));
+  for (int n = 2; n <= 19; ++n) paths.push_back(Numbered("obj\\x000_%03d.bmp", n));
+  for (int n = 1; n <= 18; ++n) paths.push_back(Numbered("bgm\\bgm_%03d.ogg", n));
+  for (int n = 1; n <= 6; ++n) {
+    paths.push_back(Numbered("cfg\\hint%d.txt", n));
+    paths.push_back(Numbered("cfg\\cgview%d.txt", n));
+    paths.push_back(Numbered("cfg\\playview%d.txt", n));
+  }
+  // The time-of-day backdrop: its base, its extra layer and its five parts, each at three times.
+  for (const char* time : {"m", "e", "n"}) {
+    paths.push_back(std::string("bg\\bg130e") + time + ".bmp");
+    for (const char part : {'a', 'b', 'c', 'd', 'e'}) paths.push_back(std::string("bg\\bg130") + part + time + ".bmp");
+  }
+  return paths;
+}
+
+// The (category, number) pairs the flow, the month's screens, the hub and home ask for.
+const std::vector<std::pair<int, int>> kAskedPairs = [] {
+  std::vector<std::pair<int, int>> pairs = {
+      {0, 0},  {0, 1},  {3, 0},  {4, 0},  {5, 0},  {22, 0}, {23, 1}, {24, 0}, {25, 0}, {49, 0},
+      {50, 0}, {51, 0}, {51, 1}, {52, 0}, {53, 0}, {60, 0}, {17, 0}, {17, 1}, {18, 0}, {21, 0}, {48, 0}};
+  for (int n = 0; n <= 5; ++n) pairs.push_back({1, n});                           // the report's phases
+  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 13}) pairs.push_back({2, n});     // happenings, friends' help
+  for (int n = 0; n <= 4; ++n) pairs.push_back({6, n});                           // work, alone or with a friend
+  for (int n = 1; n <= 8; ++n) pairs.push_back({7, n});                           // time with a friend
+  for (int n = 1; n <= 4; ++n) pairs.push_back({11, n});                          // help visits
+  for (int n = 0; n <= 3; ++n) pairs.push_back({15, n});                          // training
+  for (int n = 0; n <= 2; ++n) pairs.push_back({26, n});                          // housework
+  for (int n = 0; n <= 17; ++n) pairs.push_back({28, n});                         // outings
+  for (int n = 0; n <= 5; ++n) pairs.push_back({41, n});                          // play in the room
+  for (int n = 0; n <= 1; ++n) pairs.push_back({46, n});                          // rest
+  return pairs;
+}();
+
+// In the set the build wrote with the tool, which these tests only read.
+class SampleGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_SAMPLE_GAME);
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST_F(SampleGame, EveryFileAScreenOpensIsThere) {
+  for (const auto& [screen, paths] : kInventory) {
+    SCOPED_TRACE(screen);
+    for (const std::string& path : paths) EXPECT_EQ(Check(path), "");
+  }
+  for (const std::string& path : NumberedInventory()) EXPECT_EQ(Check(path), "");
+}
+
+TEST_F(SampleGame, EveryPairTheGameAsksForHasAnEventAndEveryEventItsScript) {
+  LogCapture log;
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  std::set<std::pair<int, int>> defined;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const EventRecord& r = *table.GetRecord(i);
+    defined.insert({r.category, r.number});
+    CAdvCommandControl script;
+    EXPECT_TRUE(script.LoadScript(r.scriptPath.c_str())) << r.id << " " << r.scriptPath;
+    for (const EventChoice& choice : r.choices) EXPECT_EQ(Check(choice.picture), "") << r.id;
+  }
+  for (const auto& pair : kAskedPairs)
+    EXPECT_TRUE(defined.count(pair)) << "no event (" << pair.first << ", " << pair.second << ")";
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// The file names a script's commands carry: any text that names a picture or a sound, and the
+// names of the three list commands, which leave out the folder and the extension, and the
+// reduced copy of every picture a layer shows.
+std::vector<std::string> NamedFiles(CAdvCommandControl& script) {
+  static const std::map<int, std::string> kLists = {{46, "bgm\\"}, {47, "se\\"}, {48, "voice\\"}};
+  // Background, character, picture and strip animation.
+  static const std::set<int> kLayerCommands = {11, 13, 15, 16};
+  std::vector<std::string> files;
+  for (int i = 0; i < script.GetCount(); ++i) {
+    const CAdvCommand& c = *script.GetCommandAt(i);
+    if (const auto list = kLists.find(c.type); list != kLists.end()) {
+      std::string names = c.sargs[0];
+      for (size_t start = 0; start < names.size();) {
+        size_t end = names.find("\r\n", start);
+        if (end == std::string::npos) end = names.size();
+        if (end > start) files.push_back(list->second + names.substr(start, end - start) + ".ogg");
+        start = end + 2;
+      }
+      continue;
+    }
+    for (const std::string& text : c.sargs)
+      if (EndsWith(text, ".bmp") || EndsWith(text, ".ogg")) files.push_back(text);
+    // A picture layer is drawn from its reduced copy into a save's thumbnail.
+    if (kLayerCommands.count(c.type) != 0 && EndsWith(c.sargs[0], ".bmp")) files.push_back("obj\\small\\" + c.sargs[0]);
+  }
+  return files;
+}
+
+TEST_F(SampleGame, EveryFileAnEventScriptNamesIsThere) {
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  std::set<std::string> scripts;
+  for (size_t i = 0; i < table.GetCount(); ++i) scripts.insert(table.GetRecord(i)->scriptPath);
+  scripts.insert("scr\\category_000\\sc_000_003.txt");
+  for (const std::string& path : scripts) {
+    CAdvCommandControl script;
+    if (!script.LoadScript(path.c_str())) continue;  // told by the test above
+    for (const std::string& file : NamedFiles(script)) EXPECT_EQ(Check(file), "") << "named by " << path;
+  }
+}
+
+TEST_F(SampleGame, TheLetterTableNamesLettersOfTheEventTableWithTheirPicturesAndVoices) {
+  LogCapture log;
+  CEventTable events;
+  ASSERT_TRUE(events.Load("cfg\\event.csv"));
+  std::set<std::string> letterScripts;
+  for (size_t i = 0; i < events.GetCount(); ++i) {
+    const EventRecord& r = *events.GetRecord(i);
+    if (r.category == 23 && r.number == 1) letterScripts.insert(r.scriptPath);
+  }
+  CLetterTable letters;
+  ASSERT_TRUE(letters.Load("cfg\\letter.csv"));
+  ASSERT_GT(letters.GetCount(), 0u);
+  for (const LetterRecord& letter : letters.GetRecords()) {
+    EXPECT_TRUE(letterScripts.count(letter.key)) << letter.key;
+    if (!letter.picture.empty()) {
+      EXPECT_EQ(Check(letter.picture), "");
+    }
+    for (const std::string& voice : letter.voices) {
+      if (voice.empty()) continue;  // an empty cell names one empty voice
+      EXPECT_EQ(Check(voice), "");
+    }
+  }
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(SampleGame, TheBackgroundListsNameTheSampleBackgrounds) {
+  ReloadBackgroundTables();
+  EXPECT_EQ(ClassifyBackgroundPlace("bg\\bg02.bmp"), 2);
+  EXPECT_EQ(ClassifyBackgroundPlace("bg\\bg01.bmp"), 1);
+  EXPECT_TRUE(CSuperimposeTable::Contains("sc\\sc01.bmp"));
+  for (const char* picture : {"bg\\bg01.bmp", "bg\\bg02.bmp", "sc\\sc01.bmp"}) EXPECT_EQ(Check(picture), "");
+}
+
+}  // namespace
+
+namespace {
+
+class SampleStory : public SampleGame {
+ protected:
+  void SetUp() override {
+    SampleGame::SetUp();
+    ASSERT_TRUE(table_.Load("cfg\\event.csv"));
+    table_.SeedRandom(5);
+  }
+  const EventRecord* Find(int year, int month, int week, int category, int number) {
+    params_.m_Year = year;
+    params_.m_Month = month;
+    params_.m_Week = week;
+    return table_.FindEvent(params_, category, number);
+  }
+
+  CEventTable table_;
+  CParamBlock params_;
+};
+
+TEST_F(SampleStory, ANewGameOpensWithThePrologueWhichLeadsIntoTheShopsOpening) {
+  const EventRecord* prologue = Find(0, 0, 0, 0, 0);
+  ASSERT_NE(prologue, nullptr);
+  EXPECT_EQ(prologue->scriptPath, "scr\\category_000\\sc_000_000.txt");
+  ASSERT_EQ(prologue->continuation, kContinueJump);
+  const EventRecord* opening = table_.FindById(prologue->jumpTarget);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_EQ(opening->scriptPath, "scr\\category_000\\sc_000_002.txt");
+}
+
+TEST_F(SampleStory, EveryMonthOfThePlayFindsItsEventsAndOnlyJuneEndsIt) {
+  // Asked in every month or every week of the three months the sample game lasts.
+  const std::pair<int, int> monthly[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {3, 0},  {4, 0},
+                                         {22, 0}, {24, 4}, {25, 0}, {49, 0}, {50, 4}, {60, 0}};
+  for (int month = 4; month <= 6; ++month) {
+    for (int week = 1; week <= 4; ++week) {
+      for (const auto& [category, number] : monthly)
+        EXPECT_NE(Find(1, month, week, category, number), nullptr)
+            << "month " << month << " week " << week << " (" << category << ", " << number << ")";
+    }
+    EXPECT_EQ(Find(1, month, 4, 51, 0) != nullptr, month == 6) << "month " << month;
+  }
+  // The first week of a month opens with its own event.
+  const EventRecord* first = Find(1, 5, 1, 4, 0);
+  const EventRecord* later = Find(1, 5, 2, 4, 0);
+  ASSERT_TRUE(first != nullptr && later != nullptr);
+  EXPECT_NE(first->id, later->id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleStory, TheBigWorkAndTheSpecialTrainingComeOnceNotInsteadOfEveryWorkOrTraining) {
+  // While such an event qualifies, the hub plays it in place of every work or training.
+  struct Case {
+    int category, number, id;
+    void (*reach)(CParamBlock&);
+  } cases[] = {
+      {6, 4, 6004, [](CParamBlock& p) { p.m_TotalPoints = 60; }},  // the first rank
+      {15, 5, 15005, [](CParamBlock& p) { p.m_JobValue = 100; }},  // the second training level
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    params_ = CParamBlock();
+    EXPECT_EQ(Find(1, 4, 2, c.category, c.number), nullptr) << "not at the start";
+    c.reach(params_);
+    const EventRecord* once = Find(1, 4, 2, c.category, c.number);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(once->id, c.id);
+    params_.MarkEventSeen(c.id);
+    EXPECT_EQ(Find(1, 4, 3, c.category, c.number), nullptr) << "and never again";
+  }
+}
+
+}  // namespace
