@@ -4,6 +4,7 @@
 #include "game/shell/Scene.h"
 #include "game/week/home/RatHomeActions.h"
 #include "game/week/home/RatHomeScreen.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ CSceneObject* CRatHomeSceneFactory::Create(int type) {
   if (type < 0 || type >= CRatHomeScene::kTypeCount) return nullptr;
   std::unique_ptr<CGameScene> scene = kHomeScenes[type](m_Container);
   scene->SetOwner(m_Container->GetOwner());
+  platform::TestTrace("home scene %d", type);
   return scene.release();
 }
 

@@ -9,6 +9,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/month/MonthMusic.h"
 #include "game/week/month/RollingCounter.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -180,7 +181,9 @@ void CFoodScreen::Update() {
     }
   }
   // 3. The step.
+  const int step = m_Step;
   _Step();
+  if (m_Step != step) platform::TestTrace("food step %d", m_Step);
   // 4. The buttons' and the panel's own frame.
   m_DecideButton.Tick();
   for (CFlashImageButton& button : m_AmountButtons) button.Tick();

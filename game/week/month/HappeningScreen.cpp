@@ -10,6 +10,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void CHappeningScreen::Update() {
   if (m_Owner == nullptr) return;
   CPlayData& data = *_Data();
   CParamBlock& params = data.params;
+  const int step = m_Step;
   switch (m_Step) {
     case -1:
       m_Owner->ReturnToFlow();
@@ -321,6 +323,7 @@ void CHappeningScreen::Update() {
     default:
       break;
   }
+  if (m_Step != step) platform::TestTrace("happening step %d", m_Step);
   for (int i = 0; i < kPanelCount; ++i) _StepPanel(i);
 }
 

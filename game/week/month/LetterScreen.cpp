@@ -8,6 +8,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/month/LetterTable.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ void CLetterScreen::Answer(int button) {
 
 void CLetterScreen::Update() {
   if (m_Owner == nullptr) return;
+  const int step = m_Step;
   _Step();
+  if (m_Step != step) platform::TestTrace("letter step %d", m_Step);
 }
 
 void CLetterScreen::_Step() {

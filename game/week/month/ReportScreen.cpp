@@ -8,6 +8,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/month/MonthMusic.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -180,7 +181,9 @@ void CReportScreen::_CloseTalkText() {
 
 void CReportScreen::Update() {
   if (m_Owner == nullptr) return;
+  const int phase = m_Phase;
   _Step();
+  if (m_Phase != phase) platform::TestTrace("report phase %d", m_Phase);
   for (CRollingCounter& counter : m_Counters) counter.Update();
 }
 
@@ -369,7 +372,7 @@ void CReportScreen::Draw() {
     }
     _DrawPage(transform, alpha);
   }
-  if (m_Phase == 18 || m_Phase == 19 || m_Phase == 22 || m_Phase == 23) _DrawCard(m_CardAlpha.GetValue());
+  if (m_Phase >= 18 && m_Phase <= 23) _DrawCard(m_CardAlpha.GetValue());  // it stays while its event plays
 }
 
 void CReportScreen::_DrawPage(const Matrix4& transform, int alpha) {
