@@ -25,6 +25,7 @@ struct StageSetup {
   DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT;
   DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
   int texCoordIndex = 0;
+  PsBumpEnv bump;  // what texbem and texbeml read
 };
 
 constexpr int kRasterStages = 2;
@@ -37,7 +38,7 @@ struct DrawSetup {
   StageSetup stages[kRasterStages];
   DWORD textureFactor = 0xFFFFFFFFu;
   const PsProgram* shader = nullptr;
-  uint32_t shaderConstants[kPsConstCount] = {};  // the device's, ARGB; a def of the shader wins
+  int16_t shaderConstants[kPsConstCount][4] = {};  // the device's, as lanes; a def of the shader wins
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
   uint32_t alphaRef = 0;
