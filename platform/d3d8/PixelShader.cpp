@@ -544,11 +544,9 @@ bool DecodePixelShader(const DWORD* tokens, size_t tokenCount, DWORD maxVersion,
 }
 
 bool DecodePixelShader(const DWORD* tokens, DWORD maxVersion, PsProgram& program) {
-  if (tokens == nullptr) return false;
-  // Without a count the end token bounds the read; a program longer than any valid one is refused.
-  size_t count = 0;
-  while (count < kTokenLimit && tokens[count] != kEndToken) ++count;
-  return DecodePixelShader(tokens, count + 1, maxVersion, program);
+  // Without a count the instructions are read up to their end token (a def's value may have its
+  // bits), and no further than any valid program reaches.
+  return DecodePixelShader(tokens, kTokenLimit, maxVersion, program);
 }
 
 void PsBumpCoords(const PsBumpEnv& env, int32_t u, int32_t v, int du, int dv, int32_t& outU, int32_t& outV) {

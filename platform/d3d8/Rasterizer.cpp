@@ -144,7 +144,7 @@ bool Rasterizer::Begin(const DrawSetup& setup) {
                                    m.blend.Direct32(), m.blend.CopyOnly(), m.blend.Over());
   m.fast.setup = &m.raster;
   m.fast.tex = &m.tex[0];
-  m.fast.coordIndex = std::clamp(setup.stages[0].texCoordIndex, 0, 1);
+  m.fast.coordIndex = std::clamp(setup.stages[0].texCoordIndex, 0, kTexCoordSets - 1);
   m.fast.blend = &m.blend;
   m.fast.general = &m;
   m.fast.wide = WideVectorsEnabled();
@@ -165,7 +165,7 @@ bool Rasterizer::DrawQuad(const RasterVertex& a, const RasterVertex& b, const Ra
   bool cols = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y;
   if (!rows && !cols) return false;
   if (!(a.rhw == b.rhw && b.rhw == c.rhw && c.rhw == d.rhw)) return false;
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < kTexCoordSets; ++k)
     if (a.u[k] + d.u[k] != b.u[k] + c.u[k] || a.v[k] + d.v[k] != b.v[k] + c.v[k]) return false;
   if (m_impl->setup.shadeMode == D3DSHADE_FLAT) {
     if (!(a.diffuse == b.diffuse && b.diffuse == c.diffuse && c.diffuse == d.diffuse)) return false;
@@ -185,7 +185,7 @@ void Rasterizer::Impl::Triangle() {
     sampler[s] = nullptr;
     if (!stageSamples[s] || tex[s].bits == nullptr) continue;
     const StageSetup& st = setup.stages[s];
-    double scale = raster.TexelScale(std::clamp(st.texCoordIndex, 0, 1), tex[s].width, tex[s].height);
+    double scale = raster.TexelScale(std::clamp(st.texCoordIndex, 0, kTexCoordSets - 1), tex[s].width, tex[s].height);
     DWORD filter = scale > 1.0 + 1e-6 ? st.minFilter : st.magFilter;
     linear[s] = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC || filter == D3DTEXF_FLATCUBIC ||
                 filter == D3DTEXF_GAUSSIANCUBIC;
@@ -252,10 +252,9 @@ SpanRef Rasterizer::Impl::Shade(const SpanRef& diffuse, const SpanRef* texRefs, 
   for (int t = 0; t < kPsTextureCount; ++t) {
     in.samples[t] = t < kRasterStages && program.loadsTexture[t] ? texRefs[t].p : nullptr;
     in.coordU[t] = in.coordV[t] = nullptr;
-    // Stages past the device's have no coordinates: they read 0.
     if (t >= kRasterStages || !program.usesCoords[t]) continue;
     // Coordinates as over a texture of 256 texels: 16.16 texels are then 8.24 units.
-    int k = std::clamp(setup.stages[t].texCoordIndex, 0, 1);
+    int k = std::clamp(setup.stages[t].texCoordIndex, 0, kTexCoordSets - 1);
     if (!raster.Perspective()) {
       StepCoordinates(raster.Step(k, 256, 256, x, y), n, shaderU[t], shaderV[t]);
     } else {
@@ -330,7 +329,7 @@ SpanRef Rasterizer::Impl::Diffuse(int y, int x, int n) {
 SpanRef Rasterizer::Impl::Fetch(int s, int y, int x, int n) {
   const TexInfo& t = tex[s];
   if (t.bits == nullptr || sampler[s] == nullptr) return combine.White();
-  int k = std::clamp(setup.stages[s].texCoordIndex, 0, 1);
+  int k = std::clamp(setup.stages[s].texCoordIndex, 0, kTexCoordSets - 1);
   if (!raster.Perspective()) {
     StepCoordinates(raster.Step(k, t.width, t.height, x, y), n, us, vs);
   } else {

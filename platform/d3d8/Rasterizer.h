@@ -28,7 +28,8 @@ struct StageSetup {
   PsBumpEnv bump;  // what texbem and texbeml read
 };
 
-constexpr int kRasterStages = 2;
+// Texture stages the rasteriser samples: the blend cascade's and a pixel shader's t0-t3.
+constexpr int kRasterStages = 4;
 
 struct DrawSetup {
   SoftSurface* target = nullptr;

@@ -214,7 +214,7 @@ void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
     if (layout.diffuse >= 0) std::memcpy(&v.diffuse, p + layout.diffuse, 4);
     else v.diffuse = 0xFFFFFFFFu;
     if (lit) v.diffuse = LitColor(v.diffuse, layout.diffuse >= 0);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kTexCoordSets; ++k) {
       if (k < layout.textureSets) {
         v.u[k] = ReadFloat(p + layout.texture + 8 * k);
         v.v[k] = ReadFloat(p + layout.texture + 8 * k + 4);
@@ -263,7 +263,7 @@ RasterVertex SoftDevice::Project(const ClipVertex& v) const {
     r.rhw = rw;
   }
   r.diffuse = v.diffuse;
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kTexCoordSets; ++k) {
     r.u[k] = v.u[k];
     r.v[k] = v.v[k];
   }
@@ -294,7 +294,7 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
       float cp = static_cast<float>((p.diffuse >> ch) & 255u), cq = static_cast<float>((q.diffuse >> ch) & 255u);
       r.diffuse |= static_cast<uint32_t>(std::clamp(std::lround(cp + (cq - cp) * t), 0L, 255L)) << ch;
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kTexCoordSets; ++k) {
       r.u[k] = p.u[k] + (q.u[k] - p.u[k]) * t;
       r.v[k] = p.v[k] + (q.v[k] - p.v[k]) * t;
     }

@@ -18,12 +18,12 @@ namespace {
 
 using namespace d3d8test;
 
-struct Tex2Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2
+struct Tex4Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX4
   float x, y, z, rhw;
   uint32_t color;
-  float u0, v0, u1, v1;
+  float uv[8];
 };
-constexpr DWORD kTex2Fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr DWORD kTex4Fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX4;
 
 // Texel (x, y) of the 4 x 4 grid texture: red and green tell where it was read.
 uint32_t Grid(int x, int y) { return 0xFF000011u | (static_cast<uint32_t>(x * 64) << 16) | (static_cast<uint32_t>(y * 64) << 8); }
@@ -34,17 +34,26 @@ struct ShaderRow {
   ShaderRow(const char* w, const char* s, uint32_t e) : what(w), source(s), expected(e) {}
   ShaderRow& Tex0(uint32_t color) { return tex0 = color, *this; }
   ShaderRow& Diffuse(uint32_t color) { return diffuse = color, *this; }
-  ShaderRow& Coords(float u0, float v0, float u1, float v1) { return coords = {u0, v0, u1, v1}, *this; }
+  ShaderRow& Coords(float u0, float v0, float u1, float v1) {
+    coords[0] = u0, coords[1] = v0, coords[2] = u1, coords[3] = v1;
+    return *this;
+  }
+  ShaderRow& Coords23(float u2, float v2, float u3, float v3) {
+    coords[4] = u2, coords[5] = v2, coords[6] = u3, coords[7] = v3;
+    return *this;
+  }
   ShaderRow& Stage1(std::vector<std::pair<DWORD, float>> states) { return stage1 = std::move(states), *this; }
+  ShaderRow& Unbind(DWORD stage) { return unbound = stage, *this; }
   ShaderRow& Constant(int reg, std::array<float, 4> value) { return constants.push_back({reg, value}), *this; }
 
   const char* what;
   const char* source;
   uint32_t expected;  // RGB; kBackground where the pixel is killed
-  uint32_t tex0 = 0xFF804020u;  // stage 0: one colour; stage 1 holds the grid
+  uint32_t tex0 = 0xFF804020u;  // stage 0: one colour; stages 1 to 3 hold the grid
   uint32_t diffuse = 0xFFFFFFFFu;
-  std::array<float, 4> coords = {0.125f, 0.125f, 0.125f, 0.125f};  // u0, v0, u1, v1 all over the quad
+  std::array<float, 8> coords = {0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f};  // u0 .. v3
   std::vector<std::pair<DWORD, float>> stage1;                      // bump states of stage 1
+  DWORD unbound = 0;                                                // a stage left without a texture
   std::vector<std::pair<int, std::array<float, 4>>> constants;      // SetPixelShaderConstant
 };
 
@@ -57,7 +66,7 @@ class PixelShaderConformanceTest : public D3D8Test {
       IDirect3DTexture8* t0 = MakeTexture(1, 1, D3DFMT_A8R8G8B8, [&](int, int) { return row.tex0; });
       IDirect3DTexture8* t1 = MakeTexture(4, 4, D3DFMT_A8R8G8B8, Grid);
       device->SetTexture(0, t0);
-      device->SetTexture(1, t1);
+      for (DWORD stage = 1; stage < 4; ++stage) device->SetTexture(stage, stage == row.unbound ? nullptr : t1);
       for (const auto& [state, value] : row.stage1) {
         DWORD bits;
         std::memcpy(&bits, &value, 4);
@@ -74,13 +83,14 @@ class PixelShaderConformanceTest : public D3D8Test {
       Clear(0xFF000000u | kBackground);
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
       ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
-      const auto& c = row.coords;
-      Tex2Vertex v[4] = {{-0.5f, -0.5f, 0, 1, row.diffuse, c[0], c[1], c[2], c[3]},
-                         {7.5f, -0.5f, 0, 1, row.diffuse, c[0], c[1], c[2], c[3]},
-                         {-0.5f, 7.5f, 0, 1, row.diffuse, c[0], c[1], c[2], c[3]},
-                         {7.5f, 7.5f, 0, 1, row.diffuse, c[0], c[1], c[2], c[3]}};
-      device->SetVertexShader(kTex2Fvf);
-      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Tex2Vertex)), D3D_OK);
+      const float corners[4][2] = {{-0.5f, -0.5f}, {7.5f, -0.5f}, {-0.5f, 7.5f}, {7.5f, 7.5f}};
+      Tex4Vertex v[4];
+      for (int k = 0; k < 4; ++k) {
+        v[k] = Tex4Vertex{corners[k][0], corners[k][1], 0, 1, row.diffuse, {}};
+        std::copy(row.coords.begin(), row.coords.end(), v[k].uv);
+      }
+      device->SetVertexShader(kTex4Fvf);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Tex4Vertex)), D3D_OK);
       device->SetPixelShader(0);
       device->DeletePixelShader(shader);
       for (int y : {0, 7})
@@ -210,9 +220,28 @@ TEST_F(PixelShaderConformanceTest, TextureAddressing) {
       ShaderRow("texbeml scales by the blue's luminance", "ps.1.1\ntex t0\ntexbeml t1, t0\nmov r0, t1\n", 0x30600Du)
           .Tex0(0xFF4080FFu)
           .Stage1(luminance),
-      // Stage 2 has no texture on this device (two texture stages): the matrix's read is white.
-      {"texm3x2 reads a stage the device lacks as white", "ps.1.1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2\n",
-       0xFFFFFFu},
+      // The matrices: a red t0 makes each row's dot product its stage's u.
+      ShaderRow("texm3x2 reads at the rows' dot products", "ps.1.1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2\n",
+                Grid(1, 3) & 0xFFFFFFu)
+          .Tex0(0xFFFF0000u)
+          .Coords(0, 0, 0.3f, 0.9f)
+          .Coords23(0.8f, 0.1f, 0, 0),
+      ShaderRow("texm3x3tex reads at the first two rows",
+                "ps.1.1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3\n",
+                Grid(2, 1) & 0xFFFFFFu)
+          .Tex0(0xFFFF0000u)
+          .Coords(0, 0, 0.6f, 0)
+          .Coords23(0.3f, 0, 0.9f, 0),
+      ShaderRow("texm3x3spec reflects the eye about the normal, wrapping",
+                "ps.1.1\ndef c0, 0.4, 0.1, 1, 1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\n"
+                "mov r0, t3\n",
+                Grid(2, 3) & 0xFFFFFFu)
+          .Tex0(0xFFFF0000u)
+          .Coords(0, 0, 0, 0)
+          .Coords23(0, 0, 1, 0),
+      ShaderRow("a stage without a texture reads white", "ps.1.1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2\n",
+                0xFFFFFFu)
+          .Unbind(2),
   });
 }
 
@@ -358,6 +387,21 @@ TEST(PixelShaderAssemblerTest, DecoderRefusesDamagedTokens) {
     damaged[k] ^= 0x08000000u;  // a bit no token uses
     EXPECT_FALSE(platform::d3d8::DecodePixelShader(damaged.data(), damaged.size(), 0xFFFF0101u, program)) << k;
   }
+}
+
+// The device takes tokens without a count: a def value whose bits are those of the end token is
+// still a value, and the program goes on after it.
+TEST(PixelShaderAssemblerTest, DefValuesMayLookLikeTheEnd) {
+  const char* source = "ps.1.1\ndef c0, 0, 0, 0, 0\nmov r0, c0\n";
+  std::vector<DWORD> tokens;
+  std::string error;
+  ASSERT_TRUE(platform::d3d8::AssemblePixelShader(source, std::strlen(source), tokens, error)) << error;
+  ASSERT_EQ(tokens.size(), 11u);  // version, def c0 and four values, mov r0 c0, end
+  tokens[3] = 0x0000FFFFu;        // red: the end token's bits, a tiny positive value
+  platform::d3d8::PsProgram program;
+  ASSERT_TRUE(platform::d3d8::DecodePixelShader(tokens.data(), 0xFFFF0101u, program));
+  ASSERT_EQ(program.code.size(), 1u);
+  EXPECT_EQ(program.code[0].op, platform::d3d8::PsOp::Mov);
 }
 
 }  // namespace

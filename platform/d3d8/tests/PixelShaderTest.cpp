@@ -303,8 +303,8 @@ TEST(PixelShaderStepsTest, SpanStepsEqualTheInterpreter) {
   seam::SetRasterFastPaths(true);
   auto combine = std::make_unique<platform::d3d8::RasterCombine>();
   constexpr int kMax = platform::d3d8::kMaxSpan;
-  std::vector<uint32_t> diffuse(kMax), tex0(kMax), tex1(kMax);
-  std::vector<int32_t> coords[4];
+  std::vector<uint32_t> diffuse(kMax), tex0(kMax), tex1(kMax), tex2(kMax), tex3(kMax);
+  std::vector<int32_t> coords[8];
   for (auto& c : coords) c.resize(kMax);
   for (uint32_t seed = first; seed < first + count; ++seed) {
     std::mt19937 random(seed);
@@ -318,6 +318,8 @@ TEST(PixelShaderStepsTest, SpanStepsEqualTheInterpreter) {
     RandomSpan(random, diffuse);
     RandomSpan(random, tex0);
     RandomSpan(random, tex1);
+    RandomSpan(random, tex2);
+    RandomSpan(random, tex3);
     // Coordinates within two units either side of the texture, some negative for texkill.
     for (auto& c : coords)
       for (int32_t& value : c) value = static_cast<int32_t>(random() % (4u << 24)) - (2 << 24);
@@ -332,7 +334,9 @@ TEST(PixelShaderStepsTest, SpanStepsEqualTheInterpreter) {
     in.diffuse = diffuse.data();
     in.samples[0] = tex0.data();
     in.samples[1] = tex1.data();
-    for (int t = 0; t < 2; ++t) {
+    in.samples[2] = tex2.data();
+    in.samples[3] = tex3.data();
+    for (int t = 0; t < 4; ++t) {
       in.coordU[t] = coords[2 * t].data();
       in.coordV[t] = coords[2 * t + 1].data();
     }
