@@ -160,12 +160,63 @@ void PsSpanProgram::Compile(const PsProgram& program, const int16_t (*constants)
     step.secondPad = step.in.op == PsOp::TexM3x3Pad && k > 0 && program.code[k - 1].op == PsOp::TexM3x3Pad;
     m_steps.push_back(step);
   }
+  m_movesOnly = true;
+  for (const PsInstruction& in : program.code) {
+    bool plain = true;
+    for (int s = 0; s < in.sourceCount; ++s)
+      plain = plain && in.src[s].modifier == PsModifier::None && in.src[s].selector == PsSelector::None;
+    // A co-issued pair of plain moves writes apart and reads each channel where it writes it, so
+    // it may run as two moves in turn.
+    if (!(in.op == PsOp::Tex || in.op == PsOp::Nop || (in.op == PsOp::Mov && in.scale == 0 && plain)))
+      m_movesOnly = false;
+  }
   for (int c = 0; c < kPsConstCount; ++c) {
     const int16_t* lanes = program.defined[c] ? program.constants[c] : (constants != nullptr ? constants[c] : nullptr);
     int16_t* reg = m_reg[kConstSlot + c];
     for (int i = 0; i < kMaxSpan; ++i)
       for (int k = 0; k < 4; ++k) reg[i * 4 + k] = lanes != nullptr ? lanes[k] : 0;
+    uint32_t word = 0;
+    for (int k = 0; k < 4; ++k) word |= static_cast<uint32_t>(PsClamp(lanes != nullptr ? lanes[k] : 0, true)) << (8 * k);
+    m_constWords[c] = word;
+    if (m_movesOnly) std::fill(m_constSpan[c], m_constSpan[c] + kMaxSpan, word);
   }
+  if (m_movesOnly) {
+    std::fill(m_zero, m_zero + kMaxSpan, 0u);
+    std::fill(m_white, m_white + kMaxSpan, 0xFFFFFFFFu);
+  }
+}
+
+const uint32_t* PsSpanProgram::RunMoves(const PsSpanInputs& in, int n) {
+  // What each register holds: a span of the inputs, or its own buffer once a masked move wrote it.
+  const uint32_t* slots[kSlotCount];
+  for (int s = 0; s < kInputSlot; ++s) slots[s] = m_zero;
+  slots[kInputSlot] = in.diffuse != nullptr ? in.diffuse : m_zero;
+  slots[kInputSlot + 1] = m_zero;
+  for (int c = 0; c < kPsConstCount; ++c) slots[kConstSlot + c] = m_constSpan[c];
+  for (const Step& step : m_steps) {
+    const PsInstruction& op = step.in;
+    if (op.op == PsOp::Nop) continue;
+    int dst = SlotOf(op.dstType, op.dstIndex);
+    if (op.op == PsOp::Tex) {
+      slots[dst] = in.samples[op.dstIndex] != nullptr ? in.samples[op.dstIndex] : m_white;
+      continue;
+    }
+    const uint32_t* src = slots[SlotOf(op.src[0].type, op.src[0].index)];
+    bool made = false;  // src is a register's own buffer, which a later masked move may change
+    for (int s = 0; s < kInputSlot; ++s) made = made || src == m_moved[s];
+    if (op.mask == kMaskAll && !made) {
+      slots[dst] = src;  // an input's span, never written
+      continue;
+    }
+    uint32_t keep = 0;
+    for (int k = 0; k < 4; ++k)
+      if (!(op.mask & (1 << k))) keep |= 0xFFu << (8 * k);
+    uint32_t* out = m_moved[dst];
+    const uint32_t* old = slots[dst];
+    for (int i = 0; i < n; ++i) out[i] = (old[i] & keep) | (src[i] & ~keep);
+    slots[dst] = out;
+  }
+  return slots[kTempSlot];
 }
 
 void PsSpanProgram::RunTexture(const Step& step, const PsSpanInputs& in, int n) {
@@ -301,6 +352,10 @@ void PsSpanProgram::Write(const PsInstruction& op, const int16_t* value, int n) 
 }
 
 const uint32_t* PsSpanProgram::Run(const PsSpanInputs& in, int n, const uint8_t** keep) {
+  if (m_movesOnly) {
+    *keep = nullptr;
+    return RunMoves(in, n);
+  }
   // Registers a program reads before writing hold 0; v0 is the diffuse colour.
   for (int s = kTextureSlot; s < kInputSlot; ++s) std::memset(m_reg[s], 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));
   std::memset(m_reg[kInputSlot + 1], 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));

@@ -41,12 +41,16 @@ class PsSpanProgram {
   };
 
   void RunTexture(const Step& step, const PsSpanInputs& in, int n);
+  const uint32_t* RunMoves(const PsSpanInputs& in, int n);
   const int16_t* Evaluate(const Step& step, int n, int16_t* result);
   void Write(const PsInstruction& in, const int16_t* value, int n);
 
   std::vector<Step> m_steps;
   bool m_wide = false;
   bool m_kills = false;
+  // Only loads and plain moves: no value leaves 0..1, so the words are moved as they are.
+  bool m_movesOnly = false;
+  uint32_t m_constWords[kPsConstCount] = {};
 
   alignas(64) int16_t m_reg[kSlotCount][kMaxSpan * 4];
   alignas(64) int16_t m_scratch[5][kMaxSpan * 4];
@@ -55,6 +59,10 @@ class PsSpanProgram {
   alignas(64) int32_t m_pad[2][kMaxSpan];
   alignas(64) uint32_t m_words[kMaxSpan];
   alignas(64) uint32_t m_out[kMaxSpan];
+  alignas(64) uint32_t m_moved[kInputSlot][kMaxSpan];  // t0-t3, r0-r1 of a program of moves
+  alignas(64) uint32_t m_zero[kMaxSpan];
+  alignas(64) uint32_t m_white[kMaxSpan];
+  alignas(64) uint32_t m_constSpan[kPsConstCount][kMaxSpan];
   alignas(64) uint8_t m_keep[kMaxSpan];
 };
 

@@ -24,8 +24,6 @@ class RasterCombine {
   SpanRef RunShader(const PsSpanInputs& in, int n, const uint8_t** keep);
   // The shader run pixel by pixel by the reference, whatever Begin chose.
   SpanRef InterpretShader(const PsSpanInputs& in, int n, const uint8_t** keep);
-  // The constants (lanes) the shader reads where it defines none.
-  const int16_t (*ShaderConstants() const)[4] { return m_setup->shaderConstants; }
 
   // A span of white, as a stage without texture samples it.
   SpanRef White() const { return SpanRef{m_constBuf[2], true, true, 0xFFFFFFFFu}; }

@@ -235,6 +235,27 @@ std::string RandomProgram(std::mt19937& random) {
     return line + "\n";
   };
   int count = 1 + below(7);
+  if (below(6) == 0) {
+    // Only loads and plain moves, as the rule transition's shader: a run of its own.
+    for (int i = 0; i < count; ++i) {
+      int t = below(4);
+      std::string src = below(3) == 0 ? "c" + std::to_string(below(8)) : (loaded[t] ? reg(t) : "r" + std::to_string(below(2)));
+      std::string dst = below(6) == 0 ? "t" + std::to_string(below(4)) : "r" + std::to_string(below(2));
+      if (below(5) == 0) {
+        text += "mov " + dst + ".rgb, " + src + "\n+mov r" + std::to_string(below(2)) + ".a, v" + std::to_string(below(2)) + "\n";
+        if (dst[0] == 't') loaded[dst[1] - '0'] = true;
+      } else {
+        if (below(8) == 0) {
+          text += "tex t" + std::to_string(t) + "\n";
+          loaded[t] = true;
+        } else {
+          text += "mov " + dst + masks[below(15)] + ", " + src + "\n";
+          if (dst[0] == 't') loaded[dst[1] - '0'] = true;
+        }
+      }
+    }
+    return text;
+  }
   for (int i = 0; i < count; ++i) {
     if (below(10) == 0) {  // a texture register sampled (again), maybe one no stage has
       int t = below(4);
