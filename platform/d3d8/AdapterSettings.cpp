@@ -55,8 +55,8 @@ D3DCAPS8 AdapterSettings::TypicalCaps() {
                        D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
                        D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA |
                        D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
-  caps.MaxTextureBlendStages = 2;
-  caps.MaxSimultaneousTextures = 2;
+  caps.MaxTextureBlendStages = 4;  // and a pixel shader's four texture registers
+  caps.MaxSimultaneousTextures = 4;
   caps.MaxActiveLights = 0;  // lit vertices take the material's emissive and ambient colours
   caps.MaxPointSize = 1.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;

@@ -12,7 +12,7 @@
 namespace platform::d3d8::testing {
 
 // The capability record of a typical card of its time: textures up to 2048 without the
-// power-of-two or square rules, two blend stages, pixel shader 1.1, no hardware T&L.
+// power-of-two or square rules, four texture stages, pixel shader 1.1, no hardware T&L.
 D3DCAPS8 DefaultCaps();
 void SetCaps(const D3DCAPS8& caps);
 // Direct3DCreate8 answers null while Direct3D is unavailable.

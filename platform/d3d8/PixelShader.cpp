@@ -8,53 +8,67 @@
 namespace platform::d3d8 {
 namespace {
 
+// Our token form. Instruction: opcode in bits 0-15, scale in 16-17, saturate bit 20, co-issue
+// bit 30. Register: bit 31 set, type in 28-30, index in 0-7; a destination's write mask in
+// 16-19; a source's selector in 20-21 and modifier in 24-27. A def's register is followed by
+// its four floats (r, g, b, a).
 constexpr DWORD kEndToken = 0x0000FFFFu;
-constexpr DWORD kOpMov = 1, kOpAdd = 2, kOpSub = 3, kOpMad = 4, kOpMul = 5, kOpLrp = 18, kOpTex = 66, kOpDef = 81;
+constexpr DWORD kVersion10 = 0xFFFF0100u, kVersion11 = 0xFFFF0101u;
+constexpr DWORD kSaturateBit = 1u << 20, kCoissueBit = 1u << 30;
+constexpr DWORD kInstructionBits = 0xFFFFu | (3u << 16) | kSaturateBit | kCoissueBit;
+constexpr DWORD kDstBits = 0x80000000u | (7u << 28) | (15u << 16) | 0xFFu;
+constexpr DWORD kSrcBits = 0x80000000u | (7u << 28) | (15u << 24) | (3u << 20) | 0xFFu;
+constexpr size_t kTokenLimit = 4096;
 
-int SourceCount(PsOp op) {
-  switch (op) {
-    case PsOp::Mov: return 1;
-    case PsOp::Add:
-    case PsOp::Sub:
-    case PsOp::Mul: return 2;
-    case PsOp::Mad:
-    case PsOp::Lrp: return 3;
-    case PsOp::Tex:
-    case PsOp::Def: return 0;
-  }
-  return 0;
+enum class Kind : uint8_t { Arith, Texture, Def };
+
+struct OpInfo {
+  const char* name;
+  PsOp op;
+  DWORD code;
+  Kind kind;
+  int sources;
+};
+
+const OpInfo kOps[] = {
+    {"nop", PsOp::Nop, 0, Kind::Arith, 0},
+    {"mov", PsOp::Mov, 1, Kind::Arith, 1},
+    {"add", PsOp::Add, 2, Kind::Arith, 2},
+    {"sub", PsOp::Sub, 3, Kind::Arith, 2},
+    {"mad", PsOp::Mad, 4, Kind::Arith, 3},
+    {"mul", PsOp::Mul, 5, Kind::Arith, 2},
+    {"dp3", PsOp::Dp3, 8, Kind::Arith, 2},
+    {"lrp", PsOp::Lrp, 18, Kind::Arith, 3},
+    {"cnd", PsOp::Cnd, 80, Kind::Arith, 3},
+    {"texcoord", PsOp::TexCoord, 64, Kind::Texture, 0},
+    {"texkill", PsOp::TexKill, 65, Kind::Texture, 0},
+    {"tex", PsOp::Tex, 66, Kind::Texture, 0},
+    {"texbem", PsOp::TexBem, 67, Kind::Texture, 1},
+    {"texbeml", PsOp::TexBemL, 68, Kind::Texture, 1},
+    {"texreg2ar", PsOp::TexReg2Ar, 69, Kind::Texture, 1},
+    {"texreg2gb", PsOp::TexReg2Gb, 70, Kind::Texture, 1},
+    {"texm3x2pad", PsOp::TexM3x2Pad, 71, Kind::Texture, 1},
+    {"texm3x2tex", PsOp::TexM3x2Tex, 72, Kind::Texture, 1},
+    {"texm3x3pad", PsOp::TexM3x3Pad, 73, Kind::Texture, 1},
+    {"texm3x3tex", PsOp::TexM3x3Tex, 74, Kind::Texture, 1},
+    {"texm3x3spec", PsOp::TexM3x3Spec, 76, Kind::Texture, 2},
+    {"texm3x3vspec", PsOp::TexM3x3VSpec, 77, Kind::Texture, 1},
+    {"def", PsOp::Def, 81, Kind::Def, 0},
+};
+
+// Instructions of later versions, named when refused.
+const char* const kLaterOps[] = {"dp4", "cmp", "texdp3", "texdp3tex", "texm3x3", "texreg2rgb", "texm3x2depth",
+                                 "texld", "texcrd", "bem", "phase"};
+
+const OpInfo* FindOp(const std::string& name) {
+  for (const OpInfo& info : kOps)
+    if (name == info.name) return &info;
+  return nullptr;
 }
-
-bool OpFromName(const std::string& name, PsOp& op, DWORD& code) {
-  static const struct {
-    const char* name;
-    PsOp op;
-    DWORD code;
-  } kOps[] = {{"mov", PsOp::Mov, kOpMov}, {"add", PsOp::Add, kOpAdd}, {"sub", PsOp::Sub, kOpSub},
-              {"mad", PsOp::Mad, kOpMad}, {"mul", PsOp::Mul, kOpMul}, {"lrp", PsOp::Lrp, kOpLrp},
-              {"tex", PsOp::Tex, kOpTex}, {"def", PsOp::Def, kOpDef}};
-  for (const auto& entry : kOps) {
-    if (name == entry.name) {
-      op = entry.op;
-      code = entry.code;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool OpFromCode(DWORD code, PsOp& op) {
-  switch (code) {
-    case kOpMov: op = PsOp::Mov; return true;
-    case kOpAdd: op = PsOp::Add; return true;
-    case kOpSub: op = PsOp::Sub; return true;
-    case kOpMad: op = PsOp::Mad; return true;
-    case kOpMul: op = PsOp::Mul; return true;
-    case kOpLrp: op = PsOp::Lrp; return true;
-    case kOpTex: op = PsOp::Tex; return true;
-    case kOpDef: op = PsOp::Def; return true;
-    default: return false;
-  }
+const OpInfo* FindOp(DWORD code) {
+  for (const OpInfo& info : kOps)
+    if (code == info.code) return &info;
+  return nullptr;
 }
 
 int RegisterLimit(PsRegType type) {
@@ -95,59 +109,294 @@ bool ParseMask(const std::string& text, uint8_t& mask) {
   }
   mask = 0;
   for (char c : text) {
+    uint8_t bit = 0;
     switch (std::tolower(static_cast<unsigned char>(c))) {
       case 'r':
-      case 'x': mask |= kMaskR; break;
+      case 'x': bit = kMaskR; break;
       case 'g':
-      case 'y': mask |= kMaskG; break;
+      case 'y': bit = kMaskG; break;
       case 'b':
-      case 'z': mask |= kMaskB; break;
+      case 'z': bit = kMaskB; break;
       case 'a':
-      case 'w': mask |= kMaskA; break;
+      case 'w': bit = kMaskA; break;
       default: return false;
     }
+    if (mask & bit) return false;
+    mask |= bit;
   }
-  return mask != 0;
+  return true;
 }
 
 DWORD RegisterToken(PsRegType type, uint8_t index) {
   return 0x80000000u | (static_cast<DWORD>(type) << 28) | index;
 }
 
+std::string Lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Operands are separated by commas; blanks inside one ("1 - t0") are dropped.
 std::vector<std::string> SplitOperands(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : text) {
-    if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-      if (c == ',') parts.push_back(",");
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  // Operands are separated by commas; drop the separators once grouped.
   std::vector<std::string> operands;
   std::string operand;
-  for (const auto& part : parts) {
-    if (part == ",") {
+  bool any = false;
+  for (char c : text) {
+    if (c == ',') {
       operands.push_back(operand);
       operand.clear();
-    } else {
-      operand += part;
+      any = true;
+    } else if (!std::isspace(static_cast<unsigned char>(c))) {
+      operand += c;
     }
   }
-  if (!operand.empty() || !operands.empty()) operands.push_back(operand);
+  if (!operand.empty() || any) operands.push_back(operand);
   return operands;
 }
 
-bool ParseFloatByte(const std::string& text, DWORD& bits) {
+bool ParseFloat(const std::string& text, DWORD& bits) {
+  if (text.empty()) return false;
   char* end = nullptr;
   float value = std::strtof(text.c_str(), &end);
   if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return false;
   std::memcpy(&bits, &value, 4);
   return true;
+}
+
+// "-t0_bx2", "1-r0.a", "t1_bias.b", "-c2": the register token of a source, or false.
+bool ParseSource(std::string text, DWORD& token, std::string& what) {
+  text = Lower(text);
+  bool negate = false, complement = false;
+  if (text.rfind("1-", 0) == 0) {
+    complement = true;
+    text.erase(0, 2);
+  } else if (!text.empty() && text[0] == '-') {
+    negate = true;
+    text.erase(0, 1);
+  }
+  PsSelector selector = PsSelector::None;
+  std::string suffix;
+  size_t dot = text.find('.');
+  if (dot != std::string::npos) {
+    std::string swizzle = text.substr(dot + 1);
+    text.erase(dot);
+    // The modifier may also follow the selector: "r0.a_bias".
+    size_t under = swizzle.find('_');
+    if (under != std::string::npos) {
+      suffix = swizzle.substr(under);
+      swizzle.erase(under);
+    }
+    if (swizzle == "a" || swizzle == "w") selector = PsSelector::Alpha;
+    else if (swizzle == "b" || swizzle == "z") selector = PsSelector::Blue;
+    else if (swizzle != "rgba" && swizzle != "xyzw") {
+      what = "unsupported selector ." + swizzle;
+      return false;
+    }
+  }
+  size_t under = text.find('_');
+  if (under != std::string::npos) {
+    if (!suffix.empty()) {
+      what = "two source modifiers";
+      return false;
+    }
+    suffix = text.substr(under);
+    text.erase(under);
+  }
+  PsModifier modifier = PsModifier::None;
+  if (suffix == "_bias") modifier = negate ? PsModifier::BiasNegate : PsModifier::Bias;
+  else if (suffix == "_bx2") modifier = negate ? PsModifier::SignedNegate : PsModifier::Signed;
+  else if (!suffix.empty()) {
+    what = "unknown source modifier " + suffix;
+    return false;
+  } else if (negate) modifier = PsModifier::Negate;
+  if (complement) {
+    if (modifier != PsModifier::None) {
+      what = "1- takes no other modifier";
+      return false;
+    }
+    modifier = PsModifier::Complement;
+  }
+  PsRegType type;
+  uint8_t index;
+  if (!ParseRegister(text, type, index)) {
+    what = "bad source";
+    return false;
+  }
+  token = RegisterToken(type, index) | (static_cast<DWORD>(modifier) << 24) | (static_cast<DWORD>(selector) << 20);
+  return true;
+}
+
+bool IsPad(PsOp op) { return op == PsOp::TexM3x2Pad || op == PsOp::TexM3x3Pad; }
+
+// Decodes tokens; on failure says why and at which instruction (counted from 0, the version
+// not included).
+bool Decode(const DWORD* tokens, size_t count, DWORD maxVersion, PsProgram& program, std::string& why,
+            size_t& failedAt) {
+  program = PsProgram();
+  failedAt = 0;
+  auto fail = [&](const char* what) {
+    why = what;
+    return false;
+  };
+  if (tokens == nullptr || count == 0) return fail("no tokens");
+  DWORD version = tokens[0];
+  if (version != kVersion10 && version != kVersion11) return fail("not a version 1.0 or 1.1 shader");
+  if ((maxVersion & 0xFFFF0000u) != 0xFFFF0000u || (maxVersion & 0xFFFFu) < (version & 0xFFFFu))
+    return fail("a later version than the device's");
+  program.version = version;
+  bool loaded[kPsTextureCount] = {};
+  // A matrix in progress: the pads seen, the register the next row writes and its source.
+  struct {
+    PsOp kind = PsOp::Nop;
+    int pads = 0;
+    int next = 0;
+    int source = 0;
+  } matrix;
+  bool lastArith = false, lastPaired = false;
+  uint8_t lastMask = 0;
+  size_t i = 1;
+  for (;; ++failedAt) {
+    if (i >= count) return fail("no end token");
+    DWORD token = tokens[i++];
+    if (token == kEndToken) {
+      if (matrix.pads != 0) return fail("a matrix without its last row");
+      return true;
+    }
+    if ((token & ~kInstructionBits) != 0) return fail("unknown instruction bits");
+    const OpInfo* info = FindOp(token & 0xFFFFu);
+    if (info == nullptr) return fail("unknown instruction");
+    PsInstruction in;
+    in.op = info->op;
+    in.scale = static_cast<uint8_t>((token >> 16) & 3u);
+    in.saturate = (token & kSaturateBit) != 0;
+    in.coissue = (token & kCoissueBit) != 0;
+    if (info->kind != Kind::Arith && (in.scale != 0 || in.saturate || in.coissue))
+      return fail("a modifier on a texture instruction or def");
+    if (matrix.pads != 0 && info->kind != Kind::Texture) return fail("a matrix without its last row");
+    if (in.op == PsOp::Nop) {
+      if (in.scale != 0 || in.saturate || in.coissue) return fail("a modifier on nop");
+      lastArith = false;
+      continue;
+    }
+    if (i >= count) return fail("no destination");
+    DWORD dst = tokens[i++];
+    if ((dst & ~kDstBits) != 0 || (dst & 0x80000000u) == 0) return fail("bad destination token");
+    in.dstType = static_cast<PsRegType>((dst >> 28) & 7u);
+    in.dstIndex = static_cast<uint8_t>(dst & 0xFFu);
+    in.mask = static_cast<uint8_t>((dst >> 16) & 15u);
+    if (static_cast<int>(in.dstType) > 3 || in.dstIndex >= RegisterLimit(in.dstType)) return fail("bad destination");
+
+    if (info->kind == Kind::Def) {
+      if (in.dstType != PsRegType::Const || in.mask != kMaskAll) return fail("def writes a whole constant");
+      if (count - i < 4) return fail("def without its values");
+      const int lanes[4] = {kLaneR, kLaneG, kLaneB, kLaneA};
+      for (int c = 0; c < 4; ++c) {
+        float value;
+        std::memcpy(&value, &tokens[i++], 4);
+        if (!(value == value)) value = 0.0f;
+        value = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+        program.constants[in.dstIndex][lanes[c]] = static_cast<int16_t>(std::lround(value * 255.0f));
+      }
+      program.defined[in.dstIndex] = true;
+      continue;
+    }
+
+    in.sourceCount = static_cast<uint8_t>(info->sources);
+    for (int s = 0; s < in.sourceCount; ++s) {
+      if (i >= count) return fail("missing source");
+      DWORD src = tokens[i++];
+      if ((src & ~kSrcBits) != 0 || (src & 0x80000000u) == 0) return fail("bad source token");
+      PsSource& source = in.src[s];
+      source.type = static_cast<PsRegType>((src >> 28) & 7u);
+      source.index = static_cast<uint8_t>(src & 0xFFu);
+      DWORD modifier = (src >> 24) & 15u, selector = (src >> 20) & 3u;
+      if (modifier > static_cast<DWORD>(PsModifier::Complement) || selector > 2) return fail("bad source modifier");
+      source.modifier = static_cast<PsModifier>(modifier);
+      source.selector = static_cast<PsSelector>(selector);
+      if (static_cast<int>(source.type) > 3 || source.index >= RegisterLimit(source.type)) return fail("bad source");
+      if (source.type == PsRegType::Texture && !loaded[source.index])
+        return fail("reads a texture register nothing wrote");
+    }
+
+    if (info->kind == Kind::Texture) {
+      if (in.dstType != PsRegType::Texture || in.mask != kMaskAll) return fail("texture instructions write a whole t register");
+      for (int s = 0; s < in.sourceCount; ++s) {
+        const PsSource& source = in.src[s];
+        if (source.modifier != PsModifier::None || source.selector != PsSelector::None)
+          return fail("texture instructions take plain registers");
+        bool wanted = s == 0 ? source.type == PsRegType::Texture && source.index < in.dstIndex
+                             : source.type == PsRegType::Const;
+        if (!wanted) return fail("a texture instruction reads an earlier t register");
+      }
+      int t = in.dstIndex;
+      switch (in.op) {
+        case PsOp::TexM3x2Pad:
+          if (matrix.pads != 0) return fail("a matrix inside a matrix");
+          matrix = {PsOp::TexM3x2Pad, 1, t + 1, in.src[0].index};
+          break;
+        case PsOp::TexM3x3Pad:
+          if (matrix.pads == 0) {
+            matrix = {PsOp::TexM3x3Pad, 1, t + 1, in.src[0].index};
+          } else if (matrix.kind == PsOp::TexM3x3Pad && matrix.pads == 1 && matrix.next == t &&
+                     matrix.source == in.src[0].index) {
+            matrix.pads = 2;
+            matrix.next = t + 1;
+          } else {
+            return fail("texm3x3pad out of its matrix");
+          }
+          break;
+        case PsOp::TexM3x2Tex:
+          if (matrix.kind != PsOp::TexM3x2Pad || matrix.pads != 1 || matrix.next != t ||
+              matrix.source != in.src[0].index)
+            return fail("texm3x2tex without its texm3x2pad");
+          matrix.pads = 0;
+          break;
+        case PsOp::TexM3x3Tex:
+        case PsOp::TexM3x3Spec:
+        case PsOp::TexM3x3VSpec:
+          if (matrix.kind != PsOp::TexM3x3Pad || matrix.pads != 2 || matrix.next != t ||
+              matrix.source != in.src[0].index)
+            return fail("a texm3x3 row without its two texm3x3pad");
+          matrix.pads = 0;
+          break;
+        default:
+          if (matrix.pads != 0) return fail("a matrix without its last row");
+          break;
+      }
+      bool samples = in.op != PsOp::TexCoord && in.op != PsOp::TexKill && !IsPad(in.op);
+      if (samples) program.usesTexture[t] = true;
+      if (in.op == PsOp::Tex) program.loadsTexture[t] = true;
+      if (in.op != PsOp::Tex && in.op != PsOp::TexReg2Ar && in.op != PsOp::TexReg2Gb) program.usesCoords[t] = true;
+      if (in.op == PsOp::TexKill) program.kills = true;
+      if (in.op != PsOp::TexKill && !IsPad(in.op)) loaded[t] = true;
+      program.code.push_back(in);
+      lastArith = false;
+      continue;
+    }
+
+    // Arithmetic.
+    if (in.dstType != PsRegType::Temp && in.dstType != PsRegType::Texture) return fail("writes a read-only register");
+    if (in.mask == 0) return fail("an empty write mask");
+    if (in.op == PsOp::Cnd && program.version == kVersion11 &&
+        !(in.src[0].type == PsRegType::Temp && in.src[0].index == 0 && in.src[0].selector == PsSelector::Alpha &&
+          in.src[0].modifier == PsModifier::None))
+      return fail("cnd's condition is r0.a");
+    if (in.coissue) {
+      if (!lastArith || lastPaired) return fail("a co-issued instruction needs an arithmetic one before it");
+      if ((in.mask & lastMask) != 0) return fail("co-issued instructions write apart (.rgb and .a)");
+      lastPaired = true;
+    } else {
+      lastPaired = false;
+    }
+    lastArith = true;
+    lastMask = in.mask;
+    if (in.dstType == PsRegType::Texture) loaded[in.dstIndex] = true;
+    program.code.push_back(in);
+  }
+}
+
+void Lanes(uint32_t word, int* out) {
+  for (int c = 0; c < 4; ++c) out[c] = static_cast<int>((word >> (8 * c)) & 255u);
 }
 
 }  // namespace
@@ -163,6 +412,8 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
   size_t pos = 0;
   int lineNumber = 0;
   bool haveVersion = false;
+  DWORD version = 0;
+  std::vector<int> instructionLines;  // the line of each instruction the decoder counts
   auto fail = [&](const std::string& what) {
     error = "line " + std::to_string(lineNumber) + ": " + what;
     tokens.clear();
@@ -179,22 +430,24 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
       if (comment != std::string::npos) line.erase(comment);
     }
     size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-      if (end == source.size()) break;
-      continue;
-    }
+    if (first == std::string::npos) continue;
     line.erase(0, first);
-    if (line[0] == '+') line.erase(0, 1);  // co-issue prefix
+    bool coissue = false;
+    if (line[0] == '+') {
+      coissue = true;
+      line.erase(0, line.find_first_not_of(" \t", 1) == std::string::npos ? line.size()
+                                                                             : line.find_first_not_of(" \t", 1));
+    }
     size_t nameEnd = 0;
     while (nameEnd < line.size() && !std::isspace(static_cast<unsigned char>(line[nameEnd]))) ++nameEnd;
-    std::string name = line.substr(0, nameEnd);
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name = Lower(line.substr(0, nameEnd));
     std::string rest = line.substr(nameEnd);
 
     if (!haveVersion) {
-      if (name == "ps.1.0" || name == "ps.1.1") {
+      if (!coissue && (name == "ps.1.0" || name == "ps.1.1")) {
         if (rest.find_first_not_of(" \t\r") != std::string::npos) return fail("text after the version");
-        tokens.push_back(name == "ps.1.0" ? 0xFFFF0100u : 0xFFFF0101u);
+        version = name == "ps.1.0" ? kVersion10 : kVersion11;
+        tokens.push_back(version);
         haveVersion = true;
         continue;
       }
@@ -203,6 +456,7 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
 
     // Instruction modifiers: mov_x2, mul_sat, ...
     uint8_t scale = 0;
+    bool saturate = false;
     size_t underscore = name.find('_');
     if (underscore != std::string::npos) {
       std::string modifiers = name.substr(underscore);
@@ -211,21 +465,36 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
         size_t next = modifiers.find('_', 1);
         std::string modifier = modifiers.substr(0, next);
         modifiers = next == std::string::npos ? "" : modifiers.substr(next);
-        if (modifier == "_x2") scale = 1;
-        else if (modifier == "_x4") scale = 2;
-        else if (modifier == "_d2") scale = 3;
-        else if (modifier != "_sat") return fail("unknown instruction modifier " + modifier);
+        uint8_t value = 0;
+        if (modifier == "_x2") value = 1;
+        else if (modifier == "_x4") value = 2;
+        else if (modifier == "_d2") value = 3;
+        else if (modifier == "_sat" && !saturate) saturate = true;
+        else return fail("bad instruction modifier " + modifier);
+        if (value != 0) {
+          if (scale != 0) return fail("two scales");
+          scale = value;
+        }
       }
     }
-    PsOp op;
-    DWORD code;
-    if (!OpFromName(name, op, code)) return fail("unknown instruction " + name);
+    const OpInfo* info = FindOp(name);
+    if (info == nullptr) {
+      for (const char* later : kLaterOps)
+        if (name == later) return fail(name + " needs a later pixel shader version than 1.1");
+      return fail("unknown instruction " + name);
+    }
+    if (info->kind != Kind::Arith && (scale != 0 || saturate)) return fail(name + " takes no modifier");
+    if (info->kind != Kind::Arith && coissue) return fail(name + " cannot be co-issued");
     std::vector<std::string> operands = SplitOperands(rest);
-    int expected = op == PsOp::Def ? 5 : 1 + SourceCount(op);
-    if (static_cast<int>(operands.size()) != expected) return fail("wrong number of operands for " + name);
+    size_t expected = info->kind == Kind::Def ? 5u : (info->op == PsOp::Nop ? 0u : 1u + info->sources);
+    if (operands.size() != expected) return fail("wrong number of operands for " + name);
+    instructionLines.push_back(lineNumber);
+    tokens.push_back(info->code | (static_cast<DWORD>(scale) << 16) | (saturate ? kSaturateBit : 0u) |
+                     (coissue ? kCoissueBit : 0u));
+    if (expected == 0) continue;
 
     // Destination.
-    std::string dst = operands[0];
+    std::string dst = Lower(operands[0]);
     std::string dstMask;
     size_t dot = dst.find('.');
     if (dot != std::string::npos) {
@@ -236,108 +505,226 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
     uint8_t dstIndex;
     uint8_t mask;
     if (!ParseRegister(dst, dstType, dstIndex)) return fail("bad destination " + operands[0]);
-    if (!ParseMask(dstMask, mask)) return fail("bad write mask " + operands[0]);
-    tokens.push_back(code | (static_cast<DWORD>(scale) << 16));
+    if (!ParseMask(dstMask, mask) || mask == 0) return fail("bad write mask " + operands[0]);
     tokens.push_back(RegisterToken(dstType, dstIndex) | (static_cast<DWORD>(mask) << 16));
-    if (op == PsOp::Def) {
-      for (int i = 1; i < 5; ++i) {
+    if (info->kind == Kind::Def) {
+      for (size_t k = 1; k < 5; ++k) {
         DWORD bits;
-        if (!ParseFloatByte(operands[i], bits)) return fail("bad constant " + operands[i]);
+        if (!ParseFloat(operands[k], bits)) return fail("bad constant " + operands[k]);
         tokens.push_back(bits);
       }
       continue;
     }
-    for (int i = 1; i < expected; ++i) {
-      std::string src = operands[i];
-      bool complement = false;
-      if (src.rfind("1-", 0) == 0) {
-        complement = true;
-        src.erase(0, 2);
-      }
-      bool replicate = false;
-      dot = src.find('.');
-      if (dot != std::string::npos) {
-        std::string swizzle = src.substr(dot + 1);
-        src.erase(dot);
-        for (auto& c : swizzle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (swizzle == "a" || swizzle == "w") replicate = true;
-        else if (swizzle != "rgba" && swizzle != "xyzw") return fail("unsupported swizzle ." + swizzle);
-      }
-      PsRegType type;
-      uint8_t index;
-      if (!ParseRegister(src, type, index)) return fail("bad source " + operands[i]);
-      tokens.push_back(RegisterToken(type, index) | (complement ? 0x01000000u : 0u) |
-                       (replicate ? 0x02000000u : 0u));
+    for (size_t k = 1; k < expected; ++k) {
+      DWORD token;
+      std::string what;
+      if (!ParseSource(operands[k], token, what)) return fail(what + " " + operands[k]);
+      tokens.push_back(token);
     }
   }
   if (!haveVersion) return fail("no version");
   tokens.push_back(kEndToken);
+  // The rules between instructions: registers read before written, matrices, co-issue pairs.
+  PsProgram program;
+  std::string why;
+  size_t failedAt = 0;
+  if (!Decode(tokens.data(), tokens.size(), version, program, why, failedAt)) {
+    lineNumber = failedAt < instructionLines.size() ? instructionLines[failedAt] : lineNumber;
+    return fail(why);
+  }
   return true;
 }
 
-bool DecodePixelShader(const DWORD* tokens, DWORD maxVersion, PsProgram& program) {
+bool DecodePixelShader(const DWORD* tokens, size_t tokenCount, DWORD maxVersion, PsProgram& program) {
+  std::string why;
+  size_t failedAt = 0;
+  if (Decode(tokens, tokenCount, maxVersion, program, why, failedAt)) return true;
   program = PsProgram();
-  if (tokens == nullptr) return false;
-  DWORD version = tokens[0];
-  if (version != 0xFFFF0100u && version != 0xFFFF0101u) return false;
-  if ((maxVersion & 0xFFFF0000u) != 0xFFFF0000u || (maxVersion & 0xFFFFu) < (version & 0xFFFFu)) return false;
-  program.version = version;
-  bool textureWritten[kPsTextureCount] = {};
-  size_t i = 1;
-  constexpr size_t kLimit = 4096;
-  while (i < kLimit) {
-    DWORD token = tokens[i++];
-    if (token == kEndToken) return true;
-    PsOp op;
-    if (!OpFromCode(token & 0xFFFFu, op)) return false;
-    PsInstruction in;
-    in.op = op;
-    in.scale = static_cast<uint8_t>((token >> 16) & 3u);
-    DWORD dst = tokens[i++];
-    if ((dst & 0x80000000u) == 0) return false;
-    in.dstType = static_cast<PsRegType>((dst >> 28) & 7u);
-    in.dstIndex = static_cast<uint8_t>(dst & 0xFFu);
-    in.mask = static_cast<uint8_t>((dst >> 16) & 15u);
-    if (in.mask == 0 || static_cast<int>(in.dstType) > 3 || in.dstIndex >= RegisterLimit(in.dstType)) return false;
-    if (op == PsOp::Def) {
-      if (in.dstType != PsRegType::Const) return false;
-      uint32_t argb = 0;
-      const int shifts[4] = {16, 8, 0, 24};  // r, g, b, a
-      for (int c = 0; c < 4; ++c) {
-        float value;
-        std::memcpy(&value, &tokens[i++], 4);
-        if (!(value >= 0.0f)) value = 0.0f;
-        if (value > 1.0f) value = 1.0f;
-        argb |= static_cast<uint32_t>(std::lround(value * 255.0f)) << shifts[c];
-      }
-      program.constants[in.dstIndex] = argb;
-      program.defined[in.dstIndex] = true;
-      continue;
-    }
-    if (op == PsOp::Tex) {
-      if (in.dstType != PsRegType::Texture) return false;
-      textureWritten[in.dstIndex] = true;
-      program.usesTexture[in.dstIndex] = true;
-      program.code.push_back(in);
-      continue;
-    }
-    if (in.dstType != PsRegType::Temp && in.dstType != PsRegType::Texture) return false;
-    in.sourceCount = static_cast<uint8_t>(SourceCount(op));
-    for (int s = 0; s < in.sourceCount; ++s) {
-      DWORD src = tokens[i++];
-      if ((src & 0x80000000u) == 0) return false;
-      PsSource& source = in.src[s];
-      source.type = static_cast<PsRegType>((src >> 28) & 7u);
-      source.index = static_cast<uint8_t>(src & 0xFFu);
-      source.complement = (src & 0x01000000u) != 0;
-      source.alphaReplicate = (src & 0x02000000u) != 0;
-      if (static_cast<int>(source.type) > 3 || source.index >= RegisterLimit(source.type)) return false;
-      if (source.type == PsRegType::Texture && !textureWritten[source.index]) return false;
-    }
-    if (in.dstType == PsRegType::Texture) textureWritten[in.dstIndex] = true;
-    program.code.push_back(in);
-  }
   return false;
+}
+
+bool DecodePixelShader(const DWORD* tokens, DWORD maxVersion, PsProgram& program) {
+  // Without a count the instructions are read up to their end token (a def's value may have its
+  // bits), and no further than any valid program reaches.
+  return DecodePixelShader(tokens, kTokenLimit, maxVersion, program);
+}
+
+void PsBumpCoords(const PsBumpEnv& env, int32_t u, int32_t v, int du, int dv, int32_t& outU, int32_t& outV) {
+  double x = du / 255.0, y = dv / 255.0;
+  auto moved = [](int32_t c, double offset) {
+    double value = static_cast<double>(c) + offset * kPsCoordOne;
+    if (!(value == value)) return c;
+    double limit = static_cast<double>(kPsCoordLimit);
+    value = value < -limit ? -limit : (value > limit ? limit : value);
+    return static_cast<int32_t>(std::lround(value));
+  };
+  outU = moved(u, env.m00 * x + env.m10 * y);
+  outV = moved(v, env.m01 * x + env.m11 * y);
+}
+
+int PsBumpLuminance(const PsBumpEnv& env, int b) {
+  double l = b / 255.0 * env.lscale + env.loffset;
+  if (!(l > 0)) return 0;
+  if (l >= 1) return 255;
+  return static_cast<int>(std::lround(l * 255.0));
+}
+
+void PsReflect(const int32_t n[3], const double e[3], int32_t& outU, int32_t& outV) {
+  double nn = 0, ne = 0, nv[3];
+  for (int k = 0; k < 3; ++k) {
+    nv[k] = static_cast<double>(n[k]) / kPsCoordOne;
+    nn += nv[k] * nv[k];
+    ne += nv[k] * e[k];
+  }
+  double f = nn > 0 ? 2.0 * ne / nn : 0.0;
+  auto fixed = [](double value) {
+    double limit = static_cast<double>(kPsCoordLimit);
+    value *= kPsCoordOne;
+    if (!(value == value)) return int32_t(0);
+    value = value < -limit ? -limit : (value > limit ? limit : value);
+    return static_cast<int32_t>(std::lround(value));
+  };
+  outU = fixed(f * nv[0] - e[0]);
+  outV = fixed(f * nv[1] - e[1]);
+}
+
+void RunPixelShaderReference(const PsProgram& program, const PsSpanInputs& in, int n, uint32_t* out, uint8_t* keep) {
+  // Registers as slots: t0-t3, r0-r1, v0-v1, c0-c7.
+  constexpr int kT = 0, kR = kT + kPsTextureCount, kV = kR + kPsTempCount, kC = kV + kPsInputCount,
+                kSlots = kC + kPsConstCount;
+  auto slotOf = [&](PsRegType type, int index) {
+    switch (type) {
+      case PsRegType::Texture: return kT + index;
+      case PsRegType::Temp: return kR + index;
+      case PsRegType::Input: return kV + index;
+      case PsRegType::Const: return kC + index;
+    }
+    return kV + 1;
+  };
+  for (int i = 0; i < n; ++i) {
+    int reg[kSlots][4] = {};
+    Lanes(in.diffuse != nullptr ? in.diffuse[i] : 0u, reg[kV]);
+    for (int c = 0; c < kPsConstCount; ++c)
+      for (int k = 0; k < 4; ++k)
+        reg[kC + c][k] = program.defined[c] ? program.constants[c][k] : (in.constants != nullptr ? in.constants[c][k] : 0);
+    bool stays = true;
+    int32_t pad[2] = {};
+    auto coordU = [&](int t) { return in.coordU[t] != nullptr ? in.coordU[t][i] : 0; };
+    auto coordV = [&](int t) { return in.coordV[t] != nullptr ? in.coordV[t][i] : 0; };
+    auto sample = [&](int t, int32_t u, int32_t v, int* lanes) {
+      uint32_t word = 0xFFFFFFFFu;
+      if (in.sample != nullptr) in.sample(in.sampleContext, t, &u, &v, 1, &word);
+      Lanes(word, lanes);
+    };
+    auto evaluate = [&](const PsInstruction& op, int* result) {
+      int v[3][4] = {};
+      for (int s = 0; s < op.sourceCount; ++s) {
+        const int* r = reg[slotOf(op.src[s].type, op.src[s].index)];
+        for (int k = 0; k < 4; ++k) {
+          int x = op.src[s].selector == PsSelector::Alpha ? r[kLaneA]
+                  : op.src[s].selector == PsSelector::Blue ? r[kLaneB]
+                                                           : r[k];
+          v[s][k] = PsModify(x, op.src[s].modifier);
+        }
+      }
+      int dot = PsDot3(v[0][kLaneR], v[0][kLaneG], v[0][kLaneB], v[1][kLaneR], v[1][kLaneG], v[1][kLaneB]);
+      for (int k = 0; k < 4; ++k) {
+        int x = v[0][k], y = v[1][k], z = v[2][k], r = 0;
+        switch (op.op) {
+          case PsOp::Mov: r = x; break;
+          case PsOp::Add: r = x + y; break;
+          case PsOp::Sub: r = x - y; break;
+          case PsOp::Mul: r = PsMul(x, y); break;
+          case PsOp::Mad: r = PsMul(x, y) + z; break;
+          case PsOp::Lrp: r = PsLrp(x, y, z); break;
+          case PsOp::Dp3: r = dot; break;
+          case PsOp::Cnd: r = PsCnd(x, y, z); break;
+          default: break;
+        }
+        result[k] = PsClamp(PsScale(r, op.scale), op.saturate);
+      }
+    };
+    auto write = [&](const PsInstruction& op, const int* result) {
+      int* d = reg[slotOf(op.dstType, op.dstIndex)];
+      for (int k = 0; k < 4; ++k)
+        if (op.mask & (1 << k)) d[k] = result[k];
+    };
+    for (size_t k = 0; k < program.code.size(); ++k) {
+      const PsInstruction& op = program.code[k];
+      int t = op.dstIndex;
+      int* d = reg[kT + t];
+      const int* s = op.sourceCount > 0 ? reg[slotOf(op.src[0].type, op.src[0].index)] : nullptr;
+      switch (op.op) {
+        case PsOp::Tex: Lanes(in.samples[t] != nullptr ? in.samples[t][i] : 0xFFFFFFFFu, d); continue;
+        case PsOp::TexCoord:
+          d[kLaneR] = PsCoordToLane(coordU(t));
+          d[kLaneG] = PsCoordToLane(coordV(t));
+          d[kLaneB] = 0;
+          d[kLaneA] = 255;
+          continue;
+        case PsOp::TexKill:
+          if (coordU(t) < 0 || coordV(t) < 0) stays = false;
+          continue;
+        case PsOp::TexBem:
+        case PsOp::TexBemL: {
+          int32_t u, v;
+          PsBumpCoords(in.bump[t], coordU(t), coordV(t), s[kLaneR], s[kLaneG], u, v);
+          sample(t, u, v, d);
+          if (op.op == PsOp::TexBemL) {
+            int l = PsBumpLuminance(in.bump[t], s[kLaneB]);
+            for (int c : {kLaneR, kLaneG, kLaneB}) d[c] = PsMul(d[c], l);
+          }
+          continue;
+        }
+        case PsOp::TexReg2Ar: sample(t, PsLaneToCoord(s[kLaneA]), PsLaneToCoord(s[kLaneR]), d); continue;
+        case PsOp::TexReg2Gb: sample(t, PsLaneToCoord(s[kLaneG]), PsLaneToCoord(s[kLaneB]), d); continue;
+        case PsOp::TexM3x2Pad:
+        case PsOp::TexM3x3Pad: {
+          bool second = op.op == PsOp::TexM3x3Pad && k > 0 && program.code[k - 1].op == PsOp::TexM3x3Pad;
+          pad[second ? 1 : 0] = PsCoordDot(coordU(t), coordV(t), s[kLaneR], s[kLaneG]);
+          continue;
+        }
+        case PsOp::TexM3x2Tex: sample(t, pad[0], PsCoordDot(coordU(t), coordV(t), s[kLaneR], s[kLaneG]), d); continue;
+        case PsOp::TexM3x3Tex: sample(t, pad[0], pad[1], d); continue;
+        case PsOp::TexM3x3Spec:
+        case PsOp::TexM3x3VSpec: {
+          int32_t normal[3] = {pad[0], pad[1], PsCoordDot(coordU(t), coordV(t), s[kLaneR], s[kLaneG])};
+          // The eye vector: a constant's colour, or (vspec) the rows' fourth coordinates, which
+          // vertices of two-component coordinates do not have.
+          double eye[3] = {};
+          if (op.op == PsOp::TexM3x3Spec) {
+            const int* e = reg[slotOf(op.src[1].type, op.src[1].index)];
+            eye[0] = e[kLaneR] / 255.0;
+            eye[1] = e[kLaneG] / 255.0;
+            eye[2] = e[kLaneB] / 255.0;
+          }
+          int32_t u, v;
+          PsReflect(normal, eye, u, v);
+          sample(t, u, v, d);
+          continue;
+        }
+        case PsOp::Nop:
+        case PsOp::Def: continue;
+        default: break;
+      }
+      if (op.coissue) continue;  // ran with the one before
+      int result[4];
+      evaluate(op, result);
+      if (k + 1 < program.code.size() && program.code[k + 1].coissue) {
+        // Both read the registers as they were before the pair.
+        int second[4];
+        evaluate(program.code[k + 1], second);
+        write(op, result);
+        write(program.code[k + 1], second);
+      } else {
+        write(op, result);
+      }
+    }
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) word |= static_cast<uint32_t>(PsClamp(reg[kR][c], true)) << (8 * c);
+    out[i] = word;
+    if (keep != nullptr) keep[i] = stays ? 1 : 0;
+  }
 }
 
 }  // namespace platform::d3d8

@@ -1,7 +1,8 @@
 // A pixel shader made, once per draw, into span-wide steps: each instruction runs over a whole
-// span at once (every channel of every pixel as one run of byte lanes), its source modifiers,
-// scale and write mask settled when compiled. A move of a whole register is a pointer taken, not
-// a copy. The pixels are the interpreter's (RasterCombine) bit for bit.
+// span at once (every channel of every pixel as one run of 16-bit lanes), its source modifiers,
+// scale, clamp and write mask settled when compiled. Texture instructions that read at computed
+// coordinates gather a span's coordinates and sample them in one call. The pixels are the
+// reference's (RunPixelShaderReference) bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -18,41 +19,51 @@ class PsSpanProgram {
   static constexpr int kTextureSlot = 0, kTempSlot = kTextureSlot + kPsTextureCount,
                        kInputSlot = kTempSlot + kPsTempCount, kConstSlot = kInputSlot + kPsInputCount,
                        kSlotCount = kConstSlot + kPsConstCount;
-  // Slots that instructions write, and so own buffers.
-  static constexpr int kWrittenSlots = kInputSlot;
 
-  using ArithFn = void (*)(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int n);
-  using ModifyFn = void (*)(const uint32_t* in, uint32_t* out, int n);
-  using MergeFn = void (*)(const uint32_t* old, const uint32_t* value, uint32_t keep, uint32_t* out, int n);
+  using ArithFn = void (*)(const int16_t* a, const int16_t* b, const int16_t* c, int16_t* out, int lanes);
+  using ModifyFn = void (*)(const int16_t* in, int16_t* out, int n);
 
-  // The steps of program; wide picks the AVX2 loops.
-  void Compile(const PsProgram& program, bool wide);
+  // The steps of program, with the device's constants (lanes) for the registers no def sets;
+  // wide picks the AVX2 loops.
+  void Compile(const PsProgram& program, const int16_t (*constants)[4], bool wide);
 
-  // Runs the steps over n pixels (n <= kMaxSpan). diffuse is v0; samples[t] is what "tex tN"
-  // loads; consts the spans of c0-c7; zero a span of zeros (v1, and registers never written).
-  // Answers r0's pixels, valid until the next run.
-  const uint32_t* Run(const uint32_t* diffuse, const uint32_t* const* samples, const uint32_t* const* consts,
-                      const uint32_t* zero, int n);
+  // Runs the steps over n pixels (n <= kMaxSpan). Answers r0's pixels as ARGB words, valid until
+  // the next run; keep, when the program kills, 1 for each pixel that stays (else null).
+  const uint32_t* Run(const PsSpanInputs& in, int n, const uint8_t** keep);
 
  private:
-  enum class Kind : uint8_t { Sample, Alias, Write };
   struct Step {
-    Kind kind = Kind::Write;
-    uint8_t slot = 0;     // destination
-    uint8_t buffer = 0;   // which of the destination's two buffers a write fills
-    uint8_t sourceCount = 0;
-    uint8_t source[3] = {};
+    PsInstruction in;
     ModifyFn modify[3] = {};  // null: the source as it is
-    ArithFn arith = nullptr;  // null: a move, no arithmetic
-    uint32_t keep = 0;        // the channels the write leaves as they were
+    ArithFn arith = nullptr;  // null: a step of its own kind (texture, dp3)
+    bool paired = false;      // the next step is co-issued with this one
+    bool secondPad = false;   // the second row of a 3x3 matrix
   };
 
-  std::vector<Step> m_steps;
-  MergeFn m_merge = nullptr;
+  void RunTexture(const Step& step, const PsSpanInputs& in, int n);
+  const uint32_t* RunMoves(const PsSpanInputs& in, int n);
+  const int16_t* Evaluate(const Step& step, int n, int16_t* result);
+  void Write(const PsInstruction& in, const int16_t* value, int n);
 
-  // Two buffers a written slot fills in turn, so that no loop writes where it reads.
-  alignas(64) uint32_t m_own[kWrittenSlots][2][kMaxSpan];
-  alignas(64) uint32_t m_scratch[4][kMaxSpan];
+  std::vector<Step> m_steps;
+  bool m_wide = false;
+  bool m_kills = false;
+  // Only loads and plain moves: no value leaves 0..1, so the words are moved as they are.
+  bool m_movesOnly = false;
+  uint32_t m_constWords[kPsConstCount] = {};
+
+  alignas(64) int16_t m_reg[kSlotCount][kMaxSpan * 4];
+  alignas(64) int16_t m_scratch[5][kMaxSpan * 4];
+  alignas(64) int32_t m_u[kMaxSpan];
+  alignas(64) int32_t m_v[kMaxSpan];
+  alignas(64) int32_t m_pad[2][kMaxSpan];
+  alignas(64) uint32_t m_words[kMaxSpan];
+  alignas(64) uint32_t m_out[kMaxSpan];
+  alignas(64) uint32_t m_moved[kInputSlot][kMaxSpan];  // t0-t3, r0-r1 of a program of moves
+  alignas(64) uint32_t m_zero[kMaxSpan];
+  alignas(64) uint32_t m_white[kMaxSpan];
+  alignas(64) uint32_t m_constSpan[kPsConstCount][kMaxSpan];
+  alignas(64) uint8_t m_keep[kMaxSpan];
 };
 
 }  // namespace platform::d3d8

@@ -308,13 +308,14 @@ void RasterBlend::BlendFactors(RasterBlend& b, const uint32_t* s, const uint32_t
   }
 }
 
-void RasterBlend::Output(int y, int x, int n, const SpanRef& result) {
+void RasterBlend::Output(int y, int x, int n, const SpanRef& result, const uint8_t* keep) {
   uint8_t* row = m_bits + static_cast<ptrdiff_t>(y) * m_pitch + static_cast<ptrdiff_t>(x) * m_bytes;
   bool haveMask = false;
-  if (m_alphaTest) {
+  if (m_alphaTest || keep != nullptr) {
     bool any = false, all = true;
     for (int i = 0; i < n; ++i) {
-      bool pass = CompareAlpha(m_alphaFunc, result.p[i] >> 24, m_alphaRef);
+      bool pass = (keep == nullptr || keep[i] != 0) &&
+                  (!m_alphaTest || CompareAlpha(m_alphaFunc, result.p[i] >> 24, m_alphaRef));
       m_mask[i] = pass ? 1 : 0;
       any |= pass;
       all &= pass;

@@ -31,8 +31,9 @@ class RasterBlend {
   // The source-alpha blend: a s + (1 - a) d.
   bool Over() const { return m_over; }
 
-  // Alpha test, blend and store of a span's result.
-  void Output(int y, int x, int n, const SpanRef& result);
+  // Alpha test, blend and store of a span's result; keep, when not null, 0 for the pixels a
+  // shader killed.
+  void Output(int y, int x, int n, const SpanRef& result, const uint8_t* keep = nullptr);
 
   // The fused blends: s over d with the source alpha taken as the mode says (texel: the
   // word's own; const: a given alpha; mask: the word's alpha times it; varying: a Gouraud alpha

@@ -104,11 +104,6 @@ void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
   m_textureFactor = setup.textureFactor;
   if (m_constBuf[0][0] != setup.textureFactor || m_constBuf[0][kMaxSpan - 1] != setup.textureFactor)
     std::fill(std::begin(m_constBuf[0]), std::end(m_constBuf[0]), setup.textureFactor);
-  if (setup.shader != nullptr) {
-    for (int c = 0; c < kPsConstCount; ++c)
-      std::fill(std::begin(m_psConst[c]), std::end(m_psConst[c]),
-                setup.shader->defined[c] ? setup.shader->constants[c] : setup.shaderConstants[c]);
-  }
   // A stage that reads a texture where none is bound passes the current colour (the diffuse
   // colour at stage 0) through, colour and alpha apart, as Direct3D 8 does.
   for (int s = 0; s < stageCount && s < kRasterStages; ++s) {
@@ -128,7 +123,7 @@ void RasterCombine::Begin(const DrawSetup& setup, int stageCount) {
     m_untextured[s] = st;
   }
   m_compiled = setup.shader != nullptr && FastPathsEnabled();
-  if (m_compiled) m_program.Compile(*setup.shader, WideVectorsEnabled());
+  if (m_compiled) m_program.Compile(*setup.shader, setup.shaderConstants, WideVectorsEnabled());
 }
 
 SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
@@ -212,99 +207,16 @@ SpanRef RasterCombine::Combine(const SpanRef& diffuse, const SpanRef* texRefs, i
   return cur;
 }
 
-SpanRef RasterCombine::RunShader(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
-  if (!m_compiled) return InterpretShader(diffuse, texRefs, n);
-  const uint32_t* samples[kPsTextureCount];
-  for (int t = 0; t < kPsTextureCount; ++t) samples[t] = t < kRasterStages ? texRefs[t].p : m_constBuf[2];
-  const uint32_t* consts[kPsConstCount];
-  for (int c = 0; c < kPsConstCount; ++c) consts[c] = m_psConst[c];
-  return SpanRef{m_program.Run(diffuse.p, samples, consts, m_constBuf[1], n), false, false, 0};
+SpanRef RasterCombine::RunShader(const PsSpanInputs& in, int n, const uint8_t** keep) {
+  if (!m_compiled) return InterpretShader(in, n, keep);
+  return SpanRef{m_program.Run(in, n, keep), false, false, 0};
 }
 
-SpanRef RasterCombine::InterpretShader(const SpanRef& diffuse, const SpanRef* texRefs, int n) {
+SpanRef RasterCombine::InterpretShader(const PsSpanInputs& in, int n, const uint8_t** keep) {
   const PsProgram& program = *m_setup->shader;
-  SpanRef texRegs[kPsTextureCount];
-  for (int t = 0; t < kPsTextureCount; ++t) texRegs[t] = SpanRef{m_constBuf[1], false, false, 0};
-  for (int r = 0; r < kPsTempCount; ++r) std::fill(m_psTemp[r], m_psTemp[r] + n, 0u);
-  // Texture registers written by arithmetic get their own copy.
-  bool texWritten[kPsTextureCount] = {};
-  auto source = [&](const PsSource& src, int slot) -> const uint32_t* {
-    const uint32_t* p = nullptr;
-    switch (src.type) {
-      case PsRegType::Temp: p = m_psTemp[src.index]; break;
-      case PsRegType::Texture: p = texRegs[src.index].p; break;
-      case PsRegType::Input: p = src.index == 0 ? diffuse.p : m_constBuf[1]; break;
-      case PsRegType::Const: p = m_psConst[src.index]; break;
-    }
-    if (!src.complement && !src.alphaReplicate) return p;
-    uint32_t* buf = m_psScratch[slot];
-    for (int i = 0; i < n; ++i) {
-      uint32_t v = p[i];
-      if (src.alphaReplicate) v = (v >> 24) * 0x01010101u;
-      if (src.complement) v = ~v;
-      buf[i] = v;
-    }
-    return buf;
-  };
-  for (const PsInstruction& in : program.code) {
-    if (in.op == PsOp::Tex) {
-      texRegs[in.dstIndex] = in.dstIndex < kRasterStages ? texRefs[in.dstIndex] : White();
-      // A later masked write keeps these samples, not what an earlier write left.
-      texWritten[in.dstIndex] = false;
-      continue;
-    }
-    const uint32_t* a = in.sourceCount > 0 ? source(in.src[0], 0) : nullptr;
-    const uint32_t* b = in.sourceCount > 1 ? source(in.src[1], 1) : nullptr;
-    const uint32_t* c = in.sourceCount > 2 ? source(in.src[2], 2) : nullptr;
-    uint32_t* result = m_psScratch[3];
-    for (int i = 0; i < n; ++i) {
-      uint32_t word = 0;
-      for (int ch = 0; ch < 4; ++ch) {
-        int sh = ch * 8;
-        uint32_t x = (a[i] >> sh) & 255u;
-        uint32_t y = b != nullptr ? (b[i] >> sh) & 255u : 0u;
-        uint32_t z = c != nullptr ? (c[i] >> sh) & 255u : 0u;
-        int v = 0;
-        switch (in.op) {
-          case PsOp::Mov: v = static_cast<int>(x); break;
-          case PsOp::Add: v = static_cast<int>(x + y); break;
-          case PsOp::Sub: v = static_cast<int>(x) - static_cast<int>(y); break;
-          case PsOp::Mul: v = static_cast<int>(Mul255(x, y)); break;
-          case PsOp::Mad: v = static_cast<int>(Mul255(x, y) + z); break;
-          case PsOp::Lrp: v = static_cast<int>(Lerp255(y, z, x)); break;
-          default: break;
-        }
-        switch (in.scale) {
-          case 1: v *= 2; break;
-          case 2: v *= 4; break;
-          case 3: v /= 2; break;
-          default: break;
-        }
-        word |= Sat(v) << sh;
-      }
-      result[i] = word;
-    }
-    uint32_t keep = 0;
-    if (!(in.mask & kMaskB)) keep |= 0x000000FFu;
-    if (!(in.mask & kMaskG)) keep |= 0x0000FF00u;
-    if (!(in.mask & kMaskR)) keep |= 0x00FF0000u;
-    if (!(in.mask & kMaskA)) keep |= 0xFF000000u;
-    uint32_t* dst;
-    if (in.dstType == PsRegType::Temp) {
-      dst = m_psTemp[in.dstIndex];
-    } else {
-      // Writing a texture register: copy what it held first (it may point into a texture).
-      int t = in.dstIndex;
-      if (!texWritten[t]) {
-        texWritten[t] = true;
-        std::memcpy(m_psTexture[t], texRegs[t].p, sizeof(uint32_t) * n);
-      }
-      dst = m_psTexture[t];
-      texRegs[t] = SpanRef{dst, false, false, 0};
-    }
-    for (int i = 0; i < n; ++i) dst[i] = (dst[i] & keep) | (result[i] & ~keep);
-  }
-  return SpanRef{m_psTemp[0], false, false, 0};
+  RunPixelShaderReference(program, in, n, m_psOut, program.kills ? m_psKeep : nullptr);
+  *keep = program.kills ? m_psKeep : nullptr;
+  return SpanRef{m_psOut, false, false, 0};
 }
 
 }  // namespace platform::d3d8

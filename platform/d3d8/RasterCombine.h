@@ -20,9 +20,10 @@ class RasterCombine {
   // The stages of one draw: the first stageCount of setup's stages, or its shader.
   void Begin(const DrawSetup& setup, int stageCount);
   SpanRef Combine(const SpanRef& diffuse, const SpanRef* tex, int n);
-  SpanRef RunShader(const SpanRef& diffuse, const SpanRef* tex, int n);
-  // The shader interpreted channel by channel, whatever Begin chose.
-  SpanRef InterpretShader(const SpanRef& diffuse, const SpanRef* tex, int n);
+  // The shader over a span; keep is set to the pixels that stay when the shader kills (else null).
+  SpanRef RunShader(const PsSpanInputs& in, int n, const uint8_t** keep);
+  // The shader run pixel by pixel by the reference, whatever Begin chose.
+  SpanRef InterpretShader(const PsSpanInputs& in, int n, const uint8_t** keep);
 
   // A span of white, as a stage without texture samples it.
   SpanRef White() const { return SpanRef{m_constBuf[2], true, true, 0xFFFFFFFFu}; }
@@ -38,11 +39,9 @@ class RasterCombine {
   alignas(64) uint32_t m_curBuf[2][kMaxSpan];
   alignas(64) uint32_t m_argBuf[4][kMaxSpan];
   alignas(64) uint32_t m_constBuf[3][kMaxSpan];  // texture factor, specular (0), white
-  // Pixel shader registers.
-  alignas(64) uint32_t m_psTemp[kPsTempCount][kMaxSpan];
-  alignas(64) uint32_t m_psConst[kPsConstCount][kMaxSpan];
-  alignas(64) uint32_t m_psTexture[kPsTextureCount][kMaxSpan];
-  alignas(64) uint32_t m_psScratch[4][kMaxSpan];
+  // The reference's result.
+  alignas(64) uint32_t m_psOut[kMaxSpan];
+  alignas(64) uint8_t m_psKeep[kMaxSpan];
 };
 
 }  // namespace platform::d3d8

@@ -67,7 +67,7 @@ bool RasterSetup::Shape(const RasterVertex& v0, const RasterVertex& v1In, const 
   double w[3];
   for (int i = 0; i < 3; ++i) w[i] = m_perspective ? static_cast<double>(pv[i]->rhw) : 1.0;
   m_q = plane(w[0], w[1], w[2]);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kTexCoordSets; ++k) {
     m_tu[k] = plane(pv[0]->u[k] * w[0], pv[1]->u[k] * w[1], pv[2]->u[k] * w[2]);
     m_tv[k] = plane(pv[0]->v[k] * w[0], pv[1]->v[k] * w[1], pv[2]->v[k] * w[2]);
   }

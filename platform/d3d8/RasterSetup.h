@@ -10,11 +10,14 @@
 
 namespace platform::d3d8 {
 
+// Texture coordinate sets a vertex carries to the rasteriser.
+constexpr int kTexCoordSets = 4;
+
 // A vertex in screen space after vertex processing.
 struct RasterVertex {
   float x, y, z, rhw;
   uint32_t diffuse;
-  float u[2], v[2];
+  float u[kTexCoordSets], v[kTexCoordSets];
 };
 
 struct Plane {
@@ -118,7 +121,7 @@ class RasterSetup {
   DWORD m_cullMode = D3DCULL_CCW;
   DWORD m_shadeMode = D3DSHADE_GOURAUD;
   bool m_perspective = false;
-  Plane m_q, m_tu[2], m_tv[2], m_col[4];  // col: a, r, g, b
+  Plane m_q, m_tu[kTexCoordSets], m_tv[kTexCoordSets], m_col[4];  // col: a, r, g, b
   double m_cx = 0, m_cy = 0;              // centre of the triangle
   bool m_constColor = false;
   uint32_t m_colorValue = 0;

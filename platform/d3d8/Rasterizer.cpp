@@ -70,6 +70,13 @@ struct Rasterizer::Impl final : RasterSetup::Sink, FastSpanContext::General {
   alignas(64) uint32_t texBuf[kRasterStages][kMaxSpan];
   alignas(64) int32_t us[kMaxSpan];
   alignas(64) int32_t vs[kMaxSpan];
+  // Pixel shaders: each stage's coordinates as the shader reads them, and the texel coordinates
+  // of a dependent read.
+  alignas(64) int32_t shaderU[kRasterStages][kMaxSpan];
+  alignas(64) int32_t shaderV[kRasterStages][kMaxSpan];
+  alignas(64) int32_t dependentU[kMaxSpan];
+  alignas(64) int32_t dependentV[kMaxSpan];
+  PsSpanInputs shaderInputs;
 
   void Triangle() override;
   void Span(int y, int x, int n) override;
@@ -79,6 +86,9 @@ struct Rasterizer::Impl final : RasterSetup::Sink, FastSpanContext::General {
   void General(int y, int x, int n, const uint32_t* tex0);
   SpanRef Fetch(int s, int y, int x, int n);
   SpanRef Diffuse(int y, int x, int n);
+  // The pixel shader over a span.
+  SpanRef Shade(const SpanRef& diffuse, const SpanRef* texRefs, int y, int x, int n, const uint8_t** keep);
+  static void SampleDependent(void* context, int stage, const int32_t* u, const int32_t* v, int n, uint32_t* out);
 };
 
 Rasterizer::Rasterizer() : m_impl(std::make_unique<Impl>()) {}
@@ -109,6 +119,11 @@ bool Rasterizer::Begin(const DrawSetup& setup) {
   }
   if (setup.shader != nullptr) {
     for (int s = 0; s < kRasterStages; ++s) m.stageSamples[s] = setup.shader->usesTexture[s];
+    m.shaderInputs = PsSpanInputs();
+    m.shaderInputs.sample = &Impl::SampleDependent;
+    m.shaderInputs.sampleContext = &m;
+    m.shaderInputs.constants = m.setup.shaderConstants;
+    for (int s = 0; s < kRasterStages; ++s) m.shaderInputs.bump[s] = setup.stages[s].bump;
   } else {
     for (int s = 0; s < kRasterStages; ++s) {
       const StageSetup& st = setup.stages[s];
@@ -129,7 +144,7 @@ bool Rasterizer::Begin(const DrawSetup& setup) {
                                    m.blend.Direct32(), m.blend.CopyOnly(), m.blend.Over());
   m.fast.setup = &m.raster;
   m.fast.tex = &m.tex[0];
-  m.fast.coordIndex = std::clamp(setup.stages[0].texCoordIndex, 0, 1);
+  m.fast.coordIndex = std::clamp(setup.stages[0].texCoordIndex, 0, kTexCoordSets - 1);
   m.fast.blend = &m.blend;
   m.fast.general = &m;
   m.fast.wide = WideVectorsEnabled();
@@ -150,7 +165,7 @@ bool Rasterizer::DrawQuad(const RasterVertex& a, const RasterVertex& b, const Ra
   bool cols = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y;
   if (!rows && !cols) return false;
   if (!(a.rhw == b.rhw && b.rhw == c.rhw && c.rhw == d.rhw)) return false;
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < kTexCoordSets; ++k)
     if (a.u[k] + d.u[k] != b.u[k] + c.u[k] || a.v[k] + d.v[k] != b.v[k] + c.v[k]) return false;
   if (m_impl->setup.shadeMode == D3DSHADE_FLAT) {
     if (!(a.diffuse == b.diffuse && b.diffuse == c.diffuse && c.diffuse == d.diffuse)) return false;
@@ -170,7 +185,7 @@ void Rasterizer::Impl::Triangle() {
     sampler[s] = nullptr;
     if (!stageSamples[s] || tex[s].bits == nullptr) continue;
     const StageSetup& st = setup.stages[s];
-    double scale = raster.TexelScale(std::clamp(st.texCoordIndex, 0, 1), tex[s].width, tex[s].height);
+    double scale = raster.TexelScale(std::clamp(st.texCoordIndex, 0, kTexCoordSets - 1), tex[s].width, tex[s].height);
     DWORD filter = scale > 1.0 + 1e-6 ? st.minFilter : st.magFilter;
     linear[s] = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC || filter == D3DTEXF_FLATCUBIC ||
                 filter == D3DTEXF_GAUSSIANCUBIC;
@@ -212,13 +227,62 @@ void Rasterizer::Impl::FinishSpan(int y, int x, int n, const uint32_t* texels) {
 void Rasterizer::Impl::General(int y, int x, int n, const uint32_t* tex0) {
   SpanRef diffuse = Diffuse(y, x, n);
   SpanRef texRefs[kRasterStages];
+  bool loads[kRasterStages];
+  for (int s = 0; s < kRasterStages; ++s)
+    loads[s] = setup.shader != nullptr ? setup.shader->loadsTexture[s] : stageSamples[s];
   for (int s = 0; s < kRasterStages; ++s) {
-    if (!stageSamples[s]) texRefs[s] = combine.White();
+    if (!loads[s]) texRefs[s] = combine.White();
     else if (s == 0 && tex0 != nullptr) texRefs[s] = SpanRef{tex0, texOpaque[0], false, 0};
     else texRefs[s] = Fetch(s, y, x, n);
   }
-  SpanRef result = setup.shader != nullptr ? combine.RunShader(diffuse, texRefs, n) : combine.Combine(diffuse, texRefs, n);
-  blend.Output(y, x, n, result);
+  if (setup.shader == nullptr) {
+    blend.Output(y, x, n, combine.Combine(diffuse, texRefs, n));
+    return;
+  }
+  const uint8_t* keep = nullptr;
+  SpanRef result = Shade(diffuse, texRefs, y, x, n, &keep);
+  blend.Output(y, x, n, result, keep);
+}
+
+SpanRef Rasterizer::Impl::Shade(const SpanRef& diffuse, const SpanRef* texRefs, int y, int x, int n,
+                                const uint8_t** keep) {
+  PsSpanInputs& in = shaderInputs;
+  in.diffuse = diffuse.p;
+  const PsProgram& program = *setup.shader;
+  for (int t = 0; t < kPsTextureCount; ++t) {
+    in.samples[t] = t < kRasterStages && program.loadsTexture[t] ? texRefs[t].p : nullptr;
+    in.coordU[t] = in.coordV[t] = nullptr;
+    if (t >= kRasterStages || !program.usesCoords[t]) continue;
+    // Coordinates as over a texture of 256 texels: 16.16 texels are then 8.24 units.
+    int k = std::clamp(setup.stages[t].texCoordIndex, 0, kTexCoordSets - 1);
+    if (!raster.Perspective()) {
+      StepCoordinates(raster.Step(k, 256, 256, x, y), n, shaderU[t], shaderV[t]);
+    } else {
+      raster.PerspectiveCoordinates(k, 256, 256, x, y, n, shaderU[t], shaderV[t]);
+    }
+    in.coordU[t] = shaderU[t];
+    in.coordV[t] = shaderV[t];
+  }
+  return combine.RunShader(in, n, keep);
+}
+
+void Rasterizer::Impl::SampleDependent(void* context, int stage, const int32_t* u, const int32_t* v, int n,
+                                       uint32_t* out) {
+  Impl& m = *static_cast<Impl*>(context);
+  if (stage >= kRasterStages || m.sampler[stage] == nullptr) {
+    std::fill(out, out + n, 0xFFFFFFFFu);  // as a stage without a texture samples
+    return;
+  }
+  const TexInfo& t = m.tex[stage];
+  auto texel = [](int32_t c, int size) {
+    int64_t value = (static_cast<int64_t>(c) * size) >> 8;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, -kTexelLimit, kTexelLimit));
+  };
+  for (int i = 0; i < n; ++i) {
+    m.dependentU[i] = texel(u[i], t.width);
+    m.dependentV[i] = texel(v[i], t.height);
+  }
+  m.sampler[stage](t, m.dependentU, m.dependentV, n, out);
 }
 
 SpanRef Rasterizer::Impl::Diffuse(int y, int x, int n) {
@@ -265,7 +329,7 @@ SpanRef Rasterizer::Impl::Diffuse(int y, int x, int n) {
 SpanRef Rasterizer::Impl::Fetch(int s, int y, int x, int n) {
   const TexInfo& t = tex[s];
   if (t.bits == nullptr || sampler[s] == nullptr) return combine.White();
-  int k = std::clamp(setup.stages[s].texCoordIndex, 0, 1);
+  int k = std::clamp(setup.stages[s].texCoordIndex, 0, kTexCoordSets - 1);
   if (!raster.Perspective()) {
     StepCoordinates(raster.Step(k, t.width, t.height, x, y), n, us, vs);
   } else {

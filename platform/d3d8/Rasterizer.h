@@ -25,9 +25,11 @@ struct StageSetup {
   DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT;
   DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
   int texCoordIndex = 0;
+  PsBumpEnv bump;  // what texbem and texbeml read
 };
 
-constexpr int kRasterStages = 2;
+// Texture stages the rasteriser samples: the blend cascade's and a pixel shader's t0-t3.
+constexpr int kRasterStages = 4;
 
 struct DrawSetup {
   SoftSurface* target = nullptr;
@@ -37,7 +39,7 @@ struct DrawSetup {
   StageSetup stages[kRasterStages];
   DWORD textureFactor = 0xFFFFFFFFu;
   const PsProgram* shader = nullptr;
-  uint32_t shaderConstants[kPsConstCount] = {};  // the device's, ARGB; a def of the shader wins
+  int16_t shaderConstants[kPsConstCount][4] = {};  // the device's, as lanes; a def of the shader wins
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
   uint32_t alphaRef = 0;

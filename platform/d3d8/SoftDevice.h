@@ -123,7 +123,7 @@ class SoftDevice final : public platform::ComObject<IDirect3DDevice8> {
   struct ClipVertex {
     float x, y, z, w;
     uint32_t diffuse;
-    float u[2], v[2];
+    float u[kTexCoordSets], v[kTexCoordSets];
   };
 
   bool IsLost() const { return m_lost.load(); }

@@ -157,21 +157,27 @@ bool SoftDevice::BuildSetup(DrawSetup& setup) {
     st.addressU = ts[D3DTSS_ADDRESSU];
     st.addressV = ts[D3DTSS_ADDRESSV];
     st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFFu);
+    auto asFloat = [](DWORD bits) {
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    };
+    st.bump = PsBumpEnv{asFloat(ts[D3DTSS_BUMPENVMAT00]), asFloat(ts[D3DTSS_BUMPENVMAT01]),
+                        asFloat(ts[D3DTSS_BUMPENVMAT10]), asFloat(ts[D3DTSS_BUMPENVMAT11]),
+                        asFloat(ts[D3DTSS_BUMPENVLSCALE]), asFloat(ts[D3DTSS_BUMPENVLOFFSET])};
   }
   setup.textureFactor = rs[D3DRS_TEXTUREFACTOR];
   if (m_pixelShader != 0) {
     auto it = m_shaders.find(m_pixelShader);
     setup.shader = it != m_shaders.end() ? it->second.get() : nullptr;
-    // Registers hold 0 to 1 here, as bytes, as the shader's own constants do.
+    // Registers hold -1 to 1, as the shader's own constants do.
     for (int c = 0; c < kPsConstCount; ++c) {
-      const int shifts[4] = {16, 8, 0, 24};  // r, g, b, a
-      uint32_t argb = 0;
+      const int lanes[4] = {kLaneR, kLaneG, kLaneB, kLaneA};
       for (int k = 0; k < 4; ++k) {
         float value = m_psConstants[c][k];
-        value = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;  // NaN reads 0
-        argb |= static_cast<uint32_t>(std::lround(value * 255.0f)) << shifts[k];
+        value = value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f;  // NaN reads 0
+        setup.shaderConstants[c][lanes[k]] = static_cast<int16_t>(std::lround(value * 255.0f));
       }
-      setup.shaderConstants[c] = argb;
     }
   }
   setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
@@ -208,7 +214,7 @@ void SoftDevice::ProcessVertices(const uint8_t* data, UINT stride, UINT count) {
     if (layout.diffuse >= 0) std::memcpy(&v.diffuse, p + layout.diffuse, 4);
     else v.diffuse = 0xFFFFFFFFu;
     if (lit) v.diffuse = LitColor(v.diffuse, layout.diffuse >= 0);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kTexCoordSets; ++k) {
       if (k < layout.textureSets) {
         v.u[k] = ReadFloat(p + layout.texture + 8 * k);
         v.v[k] = ReadFloat(p + layout.texture + 8 * k + 4);
@@ -257,7 +263,7 @@ RasterVertex SoftDevice::Project(const ClipVertex& v) const {
     r.rhw = rw;
   }
   r.diffuse = v.diffuse;
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kTexCoordSets; ++k) {
     r.u[k] = v.u[k];
     r.v[k] = v.v[k];
   }
@@ -288,7 +294,7 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
       float cp = static_cast<float>((p.diffuse >> ch) & 255u), cq = static_cast<float>((q.diffuse >> ch) & 255u);
       r.diffuse |= static_cast<uint32_t>(std::clamp(std::lround(cp + (cq - cp) * t), 0L, 255L)) << ch;
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kTexCoordSets; ++k) {
       r.u[k] = p.u[k] + (q.u[k] - p.u[k]) * t;
       r.v[k] = p.v[k] + (q.v[k] - p.v[k]) * t;
     }

@@ -221,7 +221,7 @@ TEST_F(D3D8Test, AdapterModesAndCapabilities) {
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
   EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
   EXPECT_EQ(caps.MaxTextureWidth, 2048u);
-  EXPECT_EQ(caps.MaxTextureBlendStages, 2u);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 4u);  // as many as a version 1.1 shader has texture registers
   EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(1, 1));
   EXPECT_EQ(caps.TextureCaps & (D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY), 0u);
   EXPECT_EQ(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
