@@ -4,7 +4,8 @@
 //   the first page's thumbnails decoded by its first draw) against decoding the same thumbnails
 //   with the picture facade alone (x_decode; goal within 1.5);
 //   one save into a slot with its thumbnail against writing the same bytes through the
-//   temporary-file path (x_write; goal within 2).
+//   temporary-file path (x_write; goal within 2): the same game saved again (every write finds
+//   its bytes already there), and a game that moved on (SaveChangedGame: the save's bytes change).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -18,10 +19,13 @@
 #include "engine/software/BlendTables.h"
 #include "game/screens/system/SaveLoadScene.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
 namespace {
+
+constexpr int kMoney = 2337;
 
 std::string SlotFile(int slot, bool thumbnail) {
   std::string path;
@@ -112,8 +116,39 @@ void SaveIntoSlot(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(screen.WriteSlot(5)); });
 }
 
+// As a player saves: the game has moved on since the last save, so the slot's file changes. The
+// reference writes the same bytes, just written, through the temporary-file path, to two other
+// slots in turn (each then receives bytes it does not hold yet, as a real write must). Reading
+// the written bytes back is counted in the save's time.
+void SaveChangedGame(benchmark::State& state) {
+  Stage& stage = GetStage();
+  CSaveLoadScene screen(false, false);
+  screen.SetGame(stage.game.get());
+  screen.Start();
+  // The running game is the main game screen's; its play data is stored into the save.
+  CPlayData& running = *stage.game->GetMainGameScreen()->GetPlayData();
+  int32_t moves = 0;
+  std::string save, thumbnail;
+  int turn = 0;
+  bench::Interleaved(
+      state, "write",
+      [&] {
+        if (save.empty()) return;
+        const int slot = 7 + (turn++ & 1);
+        CPlainFile::WriteReplacing(SlotFile(slot, false).c_str(), {{save.data(), save.size()}});
+        CPlainFile::WriteReplacing(SlotFile(slot, true).c_str(), {{thumbnail.data(), thumbnail.size()}});
+      },
+      [&] {
+        running.SetInt(kMoney, ++moves);
+        benchmark::DoNotOptimize(screen.WriteSlot(5));
+        save = HostBytes(SlotFile(5, false));
+        thumbnail = HostBytes(SlotFile(5, true));
+      });
+}
+
 }  // namespace
 
 BENCHMARK(OpenLoadScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SaveIntoSlot)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SaveChangedGame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 #include <new>
 #include <type_traits>
 
-#include "engine/foundation/File.h"
+#include "engine/foundation/PathUtil.h"
+#include "engine/foundation/PlainFile.h"
 #include "engine/graphics/picture/BMPHeader.h"
 #include "engine/graphics/picture/PixelPack.h"
 #include "engine/software/PixelFormats.h"
@@ -136,13 +137,11 @@ void ConvertPixelRows(uint8_t* destination, const uint8_t* source, int destinati
 }
 
 bool SaveSurfaceBMP(CSurface* image, const std::string& fileName) {
-  CFile file;
-  if (!file.Create(fileName.c_str(), true)) return false;
   int width = 0, height = 0;
   image->GetSize(&width, &height);
   uint8_t header[kBMPHeaderBytes];
   const int stride = MakeBMP24Header(header, width, height);
-  if (stride < 0 || file.Write(header, 1, kBMPHeaderBytes) != kBMPHeaderBytes) return false;
+  if (stride < 0) return false;
 
   const size_t bytes = static_cast<size_t>(stride) * height;
   std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[bytes + 1]());
@@ -156,6 +155,8 @@ bool SaveSurfaceBMP(CSurface* image, const std::string& fileName) {
     // The file holds the image's bottom row first: read the image as rows stored bottom-up.
     if (SurfaceDepthIndex(depth) >= 0) ConvertPixelRows(rows.get(), bits, 24, depth, stride, pitch, width, height);
   }
-  if (bytes > 0 && file.Write(rows.get(), 1, static_cast<unsigned>(bytes)) != bytes) return false;
-  return true;
+  // Through a temporary file: a save that stops half-way (a full disc, a refused lock) must not
+  // cost the picture it replaces, such as a save slot's thumbnail.
+  return CPlainFile::WriteReplacing(GetFullPath(fileName).c_str(),
+                                    {{header, kBMPHeaderBytes}, {rows.get(), bytes}});
 }

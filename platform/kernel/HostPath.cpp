@@ -2,6 +2,7 @@
 #include "platform/kernel/HostPath.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,21 +40,28 @@ bool Exists(const std::string& path) {
 }
 
 // Folder listings for case matching. Games probe for many files that are not there (archives
-// beside loose files, alpha companions), and each miss would read its folder again; a listing is
-// kept while the folder's change time and identity stay the same. A folder changed within the
-// last seconds is read afresh each time, since a change in the same clock tick would not show.
+// beside loose files and up the folder chain, alpha companions), and each miss would read its
+// folder again; a listing is kept while the folder's change time and identity stay the same.
+// A change within the same clock tick would not show in the change time, so a folder changed in
+// the last seconds is kept only while the kernel watches it for us (folders such as /tmp change
+// several times a second on a busy machine); without a watch it is read afresh each time.
 class FolderListings {
  public:
+  FolderListings() : m_Notify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
   // The first name in the folder equal to part but for ASCII case, or "" for none.
   std::string Find(const std::string& folder, std::string_view part) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) return std::string();
     std::lock_guard<std::mutex> lock(m_Lock);
+    _ForgetChanged();
     auto it = m_Listings.find(folder);
     if (it == m_Listings.end() || !_Same(it->second, st)) {
+      if (m_Listings.size() >= kMaxFolders) _ForgetAll();
+      // Watched before it is read: a change while reading shows as an event.
+      const bool watched = _Watch(folder);
       Listing listing{st.st_dev, st.st_ino, st.st_ctim, _Read(folder)};
-      if (!_Settled(st)) return _Search(listing.names, part);
-      if (m_Listings.size() >= kMaxFolders) m_Listings.clear();
+      if (!watched && !_Settled(st)) return _Search(listing.names, part);
       it = m_Listings.insert_or_assign(folder, std::move(listing)).first;
     }
     return _Search(it->second.names, part);
@@ -62,6 +70,8 @@ class FolderListings {
  private:
   static constexpr size_t kMaxFolders = 256;
   static constexpr time_t kSettledSeconds = 2;
+  static constexpr uint32_t kNameChanges =
+      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
   struct Listing {
     dev_t device;
@@ -93,8 +103,46 @@ class FolderListings {
     return std::string();
   }
 
+  // Whether changes to the folder's names now reach _ForgetChanged. A folder watched under
+  // another name (a link, "." beside its full path) is not: its events would name only one.
+  bool _Watch(const std::string& folder) {
+    if (m_Notify < 0) return false;
+    int watch = inotify_add_watch(m_Notify, folder.c_str(), kNameChanges);
+    if (watch < 0) return false;
+    auto [it, added] = m_Watches.try_emplace(watch, folder);
+    return added || it->second == folder;
+  }
+  // Drops the listings of folders whose names changed since the last look.
+  void _ForgetChanged() {
+    if (m_Notify < 0) return;
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+      ssize_t length = read(m_Notify, buffer, sizeof buffer);
+      if (length <= 0) return;
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_Q_OVERFLOW) {
+          m_Listings.clear();
+          continue;
+        }
+        auto watch = m_Watches.find(event->wd);
+        if (watch == m_Watches.end()) continue;
+        m_Listings.erase(watch->second);
+        if (event->mask & IN_IGNORED) m_Watches.erase(watch);
+      }
+    }
+  }
+  void _ForgetAll() {
+    for (const auto& [watch, folder] : m_Watches) inotify_rm_watch(m_Notify, watch);
+    m_Watches.clear();
+    m_Listings.clear();
+  }
+
   std::mutex m_Lock;
+  int m_Notify;
   std::unordered_map<std::string, Listing> m_Listings;
+  std::unordered_map<int, std::string> m_Watches;  // watch -> the folder as Find was given it
 };
 
 FolderListings& GetFolderListings() {
@@ -181,6 +229,19 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
 std::string MatchHostPathCase(std::string_view hostPath) {
   std::string path(hostPath);
   if (path.empty() || MemoryFilesServed() || Exists(path)) return path;
+  // The common miss (a probe for a file that is not there) has its folder as spelled: only the
+  // last name needs matching, without testing each folder above it.
+  const size_t last = path.rfind('/');
+  const std::string_view name = last == std::string::npos ? std::string_view(path) : std::string_view(path).substr(last + 1);
+  if (!name.empty() && name != "." && name != ".." && last != 0) {
+    struct stat st;
+    const std::string folder = last == std::string::npos ? "." : path.substr(0, last + 1);
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string found = GetFolderListings().Find(folder, name);
+      if (found.empty()) return path;
+      return last == std::string::npos ? found : folder + found;
+    }
+  }
   std::string result = path[0] == '/' ? "/" : "";
   size_t i = path[0] == '/' ? 1 : 0;
   while (i < path.size()) {

@@ -56,9 +56,17 @@ void CSceneNode::_DrawSorted(std::initializer_list<TaskEntryList*> lists, bool r
       if (running ? _TakesPart(*entry) : _Shown(*entry)) children.push_back(entry.get());
   std::stable_sort(children.begin(), children.end(),
                    [](const TaskEntry* a, const TaskEntry* b) { return a->id < b->id; });
-  for (TaskEntry* entry : children)
-    if (!entry->dead) entry->object->Draw();
+  size_t first = 0;
+  for (size_t i = children.size(); i-- > 1;)
+    if (!children[i]->dead && _HidesEarlierDraws(*children[i]->object)) {
+      first = i;
+      break;
+    }
+  for (size_t i = first; i < children.size(); ++i)
+    if (!children[i]->dead) children[i]->object->Draw();
 }
+
+bool CSceneNode::_HidesEarlierDraws(CSceneObject&) { return false; }
 
 void CSceneNode::Update() {
   m_Quake->Step();

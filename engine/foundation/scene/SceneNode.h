@@ -71,6 +71,12 @@ class CSceneNode : public CTaskNode {
   CScreenQuakeHolder* GetQuakeHolder() const { return m_Quake.get(); }
   CLinearInterpolator* GetProgress() const { return m_Progress.get(); }
 
+ protected:
+  // Whether the child, drawn now, paints every pixel of the target opaquely, so that nothing a
+  // pass drew before it can show: those draws are left out. A node that cannot tell answers
+  // false (this one always does).
+  virtual bool _HidesEarlierDraws(CSceneObject& child);
+
  private:
   using Ids = std::vector<int32_t>;
 

@@ -132,4 +132,20 @@ TEST_F(SaveBMPTest, FailuresAreAnsweredFalse) {
   EXPECT_FALSE(image.SaveBMP("no-such-folder/x.bmp"));
 }
 
+// A save slot's thumbnail is saved over the last one: a save that fails keeps the old picture.
+TEST_F(SaveBMPTest, AFailedSaveLeavesTheFileItWouldReplace) {
+  StubbornSurface image;
+  ASSERT_TRUE(image.Create(2, 2, 24, false));
+  FillRandom(image, 3);
+  ASSERT_TRUE(image.SaveBMP("thumb.bmp"));
+  const std::string good = testsupport::ReadFileBytes(dir_.File("thumb.bmp"));
+  ASSERT_EQ(good.size(), 54u + 8 * 2);
+  for (bool refuse : {true, false}) {
+    image.refuseLock = refuse;
+    image.hideBits = !refuse;
+    EXPECT_FALSE(image.SaveBMP("thumb.bmp"));
+    EXPECT_EQ(testsupport::ReadFileBytes(dir_.File("thumb.bmp")), good) << refuse;
+  }
+}
+
 }  // namespace

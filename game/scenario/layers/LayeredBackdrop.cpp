@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/layers/TalkCgGame.h"
 
 namespace {
@@ -44,17 +45,30 @@ bool LoadPicture(CImage& picture, const std::string& file) {
   return false;
 }
 
+// Whether the picture file fills the screen with opaque pixels: no alpha plane beside it and no
+// fourth byte a pixel, so the loaded picture holds full alpha throughout. Read once per load.
+bool IsOpaqueScreen(const std::string& file) {
+  CImageFile picture;
+  if (!picture.Open(file)) return false;
+  int width = 0, height = 0;
+  picture.GetSize(&width, &height);
+  return picture.GetAlpha() == nullptr && picture.GetBitCount() != 32 && width >= 800 && height >= 600;
+}
+
 }  // namespace
 
 bool CLayeredBackdrop::Load(int type) {
   std::fill(std::begin(m_Phases), std::end(m_Phases), 0);
+  m_OpaqueBackground = false;
   if (type < kMorning || type > kNight) {
     DebugPrintf("CLayeredBackdrop::Load() 時間帯の番号が不正[%d]", type);
     return false;
   }
   const std::string time(1, kTimeLetters[type]);
   LoadPicture(m_Extra, "bg\\bg130e" + time + ".bmp");
-  LoadPicture(m_Background, "bg\\bg13" + time + ".bmp");
+  const std::string background = "bg\\bg13" + time + ".bmp";
+  LoadPicture(m_Background, background);
+  m_OpaqueBackground = m_Background.IsCreated() && m_Background.AsDirect3D() != nullptr && IsOpaqueScreen(background);
   for (int i = 0; i < kPartCount; ++i) {
     const std::string suffix = i == kPartE ? time + "t" : time;
     LoadPicture(m_Parts[i], std::string("bg\\bg130") + kParts[i].letter + suffix + ".bmp");
@@ -65,6 +79,7 @@ bool CLayeredBackdrop::Load(int type) {
 
 void CLayeredBackdrop::Release() {
   m_Background.Release();
+  m_OpaqueBackground = false;
   for (int i = 0; i < kPartCount; ++i) {
     m_Cells[i].Clear();
     m_Parts[i].Release();

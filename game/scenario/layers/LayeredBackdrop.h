@@ -28,6 +28,10 @@ class CLayeredBackdrop {
   void Draw();
 
   bool IsLoaded() { return m_Background.IsCreated(); }
+  // Whether Draw paints the whole screen opaquely: the background is drawn first, at (0, 0), in
+  // full alpha, so it does when the picture is at least screen-sized and has no transparent
+  // pixel (on the Direct3D renderer, whose draw sets its own blending).
+  bool CoversScreen() { return m_OpaqueBackground && m_Background.IsCreated(); }
   int GetPhase(int part) const { return m_Phases[part]; }
   const IInterpolator& GetFade(int part) const { return m_Fades[part]; }
 
@@ -36,6 +40,7 @@ class CLayeredBackdrop {
   CImage m_Parts[kPartCount];
   CCellImage m_Cells[kPartCount];
   CImage m_Extra;
+  bool m_OpaqueBackground = false;
   int32_t m_Phases[kPartCount] = {};
   CLinearInterpolator m_Fades[kPartCount];
 };

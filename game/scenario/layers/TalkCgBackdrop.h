@@ -23,6 +23,7 @@ class CTalkCgBackdrop : public CTalkCgEffectLayer {
     Draw();
     return true;
   }
+  bool CoversScreen() override { return m_Backdrop.CoversScreen(); }
 
   void Release() override { m_Backdrop.Release(); }
   bool IsLoaded() override { return m_Backdrop.IsLoaded(); }

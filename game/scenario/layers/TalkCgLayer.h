@@ -23,6 +23,9 @@ class CTalkCgLayer : public CSceneObject {
   virtual SIZE GetSize() = 0;
   // Draws from the reduced picture under obj\small\ where the kind has one.
   virtual bool DrawSmall() = 0;
+  // True only when a draw now certainly paints every pixel of the 800x600 screen opaquely, so
+  // the layers under it need not be drawn.
+  virtual bool CoversScreen() { return false; }
 };
 
 // What a key-frame text leaves a layer holding once it has played.

@@ -14,10 +14,20 @@ namespace {
 // The id no key reaches.
 constexpr int kNoId = INT32_MIN;
 int IdOf(int key) { return CTalkCgManager::IsValidKey(key) ? 2 * key : kNoId; }
+
+// Layers wholly under one that covers the screen are not drawn: a full-screen background under
+// the time-of-day backdrop would cost a screen of blending for no pixel.
+class CTalkCgContainer : public CSceneNode {
+ protected:
+  bool _HidesEarlierDraws(CSceneObject& child) override {
+    auto* layer = dynamic_cast<CTalkCgLayer*>(&child);
+    return layer != nullptr && layer->CoversScreen();
+  }
+};
 }  // namespace
 
 CTalkCgManager::CTalkCgManager(CGameMain* game, CSceneManager* parent)
-    : CTalkCgManager(game, parent, std::make_unique<CSceneNode>()) {}
+    : CTalkCgManager(game, parent, std::make_unique<CTalkCgContainer>()) {}
 
 CTalkCgManager::CTalkCgManager(CGameMain* game, CSceneManager* parent, std::unique_ptr<CSceneNode> container)
     : m_Game(game), m_Parent(parent), m_Container(std::move(container)) {

@@ -311,6 +311,33 @@ TEST(HostPathRules, LetterCaseFollowsChangesToAFolder) {
   EXPECT_EQ(platform::MatchHostPathCase("old/pics/d.bmp"), "Old/Pics/D.BMP");
 }
 
+// The same in a folder that changes several times within one tick of its change time (as /tmp
+// does on a busy machine): a listing kept there must still follow every change at once.
+TEST(HostPathRules, LetterCaseFollowsChangesToAFolderThatJustChanged) {
+  TempDir dir;
+  std::filesystem::create_directories("Busy");
+  for (int round = 0; round < 50; ++round) {
+    const std::string upper = "Busy/P" + std::to_string(round) + ".PAK";
+    const std::string asked = "busy/p" + std::to_string(round) + ".pak";
+    EXPECT_EQ(platform::MatchHostPathCase(asked), "Busy/p" + std::to_string(round) + ".pak") << round;
+    WriteFileBytes(upper, "p");
+    EXPECT_EQ(platform::MatchHostPathCase(asked), upper) << round;
+    std::filesystem::rename(upper, "Busy/Q.PAK");
+    EXPECT_EQ(platform::MatchHostPathCase("busy/q.pak"), "Busy/Q.PAK") << round;
+    EXPECT_EQ(platform::MatchHostPathCase(asked), "Busy/p" + std::to_string(round) + ".pak") << round;
+    std::filesystem::remove("Busy/Q.PAK");
+    EXPECT_EQ(platform::MatchHostPathCase("busy/q.pak"), "Busy/q.pak") << round;
+  }
+  // A folder replaced by another of the same name at once.
+  WriteFileBytes("Busy/R.PAK", "r");
+  EXPECT_EQ(platform::MatchHostPathCase("busy/r.pak"), "Busy/R.PAK");
+  std::filesystem::remove_all("Busy");
+  std::filesystem::create_directories("Busy");
+  EXPECT_EQ(platform::MatchHostPathCase("busy/r.pak"), "Busy/r.pak");
+  WriteFileBytes("Busy/S.PAK", "s");
+  EXPECT_EQ(platform::MatchHostPathCase("busy/s.pak"), "Busy/S.PAK");
+}
+
 TEST(HostPathRules, ShiftJisNamesAreUtf8OnDisk) {
   TempDir dir;
   HANDLE file = OpenWrite("セーブ.txt");

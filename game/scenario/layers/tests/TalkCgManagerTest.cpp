@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "game/scenario/layers/TalkCgImage.h"
 #include "game/scenario/layers/tests/LayerTestSupport.h"
@@ -226,6 +230,99 @@ TEST_F(TalkCgManagerTest, TheQuakeIsHeldStillWhileEffectsAreOff) {
   SetEffects(true);
   manager->Update();
   EXPECT_FALSE(quake->IsDisabled());
+}
+
+// Layers wholly under the time-of-day backdrop are left out of the frame: every frame below is
+// drawn once with the manager's own container and once with a plain scene node that draws every
+// layer, and the two must be the same to the pixel.
+class CoveredLayersTest : public layertest::LayerScreenTest {
+ protected:
+  void SetUp() override {
+    LayerScreenTest::SetUp();
+    PictureAt("bg\\under.bmp", 800, 600, [](int x, int y) { return static_cast<uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF; });
+    PictureAt("bg\\bg13m.bmp", 800, 600, [](int x, int y) { return static_cast<uint32_t>(0x203040 + (x & 63) + (y & 31) * 256); });
+    for (char part : std::string("abcd"))
+      PictureAt(std::string("bg\\bg130") + part + "m.bmp", 60, 20, [](int x, int) { return 0x3F0000u * static_cast<uint32_t>(1 + x / 20); });
+    PictureAt("bg\\bg130emt.bmp", 60, 20, [](int x, int) { return 0x00003Fu * static_cast<uint32_t>(1 + x / 20); });
+    PictureAt("bg\\bg130em.bmp", 10, 10, [](int, int) { return 0xFFFF00u; });
+    for (int i = 0; i < 3; ++i)
+      PictureAt("chr\\c" + std::to_string(i) + ".bmp", 120, 300, [i](int x, int y) { return 0x101010u * static_cast<uint32_t>(i + 1) + static_cast<uint32_t>(x + y); });
+    for (int index : {57, 50, 40, 37, 41}) params_.Set(14, index, 1);
+  }
+
+  // The scene of a story frame: a background at key 0, the backdrop at key 1 and three characters,
+  // 20 updates in (the backdrop's parts in mid-fade); then more frames as the caller asks.
+  std::vector<std::vector<uint32_t>> Frames(bool ownContainer, const std::function<void(CTalkCgManager&)>& more,
+                                            int frames, bool* covered = nullptr) {
+    auto layers = ownContainer ? std::make_unique<CTalkCgManager>(nullptr, nullptr)
+                               : std::make_unique<CTalkCgManager>(nullptr, nullptr, std::make_unique<CSceneNode>());
+    EXPECT_TRUE(layers->SetImageLayerNow("bg\\under.bmp", 0));
+    layers->ShowLayerNow(0);
+    EXPECT_TRUE(layers->SetBackdropLayerNow(0, 1));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(layers->SetImageLayerNow("chr\\c" + std::to_string(i) + ".bmp", 10 + i));
+      layers->SetLayerPosition(10 + i, 40 + 250 * i, 100);
+      layers->ShowLayerNow(10 + i);
+    }
+    for (int i = 0; i < 20; ++i) layers->Update();
+    if (covered != nullptr) *covered = layers->GetLayer(1) != nullptr && layers->GetLayer(1)->CoversScreen();
+    more(*layers);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int i = 0; i < frames; ++i) {
+      layers->Update();
+      Frame([&] { layers->Draw(); });
+      pictures.push_back(BackBuffer());
+    }
+    return pictures;
+  }
+
+  void ExpectSameFrames(const std::function<void(CTalkCgManager&)>& more, int frames, bool expectCovered) {
+    bool covered = false;
+    const auto shortcut = Frames(true, more, frames, &covered);
+    const auto plain = Frames(false, more, frames);
+    EXPECT_EQ(covered, expectCovered);
+    ASSERT_EQ(shortcut.size(), plain.size());
+    for (size_t f = 0; f < shortcut.size(); ++f) {
+      ASSERT_EQ(shortcut[f].size(), 800u * 600u);
+      size_t differ = 0;
+      for (size_t i = 0; i < shortcut[f].size(); ++i) differ += shortcut[f][i] != plain[f][i];
+      EXPECT_EQ(differ, 0u) << "frame " << f;
+    }
+  }
+};
+
+TEST_F(CoveredLayersTest, TheFrameIsTheSameWithTheLayersUnderTheBackdropLeftOut) {
+  ExpectSameFrames([](CTalkCgManager&) {}, 3, true);
+  // Whatever filter an earlier draw left behind.
+  ExpectSameFrames([&](CTalkCgManager&) { renderer_->SetTextureFilter(3, 3); }, 1, true);
+}
+
+TEST_F(CoveredLayersTest, TransitionsAndTheQuakeDrawTheSamePictures) {
+  // The backdrop leaving, and a new background arriving under it, through a transition.
+  ExpectSameFrames(
+      [](CTalkCgManager& layers) {
+        layers.RemoveLayer(1);
+        EXPECT_TRUE(layers.StartTransition(1, 6));
+      },
+      4, true);
+  ExpectSameFrames(
+      [](CTalkCgManager& layers) {
+        EXPECT_TRUE(layers.SetImageLayer("bg\\under.bmp", 2));
+        layers.ShowLayer(2);
+        EXPECT_TRUE(layers.StartTransition(1, 6));
+      },
+      4, true);
+  ExpectSameFrames([](CTalkCgManager& layers) { layers.StartQuake(0); }, 4, true);
+}
+
+// A backdrop that would let the background through is never taken as covering.
+TEST_F(CoveredLayersTest, ABackdropWithTransparentOrSmallerBackgroundCoversNothing) {
+  testsupport::WriteFileBytes(dir_.File("bg/bg13m.alp"), std::string(800 * 600, '\x80'));
+  ExpectSameFrames([](CTalkCgManager&) {}, 1, false);
+  std::filesystem::remove(dir_.File("bg/bg13m.alp"));
+  PictureAt("bg\\bg13m.bmp", 800, 599, [](int, int) { return 0x203040u; });
+  ExpectSameFrames([](CTalkCgManager&) {}, 1, false);
+  EXPECT_NE(BackPixel(400, 599), 0x203040u) << "the background shows below it";
 }
 
 }  // namespace
