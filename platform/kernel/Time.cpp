@@ -12,11 +12,16 @@ std::atomic<bool> g_manual{false};
 std::atomic<DWORD> g_manualNow{0};
 std::atomic<int> g_periods{0};
 
-// The test clock: virtual while driven; released, real time plus the offset it had reached.
+// The test clock. The driving thread reads the virtual time alone; every other thread reads
+// it run on in real time since the driver last moved it, never less than it read before, so a
+// thread that waits on the clock while the driver waits on that thread still sees time pass.
+// Released, everyone reads real time plus the offset it had reached.
 struct TestClock {
   std::atomic<bool> on{false};
   std::atomic<bool> released{false};
   std::atomic<DWORD> now{0};
+  std::atomic<DWORD> movedAt{0};  // real ms of the driver's last move
+  std::atomic<DWORD> seen{0};     // the latest time another thread read
   std::atomic<DWORD> offset{0};
   std::atomic<std::thread::id> driver{};
 };
@@ -48,6 +53,8 @@ bool IsTestClock() {
 
 void StartTestClock(DWORD seed) {
   g_test.now = seed;
+  g_test.seen = seed;
+  g_test.movedAt = MonotonicMs();
   g_test.released = false;
   g_test.driver = std::thread::id();
   g_test.on = true;
@@ -57,23 +64,47 @@ void StopTestClock() { g_test.on = false; }
 
 void DriveTestClock() { g_test.driver = std::this_thread::get_id(); }
 
+namespace {
+
+// Whether b is later than a on the wrapping clock.
+bool Later(DWORD a, DWORD b) { return static_cast<int32_t>(b - a) > 0; }
+
+DWORD OthersNow() {
+  const DWORD ran = g_test.now + (MonotonicMs() - g_test.movedAt);
+  DWORD seen = g_test.seen;
+  while (Later(seen, ran))
+    if (g_test.seen.compare_exchange_weak(seen, ran)) return ran;
+  return seen;
+}
+
+DWORD TestClockNow() {
+  if (g_test.released) return MonotonicMs() + g_test.offset;
+  if (g_test.driver.load() == std::this_thread::get_id()) return g_test.now;
+  return OthersNow();
+}
+
+void MoveTestClock(DWORD ms) {
+  g_test.now += ms;
+  g_test.movedAt = MonotonicMs();
+}
+
+}  // namespace
+
 void AdvanceTestClock(DWORD ms) {
-  if (IsTestClock() && !g_test.released) g_test.now += ms;
+  if (IsTestClock() && !g_test.released) MoveTestClock(ms);
 }
 
 void ReleaseTestClock() {
   if (!IsTestClock() || g_test.released) return;
-  g_test.offset = g_test.now - MonotonicMs();
+  const DWORD others = OthersNow();
+  const DWORD from = Later(g_test.now, others) ? others : g_test.now.load();
+  g_test.offset = from - MonotonicMs();
   g_test.released = true;
 }
 
-namespace {
-DWORD TestClockNow() { return g_test.released ? MonotonicMs() + g_test.offset : g_test.now.load(); }
-}  // namespace
-
 bool TestClockSleep(DWORD ms) {
   if (!IsTestClock() || g_test.released || g_test.driver.load() != std::this_thread::get_id()) return false;
-  if (ms != INFINITE) g_test.now += ms;
+  if (ms != INFINITE) MoveTestClock(ms);
   return true;
 }
 

@@ -38,11 +38,13 @@ bool ManualClockSleep(DWORD ms);
 int ActiveTimerPeriods();
 
 // The play tests' clock (VELMORA_TEST_CLOCK=seed, read once at the first reading of the clock):
-// timeGetTime and GetTickCount answer a virtual clock that starts at the seed and moves only as
-// the thread that drives the frames moves it, by AdvanceTestClock once a frame and by the length
-// of each of its own Sleeps (which still wait in real time). One seed then gives one run, frame
-// for frame. Other threads read the same clock and wait in real time; once the frames have
-// ended the clock runs on at real speed from where it stands, so nothing waits on it forever.
+// to the thread that drives the frames, timeGetTime and GetTickCount answer a virtual clock that
+// starts at the seed and moves only as that thread moves it, by AdvanceTestClock once a frame
+// and by the length of each of its own Sleeps (which still wait in real time), so one seed gives
+// one run, frame for frame. Other threads wait in real time and read that clock run on in real
+// time since it last moved, never going back: one that waits on the clock while the driver waits
+// for it still sees time pass. Once the frames have ended the clock runs on at real speed for
+// every thread from the latest time anyone read.
 bool IsTestClock();
 // With the seed given (VELMORA_TEST_CLOCK unset, or tests).
 void StartTestClock(DWORD seed);

@@ -136,7 +136,7 @@ bool TakeLogLine(const std::string& needle) {
 }
 
 // Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame wheel notches",
-// "frame dump path", "frame close", "frame every n key vk", "frame every n click x y" and
+// "frame dump path", "frame close", "frame every n key vk...", "frame every n click x y..." and
 // "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
 // waits run in frame order; dumps turn frame capture on.
 std::vector<ScriptStep> ReadScript(const char* path) {
@@ -177,10 +177,12 @@ std::vector<ScriptStep> ReadScript(const char* path) {
     } else if (kind == "close") {
       step.kind = ScriptStep::kClose;
     } else if (std::string what; kind == "every" && words >> step.period >> what && step.period >= 4 &&
-                                 ((what == "key" && words >> step.event.key) ||
-                                  (what == "click" && words >> step.event.x >> step.event.y))) {
+                                 (what == "key" || what == "click")) {
       step.kind = ScriptStep::kEvery;
       step.event.kind = what == "key" ? RawEvent::kKey : RawEvent::kButton;
+      POINT p{};
+      while (words >> p.x && (what == "key" || words >> p.y)) step.cycle.push_back(p);
+      if (step.cycle.empty()) continue;
     } else {
       continue;
     }
@@ -198,15 +200,25 @@ void DumpFrame(const std::string& path) {
 }
 
 // The repeated tap's events of this frame: down (a click moves first) at the start of each
-// period, up two frames later; finished, the up alone, so nothing stays held.
+// period, up two frames later, each period the next key or point of its cycle; finished, the
+// up alone, so nothing stays held.
 void RunEvery(State& s, DWORD thread, HWND target, bool finished) {
   ScriptStep& every = s.scriptEvery;
   if (every.period == 0) return;
   const int phase = (s.scriptFrames - s.scriptEveryStart) % every.period;
   if (!finished && phase != 0 && phase != 2) return;
+  const bool down = !finished && phase == 0;
+  if (down && s.scriptFrames != s.scriptEveryStart) ++s.scriptEveryTurn;
+  const POINT at = every.cycle[s.scriptEveryTurn % every.cycle.size()];
   RawEvent e = every.event;
   e.window = target;
-  e.down = !finished && phase == 0;
+  e.down = down;
+  if (e.kind == RawEvent::kKey) {
+    e.key = at.x;
+  } else {
+    e.x = at.x;
+    e.y = at.y;
+  }
   if (e.kind == RawEvent::kButton && e.down) {
     RawEvent move = e;
     move.kind = RawEvent::kMove;
@@ -231,7 +243,6 @@ void RunScript(State& s, DWORD thread, HWND target) {
     ScriptStep& step = s.script[s.scriptNext];
     if (step.kind == ScriptStep::kWait) {
       if (!TakeLogLine(step.text)) break;
-      RunEvery(s, thread, target, true);
       s.scriptBase = s.scriptFrames;
       ++s.scriptNext;
       continue;
@@ -246,6 +257,7 @@ void RunScript(State& s, DWORD thread, HWND target) {
       RunEvery(s, thread, target, true);
       s.scriptEvery = step;
       s.scriptEveryStart = s.scriptFrames;
+      s.scriptEveryTurn = 0;
       continue;
     }
     step.event.window = target;

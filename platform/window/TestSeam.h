@@ -1,9 +1,10 @@
 // Test seam of the window layer; the product never calls it (the play-test hooks are read by
 // the pump itself: VELMORA_TEST_QUIT_AFTER_FRAMES, and VELMORA_TEST_INPUT naming a script of
 // "frame key vk 0|1", "frame move x y", "frame button 0|1|2 0|1 x y", "frame wheel notches",
-// "frame dump file.ppm|file.png", "frame close", "frame every n key vk|click x y" (a tap every n
-// frames until the next wait is met) and "wait text" lines, frames counted by the application
-// thread's pumps; after a wait, from the frame a log or trace line holding its text came).
+// "frame dump file.ppm|file.png", "frame close", "frame every n key vk...|click x y..." (a tap
+// every n frames, of each key or point in turn, until the next such line or the script's end)
+// and "wait text" lines, frames counted by the application thread's pumps; after a wait, from
+// the frame a log or trace line holding its text came).
 // Injected input goes through the same translation as SDL's events, on the thread that owns
 // the window, at its next message pump. Positions are in the real window's pixels.
 #pragma once

@@ -123,7 +123,9 @@ struct ScriptStep {
   int frame = 0;
   std::string text;  // the dump's path; the awaited text (Shift-JIS)
   RawEvent event;
-  int period = 0;  // kEvery: the tap's (a key, or a left click at event.x, event.y)
+  // kEvery: the tap's period, and what it taps in turn: keys, or left clicks at points.
+  int period = 0;
+  std::vector<POINT> cycle;  // {vk, 0} or {x, y}
 };
 
 struct State {
@@ -161,9 +163,10 @@ struct State {
   size_t scriptNext = 0;
   int scriptFrames = 0;
   int scriptBase = 0;  // the frame the last wait was met (0 before any)
-  // A tap repeated until the next wait is met (0: none) and the frame it began.
+  // A tap repeated until the next one or the script's end (period 0: none), and the frame it began.
   ScriptStep scriptEvery;
   int scriptEveryStart = 0;
+  size_t scriptEveryTurn = 0;
 };
 
 // The one instance; it outlives static destructors that still destroy windows.

@@ -81,13 +81,17 @@ InputScript& InputScript::Wheel(int notches) {
   return *this;
 }
 
-InputScript& InputScript::EveryKey(int period, int vk) {
-  m_Text << m_Cursor << " every " << period << " key " << vk << "\n";
+InputScript& InputScript::EveryKey(int period, std::initializer_list<int> keys) {
+  m_Text << m_Cursor << " every " << period << " key";
+  for (int vk : keys) m_Text << " " << vk;
+  m_Text << "\n";
   return *this;
 }
 
-InputScript& InputScript::EveryClick(int period, int x, int y) {
-  m_Text << m_Cursor << " every " << period << " click " << X(x) << " " << Y(y) << "\n";
+InputScript& InputScript::EveryClick(int period, std::initializer_list<std::pair<int, int>> points) {
+  m_Text << m_Cursor << " every " << period << " click";
+  for (const auto& [x, y] : points) m_Text << " " << X(x) << " " << Y(y);
+  m_Text << "\n";
   return *this;
 }
 
@@ -307,10 +311,15 @@ std::vector<std::string> GameRun::FailureLines(const std::vector<std::string>& e
     for (const std::string& phrase : FailurePhrases())
       if (line.find(phrase) != std::string::npos) failure = true;
     for (const std::string& allowed : expected)
-      if (line.find(allowed) != std::string::npos) failure = false;
+      if (line.find(platform::Cp932ToUtf8(allowed)) != std::string::npos) failure = false;
     if (failure) failures.push_back(line);
   }
   return failures;
+}
+
+bool GameRun::Logged(const std::string& text) const {
+  return LogBytes().find(text) != std::string::npos ||
+         ReadFileBytes(m_Home.File("trace.txt")).find(platform::Cp932ToUtf8(text)) != std::string::npos;
 }
 
 std::vector<std::string> GameRun::TraceLines() const { return SplitLines(ReadFileBytes(m_Home.File("trace.txt"))); }

@@ -54,10 +54,10 @@ class InputScript {
   InputScript& Release(int x, int y, int button = 0);  // (2 frames)
   // notches > 0: away from the user (2 frames).
   InputScript& Wheel(int notches);
-  // From the cursor until the next WaitFor is met, a tap of the key (or a left click at x, y)
-  // every period frames (at least 4).
-  InputScript& EveryKey(int period, int vk);
-  InputScript& EveryClick(int period, int x, int y);
+  // From the cursor until the next Every or the script's end, a tap every period frames (at least 4): of
+  // each key in turn, or a left click at each point in turn.
+  InputScript& EveryKey(int period, std::initializer_list<int> keys);
+  InputScript& EveryClick(int period, std::initializer_list<std::pair<int, int>> points);
   // The frame shown last, written to path (.png or .ppm) at the cursor.
   InputScript& Dump(const std::string& path);
   // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,
@@ -114,8 +114,11 @@ class GameRun {
   std::string LogText() const;
   // The log's lines (UTF-8, without line ends), the header included.
   std::vector<std::string> LogLines() const;
-  // The log's lines holding a failure phrase, except those holding one of expected (UTF-8).
+  // The log's lines (UTF-8) holding a failure phrase, except those holding one of expected (as
+  // the program logs them, Shift-JIS).
   std::vector<std::string> FailureLines(const std::vector<std::string>& expected = {}) const;
+  // Whether the last run logged text (as the program logs it, Shift-JIS) or traced it.
+  bool Logged(const std::string& text) const;
   // The trace lines of the last run (UTF-8).
   std::vector<std::string> TraceLines() const;
   // What the last run wrote to stderr, and the first sanitizer report in it ("" when none).

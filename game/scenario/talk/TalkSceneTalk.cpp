@@ -203,9 +203,8 @@ void CTalkScene::SetBalloonPosition(int index, int x, int y) {
 // The talk voice
 
 bool CTalkScene::PlayVoice(const TalkRecord* line) {
-  if (line == nullptr) return false;
-  // A line without a voice is no fault: nothing to play, nothing to tell.
-  if (line->voice.empty()) return false;
+  // A line without a voice (the screens' help lines) is no missing file.
+  if (line == nullptr || line->voice.empty()) return false;
   // A voice the data does not hold: the line goes on without it.
   if (CFile probe; !probe.Open(line->voice.c_str())) {
     DebugPrintf("CTalkScene::PlayVoice() ボイスがありません。<%s>", line->voice.c_str());

@@ -1,4 +1,5 @@
-// The play tests' clock: virtual while the frames drive it, real again once they have ended.
+// The play tests' clock: virtual to the thread that drives the frames, never behind it and
+// moving in real time for every other thread, real again for all once the frames have ended.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -12,31 +13,50 @@ class TestClockTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::StartTestClock(0xFFFFFF00u); }
   void TearDown() override { platform::StopTestClock(); }
+  // The clock as another thread reads it.
+  static DWORD ReadElsewhere() {
+    DWORD value = 0;
+    std::thread([&value] { value = timeGetTime(); }).join();
+    return value;
+  }
+  static bool NotBefore(DWORD later, DWORD earlier) { return static_cast<int32_t>(later - earlier) >= 0; }
 };
 
-TEST_F(TestClockTest, StartsAtTheSeedAndMovesOnlyAsTheDrivingThreadMovesIt) {
+TEST_F(TestClockTest, TheDriverReadsTheSeedMovedOnlyByItsFramesAndSleeps) {
+  platform::DriveTestClock();
   EXPECT_EQ(timeGetTime(), 0xFFFFFF00u);
   EXPECT_EQ(GetTickCount(), 0xFFFFFF00u);
-  Sleep(2);
-  EXPECT_EQ(timeGetTime(), 0xFFFFFF00u) << "no thread drives it yet: a sleep is only a sleep";
-  platform::DriveTestClock();
   Sleep(3);
+  EXPECT_EQ(timeGetTime(), 0xFFFFFF03u) << "its own sleep moves it by the sleep's length";
+  std::thread([] { Sleep(30); }).join();
+  EXPECT_EQ(timeGetTime(), 0xFFFFFF03u) << "another thread's sleep does not";
   platform::AdvanceTestClock(0x100);
-  EXPECT_EQ(timeGetTime(), 0x3u) << "the driver's sleep and a frame, across the wrap";
-  std::thread other([] {
-    Sleep(5);
-    EXPECT_EQ(timeGetTime(), 0x3u) << "another thread's sleep waits in real time only";
-  });
-  other.join();
-  EXPECT_EQ(timeGetTime(), 0x3u);
+  EXPECT_EQ(timeGetTime(), 0x3u) << "a frame, across the wrap";
 }
 
-TEST_F(TestClockTest, ReleasedItRunsOnFromWhereItStood) {
+TEST_F(TestClockTest, OtherThreadsSeeItRunOnWhileTheDriverWaitsAndNeverGoBack) {
+  platform::DriveTestClock();
+  const DWORD first = ReadElsewhere();
+  EXPECT_TRUE(NotBefore(first, timeGetTime())) << "never behind the driver's";
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the driver stuck in a real wait
+  const DWORD second = ReadElsewhere();
+  EXPECT_GE(second - first, 30u) << "what waits on the clock sees time pass";
+  EXPECT_EQ(timeGetTime(), 0xFFFFFF00u) << "while the driver's own stands";
+  platform::AdvanceTestClock(1);
+  EXPECT_TRUE(NotBefore(ReadElsewhere(), second)) << "a small move of the driver's takes nothing back";
+  platform::AdvanceTestClock(100000);
+  EXPECT_TRUE(NotBefore(ReadElsewhere(), timeGetTime())) << "a large one is seen at once";
+}
+
+TEST_F(TestClockTest, ReleasedItRunsOnForEveryoneFromTheLatestReading) {
   platform::DriveTestClock();
   platform::AdvanceTestClock(0x200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const DWORD seen = ReadElsewhere();
   platform::ReleaseTestClock();
   const DWORD released = timeGetTime();
-  EXPECT_LE(released - 0x100u, 1u) << "no jump at the release";
+  EXPECT_TRUE(NotBefore(released, seen)) << "no one's clock goes back";
+  EXPECT_TRUE(NotBefore(released, 0x100u));
   platform::AdvanceTestClock(100000);
   Sleep(20);
   const DWORD later = timeGetTime() - released;
