@@ -1,8 +1,10 @@
 // The real program on the sample data, headless and unpaced: "New Game" on the title menu plays
 // the prologue and the opening movie, opens the first month (date card, report, happening, food,
-// the settlement) and runs the working weeks, each through the work hub the script leaves at
-// once. The run waits on the trace of flow states and inner scenes, so it follows the flow
-// itself rather than a count of frames, and it leaves a frame dump of each named point.
+// the settlement), runs the three working weeks, each through the work hub the script leaves at
+// once, and the fourth week at home, into the second month's settlement, where the purse of a
+// month without work buys too little food and the game is over. The run waits on the
+// trace of flow states and inner scenes, so it follows the flow itself rather than a count of
+// frames, and it leaves a frame dump of each named point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ constexpr int kFoodDecideX = 392, kFoodDecideY = 364;
 constexpr int kFoodYesX = 340, kFoodYesY = 434;
 constexpr int kHubLeaveX = 544, kHubLeaveY = 354;
 constexpr int kHubLeaveYesX = 244, kHubLeaveYesY = 322;
+// The home's leave button and the leave question's yes.
+constexpr int kHomeLeaveX = 660, kHomeLeaveY = 258;
+constexpr int kHomeLeaveYesX = 362, kHomeLeaveYesY = 322;
 
 // Text is read on by tapping the decide key.
 constexpr int kReadOn = 6;
@@ -85,7 +90,7 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
   return true;
 }
 
-TEST(WeekPlay, ANewGamePlaysThePrologueAndRunsTheFirstMonthIntoItsSecondWeek) {
+TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAnEmptyPurseLoses) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
   ASSERT_TRUE(sampledata::WriteSampleData(game));
@@ -102,11 +107,27 @@ TEST(WeekPlay, ANewGamePlaysThePrologueAndRunsTheFirstMonthIntoItsSecondWeek) {
   s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
   s.WaitFor("flow state 50").EveryKey(kReadOn, kVkSpace);
   LeaveHub(s, out, "week2");
-  s.WaitFor("flow state 95").At(10).Close();
+  s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
+  LeaveHub(s, out, "week3");
+  // The fourth week at home, left at once; the month's end leads into the second month.
+  s.WaitFor("inner scene home")
+      .At(60)
+      .Dump(Png(out, "week4-home"))
+      .At(80)
+      .Click(kHomeLeaveX, kHomeLeaveY)
+      .At(130)
+      .Click(kHomeLeaveYesX, kHomeLeaveYesY)
+      .EveryKey(kReadOn, kVkSpace);
+  s.WaitFor("inner scene date card").At(40).Dump(Png(out, "month2-date-card")).EveryKey(kReadOn, kVkSpace);
+  // Every hub was left without work, so the purse no longer buys the food the settlement needs:
+  // the game is over, and its event leads back to the title.
+  SendFood(s, out, "month2");
+  s.WaitFor("flow state 160").EveryKey(kReadOn, kVkSpace);
+  s.WaitFor("scene title menu").At(30).Dump(Png(out, "game-over-title")).At(40).Close();
 
   testsupport::GameRun run(VELMORA_BINARY, game);
   run.Input(s).Env("VELMORA_TEST_NO_PACING=1");
-  ASSERT_EQ(run.Run(240), 0) << "the script's close ended the program\n"
+  ASSERT_EQ(run.Run(420), 0) << "the script's close ended the program\n"
                              << testsupport::JoinLines(run.TraceLines()) << run.SanitizerReport();
   EXPECT_EQ(run.SanitizerReport(), "");
 
@@ -119,9 +140,13 @@ TEST(WeekPlay, ANewGamePlaysThePrologueAndRunsTheFirstMonthIntoItsSecondWeek) {
                               "flow state 41", "inner scene food", "flow state 42", "flow state 50", "flow state 60",
                               "flow state 70", "flow state 80", "inner scene work hub", "flow state 90", "flow state 95",
                               "inner scene letter", "flow state 50", "flow state 80", "inner scene work hub", "flow state 90",
-                              "flow state 95"}))
+                              "flow state 95", "flow state 50", "flow state 80", "inner scene work hub", "flow state 95",
+                              "flow state 100", "flow state 110", "flow state 120", "flow state 125", "inner scene home",
+                              "flow state 130", "flow state 140", "flow state 145", "flow state 10", "inner scene date card",
+                              "inner scene report", "inner scene food", "flow state 42", "flow state 160", "flow state 161",
+                              "flow state -1", "scene pause", "scene title menu"}))
       << testsupport::JoinLines(trace);
-  EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 160"), 0) << "no game over: the food sent was enough";
+  EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 160"), 1) << "the first month's food was enough, the second's not";
   // A first start finds no settings; the talk lines of the food screen and the hub carry no voice
   // and the talk scene still reports the empty name as missing.
   const std::vector<std::string> failures =
