@@ -23,6 +23,17 @@ endfunction()
 set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound velmora_platform_dshow
     velmora_foundation velmora_foundation_app velmora_sound)
 
+# Test programs whose play tests start the real program: they are told where it is and built
+# after it. Names of suites the build leaves out (tests off) are passed over.
+function(velmora_play_tests)
+  foreach(tests IN LISTS ARGN)
+    if(TARGET ${tests})
+      target_compile_definitions(${tests} PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>")
+      add_dependencies(${tests} velmora)
+    endif()
+  endforeach()
+endfunction()
+
 function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)
   string(REGEX REPLACE "_tests$" "" area ${target})

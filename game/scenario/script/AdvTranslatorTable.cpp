@@ -8,6 +8,7 @@
 #include "game/scenario/script/ScriptToolLink.h"
 #include "game/shell/ReadTextRecord.h"
 #include "game/shell/data/GameHelpers.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene) {
   if (command == nullptr) return;
   GetScriptToolLink().SetCommandId(command->id);
   if (scene == nullptr) return;
+  platform::TestTrace("script command %u of %s", static_cast<unsigned>(command->id), scene->GetScriptFileName().c_str());
   if (IReadTextRecord* record = scene->GetReadTextRecord())
     record->SetRead(scene->GetScriptFileName(), command->id, true);
 }

@@ -360,7 +360,8 @@ void CBellHubScreen::ShowHelpLine(int n) {
   m_HelpLine = n;
   TalkRecord line;
   line.text = ComposeHubHelpLine(HubHelpLines(), Params(), n);
-  Talk()->ShowTalkWithVoice(line);
+  // Help lines have no voice: asking for one would log a missing voice at every button.
+  Talk()->ShowTalkNow(line);
   int panel = 0;
   if (n >= 0 && n <= 5) panel = n + 1;
   if (n >= 10 && n <= 13) panel = 2;

@@ -7,6 +7,7 @@
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/BellHubScreen.h"
 #include "game/week/hub/BellShopScreen.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 
@@ -22,13 +23,22 @@ std::unique_ptr<CBellSubScene> Make() {
   return std::make_unique<T>();
 }
 
-// Indexed by type.
-const Maker kMakers[kBellSceneTypeCount] = {
-    Make<CBellHubScreenAdapter>, Make<CWorkAction>,     Make<CFriendTimeAction>,   Make<CHelpVisitAction>,
-    Make<CTrainingAction>,       Make<CBellShopScreenAdapter>, Make<CPartTimeJobAction>, Make<CMealAction>,
-    Make<CSendLetterAction>,     MakeTransit<0>,        MakeTransit<1>,            MakeTransit<2>,
-    MakeTransit<3>,              MakeTransit<4>,        MakeTransit<5>,            MakeTransit<6>,
-    MakeTransit<7>,              MakeTransit<8>,        Make<CBellLeave>,
+// Indexed by type; the name is what a test trace calls the scene.
+struct SubSceneRow {
+  Maker make;
+  const char* name;
+};
+const SubSceneRow kRows[kBellSceneTypeCount] = {
+    {Make<CBellHubScreenAdapter>, "hub"},      {Make<CWorkAction>, "work"},
+    {Make<CFriendTimeAction>, "friend time"},  {Make<CHelpVisitAction>, "help visit"},
+    {Make<CTrainingAction>, "training"},       {Make<CBellShopScreenAdapter>, "shop"},
+    {Make<CPartTimeJobAction>, "part-time job"}, {Make<CMealAction>, "meal"},
+    {Make<CSendLetterAction>, "letter"},       {MakeTransit<0>, "transit to hub"},
+    {MakeTransit<1>, "transit to work"},       {MakeTransit<2>, "transit to friend time"},
+    {MakeTransit<3>, "transit to help visit"}, {MakeTransit<4>, "transit to training"},
+    {MakeTransit<5>, "transit to shop"},       {MakeTransit<6>, "transit to part-time job"},
+    {MakeTransit<7>, "transit to meal"},       {MakeTransit<8>, "transit to letter"},
+    {Make<CBellLeave>, "leave"},
 };
 
 // Music fades out over this many milliseconds when the hub ends.
@@ -55,9 +65,10 @@ CBellScene::~CBellScene() { GetManager().Reset(); }
 
 CSceneObject* CBellSceneFactory::Create(int type) {
   if (type < 0 || type >= kBellSceneTypeCount) return nullptr;
-  std::unique_ptr<CBellSubScene> scene = kMakers[type]();
+  std::unique_ptr<CBellSubScene> scene = kRows[type].make();
   scene->SetContainer(m_Bell);
   scene->SetOwner(m_Bell->GetOwner());
+  platform::TestTrace("hub scene %s", kRows[type].name);
   return scene.release();
 }
 

@@ -95,8 +95,12 @@ void CBellShopScreen::_Say(const char* text, const char* voice) {
   TalkRecord line;
   line.name = kShopkeeper;
   line.text = text;
-  if (Game()->GetConfig()->m_VoiceOn[kShopkeeperVoice] != 0) line.voice = voice;
-  Talk()->ShowTalkWithVoice(line);
+  if (Game()->GetConfig()->m_VoiceOn[kShopkeeperVoice] != 0 && voice != nullptr) line.voice = voice;
+  // A line without its voice (switched off, or none) is shown alone, not logged as a missing voice.
+  if (line.voice.empty())
+    Talk()->ShowTalkNow(line);
+  else
+    Talk()->ShowTalkWithVoice(line);
 }
 
 void CBellShopScreen::Update() {

@@ -1,0 +1,135 @@
+// The real program in its viewer mode on the sample data, headless: the talk, picture and sound
+// command samples play from their first command to their last with decide tapped through their
+// lines, a frame is dumped (PNG, in the play output) at each named command, and nothing is
+// logged as failed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SamplePictureCommands.h"
+#include "tools/sample-data/lib/SampleTalkCommands.h"
+
+namespace {
+
+using testsupport::InputScript;
+
+// The trace's line for a command as it starts.
+std::string CommandLine(uint32_t id, const std::string& script) {
+  return "script command " + std::to_string(id) + " of " + script;
+}
+
+// A command worth a look, and when its frame is taken: frames after its own start, or (when
+// after is -1) the frame the command after it starts, once its transition has run.
+struct Mark {
+  const char* name;
+  uint32_t id;
+  int after;
+};
+
+// The talk sample's lines with and without voices, and a balloon (the sample numbers its commands
+// from 3 in order); each line waits for decide, which is not tapped while its frame is taken.
+std::vector<Mark> TalkMarks() {
+  return {{"voiced line", 4, 45}, {"unvoiced line", 6, 45}, {"empty voice", 7, 45}, {"balloon", 9, 45}, {"last line", 16, 45}};
+}
+
+// Each named picture command is a transition: its frame once it has run, the last one's within it.
+std::vector<Mark> PictureMarks() {
+  std::vector<Mark> marks;
+  for (const sampledata::NamedCommand& c : sampledata::PictureCommandMarks()) marks.push_back({c.name, c.id, -1});
+  marks.back().after = 25;
+  return marks;
+}
+
+// The sound sample's commands that hold the script: the timed wait, the fade through white (half
+// way) and the result report. The others run in the frame they start in, too close together for
+// a frame each; the trace shows them run.
+std::vector<Mark> SoundMarks() {
+  std::vector<Mark> marks;
+  for (const sampledata::NamedCommand& c : sampledata::SoundCommandMarks()) {
+    const std::string name = c.name;
+    if (name == "wait") marks.push_back({c.name, c.id, 15});
+    if (name == "fade") marks.push_back({c.name, c.id, 20});
+    if (name == "report") marks.push_back({c.name, c.id, 45});
+  }
+  return marks;
+}
+
+struct Sample {
+  const char* name;
+  const char* script;
+  std::vector<Mark> marks;
+  uint32_t last;                 // the id of its last command
+  std::vector<uint32_t> passed;  // the ids a jump passes over
+};
+
+uint32_t SoundMarkId(const std::string& name) {
+  for (const sampledata::NamedCommand& c : sampledata::SoundCommandMarks())
+    if (name == c.name) return c.id;
+  return 0;
+}
+
+TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhatItsCommandsPlaced) {
+  testsupport::TempDir dir(false);
+  const std::string game = dir.File("game");
+  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  const std::string out = testsupport::PlayOutputDir("commands");
+  const Sample samples[] = {
+      {"talk", sampledata::kTalkCommandsScript, TalkMarks(), TalkMarks().back().id},
+      {"picture", sampledata::kPictureCommandScript, PictureMarks(), PictureMarks().back().id},
+      // After the report: the fade of the music and the closing wait.
+      {"sound", sampledata::kSoundCommandScript, SoundMarks(), sampledata::SoundCommandMarks().back().id + 2,
+       // The jump after the fade passes over one sound.
+       {SoundMarkId("fade") + 2}},
+  };
+
+  std::string list;
+  InputScript s;
+  for (const Sample& sample : samples) {
+    list += std::string(sample.script) + "\r\n";
+    for (const Mark& mark : sample.marks) {
+      // Decide is tapped through lines and waits up to the named command.
+      s.EveryKey(12, testsupport::kVkSpace);
+      std::string file = std::string(sample.name) + "-" + mark.name;
+      std::replace(file.begin(), file.end(), ' ', '-');
+      if (mark.after < 0)
+        s.WaitFor(CommandLine(mark.id + 1, sample.script)).At(0);
+      else
+        s.WaitFor(CommandLine(mark.id, sample.script)).At(mark.after);
+      s.Dump(out + "/" + file + ".png");
+    }
+  }
+  s.EveryKey(12, testsupport::kVkSpace);
+  const std::string listFile = dir.File("list.txt");
+  testsupport::WriteFileBytes(listFile, list);
+
+  testsupport::GameRun run(VELMORA_BINARY, game);
+  // Unpaced on the real clock: on the seeded clock the fade of command 50 never ends (a sound
+  // fade's thread waits for the clock while it holds the lock the frame needs).
+  run.Arg("--viewer").Arg(listFile).Env("VELMORA_TEST_NO_PACING=1").Input(s);
+  ASSERT_EQ(run.Run(120), 0) << "the viewer ended after the last script\n" << testsupport::JoinLines(run.TraceLines());
+  EXPECT_EQ(run.SanitizerReport(), "");
+  EXPECT_EQ(testsupport::JoinLines(run.FailureLines({"CConfigData::Load()"})), "")
+      << "no command failed";
+
+  const std::vector<std::string> lines = run.TraceLines();
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    std::vector<std::string> ran;
+    const std::string suffix = std::string(" of ") + sample.script;
+    for (const std::string& line : lines)
+      if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+        ran.push_back(line);
+    std::vector<std::string> expected;
+    for (uint32_t id = 3; id <= sample.last; ++id)
+      if (std::find(sample.passed.begin(), sample.passed.end(), id) == sample.passed.end())
+        expected.push_back(CommandLine(id, sample.script));
+    EXPECT_EQ(ran, expected) << "every command from the first after the start to the last, in order, once";
+  }
+}
+
+}  // namespace
