@@ -58,6 +58,8 @@ class InputScript {
   // each key in turn, or a left click at each point in turn.
   InputScript& EveryKey(int period, std::initializer_list<int> keys);
   InputScript& EveryClick(int period, std::initializer_list<std::pair<int, int>> points);
+  InputScript& EveryKey(int period, int vk) { return EveryKey(period, {vk}); }
+  InputScript& EveryClick(int period, int x, int y) { return EveryClick(period, {{x, y}}); }
   // The frame shown last, written to path (.png or .ppm) at the cursor.
   InputScript& Dump(const std::string& path);
   // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,

@@ -31,6 +31,8 @@ class CTimerThread : public ITimer, public CThreadBase {
   void KillAll() override;
   void Pause(DWORD id) override;
   void Resume(DWORD id) override;
+  // The thread's own resume stays reachable beside the entries' one.
+  using CThreadBase::Resume;
 
   // Entries still in the list, dead ones included until the loop removes them.
   size_t GetEntryCount();

@@ -102,8 +102,8 @@ constexpr CardRow kCards[CRatHomeScreen::kCardCount] = {
     {{{0, -1}, {0, -1}}, {0, -1}, 0},
     {{{2184, 2184}, {0, -1}}, {2185, 2186}, 15},
     kOutingCard,
-    {kOutingCard.first[0], kOutingCard.first[1], kOutingCard.second, 20},
-    {kOutingCard.first[0], kOutingCard.first[1], kOutingCard.second, 25},
+    {{kOutingCard.first[0], kOutingCard.first[1]}, kOutingCard.second, 20},
+    {{kOutingCard.first[0], kOutingCard.first[1]}, kOutingCard.second, 25},
     {{{2224, 2227}, {0, -1}}, {2228, 2229}, 15},
     {{{2244, 2244}, {0, -1}}, {2245, 2245}, 10},
 };

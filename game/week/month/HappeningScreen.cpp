@@ -17,7 +17,6 @@ namespace {
 constexpr int kYearInt = 169, kMonthInt = 170;
 constexpr int kMonthsBetween = 2;
 constexpr int kBaseChance = 25;
-constexpr int kMoodNeeded = 20;
 constexpr int kStepCountdown = 200, kCaptionCountdown = 500;
 
 // How each kind is drawn: its months, whether a mood below 20 rules it out before any roll,

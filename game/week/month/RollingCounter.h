@@ -37,6 +37,7 @@ class CRollingCounter : public CSceneObject {
   bool HasRolled() const { return m_State == kDone; }
 
   void Update() override;
+  using CSceneObject::Draw;
   void Draw(const Matrix4& transform, int alpha);
 
   int GetValue() const { return m_Value; }
@@ -54,7 +55,6 @@ class CRollingCounter : public CSceneObject {
   void Restore() override;
 
  private:
-  CImage* m_Sheet = nullptr;
   int m_Columns = 14, m_Rows = 1;
   CCellImage m_Cells;
   POINT m_Positions[kPositions]{};

@@ -79,8 +79,8 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
   ASSERT_TRUE(sampledata::WriteSampleData(game));
   const std::string out = testsupport::PlayOutputDir("commands");
   const Sample samples[] = {
-      {"talk", sampledata::kTalkCommandsScript, TalkMarks(), TalkMarks().back().id},
-      {"picture", sampledata::kPictureCommandScript, PictureMarks(), PictureMarks().back().id},
+      {"talk", sampledata::kTalkCommandsScript, TalkMarks(), TalkMarks().back().id, {}},
+      {"picture", sampledata::kPictureCommandScript, PictureMarks(), PictureMarks().back().id, {}},
       // After the report: the fade of the music and the closing wait.
       {"sound", sampledata::kSoundCommandScript, SoundMarks(), sampledata::SoundCommandMarks().back().id + 2,
        // The jump after the fade passes over one sound.
