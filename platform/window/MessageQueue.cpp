@@ -176,6 +176,8 @@ std::vector<ScriptStep> ReadScript(const char* path) {
       step.kind = ScriptStep::kDump;
     } else if (kind == "close") {
       step.kind = ScriptStep::kClose;
+    } else if (kind == "every" && line.size() >= 4 && line.compare(line.size() - 4, 4, " off") == 0) {
+      step.kind = ScriptStep::kEvery;  // period 0: the repeated tap stops here
     } else if (std::string what; kind == "every" && words >> step.period >> what && step.period >= 4 &&
                                  (what == "key" || what == "click")) {
       step.kind = ScriptStep::kEvery;

@@ -95,6 +95,11 @@ InputScript& InputScript::EveryClick(int period, std::initializer_list<std::pair
   return *this;
 }
 
+InputScript& InputScript::EveryOff() {
+  m_Text << m_Cursor << " every off\n";
+  return *this;
+}
+
 InputScript& InputScript::Dump(const std::string& path) {
   m_Text << m_Cursor << " dump " << path << "\n";
   return *this;

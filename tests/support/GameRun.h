@@ -60,6 +60,8 @@ class InputScript {
   InputScript& EveryClick(int period, std::initializer_list<std::pair<int, int>> points);
   InputScript& EveryKey(int period, int vk) { return EveryKey(period, {vk}); }
   InputScript& EveryClick(int period, int x, int y) { return EveryClick(period, {{x, y}}); }
+  // Ends the repeated tap at the cursor.
+  InputScript& EveryOff();
   // The frame shown last, written to path (.png or .ppm) at the cursor.
   InputScript& Dump(const std::string& path);
   // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,
