@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Cp932.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -37,7 +36,6 @@ constexpr int kHomeLeaveYesX = 362, kHomeLeaveYesY = 322;
 constexpr int kReadOn = 6;
 
 // This source's literals are Shift-JIS at run time; the log is read back in UTF-8.
-std::string Utf8(const char* text) { return platform::Cp932ToUtf8(text); }
 
 std::string Png(const std::string& dir, const std::string& name) { return dir + "/" + name + ".png"; }
 
@@ -147,10 +145,8 @@ TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAn
                               "flow state -1", "scene pause", "scene title menu"}))
       << testsupport::JoinLines(trace);
   EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 160"), 1) << "the first month's food was enough, the second's not";
-  // A first start finds no settings; the talk lines of the food screen and the hub carry no voice
-  // and the talk scene still reports the empty name as missing.
-  const std::vector<std::string> failures =
-      run.FailureLines({Utf8("設定ファイルが読み込めないため初期設定にします"), Utf8("CTalkScene::PlayVoice() ボイスがありません。<>")});
+  // A first start finds no settings.
+  const std::vector<std::string> failures = run.FailureLines({"設定ファイルが読み込めないため初期設定にします"});
   EXPECT_EQ(failures, std::vector<std::string>{}) << testsupport::JoinLines(failures);
 }
 
