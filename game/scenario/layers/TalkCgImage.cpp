@@ -226,6 +226,14 @@ bool CTalkCgImage::Load(const std::string& file) {
   return loaded;
 }
 
+void CTalkCgImage::TakePicture(const std::string& file, CImage& picture) {
+  m_FileName = file;
+  _ResetPlacement();
+  m_Picture.Release();
+  m_Picture.Swap(picture);
+  _BindSprites();
+}
+
 bool CTalkCgImage::DrawSmall() { return _DrawSmall(false, "CTalkCgImage"); }
 
 bool CTalkCgImage::DrawSmallFullScreen() { return _DrawSmall(true, "CTalkCgImage"); }
