@@ -34,6 +34,7 @@ class CTalkCgImage : public CTalkCgEffectLayer {
   int GetAlpha() override { return m_Alpha; }
   SIZE GetSize() override;
   bool DrawSmall() override;
+  bool CoversScreen() override;
 
   void Release() override;
   bool IsLoaded() override;

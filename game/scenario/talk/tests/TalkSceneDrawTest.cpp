@@ -2,6 +2,7 @@
 // back: the stage after a reset, and the stage a restored save rebuilds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,41 @@ TEST_F(TalkSceneDrawTest, ARestoreDrawsAsAFreshOneOntoAnotherStageOrTheSameOne) 
     EXPECT_EQ(layer->GetShowState(), CTalkCgImage::kShown) << key;
   }
   EXPECT_EQ(other.GetCgManager()->CountHeldPictures(), 0u) << "nothing held past the restore";
+}
+
+// On the CPU renderer a full-screen picture drawn opaquely and untransformed hides the layers
+// under it; anything that could let one of them show through does not.
+TEST_F(TalkSceneDrawTest, OnlyAnOpaqueScreenSizedPictureInPlaceCoversTheStage) {
+  struct Case {
+    const char* what;
+    std::function<void(CTalkScene&)> change;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"shown in place", [](CTalkScene&) {}, true},
+      {"moved right", [](CTalkScene& s) { s.SetLayerPosition(100, 1, 0); }, false},
+      {"moved left", [](CTalkScene& s) { s.SetLayerPosition(100, -1, 0); }, false},
+      {"faded", [](CTalkScene& s) { s.SetLayerAlpha(100, 254); }, false},
+      {"scaled", [](CTalkScene& s) { s.SetLayerScale(100, 2.0f, 2.0f, 0, 0); }, false},
+      {"turned", [](CTalkScene& s) { s.SetLayerRotation(100, 64, 400, 300); }, false},
+      {"hidden", [](CTalkScene& s) { s.HideLayerNow(100); }, false},
+      {"appearing", [](CTalkScene& s) { s.SetLayerShowEffect(100, 1, 30); s.ShowLayer(100); }, false},
+      {"a character", [](CTalkScene& s) { s.LoadLayerImageNow(100, "chr\\ch01_01.bmp"); s.ShowLayerNow(100); }, false},
+  };
+  for (const Case& c : cases) {
+    CTalkScene scene(&host_->Game(), nullptr, false);
+    scene.SetColorLayerNow(50, 0xFFFF0000u);
+    scene.LoadLayerImageNow(100, "bg\\bg01.bmp");
+    scene.ShowLayerNow(100);
+    c.change(scene);
+    scene.Update();
+    CTalkCgLayer* layer = scene.GetCgManager()->GetLayer(100);
+    ASSERT_NE(layer, nullptr) << c.what;
+    EXPECT_EQ(layer->CoversScreen(), c.covers) << c.what;
+    if (c.covers) {
+      EXPECT_EQ(Count(DrawStage(scene), 0xFF0000u), 0) << "nothing of the fill shows";
+    }
+  }
 }
 
 // The CPU renderer shows a line where the Direct3D one does: the name and the revealed text
