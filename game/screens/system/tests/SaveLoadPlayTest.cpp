@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
-#include "platform/text/Cp932.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -26,9 +25,6 @@ using testsupport::InputScript;
 using testsupport::kVkSpace;
 
 constexpr int kReadOn = 6;
-
-// This source's literals are Shift-JIS at run time; the log is read back in UTF-8.
-std::string Utf8(const char* text) { return platform::Cp932ToUtf8(text); }
 
 // Every int of the play data (the parameter block's included) of a save in the game folder.
 struct Saved {
@@ -76,9 +72,10 @@ TEST(SaveLoadPlay, ASaveFromTheSecondWeekLoadsAfterARestartWithTheSamePlayData) 
   // A first start finds no settings; the talk lines of the food screen and the hub carry no voice
   // and the talk scene still reports the empty name as missing; the sample data has no small
   // picture of the hub's backdrop for the thumbnail.
-  const std::vector<std::string> expected = {Utf8("設定ファイルが読み込めないため初期設定にします"),
-                                             Utf8("CTalkScene::PlayVoice() ボイスがありません。<>"),
-                                             Utf8("obj\\small\\bg\\bg06mk.bmp"), Utf8("サムネール用画像がない")};
+  // Shift-JIS, as the log writes them: the run converts them as it reads the log.
+  const std::vector<std::string> expected = {"設定ファイルが読み込めないため初期設定にします",
+                                             "CTalkScene::PlayVoice() ボイスがありません。<>",
+                                             "obj\\small\\bg\\bg06mk.bmp", "サムネール用画像がない"};
   EXPECT_EQ(run.FailureLines(expected), std::vector<std::string>{}) << testsupport::JoinLines(run.FailureLines());
 
   const Saved slot = ReadSave(game, "save\\save01.sav");
