@@ -29,6 +29,11 @@ void CImage::_Choose() {
   }
 }
 
+void CImage::Swap(CImage& other) noexcept {
+  std::swap(m_Implementation, other.m_Implementation);
+  std::swap(m_Creator, other.m_Creator);
+}
+
 void CImage::Release() { m_Implementation->Release(); }
 
 bool CImage::IsCreated() { return m_Implementation->IsCreated(); }

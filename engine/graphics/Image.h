@@ -103,6 +103,10 @@ class CImage : public IImage, public IImageCreator {
   IImage* GetImplementation() const { return m_Implementation.get(); }
   IImageCreator* GetCreationInterface() const { return m_Creator; }
 
+  // Trades pixels and implementation with another picture of the same thread, so that a picture
+  // already read can pass to a new owner instead of being read again.
+  void Swap(CImage& other) noexcept;
+
  private:
   void _Choose();
 

@@ -41,6 +41,11 @@ D3DFORMAT CImageSoftBase::GetFormat() {
 }
 
 // The colour key stands in for alpha on pictures without a plane.
+bool CImageSoftBase::DrawsOpaque() {
+  CSurface* inner = GetInnerImage();
+  return inner->IsCreated() && !inner->IsAlphaEnabled() && !inner->IsColorKeyEnabled();
+}
+
 void CImageSoftBase::SetUseAlpha(bool use) {
   GetInnerImage()->SetAlphaEnable(use);
   GetInnerImage()->SetColorKeyEnable(use);

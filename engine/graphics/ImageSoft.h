@@ -56,6 +56,9 @@ class CImageSoftBase : public IImage, public ISoftImageSource {
   IImage* AsSoftware() override { return this; }
 
   CSoftScreenRenderer* GetRenderer() const { return m_Renderer; }
+  // Whether a draw at full colour alpha copies every pixel of the picture: created, with neither
+  // an alpha plane in use nor a colour key.
+  bool DrawsOpaque();
 
  private:
   CSoftScreenRenderer* m_Renderer;

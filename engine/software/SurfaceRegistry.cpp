@@ -1,5 +1,7 @@
 #include "engine/software/SurfaceRegistry.h"
 
+#include <iterator>
+
 #include "engine/foundation/Singleton.h"
 #include "engine/software/Surface.h"
 
@@ -7,18 +9,30 @@ CSurfaceRegistry& GetSurfaceRegistry() { return EngineSingleton<CSurfaceRegistry
 
 void CSurfaceRegistry::Add(CSurface* surface, HWND owner) {
   CCriticalLock lock(&m_Lock);
-  if (!m_Walking) m_Entries.push_back(Entry{surface, owner});
+  if (m_Walking) return;
+  m_Entries.push_back(Entry{surface, owner});
+  m_Index[surface].push_back(std::prev(m_Entries.end()));
+}
+
+CSurfaceRegistry::EntryList::iterator CSurfaceRegistry::_Erase(EntryList::iterator it) {
+  auto found = m_Index.find(it->surface);
+  if (found != m_Index.end()) {
+    std::vector<EntryList::iterator>& entries = found->second;
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+      if (*entry == it) {
+        entries.erase(entry);
+        break;
+      }
+    if (entries.empty()) m_Index.erase(found);
+  }
+  return m_Entries.erase(it);
 }
 
 void CSurfaceRegistry::Remove(CSurface* surface) {
   CCriticalLock lock(&m_Lock);
   if (m_Walking) return;
-  for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
-    if (it->surface == surface) {
-      m_Entries.erase(it);
-      return;
-    }
-  }
+  auto found = m_Index.find(surface);
+  if (found != m_Index.end()) _Erase(found->second.front());
 }
 
 void CSurfaceRegistry::RestoreAll(HWND owner) {
@@ -34,7 +48,7 @@ void CSurfaceRegistry::RestoreAll(HWND owner) {
       ++it;
     } else {
       it->surface->Release();
-      it = m_Entries.erase(it);
+      it = _Erase(it);
     }
   }
   m_Walking = false;
@@ -46,7 +60,7 @@ void CSurfaceRegistry::ReleaseAll(HWND owner) {
   for (auto it = m_Entries.begin(); it != m_Entries.end();) {
     if (it->owner == owner) {
       it->surface->Release();
-      it = m_Entries.erase(it);
+      it = _Erase(it);
     } else {
       ++it;
     }
@@ -56,7 +70,6 @@ void CSurfaceRegistry::ReleaseAll(HWND owner) {
 
 size_t CSurfaceRegistry::CountEntries(const CSurface* surface) {
   CCriticalLock lock(&m_Lock);
-  size_t count = 0;
-  for (const Entry& entry : m_Entries) count += entry.surface == surface ? 1 : 0;
-  return count;
+  auto found = m_Index.find(surface);
+  return found != m_Index.end() ? found->second.size() : 0;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/foundation/CriticalSection.h"
 #include "platform/kernel/Types.h"
@@ -33,7 +35,14 @@ class CSurfaceRegistry {
     HWND owner;
   };
 
-  std::list<Entry> m_Entries;
+  using EntryList = std::list<Entry>;
+  // Drops the entry from the list and from the index.
+  EntryList::iterator _Erase(EntryList::iterator it);
+
+  EntryList m_Entries;
+  // Each surface's entries, oldest first: images come and go by the thousand, and a removal
+  // must not walk the whole list.
+  std::unordered_map<const CSurface*, std::vector<EntryList::iterator>> m_Index;
   bool m_Walking = false;
   CCriticalSection m_Lock;
 };

@@ -4,6 +4,7 @@
 #include "engine/foundation/SinTable.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ImageSoft.h"
 #include "engine/graphics/ScreenRenderer.h"
 
 namespace {
@@ -111,6 +112,17 @@ void CTalkCgImage::Draw() {
     default:
       break;
   }
+}
+
+// Only a CPU picture answers for its pixels: one without alpha plane or colour key is copied
+// opaquely. A full-screen background so leaves the base fill under it undrawn.
+bool CTalkCgImage::CoversScreen() {
+  if (m_ShowState != kShown || m_Alpha != 255 || m_Position.x > 0 || m_Position.y > 0) return false;
+  auto* software = dynamic_cast<CImageSoftBase*>(m_Picture.AsSoftware());
+  if (software == nullptr || !software->DrawsOpaque()) return false;
+  const auto [width, height] = m_Picture.GetSize();
+  if (m_Position.x + width < 800 || m_Position.y + height < 600) return false;
+  return IsSameMatrix(GetTransform(), Translation(static_cast<float>(m_Position.x), static_cast<float>(m_Position.y)));
 }
 
 void CTalkCgImage::SetPosition(int x, int y) { m_Position = POINT{x, y}; }
@@ -224,6 +236,14 @@ bool CTalkCgImage::Load(const std::string& file) {
   _BindSprites();
   if (!loaded) DebugPrintf("CTalkCgImage::Load() 画像を読み込めない[%s]", file.c_str());
   return loaded;
+}
+
+void CTalkCgImage::TakePicture(const std::string& file, CImage& picture) {
+  m_FileName = file;
+  _ResetPlacement();
+  m_Picture.Release();
+  m_Picture.Swap(picture);
+  _BindSprites();
 }
 
 bool CTalkCgImage::DrawSmall() { return _DrawSmall(false, "CTalkCgImage"); }

@@ -34,6 +34,7 @@ class CTalkCgImage : public CTalkCgEffectLayer {
   int GetAlpha() override { return m_Alpha; }
   SIZE GetSize() override;
   bool DrawSmall() override;
+  bool CoversScreen() override;
 
   void Release() override;
   bool IsLoaded() override;
@@ -56,6 +57,8 @@ class CTalkCgImage : public CTalkCgEffectLayer {
   // The file without colour key; placement reset; show state and keys untouched. A file that
   // does not load leaves the layer empty, with one log line.
   bool Load(const std::string& file);
+  // As Load, with the file's picture already read (taken over; the given one is left empty).
+  void TakePicture(const std::string& file, CImage& picture);
   // The small drawing stretched to the whole screen, whatever the layer's size.
   bool DrawSmallFullScreen();
 

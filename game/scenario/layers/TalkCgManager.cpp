@@ -56,9 +56,19 @@ Layer* CTalkCgManager::_Made(bool made, int key) {
   return made ? dynamic_cast<Layer*>(GetLayer(key)) : nullptr;
 }
 
+bool CTalkCgManager::_LoadImage(CTalkCgImage* layer, const std::string& file) {
+  if (layer == nullptr) return false;
+  for (auto it = m_Held.begin(); it != m_Held.end(); ++it) {
+    if (it->file != file) continue;
+    layer->TakePicture(file, *it->picture);
+    m_Held.erase(it);
+    return true;
+  }
+  return layer->Load(file);
+}
+
 bool CTalkCgManager::SetImageLayer(const std::string& file, int key) {
-  auto* layer = _Made<CTalkCgImage>(CreateLayer(kTalkCgImage, key), key);
-  return layer != nullptr && layer->Load(file);
+  return _LoadImage(_Made<CTalkCgImage>(CreateLayer(kTalkCgImage, key), key), file);
 }
 
 bool CTalkCgManager::SetAnimeLayer(const std::string& file, int key, int frameCount, int frameWait, bool crossFade) {
@@ -84,8 +94,7 @@ bool CTalkCgManager::SetBackdropLayer(int type, int key) {
 }
 
 bool CTalkCgManager::SetImageLayerNow(const std::string& file, int key) {
-  auto* layer = _Made<CTalkCgImage>(CreateLayerNow(kTalkCgImage, key), key);
-  return layer != nullptr && layer->Load(file);
+  return _LoadImage(_Made<CTalkCgImage>(CreateLayerNow(kTalkCgImage, key), key), file);
 }
 
 bool CTalkCgManager::SetAnimeLayerNow(const std::string& file, int key, int frameCount, int frameWait,
@@ -283,6 +292,22 @@ bool CTalkCgManager::StartQuake(int mode) { return m_Container->StartQuake(mode)
 void CTalkCgManager::StopQuake(bool atCycleEnd) { m_Container->StopQuake(atCycleEnd); }
 
 bool CTalkCgManager::IsQuakeRunning() { return m_Container->IsQuakeActive(); }
+
+void CTalkCgManager::HoldPictures() {
+  for (int i = 0, count = m_Container->GetCount(); i < count; ++i) {
+    const int id = m_Container->GetIdAt(i);
+    if (id % 2 != 0 || !HasLayer(id / 2) || GetLayerKind(id / 2) != kTalkCgImage) continue;
+    auto* layer = dynamic_cast<CTalkCgImage*>(GetLayer(id / 2));
+    if (layer == nullptr || layer->GetFileName().empty() || !layer->IsLoaded()) continue;
+    HeldPicture held{layer->GetFileName(), std::make_unique<CImage>()};
+    held.picture->Swap(layer->GetPicture());
+    // The layer keeps its file name but no longer a picture: nothing of it draws again.
+    layer->HideNow();
+    m_Held.push_back(std::move(held));
+  }
+}
+
+void CTalkCgManager::DropHeldPictures() { m_Held.clear(); }
 
 void CTalkCgManager::ClearNow() {
   m_Container->FinishTransition();

@@ -10,14 +10,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/SceneObject.h"
 #include "engine/foundation/scene/SceneNode.h"
+#include "engine/graphics/Image.h"
 #include "game/scenario/layers/TalkCgFactory.h"
 #include "game/scenario/layers/TalkCgLayer.h"
 #include "platform/d3d8/d3d8.h"
 
 class CGameMain;
+class CTalkCgImage;
 class CSceneManager;
 
 class CTalkCgManager : public CSceneObject, public CDeletable {
@@ -97,6 +100,14 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   // Finishes the transition, stops the quake and removes every layer, leaving ones included.
   void ClearNow();
 
+  // A rebuild of the stage (a restore) mostly sets again the pictures it clears: right before the
+  // clear, the loaded pictures of the live image layers are taken from them (they are left empty
+  // and hidden) and held by file; until the drop, an image layer set to one of those files takes
+  // the held picture instead of reading the file again.
+  void HoldPictures();
+  void DropHeldPictures();
+  size_t CountHeldPictures() const { return m_Held.size(); }
+
   // Keys whose two ids an int holds; others address no layer.
   static bool IsValidKey(int key) { return key >= -kKeyLimit && key <= kKeyLimit; }
   CSceneNode* GetContainer() const { return m_Container.get(); }
@@ -108,9 +119,16 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   CTalkCgEffectLayer* _EffectLayer(int key);
   template <class Layer>
   Layer* _Made(bool made, int key);
+  bool _LoadImage(CTalkCgImage* layer, const std::string& file);
+
+  struct HeldPicture {
+    std::string file;
+    std::unique_ptr<CImage> picture;
+  };
 
   CGameMain* m_Game;
   CSceneManager* m_Parent;
   std::unique_ptr<CSceneNode> m_Container;
   std::unique_ptr<CTalkCgFactory> m_Factory;
+  std::vector<HeldPicture> m_Held;
 };

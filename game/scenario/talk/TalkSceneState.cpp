@@ -216,6 +216,12 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
   // The saved state may be this scene's own, which the reset clears: rebuild from a copy.
   CScriptState s;
   s.CopyFrom(saved);
+  // What is on the stage now is mostly what comes back: its pictures are not read again.
+  m_CgManager->HoldPictures();
+  struct DropHeld {
+    CTalkCgManager* manager;
+    ~DropHeld() { manager->DropHeldPictures(); }
+  } dropHeld{m_CgManager.get()};
   ResetAll();
   m_TalkWindow->ClearLog();
   if (!s.scriptPath.empty() && !OpenScriptAt(s.scriptPath, static_cast<uint32_t>(s.commandId))) {

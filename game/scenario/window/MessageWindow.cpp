@@ -51,26 +51,37 @@ bool IsBarButton(int i) { return i <= 6; }
 bool IsLogButton(int i) { return i == 12 || i == 13; }
 bool IsHintButton(int i) { return i >= 14; }
 
+// A picture the previous window holds is the same file already read.
+bool TakeOrLoad(CImage& picture, CImage* held, const char* path) {
+  if (held == nullptr || held == &picture || !held->IsCreated()) return picture.LoadFile(path, false, false);
+  picture.Release();
+  picture.Swap(*held);
+  return true;
+}
+
 }  // namespace
 
-CMessageWindow::CMessageWindow(ITalkHost* host, bool replay) : m_Host(host), m_Replay(replay ? 1 : 0) {
+CMessageWindow::CMessageWindow(ITalkHost* host, bool replay) : CMessageWindow(host, replay, nullptr) {}
+
+CMessageWindow::CMessageWindow(ITalkHost* host, bool replay, CMessageWindow* previous)
+    : m_Host(host), m_Replay(replay ? 1 : 0) {
   m_SlideCurve.Set(0, 0, 1);
   m_DimCurve.Set(100, 100, 1);
   m_OffsetCurve.Set(kHiddenOffset, kHiddenOffset, 1);
   m_BarCurve.Set(70, 0, -kBarUp);
-  Layout();
+  Layout(previous);
   Brighten();
 }
 
 CMessageWindow::~CMessageWindow() { _ReleaseImages(); }
 
-bool CMessageWindow::Layout() {
-  if (!m_Frame.LoadFile(kFramePath, false, false)) {
+bool CMessageWindow::Layout(CMessageWindow* previous) {
+  if (!TakeOrLoad(m_Frame, previous != nullptr ? &previous->m_Frame : nullptr, kFramePath)) {
     DebugPrintf("CMessageWindow::Layout() 枠画像が読み込めません<%s>", kFramePath);
     return false;
   }
-  for (int i = 0; i < 3; ++i)
-    if (!m_ButtonSheets[static_cast<size_t>(i)].LoadFile(kSheetPaths[i], false, false))
+  for (size_t i = 0; i < 3; ++i)
+    if (!TakeOrLoad(m_ButtonSheets[i], previous != nullptr ? &previous->m_ButtonSheets[i] : nullptr, kSheetPaths[i]))
       DebugPrintf("CMessageWindow::Layout() ボタン画像が読み込めません<%s>", kSheetPaths[i]);
   for (int i = 0; i < kButtonCount; ++i) {
     const BarButton& row = kBarButtons[i];

@@ -29,6 +29,9 @@ class CMessageWindow : public CSceneObject {
 
   // Without a host the hint switch counts as on.
   CMessageWindow(ITalkHost* host, bool replay);
+  // A window built again in place of the previous one takes over its pictures (the same files)
+  // instead of reading them again; the previous one is left without them.
+  CMessageWindow(ITalkHost* host, bool replay, CMessageWindow* previous);
   CMessageWindow(const CMessageWindow&) = delete;
   CMessageWindow& operator=(const CMessageWindow&) = delete;
   ~CMessageWindow() override;
@@ -39,7 +42,7 @@ class CMessageWindow : public CSceneObject {
   void Restore() override;
 
   // False, with nothing else loaded, when the frame picture is missing.
-  bool Layout();
+  bool Layout(CMessageWindow* previous = nullptr);
   void DrawButtons();
   void UpdateButtons(int x, int y, bool clicked);
 

@@ -43,12 +43,12 @@ CTalkWindow::CTalkWindow(ITalkHost* host, bool replay) : m_Host(host), m_Replay(
 
 CTalkWindow::~CTalkWindow() { DestroyParts(); }
 
-void CTalkWindow::BuildParts() {
+void CTalkWindow::BuildParts(CMessageWindow* previous) {
   m_WindowRequest = kWindowNone;
   m_TextRequest = kTextNone;
   IImage* icon = m_IconPicture.IsCreated() ? &m_IconPicture : nullptr;
   IImage* strip = m_Strip.IsCreated() ? &m_Strip : nullptr;
-  m_Window = std::make_unique<CMessageWindow>(m_Host, m_Replay != 0);
+  m_Window = std::make_unique<CMessageWindow>(m_Host, m_Replay != 0, previous);
   m_Window->SetTalkWindow(this);
   m_Log = std::make_unique<CMessageLog>();
   m_Text = std::make_unique<CMessageText>();
@@ -75,8 +75,9 @@ void CTalkWindow::DestroyParts() {
 }
 
 void CTalkWindow::RebuildParts() {
+  std::unique_ptr<CMessageWindow> previous = std::move(m_Window);
   DestroyParts();
-  BuildParts();
+  BuildParts(previous.get());
 }
 
 // ---------------------------------------------------------------------------------------------

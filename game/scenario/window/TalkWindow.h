@@ -58,7 +58,8 @@ class CTalkWindow : public CSceneObject {
   // As Draw, with the object drawn over the text and under the overlay.
   void DrawWithLayer(CSceneObject* object);
 
-  void BuildParts();
+  // The previous message window, when given, hands its pictures to the new one.
+  void BuildParts(CMessageWindow* previous = nullptr);
   void DestroyParts();
   void RebuildParts();
 

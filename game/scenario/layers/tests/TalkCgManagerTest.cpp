@@ -211,6 +211,36 @@ TEST_F(TalkCgManagerTest, TypedSettersReportLoadsThatFail) {
   EXPECT_EQ(manager->GetLayerSize(4).cx, 30);
 }
 
+// A held picture passes to the next layer of its file, placed afresh, and is not read again (the
+// file rewritten in between does not show); one taker each, and other files are read as ever.
+TEST_F(TalkCgManagerTest, HeldPicturesPassToLayersOfTheirFileUntilDropped) {
+  constexpr uint32_t kGreen = 0x00FF00;
+  ASSERT_TRUE(manager->SetImageLayerNow("bg\\red.bmp", 1));
+  ASSERT_TRUE(manager->SetImageLayerNow("chr\\blue.bmp", 2));
+  manager->SetLayerPosition(2, 30, 40);
+  ASSERT_TRUE(manager->SetColorLayerNow(800, 600, 0xFF000000u, 3));
+  manager->HoldPictures();
+  EXPECT_EQ(manager->CountHeldPictures(), 2u) << "the two pictures, not the fill";
+  manager->ClearNow();
+  PictureAt("chr\\blue.bmp", 100, 100, [](int, int) { return kGreen; });
+
+  ASSERT_TRUE(manager->SetImageLayerNow("chr\\blue.bmp", 7));
+  ASSERT_TRUE(manager->SetImageLayerNow("chr\\blue.bmp", 8));
+  EXPECT_EQ(manager->CountHeldPictures(), 1u);
+  manager->SetLayerPosition(8, 200, 0);
+  manager->ShowLayerNow(7);
+  manager->ShowLayerNow(8);
+  EXPECT_EQ(manager->GetLayerPosition(7).x, 0) << "placed afresh";
+  EXPECT_EQ(manager->GetLayerSize(7).cx, 100);
+  Step();
+  EXPECT_EQ(BackPixel(50, 50), kBlue) << "the held picture";
+  EXPECT_EQ(BackPixel(250, 50), kGreen) << "the second one read the file";
+  manager->DropHeldPictures();
+  EXPECT_EQ(manager->CountHeldPictures(), 0u);
+  ASSERT_TRUE(manager->SetImageLayerNow("bg\\red.bmp", 9));
+  EXPECT_EQ(manager->GetLayerSize(9).cx, 800) << "read again once dropped";
+}
+
 TEST_F(TalkCgManagerTest, TheQuakeIsHeldStillWhileEffectsAreOff) {
   CScreenQuakeHolder* quake = manager->GetContainer()->GetQuakeHolder();
   manager->Update();

@@ -2,6 +2,7 @@
 // back: the stage after a reset, and the stage a restored save rebuilds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/GDIScreen.h"
+#include "game/scenario/layers/TalkCgImage.h"
+#include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/script/ScriptPlayer.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/talk/tests/TalkSceneTestSupport.h"
@@ -97,6 +100,95 @@ TEST_F(TalkSceneDrawTest, ARestoredSaveDrawsTheSameStage) {
   int differ = 0;
   for (size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i] ? 1 : 0;
   EXPECT_EQ(differ, 0);
+}
+
+// A restore keeps the pictures and the window it would read again; what it draws must not tell:
+// onto another stage, onto the very stage it restores, and with one picture twice over.
+TEST_F(TalkSceneDrawTest, ARestoreDrawsAsAFreshOneOntoAnotherStageOrTheSameOne) {
+  host_->Config().m_TextSpeed = 100;
+  auto setStage = [](CTalkScene& scene, bool first) {
+    scene.LoadLayerImageNow(100, first ? "bg\\bg02.bmp" : "bg\\bg01.bmp");
+    scene.ShowLayerNow(100);
+    scene.LoadLayerImageNow(200, "chr\\ch01_01.bmp");
+    scene.ShowLayerNow(200);
+    scene.SetLayerPosition(200, first ? 250 : 40, 100);
+    if (first) {
+      scene.LoadLayerImageNow(210, "chr\\ch01_01.bmp");
+      scene.ShowLayerNow(210);
+      scene.SetLayerPosition(210, 520, 120);
+      scene.SetLayerAlpha(210, 128);
+      scene.ShowMessageWindow();
+      scene.SetBalloonPosition(0, 420, 40);
+      scene.ShowBalloonTalk(0, 0, talkscenetest::Line("乙", "吹き出し"), false);
+      scene.ShowTalk(talkscenetest::Line("サフィラ", "今日からここで働くのね。"));
+    }
+    for (int i = 0; i < 10; ++i) scene.UpdateFrame();
+  };
+  auto restored = [&](CTalkScene& scene, const CScriptState& state) {
+    scene.RestoreState(state);
+    scene.Update();
+    return DrawStage(scene);
+  };
+  setStage(*scene_, true);
+  CScriptState saved;
+  saved.CopyFrom(scene_->CaptureState());
+  CTalkScene fresh(&host_->Game(), nullptr, false);
+  const std::vector<uint32_t> expected = restored(fresh, saved);
+  ASSERT_EQ(expected.size(), 800u * 600u);
+  ASSERT_LT(Count(expected, 0), 800 * 600 / 2) << "the pictures are drawn";
+
+  auto differ = [&](const std::vector<uint32_t>& frame) {
+    int n = 0;
+    for (size_t i = 0; i < frame.size(); ++i) n += frame[i] != expected[i] ? 1 : 0;
+    return frame.size() == expected.size() ? n : -1;
+  };
+  CTalkScene other(&host_->Game(), nullptr, false);
+  setStage(other, false);
+  EXPECT_EQ(differ(restored(other, saved)), 0) << "onto another stage";
+  EXPECT_EQ(differ(restored(other, saved)), 0) << "onto the same stage";
+  EXPECT_EQ(differ(restored(*scene_, saved)), 0) << "onto the stage it was taken from";
+  for (int key : {100, 200, 210}) {
+    auto* layer = dynamic_cast<CTalkCgImage*>(other.GetCgManager()->GetLayer(key));
+    ASSERT_NE(layer, nullptr) << key;
+    EXPECT_TRUE(layer->IsLoaded()) << key;
+    EXPECT_EQ(layer->GetShowState(), CTalkCgImage::kShown) << key;
+  }
+  EXPECT_EQ(other.GetCgManager()->CountHeldPictures(), 0u) << "nothing held past the restore";
+}
+
+// On the CPU renderer a full-screen picture drawn opaquely and untransformed hides the layers
+// under it; anything that could let one of them show through does not.
+TEST_F(TalkSceneDrawTest, OnlyAnOpaqueScreenSizedPictureInPlaceCoversTheStage) {
+  struct Case {
+    const char* what;
+    std::function<void(CTalkScene&)> change;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"shown in place", [](CTalkScene&) {}, true},
+      {"moved right", [](CTalkScene& s) { s.SetLayerPosition(100, 1, 0); }, false},
+      {"moved left", [](CTalkScene& s) { s.SetLayerPosition(100, -1, 0); }, false},
+      {"faded", [](CTalkScene& s) { s.SetLayerAlpha(100, 254); }, false},
+      {"scaled", [](CTalkScene& s) { s.SetLayerScale(100, 2.0f, 2.0f, 0, 0); }, false},
+      {"turned", [](CTalkScene& s) { s.SetLayerRotation(100, 64, 400, 300); }, false},
+      {"hidden", [](CTalkScene& s) { s.HideLayerNow(100); }, false},
+      {"appearing", [](CTalkScene& s) { s.SetLayerShowEffect(100, 1, 30); s.ShowLayer(100); }, false},
+      {"a character", [](CTalkScene& s) { s.LoadLayerImageNow(100, "chr\\ch01_01.bmp"); s.ShowLayerNow(100); }, false},
+  };
+  for (const Case& c : cases) {
+    CTalkScene scene(&host_->Game(), nullptr, false);
+    scene.SetColorLayerNow(50, 0xFFFF0000u);
+    scene.LoadLayerImageNow(100, "bg\\bg01.bmp");
+    scene.ShowLayerNow(100);
+    c.change(scene);
+    scene.Update();
+    CTalkCgLayer* layer = scene.GetCgManager()->GetLayer(100);
+    ASSERT_NE(layer, nullptr) << c.what;
+    EXPECT_EQ(layer->CoversScreen(), c.covers) << c.what;
+    if (c.covers) {
+      EXPECT_EQ(Count(DrawStage(scene), 0xFF0000u), 0) << "nothing of the fill shows";
+    }
+  }
 }
 
 // The CPU renderer shows a line where the Direct3D one does: the name and the revealed text
