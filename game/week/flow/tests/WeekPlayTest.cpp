@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Cp932.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -35,9 +34,6 @@ constexpr int kHomeLeaveYesX = 362, kHomeLeaveYesY = 322;
 
 // Text is read on by tapping the decide key.
 constexpr int kReadOn = 6;
-
-// This source's literals are Shift-JIS at run time; the log is read back in UTF-8.
-std::string Utf8(const char* text) { return platform::Cp932ToUtf8(text); }
 
 std::string Png(const std::string& dir, const std::string& name) { return dir + "/" + name + ".png"; }
 
@@ -150,7 +146,7 @@ TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAn
   // A first start finds no settings; the talk lines of the food screen and the hub carry no voice
   // and the talk scene still reports the empty name as missing.
   const std::vector<std::string> failures =
-      run.FailureLines({Utf8("設定ファイルが読み込めないため初期設定にします"), Utf8("CTalkScene::PlayVoice() ボイスがありません。<>")});
+      run.FailureLines({"設定ファイルが読み込めないため初期設定にします", "CTalkScene::PlayVoice() ボイスがありません。<>"});
   EXPECT_EQ(failures, std::vector<std::string>{}) << testsupport::JoinLines(failures);
 }
 
