@@ -10,15 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "platform/dshow/FfmpegLibrary.h"
 #include "platform/dsound/Mixer.h"
 
 namespace platform::dshow {
@@ -44,8 +36,6 @@ float GainOf(LONG hundredths) {
   if (hundredths <= -10000) return 0.0f;
   return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
 }
-
-std::once_flag g_logOnce;
 
 }  // namespace
 
@@ -204,16 +194,18 @@ class MoviePlayback::Audio final : public platform::MixSource {
 // FFmpeg's objects for one file, read through our own I/O over the opened file, so a path is
 // only ever a file (never a protocol) and a container cannot make FFmpeg open other files.
 struct MoviePlayback::Decoder {
+  explicit Decoder(const FfmpegLibrary* library) : av(library) {}
   ~Decoder() {
-    swr_free(&swr);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&format);
+    av->swr_free(&swr);
+    av->av_channel_layout_uninit(&swrLayout);
+    av->av_frame_free(&frame);
+    av->av_packet_free(&packet);
+    av->avcodec_free_context(&video);
+    av->avcodec_free_context(&audio);
+    av->avformat_close_input(&format);
     if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      av->av_freep(&io->buffer);
+      av->avio_context_free(&io);
     }
     if (file != nullptr) std::fclose(file);
   }
@@ -234,6 +226,7 @@ struct MoviePlayback::Decoder {
   static int Interrupt(void* opaque) { return static_cast<Decoder*>(opaque)->quit.load() ? 1 : 0; }
   static int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
+  const FfmpegLibrary* av;
   FILE* file = nullptr;
   int64_t size = 0;
   AVIOContext* io = nullptr;
@@ -255,26 +248,29 @@ struct MoviePlayback::Decoder {
   int retries = 0;
 };
 
-MoviePlayback::MoviePlayback() : m_Decoder(std::make_unique<Decoder>()), m_Audio(std::make_unique<Audio>()) {}
+MoviePlayback::MoviePlayback(const FfmpegLibrary* av)
+    : m_Av(av), m_Decoder(std::make_unique<Decoder>(av)), m_Audio(std::make_unique<Audio>()) {}
 
 HRESULT MoviePlayback::Open(const std::string& hostPath, std::unique_ptr<MoviePlayback>* out) {
   out->reset();
-  std::call_once(g_logOnce, [] { av_log_set_level(AV_LOG_QUIET); });
   struct stat info {};
   if (::stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
-  std::unique_ptr<MoviePlayback> self(new MoviePlayback);
+  // Without the decoders the movie is passed over as if its file were not there.
+  const FfmpegLibrary* av = FfmpegLibrary::Get();
+  if (av == nullptr) return VFW_E_NOT_FOUND;
+  std::unique_ptr<MoviePlayback> self(new MoviePlayback(av));
   Decoder& d = *self->m_Decoder;
   d.file = std::fopen(hostPath.c_str(), "rb");
   if (d.file == nullptr) return VFW_E_NOT_FOUND;
   d.size = info.st_size;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  auto* buffer = static_cast<unsigned char*>(av->av_malloc(kIoBufferBytes));
   if (buffer == nullptr) return E_OUTOFMEMORY;
-  d.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &d, &Decoder::Read, nullptr, &Decoder::Seek);
+  d.io = av->avio_alloc_context(buffer, kIoBufferBytes, 0, &d, &Decoder::Read, nullptr, &Decoder::Seek);
   if (d.io == nullptr) {
-    av_free(buffer);
+    av->av_free(buffer);
     return E_OUTOFMEMORY;
   }
-  d.format = avformat_alloc_context();
+  d.format = av->avformat_alloc_context();
   if (d.format == nullptr) return E_OUTOFMEMORY;
   d.format->pb = d.io;
   d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -282,13 +278,13 @@ HRESULT MoviePlayback::Open(const std::string& hostPath, std::unique_ptr<MoviePl
   d.format->interrupt_callback.opaque = &d;
   d.format->io_open = &Decoder::RefuseOpen;
   // On failure the context is freed by FFmpeg; the I/O stays ours.
-  if (avformat_open_input(&d.format, "", nullptr, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
-  if (avformat_find_stream_info(d.format, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
+  if (av->avformat_open_input(&d.format, "", nullptr, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
+  if (av->avformat_find_stream_info(d.format, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
 
   const AVCodec* videoCodec = nullptr;
   const AVCodec* audioCodec = nullptr;
-  int video = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
-  int audio = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, &audioCodec, 0);
+  int video = av->av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
+  int audio = av->av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, video >= 0 ? video : -1, &audioCodec, 0);
   if (video >= 0) {
     const AVCodecParameters* p = d.format->streams[video]->codecpar;
     // A picture size no movie of the game could have: the header is damaged.
@@ -301,23 +297,23 @@ HRESULT MoviePlayback::Open(const std::string& hostPath, std::unique_ptr<MoviePl
   }
   auto openCodec = [&](int stream, const AVCodec* codec, AVCodecContext** context) {
     if (stream < 0 || codec == nullptr) return false;
-    *context = avcodec_alloc_context3(codec);
+    *context = av->avcodec_alloc_context3(codec);
     if (*context == nullptr) return false;
-    if (avcodec_parameters_to_context(*context, d.format->streams[stream]->codecpar) < 0) return false;
+    if (av->avcodec_parameters_to_context(*context, d.format->streams[stream]->codecpar) < 0) return false;
     (*context)->thread_count = 1;
-    return avcodec_open2(*context, codec, nullptr) >= 0;
+    return av->avcodec_open2(*context, codec, nullptr) >= 0;
   };
   if (!openCodec(video, videoCodec, &d.video)) {
-    avcodec_free_context(&d.video);
+    av->avcodec_free_context(&d.video);
     video = -1;
   }
   if (!openCodec(audio, audioCodec, &d.audio)) {
-    avcodec_free_context(&d.audio);
+    av->avcodec_free_context(&d.audio);
     audio = -1;
   }
   if (video < 0 && audio < 0) return VFW_E_UNSUPPORTED_STREAM;
-  d.packet = av_packet_alloc();
-  d.frame = av_frame_alloc();
+  d.packet = av->av_packet_alloc();
+  d.frame = av->av_frame_alloc();
   if (d.packet == nullptr || d.frame == nullptr) return E_OUTOFMEMORY;
 
   self->m_VideoStream = video;
@@ -325,7 +321,7 @@ HRESULT MoviePlayback::Open(const std::string& hostPath, std::unique_ptr<MoviePl
   if (video >= 0) {
     self->m_Width = d.video->width > 0 ? d.video->width : d.format->streams[video]->codecpar->width;
     self->m_Height = d.video->height > 0 ? d.video->height : d.format->streams[video]->codecpar->height;
-    AVRational rate = av_guess_frame_rate(d.format, d.format->streams[video], nullptr);
+    AVRational rate = av->av_guess_frame_rate(d.format, d.format->streams[video], nullptr);
     if (rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 1.0 && av_q2d(rate) <= 240.0) self->m_FrameTime = 1.0 / av_q2d(rate);
   }
   if (d.format->start_time != AV_NOPTS_VALUE) self->m_StartOffset = static_cast<double>(d.format->start_time) / AV_TIME_BASE;
@@ -544,7 +540,7 @@ void MoviePlayback::_Complete(double position) {
 }
 
 void MoviePlayback::_ClearPictures() {
-  for (Picture& p : m_Pictures) av_frame_free(&p.frame);
+  for (Picture& p : m_Pictures) m_Av->av_frame_free(&p.frame);
   m_Pictures.clear();
 }
 
@@ -621,7 +617,7 @@ void MoviePlayback::_Worker() {
       } else {
         // Late pictures are skipped; the latest one due is shown.
         while (m_Pictures.size() > 1 && m_Pictures[1].time <= now) {
-          av_frame_free(&m_Pictures.front().frame);
+          m_Av->av_frame_free(&m_Pictures.front().frame);
           m_Pictures.pop_front();
         }
         if (m_Pictures.front().time <= now) {
@@ -644,7 +640,7 @@ void MoviePlayback::_Worker() {
 
 bool MoviePlayback::_ReadOne() {
   Decoder& d = *m_Decoder;
-  const int result = av_read_frame(d.format, d.packet);
+  const int result = m_Av->av_read_frame(d.format, d.packet);
   // A reader that keeps asking to be called again is as good as at its end.
   if (result == AVERROR(EAGAIN) && ++d.retries < 1000) return true;
   if (result < 0) {
@@ -658,18 +654,18 @@ bool MoviePlayback::_ReadOne() {
     _DecodeVideo(d.packet);
   else if (d.packet->stream_index == m_AudioStream && m_AudioOut != nullptr)
     _DecodeAudio(d.packet);
-  av_packet_unref(d.packet);
+  m_Av->av_packet_unref(d.packet);
   return true;
 }
 
 void MoviePlayback::_DecodeVideo(const AVPacket* packet) {
   Decoder& d = *m_Decoder;
   if (d.video == nullptr) return;
-  int result = avcodec_send_packet(d.video, packet);
+  int result = m_Av->avcodec_send_packet(d.video, packet);
   if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) ++d.errors;
   const AVRational base = d.format->streams[m_VideoStream]->time_base;
   for (;;) {
-    result = avcodec_receive_frame(d.video, d.frame);
+    result = m_Av->avcodec_receive_frame(d.video, d.frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
     if (result < 0) {
       ++d.errors;
@@ -685,29 +681,29 @@ void MoviePlayback::_DecodeVideo(const AVPacket* packet) {
       m_SeekCheck = false;
       // The container's seek overshot: read again from the start and drop what is early.
       if (m_SkipUntil >= 0 && time > m_SkipUntil + m_FrameTime) {
-        av_frame_unref(d.frame);
+        m_Av->av_frame_unref(d.frame);
         _Rewind();
         return;
       }
     }
     const bool early = m_SkipUntil >= 0 && time < m_SkipUntil - m_FrameTime / 2;
     if (!early && d.frame->width > 0 && d.frame->height > 0) {
-      AVFrame* copy = av_frame_clone(d.frame);
+      AVFrame* copy = m_Av->av_frame_clone(d.frame);
       if (copy != nullptr) m_Pictures.push_back({time, copy});
     }
-    av_frame_unref(d.frame);
+    m_Av->av_frame_unref(d.frame);
   }
 }
 
 void MoviePlayback::_DecodeAudio(const AVPacket* packet) {
   Decoder& d = *m_Decoder;
   if (d.audio == nullptr) return;
-  int result = avcodec_send_packet(d.audio, packet);
+  int result = m_Av->avcodec_send_packet(d.audio, packet);
   if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) ++d.errors;
   const AVRational base = d.format->streams[m_AudioStream]->time_base;
   const int outRate = m_Audio->OutputRate();
   for (;;) {
-    result = avcodec_receive_frame(d.audio, d.frame);
+    result = m_Av->avcodec_receive_frame(d.audio, d.frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
     if (result < 0) {
       ++d.errors;
@@ -715,27 +711,27 @@ void MoviePlayback::_DecodeAudio(const AVPacket* packet) {
     }
     AVFrame* f = d.frame;
     const bool changed = d.swr == nullptr || d.swrFormat != f->format || d.swrRate != f->sample_rate ||
-                         d.swrOutRate != outRate || av_channel_layout_compare(&d.swrLayout, &f->ch_layout) != 0;
+                         d.swrOutRate != outRate || m_Av->av_channel_layout_compare(&d.swrLayout, &f->ch_layout) != 0;
     if (changed && f->sample_rate > 0 && f->ch_layout.nb_channels > 0) {
-      swr_free(&d.swr);
+      m_Av->swr_free(&d.swr);
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-      if (swr_alloc_set_opts2(&d.swr, &stereo, AV_SAMPLE_FMT_S16, outRate, &f->ch_layout,
+      if (m_Av->swr_alloc_set_opts2(&d.swr, &stereo, AV_SAMPLE_FMT_S16, outRate, &f->ch_layout,
                               static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(d.swr) < 0) {
-        swr_free(&d.swr);
+          m_Av->swr_init(d.swr) < 0) {
+        m_Av->swr_free(&d.swr);
       }
-      av_channel_layout_uninit(&d.swrLayout);
-      av_channel_layout_copy(&d.swrLayout, &f->ch_layout);
+      m_Av->av_channel_layout_uninit(&d.swrLayout);
+      m_Av->av_channel_layout_copy(&d.swrLayout, &f->ch_layout);
       d.swrFormat = f->format;
       d.swrRate = f->sample_rate;
       d.swrOutRate = outRate;
     }
     if (d.swr != nullptr && f->sample_rate > 0 && f->nb_samples > 0) {
-      const int64_t room = av_rescale_rnd(swr_get_delay(d.swr, f->sample_rate) + f->nb_samples, outRate,
+      const int64_t room = m_Av->av_rescale_rnd(m_Av->swr_get_delay(d.swr, f->sample_rate) + f->nb_samples, outRate,
                                           f->sample_rate, AV_ROUND_UP);
       d.converted.resize(static_cast<size_t>(room) * 2);
       uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(d.converted.data())};
-      const int got = swr_convert(d.swr, outPlanes, static_cast<int>(room), const_cast<const uint8_t**>(f->extended_data),
+      const int got = m_Av->swr_convert(d.swr, outPlanes, static_cast<int>(room), const_cast<const uint8_t**>(f->extended_data),
                                   f->nb_samples);
       if (got > 0) {
         const double time = f->best_effort_timestamp != AV_NOPTS_VALUE
@@ -748,7 +744,7 @@ void MoviePlayback::_DecodeAudio(const AVPacket* packet) {
     } else {
       ++d.errors;
     }
-    av_frame_unref(f);
+    m_Av->av_frame_unref(f);
   }
 }
 
@@ -757,7 +753,7 @@ void MoviePlayback::_Seek(double seconds) {
   // Program streams find a time only roughly: aim early and drop what comes before it.
   const double aim = std::max(0.0, seconds - 1.0);
   const int64_t stamp = static_cast<int64_t>((aim + m_StartOffset) * AV_TIME_BASE);
-  const bool sought = aim > 0 && avformat_seek_file(d.format, -1, INT64_MIN, stamp, stamp, 0) >= 0;
+  const bool sought = aim > 0 && m_Av->avformat_seek_file(d.format, -1, INT64_MIN, stamp, stamp, 0) >= 0;
   m_SkipUntil = seconds;
   if (!sought) {
     _Rewind();
@@ -769,17 +765,17 @@ void MoviePlayback::_Seek(double seconds) {
 
 void MoviePlayback::_Rewind() {
   Decoder& d = *m_Decoder;
-  avio_seek(d.format->pb, 0, SEEK_SET);
-  avformat_flush(d.format);
+  m_Av->avio_seek(d.format->pb, 0, SEEK_SET);
+  m_Av->avformat_flush(d.format);
   _Flush();
   m_SeekCheck = false;
 }
 
 void MoviePlayback::_Flush() {
   Decoder& d = *m_Decoder;
-  if (d.video != nullptr) avcodec_flush_buffers(d.video);
-  if (d.audio != nullptr) avcodec_flush_buffers(d.audio);
-  swr_free(&d.swr);
+  if (d.video != nullptr) m_Av->avcodec_flush_buffers(d.video);
+  if (d.audio != nullptr) m_Av->avcodec_flush_buffers(d.audio);
+  m_Av->swr_free(&d.swr);
   _ClearPictures();
   m_Eof = false;
   m_LastVideoTime = -1;
@@ -794,28 +790,34 @@ void MoviePlayback::_Deliver(const Picture& picture) {
   }
   AVFrame* frame = picture.frame;
   if (sink == nullptr) {
-    av_frame_free(&frame);
+    m_Av->av_frame_free(&frame);
     return;
   }
   sink->TakePicture(frame, picture.time);
   ++m_Decoder->delivered;
 }
 
-void FreePicture(AVFrame* picture) { av_frame_free(&picture); }
+// A picture, or a scaler, exists only once some movie opened the libraries.
+void FreePicture(AVFrame* picture) {
+  if (picture != nullptr) FfmpegLibrary::Opened()->av_frame_free(&picture);
+}
 
-PictureConverter::~PictureConverter() { sws_freeContext(m_Scaler); }
+PictureConverter::~PictureConverter() {
+  if (m_Scaler != nullptr) FfmpegLibrary::Opened()->sws_freeContext(m_Scaler);
+}
 
 bool PictureConverter::Convert(const AVFrame* f, uint8_t* bits, int pitch, int width, int height, bool bgr24) {
   if (f == nullptr || bits == nullptr || width <= 0 || height <= 0 || f->format < 0) return false;
+  const FfmpegLibrary* av = FfmpegLibrary::Opened();
   // The same size takes the plain converters; a scaled picture the cheaper of the bilinear filters.
   const int flags = f->width == width && f->height == height ? SWS_BILINEAR : SWS_FAST_BILINEAR;
-  m_Scaler = sws_getCachedContext(m_Scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
+  m_Scaler = av->sws_getCachedContext(m_Scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
                                   bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
   if (m_Scaler == nullptr) return false;
   // Bottom-up rows: the first row written is the last in memory.
   uint8_t* planes[4] = {bgr24 ? bits + static_cast<ptrdiff_t>(height - 1) * pitch : bits, nullptr, nullptr, nullptr};
   int strides[4] = {bgr24 ? -pitch : pitch, 0, 0, 0};
-  return sws_scale(m_Scaler, f->data, f->linesize, 0, f->height, planes, strides) > 0;
+  return av->sws_scale(m_Scaler, f->data, f->linesize, 0, f->height, planes, strides) > 0;
 }
 
 }  // namespace platform::dshow

@@ -24,6 +24,8 @@ struct SwsContext;
 
 namespace platform::dshow {
 
+class FfmpegLibrary;
+
 // Where pictures go: the video window or a renderer filter. A sink takes each decoded picture
 // (its own reference, freed with FreePicture) and converts it where it is shown.
 class VideoSink {
@@ -113,7 +115,7 @@ class MoviePlayback {
     AVFrame* frame;
   };
 
-  MoviePlayback();
+  explicit MoviePlayback(const FfmpegLibrary* av);
   void _StartThread();
   void _Worker();
   // Reads and decodes one packet; false at the end of the file (or on a read error).
@@ -134,6 +136,7 @@ class MoviePlayback {
   void _Complete(double position);
   static std::atomic<bool> s_FreeRun;
 
+  const FfmpegLibrary* m_Av;
   // FFmpeg state: the worker's alone once it runs.
   std::unique_ptr<Decoder> m_Decoder;
   int m_VideoStream = -1;

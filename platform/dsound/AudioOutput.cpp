@@ -17,12 +17,48 @@ namespace {
 std::mutex g_systemLock;
 int g_systemState = 0;  // 0 not tried, 1 running, -1 none
 
+// Closing an SDL device waits while its thread sleeps two buffers' time "to drain" (46 ms at
+// 44.1 kHz), which every exit would pay after its sound has already stopped. So a device is
+// paused, which ends its callbacks at once, and closed on a thread of its own; the next device
+// opened waits for that close, so two are never open together. Never destroyed: a close may
+// still be under way while the process exits.
+struct PendingCloses {
+  std::mutex lock;
+  std::condition_variable done;
+  int count = 0;
+};
+PendingCloses& Closing() {
+  static auto* closing = new PendingCloses;
+  return *closing;
+}
+
+void CloseInBackground(SDL_AudioDeviceID id) {
+  SDL_PauseAudioDevice(id, 1);
+  PendingCloses& closing = Closing();
+  {
+    std::lock_guard<std::mutex> guard(closing.lock);
+    ++closing.count;
+  }
+  std::thread([id, &closing] {
+    SDL_CloseAudioDevice(id);
+    std::lock_guard<std::mutex> guard(closing.lock);
+    --closing.count;
+    closing.done.notify_all();
+  }).detach();
+}
+
+void WaitForCloses() {
+  PendingCloses& closing = Closing();
+  std::unique_lock<std::mutex> lock(closing.lock);
+  closing.done.wait(lock, [&closing] { return closing.count == 0; });
+}
+
 // The system device: SDL pulls frames from the mixer on its own thread.
 class SdlOutput final : public AudioOutput {
  public:
   SdlOutput(SDL_AudioDeviceID id, std::shared_ptr<Mixer> mixer) : m_Id(id), m_Mixer(std::move(mixer)) {}
   ~SdlOutput() override {
-    if (m_Id != 0) SDL_CloseAudioDevice(m_Id);
+    if (m_Id != 0) CloseInBackground(m_Id);
   }
   void SetRunning(bool running) override { SDL_PauseAudioDevice(m_Id, running ? 0 : 1); }
   bool IsSilent() const override { return false; }
@@ -123,6 +159,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, int bits,
   want.callback = &SdlOutput::Callback;
   want.userdata = output.get();
   CountAudioOpen();
+  WaitForCloses();
   // SDL converts to whatever the hardware takes, so the mixer always writes this format.
   SDL_AudioDeviceID id = AudioOpenFails() ? 0 : SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (id == 0) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dshow/FfmpegLibrary.h"
 #include "platform/dshow/dshow.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/kernel/Time.h"
@@ -143,6 +144,34 @@ TEST_F(FilterGraphTest, FilesThatCannotBePlayedAreRefusedWithoutAVideoWindow) {
     EXPECT_EQ(Query<IBasicAudio>(graph, IID_IBasicAudio), nullptr);
     graph->Release();
   }
+}
+
+// FFmpeg is opened at the first movie; where it cannot be, every movie is passed over as a
+// missing file would be, with one line said, and the process goes on.
+TEST_F(FilterGraphTest, WithoutTheMovieLibrariesAMovieIsSkippedAsAMissingFileWithOneLine) {
+  using platform::dshow::FfmpegLibrary;
+  struct Restore {
+    ~Restore() { platform::dshow::testing::SetFfmpegLibraryNames(FfmpegLibrary::BuildNames()); }
+  };
+  {
+    Restore restore;
+    FfmpegLibrary::Names names = FfmpegLibrary::BuildNames();
+    names[FfmpegLibrary::kAvCodec] = "libvelmora-no-such-library.so.0";
+    platform::dshow::testing::SetFfmpegLibraryNames(names);
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      IGraphBuilder* graph = NewGraph();
+      EXPECT_EQ(graph->RenderFile(u"mov.pak", nullptr), VFW_E_NOT_FOUND);
+      EXPECT_EQ(Query<IVideoWindow>(graph, IID_IVideoWindow), nullptr);
+      graph->Release();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmora: the movie libraries cannot be loaded (libvelmora-no-such-library.so.0: cannot open shared "
+              "object file: No such file or directory); movies are skipped\n");
+  }
+  // With the libraries back, the same file plays.
+  IGraphBuilder* graph = OpenInWindow(u"mov.pak");
+  graph->Release();
 }
 
 TEST_F(FilterGraphTest, TheFileIsFoundByItsWindowsPathWhateverTheLetterCase) {

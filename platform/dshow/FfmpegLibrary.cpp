@@ -1,0 +1,93 @@
+#include "platform/dshow/FfmpegLibrary.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace platform::dshow {
+namespace {
+
+std::mutex g_Lock;
+FfmpegLibrary::Names g_Names = FfmpegLibrary::BuildNames();
+bool g_Tried = false;
+const FfmpegLibrary* g_Current = nullptr;
+std::atomic<const FfmpegLibrary*> g_Opened{nullptr};
+// Every table opened stays to the end: frames and scalers it made may outlive the movie, and
+// FFmpeg is not made to be unloaded.
+std::vector<std::unique_ptr<FfmpegLibrary>>& Kept() {
+  static auto* kept = new std::vector<std::unique_ptr<FfmpegLibrary>>;
+  return *kept;
+}
+
+}  // namespace
+
+FfmpegLibrary::Names FfmpegLibrary::BuildNames() {
+  return {VELMORA_SONAME_AVUTIL, VELMORA_SONAME_AVCODEC, VELMORA_SONAME_AVFORMAT, VELMORA_SONAME_SWRESAMPLE,
+          VELMORA_SONAME_SWSCALE};
+}
+
+std::unique_ptr<FfmpegLibrary> FfmpegLibrary::Open(const Names& names, std::string* error) {
+  std::unique_ptr<FfmpegLibrary> self(new FfmpegLibrary);
+  for (int i = 0; i < kLibraryCount; ++i) {
+    self->m_Handles[i] = ::dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (self->m_Handles[i] == nullptr) {
+      const char* why = ::dlerror();
+      *error = why != nullptr ? why : names[i] + " cannot be opened";
+      return nullptr;
+    }
+  }
+  bool missing = false;
+#define VELMORA_FFMPEG_RESOLVE(library, name)                                                      \
+  if (!missing) {                                                                                  \
+    self->name = reinterpret_cast<decltype(self->name)>(::dlsym(self->m_Handles[library], #name)); \
+    if (self->name == nullptr) {                                                                   \
+      *error = names[library] + " has no " #name;                                                  \
+      missing = true;                                                                              \
+    }                                                                                              \
+  }
+  VELMORA_FFMPEG_ENTRY_POINTS(VELMORA_FFMPEG_RESOLVE)
+#undef VELMORA_FFMPEG_RESOLVE
+  if (missing) return nullptr;
+  return self;
+}
+
+FfmpegLibrary::~FfmpegLibrary() {
+  for (void* handle : m_Handles)
+    if (handle != nullptr) ::dlclose(handle);
+}
+
+const FfmpegLibrary* FfmpegLibrary::Get() {
+  std::lock_guard<std::mutex> guard(g_Lock);
+  if (g_Tried) return g_Current;
+  g_Tried = true;
+  std::string error;
+  std::unique_ptr<FfmpegLibrary> opened = Open(g_Names, &error);
+  if (opened == nullptr) {
+    std::fprintf(stderr, "velmora: the movie libraries cannot be loaded (%s); movies are skipped\n", error.c_str());
+    return nullptr;
+  }
+  opened->av_log_set_level(AV_LOG_QUIET);
+  g_Current = opened.get();
+  Kept().push_back(std::move(opened));
+  const FfmpegLibrary* none = nullptr;
+  g_Opened.compare_exchange_strong(none, g_Current);
+  return g_Current;
+}
+
+const FfmpegLibrary* FfmpegLibrary::Opened() { return g_Opened.load(); }
+
+namespace testing {
+
+void SetFfmpegLibraryNames(const FfmpegLibrary::Names& names) {
+  std::lock_guard<std::mutex> guard(g_Lock);
+  g_Names = names;
+  g_Tried = false;
+  g_Current = nullptr;
+}
+
+}  // namespace testing
+
+}  // namespace platform::dshow
