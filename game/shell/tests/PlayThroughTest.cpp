@@ -99,7 +99,10 @@ Play PlayScript(const std::string& dumps) {
     s.EveryClick(20, {{kHubLeave.x, kHubLeave.y}, {kHubLeaveYes.x, kHubLeaveYes.y}});
     p.Reach("", "flow state 90");
     s.EveryKey(8, {kVkSpace});
-    p.Reach(w + "-letter", "inner scene letter");
+    p.Reach("", "inner scene letter");
+    // The letter's first step may wait on the music, which runs in real time: its dump counts
+    // from the envelope's coming in.
+    p.Reach(w + "-letter", "letter step 1", 70);
   }
   p.Reach("", "flow state 110");
   p.Reach("home", "inner scene home", 120);
