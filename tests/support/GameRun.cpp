@@ -239,6 +239,7 @@ GameRun& GameRun::Runtime(const std::string& folder) {
 bool GameRun::Start() {
   if (m_Pid > 0) return false;
   ++m_Runs;
+  m_ExitCode = -2;
   std::string runtime = m_Runtime;
   if (runtime.empty()) {
     runtime = m_Home.File("runtime-" + std::to_string(m_Runs));
@@ -287,14 +288,19 @@ bool GameRun::Start() {
   return spawned;
 }
 
+bool GameRun::Running() {
+  if (m_Pid <= 0) return false;
+  int status = 0;
+  if (waitpid(m_Pid, &status, WNOHANG) != m_Pid) return true;
+  m_Pid = -1;
+  m_ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
 int GameRun::Wait(int seconds) {
-  if (m_Pid <= 0) return -2;
+  if (m_Pid <= 0) return m_ExitCode;
   for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-      m_Pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    if (!Running()) return m_ExitCode;
     usleep(10000);
   }
   kill(m_Pid, SIGKILL);

@@ -108,6 +108,8 @@ class GameRun {
   // The exit code; -1 when a signal ended it or it did not end within the time (then killed).
   int Wait(int seconds);
   int Run(int seconds) { return Start() ? Wait(seconds) : -2; }
+  // Whether the program still runs; once it has ended, Wait answers its exit code at once.
+  bool Running();
   pid_t Pid() const { return m_Pid; }
   const std::string& Folder() const { return m_Folder; }
   // This run's own folder (script, trace, stderr, the XDG homes).
@@ -139,6 +141,7 @@ class GameRun {
   bool m_HasInput = false;
   int m_Runs = 0;
   pid_t m_Pid = -1;
+  int m_ExitCode = -2;
 };
 
 // A frame the program dumped as PPM: its size and RGB bytes; empty (width 0) when the file is

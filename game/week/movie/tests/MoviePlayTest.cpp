@@ -1,0 +1,216 @@
+// The real program on the sample data, headless and paced as a player sees it: New Game plays the
+// prologue and then the opening movie, which is left to run to its end. Three frame dumps taken
+// while it plays read back the movie's frame number from the strip of blocks its pictures carry,
+// and their files' times say when each was taken, so the number must advance at the movie's own
+// rate of pictures in real time. The sound goes out through SDL's disk driver, whose file the test
+// cuts at the moments the movie began and ended (as the trace says): that part holds the movie's
+// tone. Afterwards the flow goes on into the second prologue.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleMovie.h"
+
+namespace {
+
+using testsupport::InputScript;
+using testsupport::kVkSpace;
+
+constexpr int kNewGameX = 18, kNewGameY = 410;
+// The sample movie: its pictures a second, its length and its tone.
+const sampledata::MovieOptions kMovie;
+// The game's primary buffer, which the mixer opens the device with: 44.1 kHz, stereo, 16-bit.
+constexpr int kOutputRate = 44100;
+constexpr int kOutputFrameBytes = 4;
+// Frames after the movie scene came when the dumps are taken: early, middle and late in the
+// movie, as the paced frames (60 a second) spread them; their files' times are what is compared.
+constexpr int kDumpFrames[] = {45, 110, 175};
+
+// The share of a block's energy at one frequency (1 for a pure tone of it, near 0 without it).
+double ToneShare(const std::vector<double>& block, double hz, int rate) {
+  const double coefficient = 2 * std::cos(2 * M_PI * hz / rate);
+  double s1 = 0, s2 = 0, energy = 0;
+  for (double x : block) {
+    const double s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    energy += x * x;
+  }
+  if (energy <= 0) return 0;
+  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+  return 2 * power / (static_cast<double>(block.size()) * energy);
+}
+
+// The disk driver's bytes as mono blocks of 4096 frames (about a tenth of a second).
+std::vector<std::vector<double>> MonoBlocks(const std::string& bytes) {
+  constexpr size_t kBlock = 4096;
+  std::vector<std::vector<double>> blocks;
+  const size_t frames = bytes.size() / kOutputFrameBytes;
+  for (size_t start = 0; start + kBlock <= frames; start += kBlock) {
+    std::vector<double> block(kBlock);
+    for (size_t i = 0; i < kBlock; ++i) {
+      const char* f = bytes.data() + (start + i) * kOutputFrameBytes;
+      const auto sample = [](const char* p) {
+        return static_cast<int16_t>(static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[1]) << 8);
+      };
+      block[i] = (sample(f) + sample(f + 2)) / 2.0;
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Seconds(now);
+}
+
+double Rms(const std::vector<double>& block) {
+  double energy = 0;
+  for (double x : block) energy += x * x;
+  return std::sqrt(energy / static_cast<double>(block.size()));
+}
+
+// The frame number the movie's picture in a dump carries; -1 when there is no dump.
+int DumpedMovieFrame(const std::string& path) {
+  const testsupport::FrameDump dump = testsupport::ReadFrameDump(path);
+  if (dump.width == 0) return -1;
+  std::vector<uint32_t> pixels(static_cast<size_t>(dump.width) * dump.height);
+  for (int y = 0; y < dump.height; ++y)
+    for (int x = 0; x < dump.width; ++x) pixels[static_cast<size_t>(y) * dump.width + x] = dump.Pixel(x, y);
+  return sampledata::ReadMovieFrameCode(pixels.data(), dump.width, dump.height, dump.width);
+}
+
+// Whether a dump shows a picture of the movie: its background, between the strip and the label,
+// is a gradient with a blue of at least a quarter everywhere.
+bool ShowsMovie(const std::string& path) {
+  const testsupport::FrameDump dump = testsupport::ReadFrameDump(path);
+  if (dump.width == 0) return false;
+  for (int y = dump.height * 15 / 100; y < dump.height * 40 / 100; y += dump.height / 20)
+    for (int x = dump.width / 16; x < dump.width; x += dump.width / 8)
+      if ((dump.Pixel(x, y) & 255) < 56) return false;
+  return true;
+}
+
+// A moment the test saw come: when (seconds on the test's clock) and how much sound had been written.
+struct Moment {
+  bool seen = false;
+  double seconds = 0;
+  size_t soundBytes = 0;
+};
+
+TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesOn) {
+  testsupport::TempDir dir(false);
+  const std::string game = dir.File("game");
+  std::error_code copied;
+  std::filesystem::copy(VELMORA_SAMPLE_GAME, game, std::filesystem::copy_options::recursive, copied);
+  ASSERT_FALSE(copied) << "the build's sample set: " << copied.message();
+  const std::string out = testsupport::PlayOutputDir("movie-play");
+  std::vector<std::string> dumps;
+  for (int i = 0; i < 3; ++i) dumps.push_back(out + "/movie-" + std::to_string(i + 1) + ".ppm");
+  for (const std::string& d : dumps) std::filesystem::remove(d);
+  const std::string after = out + "/after-movie.ppm";
+
+  InputScript s;
+  s.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(kNewGameX, kNewGameY).WaitFor("scene main game");
+  s.EveryKey(6, kVkSpace);
+  // Nothing is pressed while the movie plays: it runs to its end.
+  s.WaitFor("inner scene movie").EveryOff();
+  for (int i = 0; i < 3; ++i) s.At(kDumpFrames[i]).Dump(dumps[i]);
+  s.WaitFor("flow state 10006").EveryKey(6, kVkSpace);
+  s.WaitFor("flow state 10007").At(180).Dump(after).At(200).Close();
+
+  testsupport::GameRun run(VELMORA_BINARY, game);
+  const std::string sound = run.File("sound.raw");
+  run.Input(s).Env("SDL_AUDIODRIVER=disk").Env("SDL_DISKAUDIOFILE=" + sound);
+  const double start = MonotonicSeconds();
+  ASSERT_TRUE(run.Start());
+  // The trace is watched as the program runs, to cut the sound where the movie began and ended.
+  Moment began, ended;
+  auto note = [&](Moment& m, const char* line) {
+    if (m.seen || testsupport::ReadFileBytes(run.File("trace.txt")).find(line) == std::string::npos) return;
+    m.seen = true;
+    m.seconds = MonotonicSeconds() - start;
+    std::error_code ec;
+    m.soundBytes = static_cast<size_t>(std::filesystem::file_size(sound, ec));
+    if (ec) m.soundBytes = 0;
+  };
+  while (run.Running() && !ended.seen && MonotonicSeconds() - start < 150) {
+    note(began, "inner scene movie");
+    if (began.seen) note(ended, "flow state 10006");
+    usleep(5000);
+  }
+  ASSERT_EQ(run.Wait(60), 0) << "the script's close ended the program\n"
+                             << testsupport::JoinLines(run.TraceLines()) << run.SanitizerReport();
+  EXPECT_EQ(run.SanitizerReport(), "");
+  const std::vector<std::string> failures = run.FailureLines({"設定ファイルが読み込めないため初期設定にします"});
+  EXPECT_EQ(failures, std::vector<std::string>{}) << testsupport::JoinLines(failures);
+  ASSERT_TRUE(began.seen && ended.seen) << testsupport::JoinLines(run.TraceLines());
+
+  // The movie ran its length (and no more than its opening's delay longer): it was neither cut
+  // short nor held up.
+  const double played = ended.seconds - began.seconds;
+  EXPECT_GT(played, kMovie.seconds - 0.3);
+  EXPECT_LT(played, kMovie.seconds + 1.0);
+
+  // The dumped pictures' numbers against the times they were taken.
+  std::vector<int> frames;
+  std::vector<double> times;
+  for (const std::string& d : dumps) {
+    frames.push_back(DumpedMovieFrame(d));
+    struct stat info {};
+    ASSERT_EQ(stat(d.c_str(), &info), 0) << d << " was not written";
+    times.push_back(Seconds(info.st_mtim));
+  }
+  const int movieFrames = static_cast<int>(kMovie.seconds * kMovie.fps);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ShowsMovie(dumps[i])) << dumps[i];
+    EXPECT_GE(frames[i], 0) << dumps[i];
+    EXPECT_LT(frames[i], movieFrames) << dumps[i] << ": not a picture of the movie";
+  }
+  for (int i = 1; i < 3; ++i) {
+    if (frames[i] <= frames[i - 1]) {
+      ADD_FAILURE() << "the movie's pictures went from " << frames[i - 1] << " to " << frames[i];
+      continue;
+    }
+    const double rate = (frames[i] - frames[i - 1]) / (times[i] - times[i - 1]);
+    EXPECT_NEAR(rate, kMovie.fps, kMovie.fps * 0.2) << "pictures a second between " << dumps[i - 1] << " and " << dumps[i];
+  }
+  const double overall = (frames[2] - frames[0]) / (times[2] - times[0]);
+  EXPECT_NEAR(overall, kMovie.fps, kMovie.fps * 0.1) << "pictures a second over the three dumps";
+
+  // The sound written while the movie played is its tone: most blocks are almost wholly the
+  // tone, well above silence, with nothing at the octaves either side.
+  const std::string written = testsupport::ReadFileBytes(sound);
+  ASSERT_GT(ended.soundBytes, began.soundBytes) << "the disk driver wrote nothing while the movie played";
+  ASSERT_LE(ended.soundBytes, written.size()) << "the disk driver's file was started again";
+  const std::string during = written.substr(began.soundBytes, ended.soundBytes - began.soundBytes);
+  const std::vector<std::vector<double>> blocks = MonoBlocks(during);
+  ASSERT_GT(blocks.size(), 20u) << "too little sound came while the movie played";
+  size_t tone = 0;
+  for (const std::vector<double>& block : blocks) {
+    if (ToneShare(block, kMovie.toneHz, kOutputRate) > 0.8 && Rms(block) > 1000 &&
+        ToneShare(block, kMovie.toneHz * 2, kOutputRate) < 0.05 && ToneShare(block, kMovie.toneHz / 2, kOutputRate) < 0.05)
+      ++tone;
+  }
+  EXPECT_GE(tone * 10, blocks.size() * 7) << tone << " of " << blocks.size() << " blocks hold the movie's tone";
+
+  // The game went on: the second prologue came, and the screen shows the game again.
+  EXPECT_TRUE(run.Logged("スクリプト再生:scr\\category_000\\sc_000_001.txt"));
+  EXPECT_FALSE(ShowsMovie(after)) << after << ": the game's own frames are presented again";
+}
+
+}  // namespace
