@@ -32,6 +32,9 @@ std::string Cells(int columns, int rows, int cellWidth, int cellHeight, uint32_t
   });
 }
 
+// The hint rows' own voices: hint_voice\cu_0001.ogg and on.
+constexpr int kHintVoiceCount = 4;
+
 const char* const kStates[5] = {"normal", "over", "on", "on over", "off"};
 
 // A button sheet: one column per button, the five states downwards.
@@ -116,14 +119,14 @@ void AddHintWindow(SampleDataWriter& writer) {
       std::snprintf(picture, sizeof picture, "hint\\h%d_%03d", list + 1, entry);
       const int eventId = list == 0 && entry == 3 ? 50441 : 9000 + list * 100 + entry;
       const int key = (kHintListSizes[list] - entry) / 2;
-      std::string voice = "none";
-      if (entry % 3 == 0) {
-        char name[32];
-        std::snprintf(name, sizeof name, "cu_%04d", ++voiceNumber);
-        voice = name;
-      }
-      if (list == 0 && entry == 1) voice = "pa_0036";
-      text += std::string(picture) + "\t" + std::to_string(eventId) + ", " + std::to_string(key) + " " + voice + "\r\n";
+      // The rows take the few sample voices in turn.
+      char voice[32];
+      std::snprintf(voice, sizeof voice, "cu_%04d", voiceNumber++ % kHintVoiceCount + 1);
+      std::string voiceName = voice;
+      if (list == 0 && entry == 1) voiceName = "pa_0036";
+      // A tab, a comma and a run of spaces each end one field; a comma and a space together
+      // would leave an empty field between them.
+      text += std::string(picture) + "\t" + std::to_string(eventId) + "," + std::to_string(key) + "   " + voiceName + "\r\n";
       if (entry == 2) text += "\r\n";
       const std::string path = std::string("obj\\") + picture + ".bmp";
       writer.AddPlain(path, Named(path, 320, 72, 0x283848 + static_cast<uint32_t>(entry * 0x040302)));
@@ -133,7 +136,7 @@ void AddHintWindow(SampleDataWriter& writer) {
   writer.AddPlain("hint_voice\\cu_0000.ogg", OggBytes(MakeVoice(22050, 0.3)));
   writer.AddPlain("hint_voice\\pa_0036.ogg", OggBytes(MakeVoice(22050, 0.6)));
   writer.AddPlain("hint_voice\\cu_0038.ogg", OggBytes(MakeVoice(22050, 0.4)));
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= kHintVoiceCount; ++n) {
     char path[32];
     std::snprintf(path, sizeof path, "hint_voice\\cu_%04d.ogg", n);
     writer.AddPlain(path, OggBytes(MakeVoice(22050, 0.3 + 0.1 * n)));

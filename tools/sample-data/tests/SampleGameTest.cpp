@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/CsvReader.h"
 #include "engine/foundation/File.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/script/AdvCommandControl.h"
@@ -264,6 +265,29 @@ TEST_F(SampleGame, TheLetterTableNamesLettersOfTheEventTableWithTheirPicturesAnd
     }
   }
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// Read as the hint window reads them (spaces, tabs and commas each end a field): a picture, an
+// event, a sort key and a voice on every row, and the pictures and voices are there.
+TEST_F(SampleGame, TheHintListsGiveEachRowAPictureAnEventAKeyAndAVoice) {
+  for (int n = 1; n <= 6; ++n) {
+    const std::string path = Numbered("cfg\\hint%d.txt", n);
+    SCOPED_TRACE(path);
+    CCsvReader reader;
+    ASSERT_TRUE(reader.LoadFile(path.c_str()));
+    std::string fields[4];
+    int rows = 0;
+    while (reader.ReadFields(4, fields)) {
+      ++rows;
+      EXPECT_EQ(Check("obj\\" + fields[0] + ".bmp"), "");
+      for (const std::string& number : {fields[1], fields[2]}) {
+        EXPECT_FALSE(number.empty()) << fields[0];
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << fields[0] << ": " << number;
+      }
+      EXPECT_EQ(Check("hint_voice\\" + fields[3] + ".ogg"), "") << fields[0];
+    }
+    EXPECT_GT(rows, 0);
+  }
 }
 
 TEST_F(SampleGame, TheBackgroundListsNameTheSampleBackgrounds) {

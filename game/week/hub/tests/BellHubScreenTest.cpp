@@ -215,4 +215,33 @@ TEST_F(HubScreen, TheStatusChoicePushesTheStatusPageOverTheGame) {
   EXPECT_EQ(Bell().GetCurrentType(), kBellHub);
 }
 
+// The status question stays open over the page it pushed, so the page's return finds it there:
+// its items still answer, the menu answers again once a cancel has closed it, and neither input
+// device is left locked by the frames that ran the talk scene without input.
+TEST_F(HubScreen, BackFromTheStatusPageTheQuestionAnswersAndItsCancelGivesTheMenuBack) {
+  ClickButton(CBellHubScreen::kStatusButton);
+  ASSERT_EQ(hub_->GetMode(), 9);
+  {
+    LogCapture log;  // no screen rows here: the push is only asked for
+    ClickItem(1, 0);
+    Frame(20);
+  }
+  EXPECT_EQ(hub_->GetMode(), 9);
+  EXPECT_EQ(hub_->GetPopup(1).GetState(), CItemPopup::kOpen);
+  EXPECT_FALSE(host_.Game().GetKeyboard().IsLocked());
+  EXPECT_FALSE(host_.Game().GetMouse().IsLocked());
+  CButtonBase* second = hub_->GetPopup(1).GetButton(1);
+  ASSERT_NE(second, nullptr);
+  const auto [x, y] = second->GetPosition();
+  PointAt(x + 4, y + 4);
+  Frame();
+  EXPECT_TRUE(second->IsHover()) << "the question's items answer the pointer";
+
+  PressCancel();
+  EXPECT_EQ(hub_->GetMode(), 0);
+  Frame(25);  // the question closes
+  ClickButton(CBellHubScreen::kWorkButton);
+  EXPECT_EQ(hub_->GetMode(), 1) << "the menu answers again";
+}
+
 }  // namespace

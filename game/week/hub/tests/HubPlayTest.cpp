@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,10 @@ Point PopupItem(int x, int y) { return {x + 80, y + 18}; }
 
 const Point kWork = MenuButton(0, 160), kFriend = MenuButton(0, 296), kVisit = MenuButton(520, 160),
             kTraining = MenuButton(160, 280), kShop = MenuButton(373, 160), kJob = MenuButton(632, 160),
-            kMeal = MenuButton(392, 280), kLetter = MenuButton(200, 160), kLeave = MenuButton(524, 344);
+            kMeal = MenuButton(392, 280), kLetter = MenuButton(200, 160), kLeave = MenuButton(524, 344),
+            kStatus = MenuButton(664, 344);
+// The status question's items: the player's page and the heroine's.
+const Point kPlayerPage = PopupItem(352, 264), kHeroinePage = PopupItem(352, 304);
 // A place on the hub where nothing answers the pointer (under the message window).
 const Point kNowhere = {30, 560};
 
@@ -108,6 +112,14 @@ TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
   s.WaitFor("hub scene hub").At(kMenuIn).Dump(Out("00-hub"));
   // Pointing at a button shows its help line and its information panel.
   s.Move(kWork.x, kWork.y).Pause(20).Dump(Out("01-help-work")).Move(kNowhere.x, kNowhere.y);
+  // The status pages, each left with the cancel key: the status question they were opened from
+  // is still open when they are gone and answers (here its second page); a second cancel closes
+  // it, and the menu answers again.
+  s.Pause(10).Click(kStatus.x, kStatus.y).Pause(20).Click(kPlayerPage.x, kPlayerPage.y);
+  s.WaitFor("scene player status").At(40).Dump(Out("01-status")).Key(testsupport::kVkEscape).Pause(40);
+  s.Dump(Out("01-back-from-the-status")).Click(kHeroinePage.x, kHeroinePage.y);
+  s.WaitFor("scene heroine status").At(40).Key(testsupport::kVkEscape).Pause(40).Key(testsupport::kVkEscape).Pause(30);
+  s.Move(kWork.x, kWork.y).Pause(20).Dump(Out("01-menu-again")).Move(kNowhere.x, kNowhere.y);
 
   int n = 2;
   for (const Action& action : kActions) {
@@ -158,6 +170,9 @@ TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
   }
   for (const char* name : {"shop", "hub", "leave"}) expected.push_back(name);
   EXPECT_EQ(subScenes, expected) << "each action ran once and came back to the menu";
+  const std::vector<std::string> trace = run.TraceLines();
+  for (const char* page : {"scene player status", "scene heroine status"})
+    EXPECT_TRUE(std::find(trace.begin(), trace.end(), page) != trace.end()) << page;
 
   // What the week changed, as the suspended game keeps it at the end.
   ASSERT_EQ(chdir(m_Game.c_str()), 0);
