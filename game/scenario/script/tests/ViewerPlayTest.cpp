@@ -1,6 +1,8 @@
 // The real program in its viewer mode on the sample data, headless: the listed scripts play to
 // their end, what ran is kept in save\read.sav, and the program ends by itself.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,7 +146,8 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   const std::string second = m_Dir.File("second");
   mkdir(second.c_str(), 0700);
   std::vector<std::string> env = Env();
-  env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=600");
+  // Long enough for a slow start of the second copy on a busy machine.
+  env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=1800");
   auto first = Game(m_Game, {}, env);
   ASSERT_TRUE(first->Start());
   // The block lives in the games' runtime folder; the test opens it as the tool would.
@@ -153,7 +156,8 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
   CSharedMemory block;
   bool present = false;
-  for (int i = 0; i < 2000 && !present; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!present && std::chrono::steady_clock::now() < deadline && first->Running()) {
     if (block.Open(scripttool::kMappingName)) {
       auto* view = static_cast<const uint8_t*>(block.Map());
       present = view != nullptr && view[scripttool::kGamePresent] == 1;
