@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,8 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
     }
   }
   // The taps go on up to the last script's last command: a repeated tap ends with the input script.
-  const Sample& final = samples[std::size(samples) - 1];
-  s.EveryKey(12, testsupport::kVkSpace).WaitFor(CommandLine(final.last, final.script));
+  const Sample& lastSample = samples[std::size(samples) - 1];
+  s.EveryKey(12, testsupport::kVkSpace).WaitFor(CommandLine(lastSample.last, lastSample.script));
   const std::string listFile = dir.File("list.txt");
   testsupport::WriteFileBytes(listFile, list);
 
