@@ -141,6 +141,8 @@ void CFoodScreen::Answer(int button) {
 
 void CFoodScreen::Update() {
   if (m_Owner == nullptr) return;
+  // Taken first: the decide button and the dialog's answers move the step too.
+  const int step = m_Step;
   CGameMain* game = m_Owner->GetGameMain();
   const bool calm = !m_Owner->IsSceneChanging();
   int x = -1, y = -1;
@@ -181,7 +183,6 @@ void CFoodScreen::Update() {
     }
   }
   // 3. The step.
-  const int step = m_Step;
   _Step();
   if (m_Step != step) platform::TestTrace("food step %d", m_Step);
   // 4. The buttons' and the panel's own frame.

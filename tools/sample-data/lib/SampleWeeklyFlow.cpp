@@ -9,6 +9,8 @@
 
 namespace sampledata {
 
+const char kShopOpeningScript[] = "scr\\category_000\\sc_000_002.txt";
+
 namespace {
 
 // label,id,category,number,kind,folder,file,one-shot,priority,condition,set-flag; a row with no
@@ -39,7 +41,7 @@ struct Line {
 
 // What the flow's own events say; any other event of the flow's categories says what it is.
 const std::map<std::string, std::vector<Line>> kLines = {
-    {"scr\\category_000\\sc_000_002.txt",
+    {kShopOpeningScript,
      {{"", "春。丘の上の村で、小さな商店が店を開いた。"}, {"サフィラ", "今日からここで働くのね。よろしく。"}}},
     {"scr\\category_003\\sc_003_000.txt", {{"", "食料の荷が村を出ていった。"}}},
     {"scr\\category_022\\sc_022_000.txt", {{"ロミカ", "最初の一週間、おつかれさま。"}}},
@@ -59,6 +61,8 @@ ScriptBuilder EventScript(const std::string& path, const std::vector<Line>& line
   s.Add(9, {1, 500, 0}, {""});                                             // fade over 500 ms
   s.Add(3);                                                                // message window
   for (const Line& line : lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  // The shop's opening reports what it opened to the player.
+  if (path == kShopOpeningScript) s.Add(70);
   s.Add(4);
   return s;
 }

@@ -12,6 +12,9 @@
 
 namespace sampledata {
 
+// The new game's first event, the shop's opening: its lines, then its result report (command 70).
+extern const char kShopOpeningScript[];
+
 // Rows in cfg\event.csv's format, appended to the event table.
 std::vector<std::string> WeeklyFlowEventRows();
 // The scripts this family writes, by path.

@@ -1,10 +1,11 @@
 // The real program in its viewer mode on the sample data, headless: the talk, picture and sound
-// command samples play from their first command to their last with decide tapped through their
-// lines, a frame is dumped (PNG, in the play output) at each named command, and nothing is
-// logged as failed.
+// command samples and the shop's opening with its result report play from their first command to
+// their last with decide tapped through their lines, a frame is dumped (PNG, in the play output)
+// at each named command, and nothing is logged as failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleTalkCommands.h"
+#include "tools/sample-data/lib/SampleWeeklyFlow.h"
 
 namespace {
 
@@ -59,6 +61,11 @@ std::vector<Mark> SoundMarks() {
   return marks;
 }
 
+// The shop's opening (background, fade, window, two lines, then its report of what it opened):
+// its last line, and its report's page over the dimmed stage.
+constexpr uint32_t kShopLastLine = 7, kShopReport = 8, kShopEnd = 9;
+std::vector<Mark> ReportMarks() { return {{"last line", kShopLastLine, 45}, {"report", kShopReport, 45}}; }
+
 struct Sample {
   const char* name;
   const char* script;
@@ -85,6 +92,8 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
       {"sound", sampledata::kSoundCommandScript, SoundMarks(), sampledata::SoundCommandMarks().back().id + 2,
        // The jump after the fade passes over one sound.
        {SoundMarkId("fade") + 2}},
+      // The sound sample's report has nothing to say outside a game; the shop's opening has.
+      {"report", sampledata::kShopOpeningScript, ReportMarks(), kShopEnd, {}},
   };
 
   std::string list;
@@ -97,13 +106,15 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
       std::string file = std::string(sample.name) + "-" + mark.name;
       std::replace(file.begin(), file.end(), ' ', '-');
       if (mark.after < 0)
-        s.WaitFor(CommandLine(mark.id + 1, sample.script)).At(0);
+        s.WaitFor(CommandLine(mark.id + 1, sample.script)).EveryOff().At(0);
       else
-        s.WaitFor(CommandLine(mark.id, sample.script)).At(mark.after);
-      s.Dump(out + "/" + file + ".png");
+        s.WaitFor(CommandLine(mark.id, sample.script)).EveryOff().At(mark.after);
+      s.Dump(out + "/" + file + ".png").Dump(dir.File(file + ".ppm"));
     }
   }
-  s.EveryKey(12, testsupport::kVkSpace);
+  // The taps go on up to the last script's last command: a repeated tap ends with the input script.
+  const Sample& lastSample = samples[std::size(samples) - 1];
+  s.EveryKey(12, testsupport::kVkSpace).WaitFor(CommandLine(lastSample.last, lastSample.script));
   const std::string listFile = dir.File("list.txt");
   testsupport::WriteFileBytes(listFile, list);
 
@@ -115,6 +126,19 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
   EXPECT_EQ(run.SanitizerReport(), "");
   EXPECT_EQ(testsupport::JoinLines(run.FailureLines({"CConfigData::Load()"})), "")
       << "no command failed";
+
+  // The report's page over the stage its line left, dimmed to half by the black fill (away from
+  // the talk sample's balloons, which stay: a script's end clears nothing).
+  const testsupport::FrameDump line = testsupport::ReadFrameDump(dir.File("report-last-line.ppm"));
+  const testsupport::FrameDump report = testsupport::ReadFrameDump(dir.File("report-report.ppm"));
+  ASSERT_EQ(line.width, 800);
+  ASSERT_EQ(report.width, 800) << "the report's frame was taken";
+  for (const auto& [x, y] : {std::pair{100, 100}, std::pair{700, 60}, std::pair{150, 300}}) {
+    const uint32_t stage = line.Pixel(x, y), dimmed = report.Pixel(x, y);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>(dimmed >> shift & 255), static_cast<int>(stage >> shift & 255) / 2, 3)
+          << "(" << x << ", " << y << ") channel " << shift / 8;
+  }
 
   const std::vector<std::string> lines = run.TraceLines();
   for (const Sample& sample : samples) {

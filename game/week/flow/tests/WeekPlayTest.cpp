@@ -1,10 +1,10 @@
 // The real program on the sample data, headless and unpaced: "New Game" on the title menu plays
 // the prologue and the opening movie, opens the first month (date card, report, happening, food,
-// the settlement), runs the three working weeks, each through the work hub the script leaves at
-// once, and the fourth week at home, into the second month's settlement, where the purse of a
-// month without work buys too little food and the game is over. The run waits on the
-// trace of flow states and inner scenes, so it follows the flow itself rather than a count of
-// frames, and it leaves a frame dump of each named point.
+// the settlement), works once in each of the three working weeks at the work hub, spends the
+// fourth week at home, and does the same in the second month, whose pay buys the food of the
+// next: the run reaches the third month's settlement. It waits on the trace of flow states,
+// inner scenes and hub scenes, so it follows the flow itself rather than a count of frames, and
+// it leaves a frame dump of each named point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,14 @@ constexpr int kFoodDecideX = 392, kFoodDecideY = 364;
 constexpr int kFoodYesX = 340, kFoodYesY = 434;
 constexpr int kHubLeaveX = 544, kHubLeaveY = 354;
 constexpr int kHubLeaveYesX = 244, kHubLeaveYesY = 322;
+// The first of a question's three answers.
+constexpr int kFirstAnswerX = 264 + 136, kFirstAnswerY = 288 + 20;
+// The second button of the question a letter read before asks: its result only.
+constexpr int kLetterResultOnlyX = 272 + 128, kLetterResultOnlyY = 240 + 20;
+// The work hub's work button and its question's yes; a place where nothing answers the pointer.
+constexpr int kHubWorkX = 55, kHubWorkY = 180;
+constexpr int kHubWorkYesX = 336, kHubWorkYesY = 266;
+constexpr int kNowhereX = 30, kNowhereY = 560;
 // The home's leave button and the leave question's yes.
 constexpr int kHomeLeaveX = 660, kHomeLeaveY = 258;
 constexpr int kHomeLeaveYesX = 362, kHomeLeaveYesY = 322;
@@ -58,16 +66,26 @@ InputScript& SendFood(InputScript& s, const std::string& dir, const std::string&
       .EveryKey(kReadOn, kVkSpace);
 }
 
-// One working week from its hub: the hub left at once, the week's end read on.
-InputScript& LeaveHub(InputScript& s, const std::string& dir, const std::string& week) {
-  return s.WaitFor("inner scene work hub")
+// One working week that earns: work once (8 of the week's 10 action points), its event read on,
+// then the hub left; the week's end is read on by clicks where a letter read before offers to
+// show its result only.
+InputScript& WorkAndLeaveHub(InputScript& s, const std::string& dir, const std::string& week) {
+  s.WaitFor("inner scene work hub")
+      .EveryOff()
       .At(60)
-      .Dump(Png(dir, week + "-hub"))
-      .At(80)
+      .Click(kHubWorkX, kHubWorkY)
+      .Pause(20)
+      .Click(kHubWorkYesX, kHubWorkYesY)
+      .Move(kNowhereX, kNowhereY);
+  s.WaitFor("hub scene work").EveryKey(kReadOn, kVkSpace);
+  return s.WaitFor("hub scene hub")
+      .EveryOff()
+      .At(60)
+      .Dump(Png(dir, week + "-hub-worked"))
       .Click(kHubLeaveX, kHubLeaveY)
-      .At(130)
+      .Pause(50)
       .Click(kHubLeaveYesX, kHubLeaveYesY)
-      .EveryKey(kReadOn, kVkSpace);
+      .EveryClick(kReadOn * 2, kLetterResultOnlyX, kLetterResultOnlyY);
 }
 
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& start) {
@@ -88,7 +106,28 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
   return true;
 }
 
-TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAnEmptyPurseLoses) {
+// The three working weeks of a month, each earning, and the fourth at home, left at once; the
+// month's end leads into the next.
+InputScript& WorkingMonth(InputScript& s, const std::string& dir, const std::string& month) {
+  s.WaitFor("flow state 50").At(30).Dump(Png(dir, month + "-settled")).EveryKey(kReadOn, kVkSpace);
+  for (const char* week : {"-week1", "-week2", "-week3"}) {
+    // The week's event is read on by clicks where a question's first answer sits: May's weekly
+    // event asks one, in whichever week the draw puts it.
+    s.WaitFor("flow state 60").EveryClick(kReadOn * 2, kFirstAnswerX, kFirstAnswerY);
+    WorkAndLeaveHub(s, dir, month + week);
+    s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
+  }
+  return s.WaitFor("inner scene home")
+      .At(60)
+      .Dump(Png(dir, month + "-week4-home"))
+      .At(80)
+      .Click(kHomeLeaveX, kHomeLeaveY)
+      .At(130)
+      .Click(kHomeLeaveYesX, kHomeLeaveYesY)
+      .EveryKey(kReadOn, kVkSpace);
+}
+
+TEST(WeekPlay, ANewGameWorksThroughTwoMonthsOfWeeksAndTheHomeIntoTheThirdMonthsSettlement) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
   ASSERT_TRUE(sampledata::WriteSampleData(game));
@@ -97,31 +136,14 @@ TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAn
   InputScript s;
   NewGame(s).EveryKey(kReadOn, kVkSpace);
   s.WaitFor("inner scene movie").At(60).Dump(Png(out, "prologue-movie")).EveryKey(kReadOn, kVkSpace);
-  s.WaitFor("inner scene date card").At(40).Dump(Png(out, "month1-date-card")).EveryKey(kReadOn, kVkSpace);
-  s.WaitFor("inner scene report").At(60).Dump(Png(out, "month1-report")).EveryKey(kReadOn, kVkSpace);
-  SendFood(s, out, "month1");
-  s.WaitFor("flow state 50").At(30).Dump(Png(out, "month1-settled")).EveryKey(kReadOn, kVkSpace);
-  LeaveHub(s, out, "week1");
-  s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
-  s.WaitFor("flow state 50").EveryKey(kReadOn, kVkSpace);
-  LeaveHub(s, out, "week2");
-  s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
-  LeaveHub(s, out, "week3");
-  // The fourth week at home, left at once; the month's end leads into the second month.
-  s.WaitFor("inner scene home")
-      .At(60)
-      .Dump(Png(out, "week4-home"))
-      .At(80)
-      .Click(kHomeLeaveX, kHomeLeaveY)
-      .At(130)
-      .Click(kHomeLeaveYesX, kHomeLeaveYesY)
-      .EveryKey(kReadOn, kVkSpace);
-  s.WaitFor("inner scene date card").At(40).Dump(Png(out, "month2-date-card")).EveryKey(kReadOn, kVkSpace);
-  // Every hub was left without work, so the purse no longer buys the food the settlement needs:
-  // the game is over, and its event leads back to the title.
-  SendFood(s, out, "month2");
-  s.WaitFor("flow state 160").EveryKey(kReadOn, kVkSpace);
-  s.WaitFor("scene title menu").At(30).Dump(Png(out, "game-over-title")).At(40).Close();
+  for (const char* month : {"month1", "month2", "month3"}) {
+    s.WaitFor("inner scene date card").At(40).Dump(Png(out, std::string(month) + "-date-card")).EveryKey(kReadOn, kVkSpace);
+    s.WaitFor("inner scene report").At(60).Dump(Png(out, std::string(month) + "-report")).EveryKey(kReadOn, kVkSpace);
+    SendFood(s, out, month);
+    // Each working week's pay buys the next month's food.
+    if (std::string(month) != "month3") WorkingMonth(s, out, month);
+  }
+  s.WaitFor("flow state 50").At(30).Dump(Png(out, "month3-settled")).At(40).Close();
 
   testsupport::GameRun run(VELMORA_BINARY, game);
   run.Input(s).Env("VELMORA_TEST_NO_PACING=1");
@@ -131,20 +153,24 @@ TEST(WeekPlay, ANewGameRunsAMonthOfWeeksAndTheHomeIntoTheSecondSettlementWhichAn
 
   const std::vector<std::string> trace = run.TraceLines();
   const std::vector<std::string> states = Matching(trace, "flow state ");
+  std::vector<std::string> month = {"flow state 10", "inner scene date card", "inner scene report", "inner scene happening",
+                                    "inner scene food", "flow state 42", "flow state 50"};
+  for (int week = 1; week <= 3; ++week)
+    month.insert(month.end(), {"flow state 70", "inner scene work hub", "hub scene work", "hub scene hub", "flow state 90",
+                               "flow state 95"});
+  month.insert(month.end(), {"flow state 100", "flow state 120", "inner scene home", "flow state 145"});
   // A state's trace line comes as it is entered, before the inner scene it opens.
-  EXPECT_TRUE(InOrder(trace, {"scene title menu", "scene start game", "scene main game", "flow state 10003", "flow state 10005",
-                              "inner scene movie", "flow state 10007", "flow state 1", "flow state 10", "flow state 12",
-                              "inner scene date card", "flow state 30", "inner scene report", "inner scene happening",
-                              "flow state 41", "inner scene food", "flow state 42", "flow state 50", "flow state 60",
-                              "flow state 70", "flow state 80", "inner scene work hub", "flow state 90", "flow state 95",
-                              "inner scene letter", "flow state 50", "flow state 80", "inner scene work hub", "flow state 90",
-                              "flow state 95", "flow state 50", "flow state 80", "inner scene work hub", "flow state 95",
-                              "flow state 100", "flow state 110", "flow state 120", "flow state 125", "inner scene home",
-                              "flow state 130", "flow state 140", "flow state 145", "flow state 10", "inner scene date card",
-                              "inner scene report", "inner scene food", "flow state 42", "flow state 160", "flow state 161",
-                              "flow state -1", "scene pause", "scene title menu"}))
-      << testsupport::JoinLines(trace);
-  EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 160"), 1) << "the first month's food was enough, the second's not";
+  std::vector<std::string> wanted = {"scene title menu", "scene start game", "scene main game", "flow state 10003",
+                                     "inner scene movie", "flow state 1"};
+  for (int m = 1; m <= 2; ++m) wanted.insert(wanted.end(), month.begin(), month.end());
+  wanted.insert(wanted.end(), month.begin(), month.begin() + 7);
+  EXPECT_TRUE(InOrder(trace, wanted)) << testsupport::JoinLines(trace);
+  EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 42"), 3) << "three settlements";
+  EXPECT_EQ(std::count(states.begin(), states.end(), "flow state 160"), 0) << "the work paid for each month's food";
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "hub scene work"), 6) << "a work in each working week";
+  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                          [](const std::string& line) { return line.find(" of scr\\category_090\\") != std::string::npos; }))
+      << "May's question was answered and its answer's event played";
   // A first start finds no settings.
   const std::vector<std::string> failures = run.FailureLines({"設定ファイルが読み込めないため初期設定にします"});
   EXPECT_EQ(failures, std::vector<std::string>{}) << testsupport::JoinLines(failures);

@@ -1,14 +1,15 @@
 // The month's screens in the real program on the sample data, headless and unpaced: a suspended
 // game is written where the month stands, Continue resumes it from the title menu, and scripted
 // input plays the report's two pages (with the rank card between them), a thief's happening,
-// the food sending and the first letter. A frame of each is dumped (PNG under PlayOutputDir for a
-// person, PPM beside the game for the checks), and the suspended game the program leaves at its
-// close tells what the screens settled.
+// the food sending with its payment into the month's settlement, and the first letter. A frame
+// of each is dumped (PNG under PlayOutputDir for a person, PPM beside the game for the checks),
+// and the suspended game the program leaves at its close tells what the screens settled.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@
 namespace {
 
 using testsupport::InputScript;
+
+// The food screen's +10 button, its decide button and the send question's yes.
+constexpr int kFoodPlusTenX = 529 + 14, kFoodPlusTenY = 164 + 14;
+constexpr int kFoodDecideX = 312 + 88, kFoodDecideY = 344 + 20;
+constexpr int kFoodYesX = 320 + 20, kFoodYesY = 424 + 10;
 
 // Play-data ints the month's screens read and write.
 constexpr int kPdInnerScene = 1, kPdFlowState = 2, kPdHappeningStep = 19, kPdHappeningKind = 20;
@@ -148,7 +154,7 @@ class MonthPlay : public ::testing::Test {
 // The food screen's explanation is shown "with its voice", and it has none.
 const std::vector<std::string> kNoVoiceLine = {kFirstRun, "CTalkScene::PlayVoice() "};
 
-TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSending) {
+TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSendingAndTheSettlement) {
   // Year 2, month 12 begins: 100 work and 20 points lift the total from 290 (rank 1, rate 3)
   // to 310 (rank 2, rate 4). Last month had a happening, so this month has none.
   Suspend([](CPlayData& d) {
@@ -172,9 +178,19 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSending) {
   s.WaitFor("report phase 29").At(4);
   const std::string page2 = Dump(s, "report-page2");
   s.Pause(2).Key(testsupport::kVkSpace).Pause(20).EveryKey(20, testsupport::kVkSpace);  // the market day's event
-  s.WaitFor("inner scene food").EveryKey(20, testsupport::kVkSpace);  // the explanation is read
-  s.WaitFor("food step 1").At(30);
+  s.WaitFor("inner scene food").EveryKey(20, testsupport::kVkSpace);
+  s.WaitFor("food step 1").EveryOff().At(30);
   const std::string food = Dump(s, "food");
+  // The explanation is a screen's line, which the talk scene does not wait on: the panel takes
+  // a click while the line is still being revealed. +10 (to 20), decide, and yes.
+  s.Click(kFoodPlusTenX, kFoodPlusTenY).Pause(10);
+  const std::string early = Dump(s, "food-early-click");
+  s.Click(kFoodDecideX, kFoodDecideY);
+  s.WaitFor("food step 2").At(40);
+  const std::string asked = Dump(s, "food-question");
+  s.Click(kFoodYesX, kFoodYesY);
+  s.WaitFor("food step 4").EveryKey(20, testsupport::kVkSpace);  // event (3, 0)
+  s.WaitFor("flow state 50").At(4);
   Play(s, kNoVoiceLine);
 
   const Frame first = ReadDump(page1);
@@ -205,6 +221,31 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSending) {
   EXPECT_EQ(NumberAt(sending, {{555, 261}, {536, 265}, {516, 262}}), 760) << "the money left";
   EXPECT_EQ(NumberAt(sending, {{556, 299}, {536, 302}}), 10) << "the fullness";
 
+  const Frame unread = ReadDump(early);
+  ASSERT_EQ(unread.width, 800);
+  EXPECT_EQ(NumberAt(unread, {{557, 184}, {527, 190}, {496, 186}, {466, 190}}), 20) << "+10 while the line is revealed";
+
+  const Frame question = ReadDump(asked);
+  ASSERT_EQ(question.width, 800) << "decide opened the send question";
+  EXPECT_EQ(NumberAt(question, {{557, 184}, {527, 190}, {496, 186}, {466, 190}}), 20) << "one +10";
+  EXPECT_EQ(NumberAt(question, {{555, 261}, {536, 265}, {516, 262}}), 720) << "the money left";
+
+  // Paid 20 x 4; the settlement found 20 %: mood down by 2, stamina the sufficiency, a poor month.
+  const std::vector<std::string> trace = run_->TraceLines();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "flow state 42"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "flow state 160"), trace.end()) << "no game over";
+  std::unique_ptr<CSaveData> after = Suspended();
+  ASSERT_NE(after, nullptr);
+  const CPlayData& d = *after->GetPlayData();
+  EXPECT_GE(d.GetInt(kPdFlowState), 50) << "a working week begins";
+  EXPECT_EQ(d.GetInt(kPdMoney), 720);
+  EXPECT_EQ(d.GetInt(kPdFoodSent), 20);
+  EXPECT_EQ(d.GetInt(kPdFoodPercent), 20);
+  EXPECT_EQ(d.GetInt(kPdTotal), 310) << "the month's points settled by the report";
+  EXPECT_EQ(d.GetInt(kPdWork), 0);
+  EXPECT_EQ(d.GetInt(kPdMood), 48);
+  EXPECT_EQ(d.params.Get(100, 9), 20) << "the stamina";
+  EXPECT_EQ(d.params.Get(126, 4), 1) << "months in a row of poor food";
 }
 
 TEST_F(MonthPlay, AThiefsHappeningShowsItsPanelsAndTakesASixthOfTheMoney) {
