@@ -32,6 +32,19 @@ function(velmora_play_tests)
       add_dependencies(${tests} velmora)
     endif()
   endforeach()
+  velmora_sample_game_tests(${ARGN})
+endfunction()
+
+# Test programs that play on the sample game: they copy the set the build writes once
+# (tools/sample-data/lib/SampleGameCopy.h) rather than each test writing its own.
+function(velmora_sample_game_tests)
+  foreach(tests IN LISTS ARGN)
+    if(TARGET ${tests})
+      target_compile_definitions(${tests} PRIVATE
+                                 VELMORA_SAMPLE_GAME="$<TARGET_PROPERTY:velmora_sample_game,VELMORA_SAMPLE_GAME_DIR>")
+      add_dependencies(${tests} velmora_sample_game)
+    endif()
+  endforeach()
 endfunction()
 
 function(velmora_gtest target)

@@ -4,6 +4,7 @@
 #include "engine/sound/SoundObject.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 // music is long enough to stream.
 TEST(SampleSounds, EverySoundOfTheSetDecodes) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   struct Case {
     const char* name;
     int type;

@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGallery.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::vector<int> Volumes(CSoundChannels& channels) {
 
 TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   sampledata::SampleDataWriter progress(dir.Path());
   sampledata::AddGalleryProgress(progress);
   ASSERT_TRUE(progress.Write());

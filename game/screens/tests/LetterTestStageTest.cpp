@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class LetterTestStage : public graphicstest::GraphicsTest {};
 
 TEST_F(LetterTestStage, EachRowsScriptPlaysInTheMainScreensTalkSceneWhichItDrawsMeanwhile) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   // Two rows over the story's first event, whose two lines wait for the player.
   std::ofstream("cfg/letter.csv", std::ios::binary)
       << "scr\\category_000\\sc_000_002.txt," << sampledata::kSampleBackgrounds[0] << ",lt_000\r\n"

@@ -13,6 +13,7 @@
 #include "game/shell/tests/support/GameHarness.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(OuterScreens, EveryRowNamesItsOwnTypeAndMakesItsScreen) {
 
 TEST(OuterScreens, EveryScreenRunsAFrameOnTheSampleData) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   RegisterOuterScreens();
   std::vector<OuterSceneRow> rows = COuterSceneTable::Rows();
   // The quit scene ends the run, so it comes last.

@@ -19,6 +19,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ struct TitleRun {
 // Two copies at once: each has a runtime folder of its own, so each its own instance lock.
 void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<std::string>& env) {
   run.folder = folder;
-  ASSERT_TRUE(sampledata::WriteSampleData(folder));
+  ASSERT_TRUE(sampledata::WriteSampleGame(folder));
   run.menuDump = folder + "/menu.ppm";
   run.dialogDump = folder + "/dialog.ppm";
   InputScript script;

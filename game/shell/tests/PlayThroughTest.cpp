@@ -18,6 +18,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using testsupport::kVkSpace;
 // The sample game, written once for every run; each run plays a copy of its own.
 const std::string& SampleGame() {
   static testsupport::TempDir folder(false);
-  static const bool written = sampledata::WriteSampleData(folder.File("game"));
+  static const bool written = sampledata::WriteSampleGame(folder.File("game"));
   EXPECT_TRUE(written);
   return folder.Path();
 }

@@ -14,6 +14,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(RandomPlay, TwentyThousandFramesOfRandomInputFromTheTitleEndCleanly) {
   const auto seed = static_cast<uint32_t>(FromEnvironment("VELMORA_PLAY_RANDOM_SEED", 43));
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   testsupport::GameRun run(VELMORA_BINARY, game);
   run.Env("VELMORA_TEST_CLOCK=" + std::to_string(seed)).Env("VELMORA_TEST_NO_PACING=1");
   run.Env("VELMORA_TEST_QUIT_AFTER_FRAMES=" + std::to_string(frames + 600));

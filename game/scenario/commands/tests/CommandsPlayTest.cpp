@@ -15,6 +15,7 @@
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleTalkCommands.h"
 #include "tools/sample-data/lib/SampleWeeklyFlow.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ uint32_t SoundMarkId(const std::string& name) {
 TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhatItsCommandsPlaced) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   const std::string out = testsupport::PlayOutputDir("commands");
   const Sample samples[] = {
       {"talk", sampledata::kTalkCommandsScript, TalkMarks(), TalkMarks().back().id, {}},

@@ -2,7 +2,7 @@
 // their end, what ran is kept in save\read.sav, and the program ends by itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleScripts.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class ViewerPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_Game = m_Dir.File("game");
-    ASSERT_TRUE(sampledata::WriteSampleData(m_Game));
+    ASSERT_TRUE(sampledata::WriteSampleGame(m_Game));
     mkdir(m_Dir.File("runtime").c_str(), 0700);
   }
   std::vector<std::string> Env() {
@@ -156,8 +157,8 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
   CSharedMemory block;
   bool present = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!present && std::chrono::steady_clock::now() < deadline && first->Running()) {
+  const time_t deadline = time(nullptr) + 60;
+  while (!present && time(nullptr) < deadline && first->Running()) {
     if (block.Open(scripttool::kMappingName)) {
       auto* view = static_cast<const uint8_t*>(block.Map());
       present = view != nullptr && view[scripttool::kGamePresent] == 1;

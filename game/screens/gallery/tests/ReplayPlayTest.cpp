@@ -10,6 +10,7 @@
 #include "tests/support/GameRun.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGallery.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int CountLines(const std::string& log, const std::string& line) {
 TEST(ReplayPlay, AReplayStartedFromTheGalleryIsLeftOrPlayedOutAndTheGalleryComesBack) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   {
     sampledata::SampleDataWriter progress(game);
     sampledata::AddGalleryProgress(progress);

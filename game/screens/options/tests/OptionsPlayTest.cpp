@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleOptions.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int FillWidth(const FrameDump& dump, int left, int top) {
 TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   testsupport::GameRun run(VELMORA_BINARY, game);
 
   InputScript first;

@@ -18,6 +18,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Saved ReadSave(const std::string& folder, const char* path) {
 TEST(SaveLoadPlay, ASaveFromTheSecondWeekLoadsAfterARestartWithTheSamePlayData) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   const std::string out = testsupport::PlayOutputDir("save-load-play");
 
   // New game, the first month with the most food the purse affords, week 1's hub left at once,

@@ -14,6 +14,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ InputScript& WorkingMonth(InputScript& s, const std::string& dir, const std::str
 TEST(WeekPlay, ANewGameWorksThroughTwoMonthsOfWeeksAndTheHomeIntoTheThirdMonthsSettlement) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  ASSERT_TRUE(sampledata::WriteSampleData(game));
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   const std::string out = testsupport::PlayOutputDir("week-play");
 
   InputScript s;

@@ -17,6 +17,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class HomePlay : public ::testing::Test {
     m_Game = m_Dir.File("game");
     // Written once (it takes a while under the sanitizers), copied for each run to write into.
     static testsupport::TempDir sample(false);
-    static const bool written = sampledata::WriteSampleData(sample.File("game"));
+    static const bool written = sampledata::WriteSampleGame(sample.File("game"));
     ASSERT_TRUE(written);
     std::filesystem::copy(sample.File("game"), m_Game, std::filesystem::copy_options::recursive);
   }

@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleHub.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class HubPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     m_Game = m_Dir.File("game");
-    ASSERT_TRUE(sampledata::WriteSampleData(m_Game));
+    ASSERT_TRUE(sampledata::WriteSampleGame(m_Game));
     m_Out = testsupport::PlayOutputDir("hub");
     ASSERT_EQ(chdir(m_Game.c_str()), 0);
     CSaveData save;

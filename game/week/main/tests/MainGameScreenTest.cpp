@@ -26,6 +26,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleScripts.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ namespace {
 struct SampleGame {
   SampleGame() {
     static testsupport::TempDir made(false);
-    static const bool written = sampledata::WriteSampleData(made.Path());
+    static const bool written = sampledata::WriteSampleGame(made.Path());
     EXPECT_TRUE(written);
     std::error_code error;
     std::filesystem::copy(made.Path(), dir.Path(),

@@ -22,6 +22,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleMonth.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class MonthPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     game_ = dir_.File("game");
-    ASSERT_TRUE(sampledata::WriteSampleData(game_));
+    ASSERT_TRUE(sampledata::WriteSampleGame(game_));
     out_ = testsupport::PlayOutputDir("month");
   }
 
