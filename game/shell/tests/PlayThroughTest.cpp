@@ -415,9 +415,8 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
       EXPECT_EQ(ReadPng(point.dump).width, 800) << point.name << ": the dump is a whole PNG";
     }
   }
-  // One seed, one run: the same frames at every point the shorter run passed up to the second
-  // week's letter. (From there the letter drawn is not always the same in two runs of a seed.)
-  for (size_t i = 0; i < runs[2].play.points.size() && runs[2].play.points[i].name != "week2-letter"; ++i) {
+  // One seed, one run: the same frames at every point the shorter run passed.
+  for (size_t i = 0; i < runs[2].play.points.size(); ++i) {
     const Point& a = runs[0].play.points[i];
     if (a.dump.empty()) continue;
     const std::string first = testsupport::ReadFileBytes(a.dump);
