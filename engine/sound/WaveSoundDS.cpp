@@ -1,16 +1,17 @@
 #include "engine/sound/WaveSoundDS.h"
 
-#include "engine/foundation/app/Stopwatch.h"
 #include "engine/sound/SoundBufferOptions.h"
 #include "engine/sound/SoundFile.h"
-#include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
 
 void RampDownSoundVolume(ISound* sound, int volume) {
-  CStopwatch watch;
-  watch.Start();
-  for (DWORD elapsed = watch.GetElapsed(); elapsed < 25; elapsed = watch.GetElapsed()) {
+  // Timed in real time, not on the game's clock: whether a sound still plays when it is stopped
+  // depends on the mixer, and on the tests' seeded clock these 25 ms would move the game's time
+  // in one run of a seed and not in another.
+  const DWORD start = platform::RealTimeMs();
+  for (DWORD elapsed = 0; elapsed < 25; elapsed = platform::RealTimeMs() - start) {
     sound->SetVolume(volume - ((volume + 10000) / 25) * static_cast<int>(elapsed));
-    Sleep(1);
+    platform::WaitRealTime(1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/kernel/Time.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -107,6 +108,10 @@ bool TestClockSleep(DWORD ms) {
   if (ms != INFINITE) MoveTestClock(ms);
   return true;
 }
+
+DWORD RealTimeMs() { return MonotonicMs(); }
+
+void WaitRealTime(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool IsFramePacingOff() {
   if (g_noPacing < 0) {

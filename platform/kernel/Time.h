@@ -56,6 +56,12 @@ void ReleaseTestClock();
 // Sleep calls this: on the driving thread the test clock moves by ms (the sleep still waits).
 bool TestClockSleep(DWORD ms);
 
+// Real milliseconds since an arbitrary start, whichever clock timeGetTime answers, and a wait of
+// real time that moves neither the manual nor the test clock: for waits that are no part of the
+// game's time.
+DWORD RealTimeMs();
+void WaitRealTime(DWORD ms);
+
 // VELMORA_TEST_NO_PACING set (read once): the frame loop runs its frames back to back.
 bool IsFramePacingOff();
 void SetFramePacingOff(bool off);

@@ -7,6 +7,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/layers/TalkCgManager.h"
+#include "game/scenario/script/AdvCommand.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
@@ -224,7 +225,11 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
   } dropHeld{m_CgManager.get()};
   ResetAll();
   m_TalkWindow->ClearLog();
-  if (!s.scriptPath.empty() && !OpenScriptAt(s.scriptPath, static_cast<uint32_t>(s.commandId))) {
+  // A script captured after its last command (a save between events) has nowhere to go on
+  // from: the scene stays ended over the stage it left.
+  const bool ended = !s.scriptPath.empty() && s.commandId == static_cast<int32_t>(CAdvCommand::kNoId);
+  if (ended) m_ScriptEnded = true;
+  if (!s.scriptPath.empty() && !ended && !OpenScriptAt(s.scriptPath, static_cast<uint32_t>(s.commandId))) {
     // Half a script's stage would hang on the player: the scene ends on the black stage.
     DebugPrintf("CTalkScene::RestoreState() 保存されたスクリプトを開けません。<%s>", s.scriptPath.c_str());
     m_Control->Reset();

@@ -34,6 +34,18 @@ TEST_F(TestClockTest, TheDriverReadsTheSeedMovedOnlyByItsFramesAndSleeps) {
   EXPECT_EQ(timeGetTime(), 0x3u) << "a frame, across the wrap";
 }
 
+TEST_F(TestClockTest, ARealTimeWaitMovesNeitherTheDriversClockNorTheManualOne) {
+  platform::DriveTestClock();
+  const DWORD before = platform::RealTimeMs();
+  platform::WaitRealTime(20);
+  EXPECT_GE(platform::RealTimeMs() - before, 20u) << "the wait took real time";
+  EXPECT_EQ(timeGetTime(), 0xFFFFFF00u) << "and left the game's time where it was";
+  platform::SetManualClock(true, 500);
+  platform::WaitRealTime(2);
+  EXPECT_EQ(timeGetTime(), 500u);
+  platform::SetManualClock(false);
+}
+
 TEST_F(TestClockTest, OtherThreadsSeeItRunOnWhileTheDriverWaitsAndNeverGoBack) {
   platform::DriveTestClock();
   const DWORD first = ReadElsewhere();

@@ -27,6 +27,8 @@ const int kSampleHeardTrackCount = static_cast<int>(sizeof kSampleHeardTracks / 
 namespace {
 
 constexpr int kGalleryCells = 26;
+constexpr int kEndingReplay = 3;
+constexpr int kEndingEventId = 5100;
 
 std::string Format(const char* format, int n) {
   char text[64];
@@ -165,10 +167,13 @@ void AddPictureGallery(SampleDataWriter& writer) {
 }
 
 void AddReplayGallery(SampleDataWriter& writer) {
-  std::string list = "// replay gallery, category 1: number,thumbnail,hover,event id,unused\r\n";
+  // The third entry is the ending, marked seen when its event ends.
+  std::string list = "// replay gallery, category 1: number,thumbnail,hover,event id,closing event id\r\n";
   for (int k = 1; k <= kGalleryCells; ++k) {
     const std::string thumbnail = Format("rp%02d", k), hover = Format("r%03d", k);
-    list += std::to_string(k) + "," + thumbnail + "," + hover + "," + std::to_string(9000 + k) + ",0\r\n";
+    const std::string event = k == kEndingReplay ? std::to_string(kEndingEventId) + "," + std::to_string(kEndingEventId)
+                                                 : std::to_string(9000 + k) + ",0";
+    list += std::to_string(k) + "," + thumbnail + "," + hover + "," + event + "\r\n";
     writer.AddPlain("obj\\small_app\\cg\\" + thumbnail + ".bmp",
                     Plate("cg\\" + thumbnail + ".bmp", 96, 72, 0x784830 + 0x000A04 * (k % 8)));
     writer.AddPlain("obj\\" + hover + ".bmp", Plate("obj\\" + hover + ".bmp", 112, 112, 0x786048, 1));

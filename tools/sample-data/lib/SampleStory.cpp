@@ -182,6 +182,7 @@ const Thumbnail kThumbnails[] = {
     {"bg\\bg00m.bmp", 200, 150, 0x281818, false},       {"bg\\bg00m1k.bmp", 200, 150, 0x5A4830, false},
     {"sc\\me010.bmp", 80, 120, 0x604858, false},        {"sc\\na010.bmp", 75, 125, 0x806048, false},
     {"obj\\sample_chara.bmp", 75, 125, 0xA09CA0, true}, {"obj\\sample_chara2.bmp", 60, 100, 0xA09CA0, true},
+    {"ev\\ev04.bmp", 200, 150, 0x385068, false},  // the ending's
 };
 
 void AddThumbnails(SampleDataWriter& writer) {

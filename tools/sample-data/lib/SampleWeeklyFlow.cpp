@@ -54,10 +54,19 @@ const std::map<std::string, std::vector<Line>> kLines = {
     {"scr\\category_052\\sc_052_000.txt", {{"", "食べ物が尽き、村での暮らしは続けられなくなった。"}}},
 };
 
+// The ending shows a picture of the gallery (its fourth cell), which the play unlocks there.
+const std::map<std::string, const char*> kGalleryBackgrounds = {
+    {"scr\\category_051\\sc_051_000.txt", "ev\\ev04.bmp"},
+};
+
 ScriptBuilder EventScript(const std::string& path, const std::vector<Line>& lines) {
   ScriptBuilder s;
   const bool even = path.back() % 2 == 0;
-  s.Add(11, {}, {even ? "bg\\sample_bg01.bmp" : "bg\\sample_bg02.bmp"});  // background
+  const auto gallery = kGalleryBackgrounds.find(path);
+  const char* background = gallery != kGalleryBackgrounds.end() ? gallery->second
+                           : even                               ? "bg\\sample_bg01.bmp"
+                                                                : "bg\\sample_bg02.bmp";
+  s.Add(11, {}, {background});  // background
   s.Add(9, {1, 500, 0}, {""});                                             // fade over 500 ms
   s.Add(3);                                                                // message window
   for (const Line& line : lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});

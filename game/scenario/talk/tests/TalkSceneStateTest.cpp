@@ -2,6 +2,7 @@
 // state through a save file, on the headless game.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,30 @@ TEST_F(TalkStateTest, ARestoredStateNamingAMissingScriptEndsOnABlackStage) {
   ASSERT_EQ(scene_->GetState().layers.size(), 1u);
   EXPECT_EQ(scene_->GetState().layers[0]->kind, 2) << "only the black fill";
   EXPECT_FALSE(scene_->GetTalkWindow()->IsWindowShown());
+}
+
+TEST_F(TalkStateTest, AStateCapturedAfterItsScriptEndedRestoresEndedWithItsStageAndNoComplaint) {
+  sampledata::ScriptBuilder script;
+  script.Add(0);
+  script.Add(0);
+  PutScript("scr\\test\\ended.txt", script);
+  ASSERT_TRUE(scene_->OpenScript("scr\\test\\ended.txt"));
+  ASSERT_TRUE(scene_->GetCommandControl()->ExecuteAll());
+  ASSERT_EQ(scene_->GetCommandControl()->GetCurrent(), nullptr) << "the script has run to its end";
+  scene_->ShowMessageWindow();
+  scene_->LoadLayerImageNow(100, "bg\\bg01.bmp");
+  scene_->ShowLayerNow(100);
+  CScriptState saved;
+  saved.CopyFrom(scene_->CaptureState());
+  ASSERT_EQ(saved.scriptPath, "scr\\test\\ended.txt");
+
+  log_.lines.clear();
+  auto other = std::make_unique<CTalkScene>(&host_->Game(), nullptr, false);
+  other->RestoreState(saved);
+  EXPECT_EQ(log_.lines, std::vector<std::string>{}) << "nothing went wrong";
+  EXPECT_TRUE(other->IsScriptEnded());
+  EXPECT_TRUE(other->GetTalkWindow()->IsWindowShown());
+  EXPECT_TRUE(other->GetCgManager()->HasLayer(100)) << "the stage the script left";
 }
 
 TEST_F(TalkStateTest, CaptureSaveLoadAndRestoreBringBackWindowLinesLayersAndPosition) {
