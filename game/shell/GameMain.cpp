@@ -15,6 +15,7 @@
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/ui/MenuBackdrop.h"
 #include "game/shell/data/SaveData.h"
+#include "platform/kernel/FrameTimes.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ void CGameMain::_DrawFrame(CScreenRenderer* renderer) {
 }
 
 void CGameMain::RunFrame() {
+  platform::TestFrameBegin();
   CScreenRenderer* renderer = GetRenderer();
   UpdateInput();
   // A failed restore is simply made again on a later frame.
@@ -244,6 +246,7 @@ void CGameMain::RunFrame() {
   }
   if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost() && m_DrawFlag) _DrawFrame(renderer);
   m_FrameTimer.Wait();
+  platform::TestFrameEnd();
 }
 
 bool CGameMain::_PickViewerScripts(const std::string& mode) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/kernel/FrameTimes.h"
 #include "platform/text/Cp932.h"
 
 namespace {
@@ -19,12 +20,14 @@ void platform::TestTrace(const char* format, ...) {
     const char* path = std::getenv("VELMORA_TEST_TRACE");
     return path != nullptr && *path != '\0' ? std::fopen(path, "ab") : nullptr;
   }();
-  if (trace == nullptr || format == nullptr) return;
+  if ((trace == nullptr && !platform::IsTestFrameTimes()) || format == nullptr) return;
   char line[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  platform::TestFrameScene(line);
+  if (trace == nullptr) return;
   if (DebugOutputHook hook = g_hook) hook(line);
   const std::string utf8 = platform::Cp932ToUtf8(line) + "\n";
   // One write per line: lines of two threads never interleave.

@@ -1,26 +1,24 @@
 // The sample game played through the real program as a player would, headless, unpaced and on
-// the seeded clock: the title, New Game, the prologue and the opening movie, then three months,
-// each with its calendar card, report, happening and food sending, three weeks at the work hub
-// (a work and the week's letter each) and the month's end at home; the second month buys in the
-// shop, saves in a slot, loads it, saves the resumed game and changes the options. The third
-// month ends in the ending and the staff roll, the end screen leads back to the title, and the
-// picture gallery, the replay gallery and the music room show what the run unlocked before the
-// quit question ends the program. The run waits for each named point (a line of the trace or
-// of the log) before it plays on, and dumps a PNG there under play-output/PlayThrough. It is
-// played whole on the Direct3D device and with every device type refused, and to the first
-// month's home with the same seed again (the same frames) and with a second seed. (The two
-// renderers reach every point, but not at the same moment of the screen's own animation, so
-// their dumps are not compared.)
+// the seeded clock, by the script of tests/support/PlayThroughScript.h: from the title through
+// three months to the ending, the staff roll and back to the title, whose galleries and music
+// room show what the run unlocked. The run waits for each named point before it plays on, and
+// dumps a PNG there under play-output/PlayThrough. It is played whole on the Direct3D device and
+// with every device type refused, and to the first month's home with the same seed again (the
+// same frames) and with a second seed. (The two renderers reach every point, but not at the same
+// moment of the screen's own animation, so their dumps are not compared.)
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "game/shell/data/SaveData.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/PlayThroughScript.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
@@ -35,9 +34,6 @@
 namespace {
 
 using testsupport::GameRun;
-using testsupport::InputScript;
-using testsupport::kVkEscape;
-using testsupport::kVkSpace;
 
 // The sample game, written once for every run; each run plays a copy of its own.
 const std::string& SampleGame() {
@@ -46,32 +42,6 @@ const std::string& SampleGame() {
   EXPECT_TRUE(written);
   return folder.Path();
 }
-
-// Where the screens are (picture pixels).
-struct At {
-  int x, y;
-};
-constexpr At kNewGame{20, 410};
-constexpr At kFoodDecide{400, 364}, kFoodYes{448, 444};
-constexpr At kHubWork{55, 180}, kHubWorkYes{335, 265}, kHubLeave{580, 365}, kHubLeaveYes{303, 330};
-// The shop's button, its first good, the buy question's yes and the exit.
-constexpr At kHubShop{428, 180}, kShopGood{460, 74}, kShopYes{228, 314}, kShopExit{720, 394};
-// The message window's save button (its bar slides up under the pointer).
-constexpr At kSaveButton{22, 572};
-// Home's leave button and its question's yes; the "no" of a letter read before.
-constexpr At kHomeLeave{660, 258}, kHomeLeaveYes{362, 322};
-constexpr At kLetterAgainNo{292, 250};
-// The first answer of a weekly event's question of two or three.
-constexpr At kFirstAnswer{400, 308};
-// The save screen: slots 1 and 4 of its first page, the overwrite question's yes, a place
-// that answers nothing (a click there ends a memo's edit), the load and options tabs.
-constexpr At kSlot1{111, 148}, kSlot4{516, 400}, kOverwriteYes{292, 298}, kSaveNowhere{200, 20}, kLoadTab{80, 64},
-             kOptionsTab{272, 64};
-// The options: the text page, its speed's step up, the sound page, the music's step down, OK.
-constexpr At kTextPage{516, 22}, kTextFaster{526, 173}, kSoundPage{588, 22}, kMusicDown{212, 173}, kOptionsOk{732, 50};
-// The title menu's right column: picture gallery, replay gallery, music room, quit; the quit
-// question's yes.
-constexpr At kPictureGallery{626, 450}, kReplayGallery{626, 490}, kMusicRoom{626, 530}, kQuit{626, 570}, kQuitYes{400, 308};
 
 // The play-data int of the weekly flow's state.
 constexpr int kPdFlowState = 2;
@@ -85,189 +55,8 @@ constexpr int kChangedTextSpeed = 60, kChangedMusicVolume = 70;
 constexpr int kEndingPicture = 204, kEndingReplay = 3;
 const std::vector<int> kTracksHeard = {0, 1, 17};
 
-// A named point of the run: the line it waits for and, when named, the dump taken there.
-struct Point {
-  std::string name;  // "" takes no dump
-  std::string line;
-  std::string dump;
-};
-
-// The script of the run with the points it passes, in order.
-struct Play {
-  InputScript script;
-  std::vector<Point> points;
-  std::string dumps;
-
-  // Waits for the line; the dump is taken `after` frames later, when the screen has come in.
-  Play& Reach(const std::string& name, const std::string& line, int after = 40) {
-    script.WaitFor(line);
-    const std::string number = (points.size() < 9 ? "0" : "") + std::to_string(points.size() + 1);
-    points.push_back({name, line, name.empty() ? "" : dumps + "/" + number + "-" + name + ".png"});
-    if (!name.empty()) script.At(after).Dump(points.back().dump).At(0);
-    return *this;
-  }
-};
-
-// The month's opening screens, from its date card to the settlement after the food is sent.
-void MonthOpening(Play& p, const std::string& month) {
-  InputScript& s = p.script;
-  s.EveryKey(8, {kVkSpace});
-  p.Reach(month + "-date-card", "inner scene date card");
-  p.Reach(month + "-report", "inner scene report");
-  p.Reach(month + "-happening", "inner scene happening");
-  p.Reach(month + "-food", "inner scene food", 120);
-  s.EveryClick(40, {{kFoodDecide.x, kFoodDecide.y}, {kFoodYes.x, kFoodYes.y}});
-  p.Reach("", "flow state 42");
-}
-
-// A week from its opening to its letter: a work at the hub, then `atHub`, then the hub left.
-template <class AtHub>
-void Week(Play& p, const std::string& w, bool lastWeek, AtHub atHub) {
-  InputScript& s = p.script;
-  // The clicks read the week's opening events on and take a question's first answer.
-  s.EveryClick(8, {{kFirstAnswer.x, kFirstAnswer.y}});
-  p.Reach(w + "-hub", "inner scene work hub", 60);
-  // Work, yes; the clicks go on through the work's event.
-  s.EveryClick(20, {{kHubWork.x, kHubWork.y}, {kHubWorkYes.x, kHubWorkYes.y}});
-  p.Reach(w + "-work", "スクリプト再生:", 60);
-  atHub();
-  // Back at the hub: leave, and leave again in its question.
-  s.EveryClick(20, {{kHubLeave.x, kHubLeave.y}, {kHubLeaveYes.x, kHubLeaveYes.y}});
-  p.Reach("", "flow state 90");
-  s.EveryKey(8, {kVkSpace});
-  p.Reach(w + "-letter", "inner scene letter");
-  // A letter read before asks whether to read it again: no. The clicks read the others on.
-  // (The flow is in its next state by the time the letter's screen is made: it waits for the
-  // one after, the next week's start or the month's end.)
-  s.At(60).EveryClick(8, {{kLetterAgainNo.x, kLetterAgainNo.y}});
-  p.Reach("", lastWeek ? "flow state 100" : "flow state 50");
-  s.EveryKey(8, {kVkSpace});
-}
-
-// The month's end at home, left at once through its question.
-void LeaveHome(Play& p) {
-  InputScript& s = p.script;
-  s.At(140).EveryOff().Click(kHomeLeave.x, kHomeLeave.y).At(190).Click(kHomeLeaveYes.x, kHomeLeaveYes.y);
-}
-
-// Back at the hub's menu after the work's event, the taps stopped.
-void BackAtTheHub(Play& p) {
-  p.script.EveryKey(8, {kVkSpace});
-  p.Reach("", "hub scene hub");
-  p.script.EveryOff();
-}
-
-// The shop: its tutorial read on, the first good bought, the exit.
-void Shop(Play& p, const std::string& w) {
-  InputScript& s = p.script;
-  BackAtTheHub(p);
-  s.At(50).Click(kHubShop.x, kHubShop.y);
-  p.Reach(w + "-shop", "hub scene shop", 40);
-  for (int i = 0; i < 12; ++i) s.Pause(16).Key(kVkSpace);
-  s.Pause(80).Click(kShopGood.x, kShopGood.y).Pause(30).Dump(p.dumps + "/" + w + "-shop-question.png");
-  s.Click(kShopYes.x, kShopYes.y).Pause(30).Click(kShopExit.x, kShopExit.y);
-  BackAtTheHub(p);
-  s.At(50);
-}
-
-// From the hub: saved in slot 1 (over the sample save there), slot 1 loaded, the resumed game
-// saved in slot 4 (empty), and the options changed from the save screen's tab, whose OK goes
-// back to the game.
-void SaveLoadAndOptions(Play& p, const std::string& w) {
-  InputScript& s = p.script;
-  BackAtTheHub(p);
-  s.At(50).Move(kSaveButton.x - 2, kSaveButton.y - 2).Pause(4).Move(kSaveButton.x, kSaveButton.y);
-  s.Pause(56).Click(kSaveButton.x, kSaveButton.y);
-  p.Reach(w + "-save", "scene save", 40);
-  s.At(60).Click(kSlot1.x, kSlot1.y).At(120).Click(kOverwriteYes.x, kOverwriteYes.y);
-  s.At(170).Dump(p.dumps + "/" + w + "-saved.png").At(180).Click(kSaveNowhere.x, kSaveNowhere.y);  // the memo as it was
-  s.At(220).Click(kLoadTab.x, kLoadTab.y);
-  p.Reach(w + "-load", "scene load", 40);
-  s.At(60).Click(kSlot1.x, kSlot1.y);
-  p.Reach("", "scene resume game");
-  p.Reach(w + "-resumed", "hub scene hub", 60);
-  s.At(80).Move(kSaveButton.x - 2, kSaveButton.y - 2).Pause(4).Move(kSaveButton.x, kSaveButton.y);
-  s.Pause(56).Click(kSaveButton.x, kSaveButton.y);
-  p.Reach("", "scene save");
-  s.At(60).Click(kSlot4.x, kSlot4.y).At(120).Click(kSaveNowhere.x, kSaveNowhere.y).At(160).Click(kOptionsTab.x, kOptionsTab.y);
-  p.Reach(w + "-options", "scene options", 40);
-  s.At(60).Click(kTextPage.x, kTextPage.y).At(90).Click(kTextFaster.x, kTextFaster.y).At(100).Click(kTextFaster.x, kTextFaster.y);
-  s.At(110).Click(kSoundPage.x, kSoundPage.y).At(140).Click(kMusicDown.x, kMusicDown.y).At(150).Click(kMusicDown.x, kMusicDown.y);
-  s.At(170).Dump(p.dumps + "/" + w + "-options-changed.png").At(180).Click(kOptionsOk.x, kOptionsOk.y).At(260);
-}
-
-// The whole run: to the first month's home, and when `whole`, on through two more months to
-// the ending, the staff roll and the title, whose galleries show what it unlocked.
-Play PlayScript(const std::string& dumps, bool whole) {
-  Play p;
-  p.dumps = dumps;
-  InputScript& s = p.script;
-  s.EveryKey(10, {kVkSpace});  // the logo and the notice
-  p.Reach("title", "scene title");
-  s.EveryClick(30, {{kNewGame.x, kNewGame.y}});  // the first click ends the title's opening
-  p.Reach("title-menu", "scene title menu");
-  s.EveryClick(30, {{kNewGame.x, kNewGame.y}});
-  p.Reach("", "scene main game");
-  s.EveryKey(8, {kVkSpace});
-  p.Reach("prologue", "スクリプト再生:scr\\category_000\\sc_000_002.txt", 120);
-  p.Reach("movie", "inner scene movie", 60);
-  s.EveryKey(20, {kVkEscape});  // the cancel key skips the movie
-  p.Reach("", "flow state 10006");
-  s.EveryKey(8, {kVkSpace});
-  p.Reach("second-prologue", "スクリプト再生:scr\\category_000\\sc_000_001.txt", 120);
-  p.Reach("date-card", "inner scene date card");
-  p.Reach("report", "inner scene report");
-  p.Reach("happening", "inner scene happening");
-  p.Reach("food", "inner scene food", 120);
-  s.EveryClick(40, {{kFoodDecide.x, kFoodDecide.y}, {kFoodYes.x, kFoodYes.y}});
-  p.Reach("", "flow state 42");
-  const auto nothing = [] {};
-  for (int week = 1; week <= 3; ++week) Week(p, "week" + std::to_string(week), week == 3, nothing);
-  p.Reach("", "flow state 110");
-  p.Reach("home", "inner scene home", 120);
-  if (!whole) {
-    s.At(130).Close();
-    return p;
-  }
-  LeaveHome(p);
-
-  MonthOpening(p, "m2");
-  Week(p, "m2-week1", false, nothing);
-  Week(p, "m2-week2", false, [&p] { Shop(p, "m2-week2"); });
-  Week(p, "m2-week3", true, [&p] { SaveLoadAndOptions(p, "m2-week3"); });
-  p.Reach("m2-home", "inner scene home", 120);
-  LeaveHome(p);
-
-  MonthOpening(p, "m3");
-  for (int week = 1; week <= 3; ++week) Week(p, "m3-week" + std::to_string(week), week == 3, nothing);
-  p.Reach("m3-home", "inner scene home", 120);
-  LeaveHome(p);
-  s.EveryKey(8, {kVkSpace});
-  p.Reach("ending", "スクリプト再生:scr\\category_051\\sc_051_000.txt", 50);  // its picture faded in
-  p.Reach("staff-roll", "inner scene staff roll", 120);
-  s.EveryKey(20, {kVkEscape});  // the cancel key ends the staff roll
-  p.Reach("end", "scene end", 150);
-  s.EveryOff().At(170).Key(kVkEscape);  // and the end screen, once its buttons have come in
-  p.Reach("", "scene pause");
-  s.EveryClick(30, {{kNewGame.x - 10, kNewGame.y - 100}});  // ends the title's opening, on no button
-  p.Reach("", "scene title");
-  p.Reach("title-again", "scene title menu", 60);
-  s.EveryOff();
-  s.At(70).Click(kPictureGallery.x, kPictureGallery.y);
-  p.Reach("picture-gallery", "scene picture gallery", 60);
-  s.At(70).Key(kVkEscape);
-  p.Reach("", "scene title menu");
-  s.At(60).Click(kReplayGallery.x, kReplayGallery.y);
-  p.Reach("replay-gallery", "scene replay gallery", 60);
-  s.At(70).Key(kVkEscape);
-  p.Reach("", "scene title menu");
-  s.At(60).Click(kMusicRoom.x, kMusicRoom.y);
-  p.Reach("music-room", "scene music room", 60);
-  s.At(70).Key(kVkEscape);
-  p.Reach("", "scene title menu");
-  s.At(60).Click(kQuit.x, kQuit.y).At(120).Click(kQuitYes.x, kQuitYes.y);
-  return p;
-}
+using Play = testsupport::PlayThroughScript;
+using Point = Play::Point;
 
 // One run of the script: the sample game copied for it, its dumps in their own folder.
 struct PlayRun {
@@ -286,13 +75,14 @@ void StartPlay(PlayRun& r, const std::string& label, const std::string& work, ui
   std::filesystem::copy(SampleGame() + "/game", r.game, std::filesystem::copy_options::recursive);
   const std::string dumps = testsupport::PlayOutputDir("PlayThrough/" + label);
   for (const auto& entry : std::filesystem::directory_iterator(dumps)) std::filesystem::remove(entry.path());
-  r.play = PlayScript(dumps, whole);
+  r.play = Play::Build(dumps, whole);
   r.run = std::make_unique<GameRun>(VELMORA_BINARY, r.game);
   r.run->Env("VELMORA_TEST_CLOCK=" + std::to_string(seed)).Env("VELMORA_TEST_NO_PACING=1");
   // Should a point never come, the run ends anyway, and says which point it waited for.
   r.run->Env(std::string("VELMORA_TEST_QUIT_AFTER_FRAMES=") + (whole ? "40000" : "12000"));
   if (software) r.run->Env("VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF");
-  r.run->Input(r.play.script);
+  r.run->Env("VELMORA_TEST_FRAME_TIMES=" + r.run->File("frames.txt"));
+  r.run->Input(r.play.Script());
   ASSERT_TRUE(r.run->Start());
 }
 
@@ -308,7 +98,7 @@ std::string FirstMissedPoint(const PlayRun& r) {
   const std::string log = r.run->LogBytes();
   const std::string trace = testsupport::ReadFileBytes(r.run->File("trace.txt"));
   std::map<std::string, size_t> waited;
-  for (const Point& point : r.play.points) {
+  for (const Point& point : r.play.Points()) {
     const size_t came = Count(log, point.line) + Count(trace, platform::Cp932ToUtf8(point.line));
     if (came < ++waited[point.line]) return point.name.empty() ? point.line : point.name + ": " + point.line;
   }
@@ -388,6 +178,25 @@ Picture ReadPng(const std::string& path) {
   return picture;
 }
 
+// The frame times the run wrote: how many frames, and the scenes they were in; a line that is
+// not "MICROSECONDS SCENE" is answered as a scene of its own, marked.
+struct FrameTimes {
+  size_t frames = 0;
+  std::set<std::string> scenes;
+};
+
+FrameTimes ReadFrameTimes(const PlayRun& r) {
+  FrameTimes times;
+  std::istringstream in(testsupport::ReadFileBytes(r.run->File("frames.txt")));
+  for (std::string line; std::getline(in, line); ++times.frames) {
+    const size_t space = line.find(' ');
+    const bool whole = space != std::string::npos && space > 0 && line.find_first_not_of("0123456789") == space &&
+                       space + 1 < line.size();
+    times.scenes.insert(whole ? line.substr(space + 1) : "not a frame: " + line);
+  }
+  return times;
+}
+
 // The lines that hold no failure: a first run has no settings yet; with every device type
 // refused, the device's fall-backs say so as they go.
 const std::vector<std::string> kFirstRun = {"設定ファイルが読み込めないため初期設定にします。"};
@@ -411,18 +220,30 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
                                      << testsupport::JoinLines(r.run->TraceLines());
     EXPECT_EQ(testsupport::JoinLines(r.run->FailureLines(r.software ? kNoDevice : kFirstRun)), "") << "nothing failed";
     EXPECT_EQ(r.run->SanitizerReport(), "");
-    for (const Point& point : r.play.points) {
+    for (const Point& point : r.play.Points()) {
       if (point.dump.empty()) continue;
       EXPECT_EQ(ReadPng(point.dump).width, 800) << point.name << ": the dump is a whole PNG";
     }
+    // A line for every frame, each in a scene the trace named (or none yet).
+    const FrameTimes times = ReadFrameTimes(r);
+    const std::vector<std::string> trace = r.run->TraceLines();
+    EXPECT_GT(times.frames, 3000u);
+    for (const std::string& scene : times.scenes)
+      EXPECT_TRUE(scene == "-" || std::find(trace.begin(), trace.end(), scene) != trace.end()) << scene;
+    for (const char* scene : {"scene title menu", "inner scene movie", "hub scene hub", "inner scene letter"})
+      EXPECT_EQ(times.scenes.count(scene), 1u) << scene;
+    if (&r == &runs[0] || &r == &runs[1]) {
+      for (const char* scene : {"hub scene shop", "scene options", "inner scene staff roll", "scene music room"})
+        EXPECT_EQ(times.scenes.count(scene), 1u) << scene;
+    }
   }
   // One seed, one run: the same frames at every point the shorter run passed.
-  for (size_t i = 0; i < runs[2].play.points.size(); ++i) {
-    const Point& a = runs[0].play.points[i];
+  for (size_t i = 0; i < runs[2].play.Points().size(); ++i) {
+    const Point& a = runs[0].play.Points()[i];
     if (a.dump.empty()) continue;
     const std::string first = testsupport::ReadFileBytes(a.dump);
     EXPECT_FALSE(first.empty()) << a.name;
-    EXPECT_TRUE(first == testsupport::ReadFileBytes(runs[2].play.points[i].dump)) << a.name << ": the same seed drew another frame";
+    EXPECT_TRUE(first == testsupport::ReadFileBytes(runs[2].play.Points()[i].dump)) << a.name << ": the same seed drew another frame";
   }
 
   for (PlayRun* r : {&runs[0], &runs[1]}) {

@@ -1,0 +1,73 @@
+#include "platform/kernel/FrameTimes.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/text/Cp932.h"
+
+namespace platform {
+namespace {
+
+FILE* FrameTimesFile() {
+  static FILE* const file = [] {
+    const char* path = std::getenv("VELMORA_TEST_FRAME_TIMES");
+    return path != nullptr && *path != '\0' ? std::fopen(path, "ab") : nullptr;
+  }();
+  return file;
+}
+
+// The trace may come from any thread; the frames end on the loop's.
+std::mutex g_sceneLock;
+char g_scene[128] = "-";
+uint64_t g_frameStart = 0;
+
+uint64_t NowMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// "scene X", or one word before it: "inner scene X", "hub scene X", "home scene N".
+bool NamesScene(const char* line) {
+  if (std::strncmp(line, "scene ", 6) == 0) return true;
+  const char* space = std::strchr(line, ' ');
+  return space != nullptr && space != line && std::strncmp(space + 1, "scene ", 6) == 0;
+}
+
+}  // namespace
+
+bool IsTestFrameTimes() { return FrameTimesFile() != nullptr; }
+
+void TestFrameBegin() {
+  if (FrameTimesFile() != nullptr) g_frameStart = NowMicroseconds();
+}
+
+void TestFrameEnd() {
+  FILE* file = FrameTimesFile();
+  if (file == nullptr || g_frameStart == 0) return;
+  const uint64_t length = NowMicroseconds() - g_frameStart;
+  char line[160];
+  {
+    std::lock_guard<std::mutex> hold(g_sceneLock);
+    std::snprintf(line, sizeof line, "%llu %s\n", static_cast<unsigned long long>(length), g_scene);
+  }
+  // Written after the frame's time is taken, and flushed so a run that ends abruptly keeps
+  // every frame it ran.
+  std::fputs(line, file);
+  std::fflush(file);
+}
+
+void TestFrameScene(const char* traceLine) {
+  if (FrameTimesFile() == nullptr || traceLine == nullptr || !NamesScene(traceLine)) return;
+  const std::string utf8 = Cp932ToUtf8(traceLine);
+  std::lock_guard<std::mutex> hold(g_sceneLock);
+  std::snprintf(g_scene, sizeof g_scene, "%s", utf8.c_str());
+}
+
+}  // namespace platform
