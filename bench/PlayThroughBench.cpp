@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -118,6 +120,14 @@ void BM_PlayThrough(benchmark::State& state) {
   state.counters["x_memcpy_p99"] = times[std::min(times.size() - 1, times.size() * 99 / 100)] / memcpyUs;
   state.counters["x_memcpy_worst"] = worst.microseconds / memcpyUs;
   state.SetLabel("worst: frame " + std::to_string(worst.number) + " in " + worst.scene);
+  // The next slowest beside it, for where to look: one load on a busy machine may be chance.
+  std::vector<Frame> slowest = frames;
+  const size_t shown = std::min<size_t>(8, slowest.size());
+  std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
+                    [](const Frame& a, const Frame& b) { return a.microseconds > b.microseconds; });
+  for (size_t i = 0; i < shown; ++i)
+    std::fprintf(stderr, "slow frame %d: %.1f x memcpy in %s\n", slowest[i].number, slowest[i].microseconds / memcpyUs,
+                 slowest[i].scene.c_str());
 }
 BENCHMARK(BM_PlayThrough)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
