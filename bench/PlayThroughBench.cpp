@@ -4,8 +4,9 @@
 // is reported against a memcpy of one 800x600x4 frame timed in this process (its median over
 // many copies): the median frame (x_memcpy_median; goal within 8), the 99th percentile
 // (x_memcpy_p99) and the worst frame (x_memcpy_worst; goal within 100, scene changes and loads
-// included), whose number and scene the label names. The sample game is written by the
-// sample-data program into a temporary folder; the program runs on SDL's dummy drivers.
+// included), whose number and scene the label names; frames_over_100x counts the frames beyond
+// that goal. The sample game is written by the sample-data program into a temporary folder; the
+// program runs on SDL's dummy drivers.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -119,6 +120,8 @@ void BM_PlayThrough(benchmark::State& state) {
   state.counters["x_memcpy_median"] = times[times.size() / 2] / memcpyUs;
   state.counters["x_memcpy_p99"] = times[std::min(times.size() - 1, times.size() * 99 / 100)] / memcpyUs;
   state.counters["x_memcpy_worst"] = worst.microseconds / memcpyUs;
+  state.counters["frames_over_100x"] = static_cast<double>(
+      std::count_if(times.begin(), times.end(), [memcpyUs](double t) { return t > 100 * memcpyUs; }));
   state.SetLabel("worst: frame " + std::to_string(worst.number) + " in " + worst.scene);
   // The next slowest beside it, for where to look: one load on a busy machine may be chance.
   std::vector<Frame> slowest = frames;
