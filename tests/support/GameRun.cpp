@@ -82,21 +82,32 @@ InputScript& InputScript::Wheel(int notches) {
 }
 
 InputScript& InputScript::EveryKey(int period, std::initializer_list<int> keys) {
-  m_Text << m_Cursor << " every " << period << " key";
-  for (int vk : keys) m_Text << " " << vk;
-  m_Text << "\n";
+  m_Every = " every " + std::to_string(period) + " key";
+  for (int vk : keys) m_Every += " " + std::to_string(vk);
+  m_Text << m_Cursor << m_Every << "\n";
   return *this;
 }
 
 InputScript& InputScript::EveryClick(int period, std::initializer_list<std::pair<int, int>> points) {
-  m_Text << m_Cursor << " every " << period << " click";
-  for (const auto& [x, y] : points) m_Text << " " << X(x) << " " << Y(y);
-  m_Text << "\n";
+  m_Every = " every " + std::to_string(period) + " click";
+  for (const auto& [x, y] : points) m_Every += " " + std::to_string(X(x)) + " " + std::to_string(Y(y));
+  m_Text << m_Cursor << m_Every << "\n";
   return *this;
 }
 
 InputScript& InputScript::EveryOff() {
+  m_Every.clear();
   m_Text << m_Cursor << " every off\n";
+  return *this;
+}
+
+InputScript& InputScript::Hold() {
+  m_Text << m_Cursor << " every off\n";
+  return *this;
+}
+
+InputScript& InputScript::Resume() {
+  if (!m_Every.empty()) m_Text << m_Cursor << m_Every << "\n";
   return *this;
 }
 

@@ -62,6 +62,10 @@ class InputScript {
   InputScript& EveryClick(int period, int x, int y) { return EveryClick(period, {{x, y}}); }
   // Ends the repeated tap at the cursor.
   InputScript& EveryOff();
+  // Stops the repeated tap at the cursor, and starts it again (its period counted from the
+  // cursor) at Resume: a screen left alone for a while keeps the tap that plays on after it.
+  InputScript& Hold();
+  InputScript& Resume();
   // The frame shown last, written to path (.png or .ppm) at the cursor.
   InputScript& Dump(const std::string& path);
   // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,
@@ -77,6 +81,7 @@ class InputScript {
   int X(int x) const;
   int Y(int y) const;
   std::ostringstream m_Text;
+  std::string m_Every;  // the repeated tap's line without its frame; "" when none runs
   int m_Cursor = 0;
   double m_Scale = 1.0;
 };

@@ -36,7 +36,13 @@ void PlayThroughScript::Reach(const std::string& name, const std::string& line, 
   const std::string number = (m_Points.size() < 9 ? "0" : "") + std::to_string(m_Points.size() + 1);
   const bool dumped = !name.empty() && !m_Dumps.empty();
   m_Points.push_back({name, line, dumped ? m_Dumps + "/" + number + "-" + name + ".png" : ""});
-  if (dumped) m_Script.At(after).Dump(m_Points.back().dump).At(0);
+  if (name.empty()) return;
+  // The repeated tap holds off until the dump: both renderers then show the screen as it stands
+  // `after` frames after it was made, whatever frame the tap's period was at, and what follows
+  // in the script comes after it. A run without dumps plays the same frames.
+  m_Script.Hold().At(after);
+  if (dumped) m_Script.Dump(m_Points.back().dump);
+  m_Script.Resume();
 }
 
 void PlayThroughScript::Dump(const std::string& name) {
@@ -143,7 +149,7 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   p.m_Dumps = dumps;
   InputScript& s = p.m_Script;
   s.EveryKey(10, {kVkSpace});  // the logo and the notice
-  p.Reach("title", "scene title");
+  p.Reach("title", "scene title", 70);
   s.EveryClick(30, {{kNewGame.x, kNewGame.y}});  // the first click ends the title's opening
   p.Reach("title-menu", "scene title menu");
   s.EveryClick(30, {{kNewGame.x, kNewGame.y}});

@@ -4,8 +4,8 @@
 // room show what the run unlocked. The run waits for each named point before it plays on, and
 // dumps a PNG there under play-output/PlayThrough. It is played whole on the Direct3D device and
 // with every device type refused, and to the first month's home with the same seed again (the
-// same frames) and with a second seed. (The two renderers reach every point, but not at the same
-// moment of the screen's own animation, so their dumps are not compared.)
+// same frames) and with a second seed. The two renderers' dumps agree at every point but where
+// one draws what the other cannot.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -197,6 +197,67 @@ FrameTimes ReadFrameTimes(const PlayRun& r) {
   return times;
 }
 
+// Share of the pixels of rows [top, bottom) whose channels all lie within the tolerance of the
+// other picture's (the blend rounding the two renderers may differ by).
+double ShareAlike(const Picture& a, const Picture& b, int top, int bottom) {
+  constexpr int kTolerance = 24;
+  if (a.width != b.width || a.height != b.height || a.rgb.empty() || top < 0 || bottom > a.height || top >= bottom) return 0.0;
+  size_t alike = 0;
+  for (size_t i = static_cast<size_t>(a.width) * top; i < static_cast<size_t>(a.width) * bottom; ++i) {
+    bool near = true;
+    for (size_t c = 0; c < 3; ++c) near = near && std::abs(a.rgb[i * 3 + c] - b.rgb[i * 3 + c]) <= kTolerance;
+    alike += near;
+  }
+  return static_cast<double>(alike) / static_cast<double>(static_cast<size_t>(a.width) * (bottom - top));
+}
+
+// Where the two renderers' dumps of a point must agree, for the points that do not agree
+// whole. Without Direct3D every transition completes at once, so the points are dumped the
+// same number of frames after their screen was made, and agree but for these:
+// - The menu backdrop draws with Direct3D textures alone: on the GDI screen its scrolling picture
+//   and strip are not there, so only what lies off them is compared (the title's top band is
+//   its opening too).
+// - The movie never opens without Direct3D.
+// - The date card and the letter go on by themselves once no transition runs: the card takes
+//   the tap that was on its way as it came, the letter runs its envelope's and pages' own
+//   transitions at once, so on the GDI screen both are further on by the dump.
+struct Region {
+  const char* point;
+  int top, bottom;  // rows; 0, 0: not compared
+  double share;
+};
+const Region kRegions[] = {
+    {"title", 416, 600, 0.99},
+    {"title-menu", 400, 600, 0.99},
+    {"title-again", 400, 600, 0.99},
+    {"home", 416, 600, 0.99},  // the message window; the calendar's band shows the backdrop
+    {"m2-home", 416, 600, 0.99},
+    {"m3-home", 416, 600, 0.99},
+    {"m2-week2-shop", 488, 600, 0.99},  // the shop's counter and its message window
+    {"m2-week3-save", 0, 40, 0.99},     // the screen's name and its tabs
+    {"m2-week3-load", 0, 40, 0.99},
+    {"m2-week3-options", 0, 40, 0.99},
+    {"picture-gallery", 0, 40, 0.99},
+    {"replay-gallery", 0, 40, 0.99},
+    {"music-room", 0, 40, 0.99},
+    {"movie", 0, 0, 0.0},
+    {"date-card", 0, 0, 0.0},
+    {"m2-date-card", 0, 0, 0.0},
+    {"m3-date-card", 0, 0, 0.0},
+};
+// Elsewhere the whole screens, the rest being the odd pixel of text or of a blend edge.
+constexpr Region kWhole{"", 0, 600, 0.95};
+
+const Region& RegionOf(const std::string& point) {
+  if (point.size() >= 6 && point.compare(point.size() - 6, 6, "letter") == 0) {
+    static const Region kNone{"", 0, 0, 0.0};
+    return kNone;
+  }
+  for (const Region& r : kRegions)
+    if (point == r.point) return r;
+  return kWhole;
+}
+
 // The lines that hold no failure: a first run has no settings yet; with every device type
 // refused, the device's fall-backs say so as they go.
 const std::vector<std::string> kFirstRun = {"設定ファイルが読み込めないため初期設定にします。"};
@@ -244,6 +305,15 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
     const std::string first = testsupport::ReadFileBytes(a.dump);
     EXPECT_FALSE(first.empty()) << a.name;
     EXPECT_TRUE(first == testsupport::ReadFileBytes(runs[2].play.Points()[i].dump)) << a.name << ": the same seed drew another frame";
+  }
+
+  // The two renderers, the same frames of the same screens.
+  for (size_t i = 0; i < runs[0].play.Points().size() && i < runs[1].play.Points().size(); ++i) {
+    const Point& point = runs[0].play.Points()[i];
+    const Region& region = RegionOf(point.name);
+    if (point.dump.empty() || region.bottom == 0) continue;
+    const double share = ShareAlike(ReadPng(point.dump), ReadPng(runs[1].play.Points()[i].dump), region.top, region.bottom);
+    EXPECT_GE(share, region.share) << point.name << ", rows " << region.top << " to " << region.bottom;
   }
 
   for (PlayRun* r : {&runs[0], &runs[1]}) {
