@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/d3d8/PixelFormat.h"
 #include "platform/d3d8/SoftSurface.h"
 #include "platform/d3d8/SoftTexture.h"
@@ -130,83 +134,180 @@ AxisTaps MakeAxisTaps(int source, int dest, DWORD filter) {
   return taps;
 }
 
-// std::lround clamped to a channel; the sums are never negative, and widening to double makes
-// the half added exact.
+// A pixel's four channels as floats, in the order of its bytes. With SSE2 the four lanes take
+// the same IEEE operations, in the same order, as four separate floats would, so both forms
+// give the same sums to the bit.
+#if defined(__SSE2__)
+struct Channels {
+  __m128 v;
+};
+
+inline Channels ZeroChannels() { return Channels{_mm_setzero_ps()}; }
+
+inline Channels ToChannels(uint32_t c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(c));
+  v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
+  return Channels{_mm_cvtepi32_ps(v)};
+}
+
+inline void ToChannelsRow(const uint32_t* pixels, Channels* out, int n) {
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+    const __m128i low = _mm_unpacklo_epi8(four, zero), high = _mm_unpackhi_epi8(four, zero);
+    out[x].v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
+    out[x + 1].v = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
+    out[x + 2].v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero));
+    out[x + 3].v = _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero));
+  }
+  for (; x < n; ++x) out[x] = ToChannels(pixels[x]);
+}
+
+// A weight in all four lanes.
+inline Channels SplatWeight(float weight) { return Channels{_mm_set1_ps(weight)}; }
+
+inline Channels AddWeighted(Channels sum, Channels weight, Channels c) {
+  return Channels{_mm_add_ps(sum.v, _mm_mul_ps(weight.v, c.v))};
+}
+
+// std::lround clamped to a channel, as floor(v + 0.5): the fraction v - trunc(v) is exact for
+// these magnitudes; packing saturates to 0..255. A NaN (never met) falls to 0 through the
+// conversion's out-of-range value.
+inline uint32_t ToPixel(Channels sum) {
+  const __m128 v = _mm_min_ps(_mm_set1_ps(256.0f), sum.v);
+  __m128i whole = _mm_cvttps_epi32(v);
+  const __m128 fraction = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+  whole = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
+  whole = _mm_packs_epi32(whole, whole);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(whole, whole)));
+}
+#else
+struct Channels {
+  float c[4];
+};
+
+inline Channels ZeroChannels() { return Channels{{0.0f, 0.0f, 0.0f, 0.0f}}; }
+
+inline Channels ToChannels(uint32_t c) {
+  return Channels{{static_cast<float>(c & 255u), static_cast<float>((c >> 8) & 255u),
+                   static_cast<float>((c >> 16) & 255u), static_cast<float>(c >> 24)}};
+}
+
+inline void ToChannelsRow(const uint32_t* pixels, Channels* out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = ToChannels(pixels[x]);
+}
+
+inline Channels SplatWeight(float weight) { return Channels{{weight, weight, weight, weight}}; }
+
+inline Channels AddWeighted(Channels sum, Channels weight, Channels c) {
+  for (int i = 0; i < 4; ++i) sum.c[i] += weight.c[i] * c.c[i];
+  return sum;
+}
+
+// std::lround clamped to a channel; widening to double makes the half added exact.
 inline uint32_t RoundChannel(float value) {
   if (!(value > 0.0f)) return 0;
   if (value >= 254.5f) return 255;
   return static_cast<uint32_t>(static_cast<double>(value) + 0.5);
 }
 
-// Scales (sw x sh) to (dw x dh); the filter's kind is in its low byte. Rows first, then
-// columns, each sum taken in tap order, so every filter gives the same pixels as the plain
-// per-pixel form.
-std::vector<uint32_t> Resample(const uint32_t* src, int sw, int sh, int pitch, int dw, int dh, DWORD filter) {
-  std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
+inline uint32_t ToPixel(Channels sum) {
+  return RoundChannel(sum.c[0]) | RoundChannel(sum.c[1]) << 8 | RoundChannel(sum.c[2]) << 16 |
+         RoundChannel(sum.c[3]) << 24;
+}
+#endif
+
+// Packs ARGB rows into a rectangle of a surface in the surface's own format.
+class RowWriter {
+ public:
+  RowWriter(SoftSurface* surface, const RECT& rect)
+      : m_Surface(surface), m_Pack(GetRowPacker(surface->Format())), m_Left(rect.left), m_Top(rect.top),
+        m_Width(rect.right - rect.left) {}
+  bool CanWrite() const { return m_Pack != nullptr; }
+  void Write(int y, const uint32_t* pixels) const {
+    uint8_t* row = m_Surface->Row(static_cast<UINT>(m_Top + y));
+    m_Pack(pixels, row + static_cast<size_t>(m_Left) * m_Surface->BytesPerPixel(), m_Width);
+  }
+
+ private:
+  SoftSurface* m_Surface;
+  RowPacker m_Pack;
+  LONG m_Left, m_Top;
+  int m_Width;
+};
+
+// Scales (sw x sh) to (dw x dh) and hands each destination row to the writer; the filter's kind
+// is in its low byte. Rows first, then columns, each channel's sum taken in tap order, so every
+// filter gives the same pixels as the plain per-pixel form. A source row is filtered across only
+// when some destination row uses it, once, into a ring of as many rows as one destination row
+// spans.
+void Resample(const uint32_t* src, int sw, int sh, int pitch, int dw, int dh, DWORD filter, const RowWriter& writer) {
+  if (!writer.CanWrite()) return;
   if (sw == dw && sh == dh) {
-    for (int y = 0; y < dh; ++y) std::memcpy(&out[static_cast<size_t>(y) * dw], src + static_cast<size_t>(y) * pitch, dw * 4u);
-    return out;
+    for (int y = 0; y < dh; ++y) writer.Write(y, src + static_cast<size_t>(y) * pitch);
+    return;
   }
   const AxisTaps tx = MakeAxisTaps(sw, dw, filter), ty = MakeAxisTaps(sh, dh, filter);
-  // Only the source rows some destination row uses are filtered across.
-  std::vector<char> rowUsed(static_cast<size_t>(sh), 0);
-  for (int y = 0; y < dh; ++y)
-    for (int k = ty.start[y]; k < ty.start[y + 1]; ++k) rowUsed[static_cast<size_t>(ty.first[y] + k - ty.start[y])] = 1;
-  std::vector<float> horizontal(static_cast<size_t>(dw) * sh * 4);
-  std::vector<float> channels(static_cast<size_t>(sw) * 4);
-  for (int y = 0; y < sh; ++y) {
-    if (!rowUsed[static_cast<size_t>(y)]) continue;
-    const uint32_t* row = src + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < sw; ++x) {
-      const uint32_t c = row[x];
-      float* ch = &channels[static_cast<size_t>(x) * 4];
-      ch[0] = static_cast<float>(c & 255u);
-      ch[1] = static_cast<float>((c >> 8) & 255u);
-      ch[2] = static_cast<float>((c >> 16) & 255u);
-      ch[3] = static_cast<float>(c >> 24);
-    }
-    float* h = &horizontal[static_cast<size_t>(y) * dw * 4];
+  std::vector<Channels> across(tx.weights.size());
+  for (size_t k = 0; k < across.size(); ++k) across[k] = SplatWeight(tx.weights[k]);
+  int span = 1;
+  for (int y = 0; y < dh; ++y) span = std::max(span, ty.start[y + 1] - ty.start[y]);
+  const size_t ringRows = static_cast<size_t>(span);
+  std::vector<Channels> ring(ringRows * dw);
+  std::vector<int> ringRow(ringRows, -1);
+  std::vector<Channels> source(static_cast<size_t>(sw));
+  auto filterRow = [&](int y) -> const Channels* {
+    const size_t slot = static_cast<size_t>(y) % ringRows;
+    Channels* h = &ring[slot * dw];
+    if (ringRow[slot] == y) return h;
+    ringRow[slot] = y;
+    ToChannelsRow(src + static_cast<size_t>(y) * pitch, source.data(), sw);
     for (int x = 0; x < dw; ++x) {
-      float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-      const float* ch = &channels[static_cast<size_t>(tx.first[x]) * 4];
-      for (int k = tx.start[x]; k < tx.start[x + 1]; ++k, ch += 4) {
-        const float w = tx.weights[static_cast<size_t>(k)];
-        a0 += w * ch[0];
-        a1 += w * ch[1];
-        a2 += w * ch[2];
-        a3 += w * ch[3];
+      const int begin = tx.start[x], end = tx.start[x + 1];
+      const Channels* s = &source[static_cast<size_t>(tx.first[x])];
+      if (end - begin == 1 && tx.weights[static_cast<size_t>(begin)] == 1.0f) {
+        h[x] = *s;  // 0 + 1 * c is c
+        continue;
       }
-      h[x * 4] = a0;
-      h[x * 4 + 1] = a1;
-      h[x * 4 + 2] = a2;
-      h[x * 4 + 3] = a3;
+      Channels sum = ZeroChannels();
+      for (int k = begin; k < end; ++k, ++s) sum = AddWeighted(sum, across[static_cast<size_t>(k)], *s);
+      h[x] = sum;
     }
-  }
-  std::vector<float> sums(static_cast<size_t>(dw) * 4);
-  const size_t rowFloats = static_cast<size_t>(dw) * 4;
+    return h;
+  };
+  std::vector<const Channels*> rows(ringRows);
+  std::vector<Channels> down(ringRows);
+  std::vector<uint32_t> out(static_cast<size_t>(dw));
   for (int y = 0; y < dh; ++y) {
-    std::fill(sums.begin(), sums.end(), 0.0f);
-    const float* h = &horizontal[static_cast<size_t>(ty.first[y]) * rowFloats];
-    for (int k = ty.start[y]; k < ty.start[y + 1]; ++k, h += rowFloats) {
-      const float w = ty.weights[static_cast<size_t>(k)];
-      for (size_t i = 0; i < rowFloats; ++i) sums[i] += w * h[i];
+    const int begin = ty.start[y], count = ty.start[y + 1] - begin;
+    for (int k = 0; k < count; ++k) {
+      rows[static_cast<size_t>(k)] = filterRow(ty.first[y] + k);
+      down[static_cast<size_t>(k)] = SplatWeight(ty.weights[static_cast<size_t>(begin + k)]);
     }
-    uint32_t* o = &out[static_cast<size_t>(y) * dw];
-    for (int x = 0; x < dw; ++x) {
-      const float* a = &sums[static_cast<size_t>(x) * 4];
-      o[x] = RoundChannel(a[0]) | RoundChannel(a[1]) << 8 | RoundChannel(a[2]) << 16 | RoundChannel(a[3]) << 24;
+    if (count == 1 && ty.weights[static_cast<size_t>(begin)] == 1.0f) {
+      for (int x = 0; x < dw; ++x) out[static_cast<size_t>(x)] = ToPixel(rows[0][x]);
+    } else if (count == 2) {
+      const Channels *r0 = rows[0], *r1 = rows[1];
+      for (int x = 0; x < dw; ++x)
+        out[static_cast<size_t>(x)] = ToPixel(AddWeighted(AddWeighted(ZeroChannels(), down[0], r0[x]), down[1], r1[x]));
+    } else {
+      for (int x = 0; x < dw; ++x) {
+        Channels sum = ZeroChannels();
+        for (size_t k = 0; k < static_cast<size_t>(count); ++k) sum = AddWeighted(sum, down[k], rows[k][x]);
+        out[static_cast<size_t>(x)] = ToPixel(sum);
+      }
     }
+    writer.Write(y, out.data());
   }
-  return out;
 }
 
 void WritePixels(SoftSurface* surface, const RECT& rect, const std::vector<uint32_t>& pixels) {
-  RowPacker pack = GetRowPacker(surface->Format());
-  if (pack == nullptr) return;
-  int w = rect.right - rect.left;
-  for (LONG y = rect.top; y < rect.bottom; ++y)
-    pack(&pixels[static_cast<size_t>(y - rect.top) * w],
-         surface->Row(static_cast<UINT>(y)) + static_cast<size_t>(rect.left) * surface->BytesPerPixel(), w);
+  RowWriter writer(surface, rect);
+  if (!writer.CanWrite()) return;
+  for (int y = 0; y < rect.bottom - rect.top; ++y)
+    writer.Write(y, &pixels[static_cast<size_t>(y) * (rect.right - rect.left)]);
 }
 
 HRESULT FillFromPicture(SoftSurface* surface, const RECT* destRect, Picture& picture, const RECT* sourceRect,
@@ -251,7 +352,7 @@ HRESULT FillFromPicture(SoftSurface* surface, const RECT* destRect, Picture& pic
     WritePixels(surface, dst, placed);
     return D3D_OK;
   }
-  WritePixels(surface, dst, Resample(keyed.data(), sw, sh, sw, dw, dh, kind));
+  Resample(keyed.data(), sw, sh, sw, dw, dh, kind, RowWriter(surface, dst));
   return D3D_OK;
 }
 
@@ -318,11 +419,10 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, LPCVOID da
     RowUnpacker unpack = GetRowUnpacker(above->Format());
     for (UINT y = 0; y < above->Height(); ++y)
       unpack(above->Row(y), &pixels[static_cast<size_t>(y) * above->Width()], static_cast<int>(above->Width()));
-    std::vector<uint32_t> smaller =
-        Resample(pixels.data(), static_cast<int>(above->Width()), static_cast<int>(above->Height()),
-                 static_cast<int>(above->Width()), static_cast<int>(below->Width()), static_cast<int>(below->Height()),
-                 mipKind);
-    WritePixels(below, RECT{0, 0, static_cast<LONG>(below->Width()), static_cast<LONG>(below->Height())}, smaller);
+    Resample(pixels.data(), static_cast<int>(above->Width()), static_cast<int>(above->Height()),
+             static_cast<int>(above->Width()), static_cast<int>(below->Width()), static_cast<int>(below->Height()),
+             mipKind,
+             RowWriter(below, RECT{0, 0, static_cast<LONG>(below->Width()), static_cast<LONG>(below->Height())}));
   }
   FillInfo(picture, info);
   *texture = created;

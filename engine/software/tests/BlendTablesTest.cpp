@@ -22,6 +22,20 @@ TEST_F(BlendTest, SampleEntriesOfTheThreeTables) {
   EXPECT_EQ(T888(128, 255), 128);
 }
 
+TEST_F(BlendTest, EveryEntryIsItsChannelsScaledByTheLevel) {
+  for (unsigned level = 0; level < 32; ++level) {
+    for (unsigned p = 0; p < 0x10000; ++p) {
+      const unsigned r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, r6 = p >> 11, g6 = (p >> 5) & 63, b = p & 31;
+      const unsigned want555 = ((r5 * level / 31) << 10) | ((g5 * level / 31) << 5) | (b * level / 31);
+      const unsigned want565 = ((r6 * level / 31) << 11) | ((g6 * level / 31) << 5) | (b * level / 31);
+      ASSERT_EQ(g_blendTable555[level][p], want555) << level << " " << p;
+      ASSERT_EQ(g_blendTable565[level][p], want565) << level << " " << p;
+    }
+  }
+  for (unsigned x = 0; x < 256; ++x)
+    for (unsigned y = 0; y < 256; ++y) ASSERT_EQ(T888(x, y), x * y / 255) << x << " " << y;
+}
+
 TEST_F(BlendTest, LevelsZeroAndFullAndTheUnusedBitOf555) {
   for (unsigned p = 0; p < 0x10000; p += 97) {
     EXPECT_EQ(g_blendTable555[0][p], 0) << p;

@@ -219,10 +219,17 @@ class PixelDigest : public D3D8Test {
   static uint64_t SurfaceDigest(IDirect3DSurface8* surface) {
     D3DSURFACE_DESC desc{};
     surface->GetDesc(&desc);
+    D3DLOCKED_RECT locked;
+    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return 0;
+    const int bytes = platform::d3d8::BytesPerPixel(desc.Format);
     uint64_t digest = 1469598103934665603ull;
-    for (UINT y = 0; y < desc.Height; ++y)
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
       for (UINT x = 0; x < desc.Width; ++x)
-        digest = (digest ^ ReadPixel(surface, static_cast<int>(x), static_cast<int>(y))) * 1099511628211ull;
+        digest = (digest ^ platform::d3d8::UnpackColor(desc.Format, platform::d3d8::ReadRaw(row + x * bytes, bytes))) *
+                 1099511628211ull;
+    }
+    surface->UnlockRect();
     return digest;
   }
 };
@@ -280,7 +287,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledLoad{"SameSize", 32, 16, 24, {}, 32, 16,
                    D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xba232d5bbe2fc5ffull},
         ScaledLoad{"NoFilterCut", 40, 20, 24, {3, 2, 40, 20}, 16, 32,
-                   D3DX_FILTER_NONE, 0xFF00FF00u, 0xd6a7bc087a11251aull}),
+                   D3DX_FILTER_NONE, 0xFF00FF00u, 0xd6a7bc087a11251aull},
+        // The menu backdrop's own sizes: a keyed strip into 512 x 512, the scroller into 256 x 256.
+        ScaledLoad{"BackdropStrip", 2400, 432, 24, {800, 0, 1600, 432}, 512, 512,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0x3e1c01b24930a689ull},
+        ScaledLoad{"BackdropScroller", 640, 480, 24, {}, 256, 256,
+                   D3DX_FILTER_TRIANGLE, 0, 0x5cd3b6238d356e18ull},
+        ScaledLoad{"TriangleGrownBothWays", 13, 9, 24, {}, 40, 31,
+                   D3DX_FILTER_TRIANGLE, 0xFF00FF00u, 0xea5524a3368648aaull},
+        ScaledLoad{"OneColumnGrown", 1, 5, 24, {}, 7, 3,
+                   D3DX_FILTER_TRIANGLE, 0, 0xb2d42ef1083015fbull},
+        ScaledLoad{"BoxManyTaps", 97, 61, 32, {}, 5, 3,
+                   D3DX_FILTER_BOX, 0xFF00FF00u, 0x67913ceb0d846dc0ull},
+        ScaledLoad{"PointCutShrunk", 50, 40, 24, {7, 5, 47, 38}, 13, 9,
+                   D3DX_FILTER_POINT, 0xFF00FF00u, 0x5f691d161bcb661bull},
+        // Halves of two channel values: many sums land on exactly .5.
+        ScaledLoad{"BoxHalved", 24, 16, 24, {}, 12, 8,
+                   D3DX_FILTER_BOX, 0, 0x9ca78352cd9d00adull}),
     [](const ::testing::TestParamInfo<ScaledLoad>& info) { return std::string(info.param.name); });
 
 TEST_F(PixelDigest, MipLevelsOfAScaledTextureGiveTheSamePixelsAsEver) {
