@@ -9,9 +9,6 @@
 // program runs on SDL's dummy drivers.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/SampleDataTool.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/PlayThroughScript.h"
 #include "tests/support/TempDir.h"
@@ -51,21 +49,6 @@ double MemcpyMicroseconds() {
   return bench::Median(times) * 1e3;
 }
 
-// The sample game as the sample-data program writes it, its own output silenced.
-bool WriteSampleGame(const std::string& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = VELMORA_SAMPLE_DATA_PROGRAM;
-  std::string target = folder;
-  char* args[] = {program.data(), target.data(), nullptr};
-  pid_t child = 0;
-  int status = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, args, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct Frame {
   double microseconds;
   int number;
@@ -86,7 +69,7 @@ std::vector<Frame> ReadFrames(const std::string& path) {
 void BM_PlayThrough(benchmark::State& state) {
   testsupport::TempDir work(false);
   const std::string game = work.File("game");
-  if (!WriteSampleGame(game)) {
+  if (!bench::WriteSampleDataWithTool(game)) {
     state.SkipWithError("the sample game was not written");
     return;
   }

@@ -12,7 +12,6 @@
 // Both run on the sample data in the current folder, or write it to a temporary one.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/SampleDataTool.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/AppBase.h"
@@ -82,23 +82,6 @@ void RunGame(std::function<void(CTitleFirstGame&)> body) {
 bool HasSampleData() {
   struct stat st {};
   return stat("obj/b000_008.bmp", &st) == 0;
-}
-
-// The sample data is written by the generator's own program: linked in, its movie encoder would
-// bring FFmpeg's libraries into this program's every start, and the start-up timed would no
-// longer be the game's.
-bool WriteSampleData(const std::string& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = VELMORA_SAMPLE_DATA_PROGRAM;
-  std::string target = folder;
-  char* args[] = {program.data(), target.data(), nullptr};
-  pid_t child = 0;
-  int status = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, args, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int Startup() {
@@ -223,7 +206,7 @@ int main(int argc, char** argv) {
   std::optional<bench::TempFolder> folder;
   if (!HasSampleData()) {
     folder.emplace();
-    if (folder->Path().empty() || !WriteSampleData(folder->Path())) return 1;
+    if (folder->Path().empty() || !bench::WriteSampleDataWithTool(folder->Path())) return 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return Startup();
 
