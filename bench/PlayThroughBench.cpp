@@ -9,7 +9,6 @@
 // program runs on SDL's dummy drivers.
 #include <benchmark/benchmark.h>
 
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
