@@ -16,6 +16,7 @@
 #include "game/screens/gallery/CgGalleryScene.h"
 #include "game/shell/GameMain.h"
 #include "tools/sample-data/lib/SampleGallery.h"
+#include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
 namespace {
@@ -26,11 +27,14 @@ struct Stage {
     sampledata::SampleDataWriter writer(folder.Path());
     sampledata::AddSystemPictures(writer);
     sampledata::AddGalleryPictures(writer);
+    sampledata::AddScreenPictures(writer);
     writer.Write();
     GameDevices devices;
     devices.direct3D = false;
     game = std::make_unique<CGameMain>(std::move(devices));
     game->UpdateInput();
+    // Opened from the title menu, which holds the menu backdrop the screen is drawn over.
+    game->AcquireMenuBackdrop(true, true);
     game->GetConfig()->SetAutoSave(false);
     // The first seen row of each of page 1's cells.
     for (int n : {111, 121, 141}) game->GetConfig()->m_CgSeen[static_cast<size_t>(n)] = 1;

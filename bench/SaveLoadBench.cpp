@@ -21,6 +21,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
+#include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
 namespace {
@@ -50,11 +51,14 @@ struct Stage {
     InitBlendTables();
     sampledata::SampleDataWriter writer(folder.Path());
     sampledata::AddSystemPictures(writer);
+    sampledata::AddScreenPictures(writer);
     writer.Write();
     GameDevices devices;
     devices.direct3D = false;
     game = std::make_unique<CGameMain>(std::move(devices));
     game->UpdateInput();
+    // Opened from the title menu, which holds the menu backdrop the screen is drawn over.
+    game->AcquireMenuBackdrop(true, true);
     game->m_MainScreenUsers = 1;
     const std::string thumbnail = HostBytes("obj\\c001_000.bmp");
     for (int slot = 0; slot < CSaveData::kSlotCount; ++slot) {

@@ -52,10 +52,13 @@ std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& 
       entry->anySeen = entry->seenCount > 0;
       if (thumbnailRow >= 0 && loadThumbnails) {
         const CCgPictureRow* thumbnail = &entry->rows[static_cast<size_t>(thumbnailRow)];
-        entry->thumbnails[0].LoadFile(CgThumbnailPath(thumbnail->picture), false, false);
         const size_t layers = std::min<size_t>(thumbnail->layers.size(), CCgGalleryEntry::kThumbnailImages - 1);
-        for (size_t i = 0; i < layers; ++i)
-          entry->thumbnails[i + 1].LoadFile(CgThumbnailPath(thumbnail->layers[i]), false, false);
+        entry->thumbnails.reserve(layers + 1);
+        for (size_t i = 0; i <= layers; ++i) {
+          entry->thumbnails.push_back(std::make_unique<CImage>());
+          entry->thumbnails.back()->LoadFile(CgThumbnailPath(i == 0 ? thumbnail->picture : thumbnail->layers[i - 1]),
+                                             false, false);
+        }
       }
       entries.push_back(std::move(entry));
       continue;
@@ -101,8 +104,8 @@ void CCgGalleryScene::_DrawEntry(int entry, int cell, D3DCOLOR color) {
   CCgGalleryEntry& e = *m_Entries[static_cast<size_t>(entry)];
   if (!e.anySeen) return;
   const POINT at = CellPosition(cell);
-  for (CImage& image : e.thumbnails)
-    if (image.IsCreated()) image.Draw(at.x + 8, at.y + 30, color);
+  for (const std::unique_ptr<CImage>& image : e.thumbnails)
+    if (image->IsCreated()) image->Draw(at.x + 8, at.y + 30, color);
   const int x = kCountX[cell % 6], y = kCountY[cell / 6];
   const int seen = std::min(e.seenCount, 99), total = std::min(e.totalCount, 99);
   if (seen > 9) m_Counts.DrawCell(seen / 10, 0, x, y, color);

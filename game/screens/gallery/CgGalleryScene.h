@@ -27,9 +27,10 @@ struct CCgGalleryEntry {
   static constexpr int kThumbnailImages = 10;
 
   bool anySeen = false;
-  // Image 0 is the first seen row's picture, 1 to 9 its first nine layers, all from
-  // obj\small_app; images never created draw nothing.
-  std::array<CImage, kThumbnailImages> thumbnails;
+  // The first seen row's picture, then its first nine layers, all from obj\small_app; none
+  // for a cell never seen. A file that failed to open leaves its image uncreated: it draws
+  // nothing. Made only as they are opened: most cells of a long list are never seen.
+  std::vector<std::unique_ptr<CImage>> thumbnails;
   std::string hoverPath;
   std::vector<CCgPictureRow> rows;
   int seenCount = 0;

@@ -83,16 +83,16 @@ TEST(CgGallery, CellsReadTheirRowsTheFirstSeenThumbnailAndTheCounts) {
   EXPECT_TRUE(first.anySeen);
   EXPECT_EQ(first.seenCount, 1);
   // The thumbnail is the seen second row (one layer), not the first row (two).
-  EXPECT_TRUE(first.thumbnails[0].IsCreated());
-  EXPECT_TRUE(first.thumbnails[1].IsCreated());
-  EXPECT_FALSE(first.thumbnails[2].IsCreated());
-  EXPECT_EQ(first.thumbnails[0].GetSize(), (std::pair<int, int>{96, 72}));
+  ASSERT_EQ(first.thumbnails.size(), 2u);
+  EXPECT_TRUE(first.thumbnails[0]->IsCreated());
+  EXPECT_TRUE(first.thumbnails[1]->IsCreated());
+  EXPECT_EQ(first.thumbnails[0]->GetSize(), (std::pair<int, int>{96, 72}));
   const CCgGalleryEntry& twelve = *entries[1];
   EXPECT_EQ(twelve.seenCount, 3);
   EXPECT_EQ(twelve.totalCount, 12);
   CCgGalleryEntry& unseen = *entries[2];
   EXPECT_FALSE(unseen.anySeen);
-  EXPECT_FALSE(unseen.thumbnails[0].IsCreated());
+  EXPECT_TRUE(unseen.thumbnails.empty());
   EXPECT_TRUE(LoadCgCategory("cfg\\cgview5.txt", config).empty()) << "a missing file gives no cells";
 }
 
