@@ -1,5 +1,7 @@
 #include "engine/software/PixelConversion.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -58,6 +60,34 @@ void ConvertMember(uint8_t* destination, const uint8_t* source, int destinationP
     destination += destinationPitch;
     sourceRow -= sourcePitch;
   }
+}
+
+// 24 to 32 bits, the common load of a picture onto a 32-bit surface: four pixels a step through
+// one byte shuffle that also clears the fourth byte. A step reads 16 bytes for the 12 it uses, so
+// it runs only while the row has 16 bytes left to read; the rest goes through the plain rule.
+__attribute__((target("ssse3"))) void Widen24To32Wide(uint8_t* destination, const uint8_t* source,
+                                                       int destinationPitch, int sourcePitch, int width, int height) {
+  const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+  const uint8_t* sourceRow = source + static_cast<ptrdiff_t>(sourcePitch) * (height - 1);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = destination;
+    const uint8_t* s = sourceRow;
+    int x = 0;
+    for (; width - x >= 6; x += 4, d += 16, s += 12)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), shuffle));
+    for (; x < width; ++x, d += 4, s += 3) {
+      std::memcpy(d, s, 3);
+      d[3] = 0;
+    }
+    destination += destinationPitch;
+    sourceRow -= sourcePitch;
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
 }
 
 }  // namespace
@@ -123,6 +153,10 @@ void ConvertPixelRows(uint8_t* destination, const uint8_t* source, int destinati
       run(B4{}, B2{}, Widen32<UnpackR5G6B5>{});
       break;
     case 3224:
+      if (HasSsse3()) {
+        Widen24To32Wide(destination, source, destinationPitch, sourcePitch, width, height);
+        break;
+      }
       run(B4{}, B3{}, [](uint8_t* d, const uint8_t* s) {
         std::memcpy(d, s, 3);
         d[3] = 0;

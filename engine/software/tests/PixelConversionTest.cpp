@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/software/MemorySurface.h"
 #include "engine/software/tests/SurfaceTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -52,6 +54,25 @@ TEST(PixelConversionTest, EveryPairFollowsItsRuleAndTurnsTheRowsOver) {
   ConvertPixelRows(out.data(), in.data(), 8, 24, 8, 8, 2, 1);
   ConvertPixelRows(out.data(), in.data(), 24, 1, 8, 8, 2, 1);
   EXPECT_EQ(out[0], 0xEE) << "other depths convert nothing";
+}
+
+TEST(PixelConversionTest, WideningTwentyFourBitRowsKeepsEveryPixelAtEveryWidth) {
+  // Rows are converted several pixels a step with the rest one by one: every width up to a few
+  // steps, with distinct bytes everywhere, catches a pixel dropped, moved or read past the row.
+  for (int width = 1; width <= 40; ++width) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    const int height = 3, inPitch = (width * 3 + 3) & ~3, outPitch = width * 4;
+    std::vector<uint8_t> in(static_cast<size_t>(inPitch) * height);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::vector<uint8_t> out(static_cast<size_t>(outPitch) * height, 0xEE);
+    ConvertPixelRows(out.data(), in.data(), 32, 24, outPitch, inPitch, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* from = &in[static_cast<size_t>((height - 1 - y) * inPitch + x * 3)];
+        const uint32_t expected = from[0] | from[1] << 8 | from[2] << 16;
+        ASSERT_EQ(Load(&out[static_cast<size_t>(y * outPitch + x * 4)], 4), expected) << "pixel " << x << ", " << y;
+      }
+  }
 }
 
 class SaveBMPTest : public ::testing::Test {
