@@ -10,6 +10,10 @@
 #include "engine/graphics/D3DSurface.h"
 #include "engine/graphics/D3DTiledImage.h"
 #include "engine/graphics/GraphicsHandle.h"
+#include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/GDIScreen.h"
+#include "engine/software/MemorySurface.h"
+#include "engine/software/NearestStretch.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/script/ScriptToolLink.h"
 #include "game/scenario/talk/TalkScene.h"
@@ -304,10 +308,27 @@ void CWeekMainScreen::RestoreState(CSaveData* save) {
 }
 
 // The thumbnail: the scene drawn as a thumbnail shows it over the back buffer, which is then
-// shrunk into its top-left corner and written out from there.
+// shrunk into a 200 x 150 picture with point sampling and written out.
+void CWeekMainScreen::_DrawForThumbnail() {
+  CGameScene* scene = _IsChoiceOpen() ? m_ChoiceScene.get() : GetCurrentInnerScene();
+  ClearScreenBlack();
+  if (scene != nullptr) scene->Refresh();
+  if (m_Talk->IsTalkWindowVisible()) m_Talk->GetHintPanel().Draw();
+  if (m_Panels.IsAnyShown()) m_Panels.Draw();
+}
+
 bool CWeekMainScreen::SaveScreenshot(const std::string& path) {
   CGraphicsHandle* graphics = m_Game != nullptr ? m_Game->GetGraphics() : nullptr;
   if (graphics == nullptr || !graphics->IsDirect3D()) return false;
+  // Without a Direct3D device the screen is drawn on the CPU: the same picture is taken there.
+  CScreenRenderer* renderer = graphics->GetRenderer();
+  CSoftScreenRenderer* soft = renderer != nullptr ? renderer->AsSoftware() : nullptr;
+  const bool written = soft != nullptr ? _SaveSoftScreenshot(soft, path) : _SaveDirect3DScreenshot(path);
+  if (!written) DebugPrintf("CMainGameScreen::SaveScreenshot() サムネイルを作成できません。<%s>", path.c_str());
+  return written;
+}
+
+bool CWeekMainScreen::_SaveDirect3DScreenshot(const std::string& path) {
   CD3DDevice* device = CAppManager::GetD3DDevice(nullptr);
   if (device == nullptr) return false;
   const bool began = !device->IsInScene() && device->BeginScene();
@@ -318,11 +339,7 @@ bool CWeekMainScreen::SaveScreenshot(const std::string& path) {
     const D3DFORMAT format = back.GetFormat();
     CD3DTiledImage copy;
     const bool made = copy.Create(width, height, format, D3DPOOL_DEFAULT, false, false);
-    CGameScene* scene = _IsChoiceOpen() ? m_ChoiceScene.get() : GetCurrentInnerScene();
-    ClearScreenBlack();
-    if (scene != nullptr) scene->Refresh();
-    if (m_Talk->IsTalkWindowVisible()) m_Talk->GetHintPanel().Draw();
-    if (m_Panels.IsAnyShown()) m_Panels.Draw();
+    _DrawForThumbnail();
     if (made && copy.CopyFromSurface(&back, 0, 0, 0, 0, width, height)) {
       device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
       const RECT whole{0, 0, width, height};
@@ -333,9 +350,23 @@ bool CWeekMainScreen::SaveScreenshot(const std::string& path) {
                 small.CopyRect(&back, 0, 0, 0, 0, kThumbnailWidth, kThumbnailHeight) && small.SaveToFile(path);
     }
   }
-  if (!written) DebugPrintf("CMainGameScreen::SaveScreenshot() サムネイルを作成できません。<%s>", path.c_str());
   if (began) device->EndScene();
   return written;
+}
+
+bool CWeekMainScreen::_SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path) {
+  CGDIDirectScreen* screen = renderer->GetScreen();
+  CSurface* back = screen != nullptr ? screen->GetSurface() : nullptr;
+  if (back == nullptr || !back->IsCreated()) return false;
+  int width = 0, height = 0;
+  back->GetSize(&width, &height);
+  _DrawForThumbnail();
+  CMemorySurface small;
+  if (!small.Create(kThumbnailWidth, kThumbnailHeight, back->GetBpp(), false)) return false;
+  const RECT whole{0, 0, width, height};
+  const RECT corner{0, 0, kThumbnailWidth, kThumbnailHeight};
+  SoftStretchBltNearest(&small, back, &corner, &whole, &corner, 255, 0);
+  return small.SaveBMP(path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "game/week/scene/GameScene.h"
 
 class CChoiceMenu;
+class CSoftScreenRenderer;
 class CMainSceneFactory;
 class CSceneAdapter;
 class CTalkScene;
@@ -126,6 +127,9 @@ class CWeekMainScreen : public CMainGameScreen,
   // Viewer and script-tool modes: the script into inner scene 2 at once.
   void _PlayListed(const std::string& path);
   void _SetViewerParams();
+  void _DrawForThumbnail();
+  bool _SaveDirect3DScreenshot(const std::string& path);
+  bool _SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path);
   bool _IsChoiceOpen() const { return (m_PlayData.GetInt(CEventRunner::kPdChoiceOpen) & 0xFF) != 0; }
   void _ResetParts();
 

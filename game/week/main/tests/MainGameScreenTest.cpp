@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/graphics/ScreenRenderer.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/ConfigData.h"
@@ -23,6 +24,7 @@
 #include "game/week/main/MainSceneFactory.h"
 #include "game/week/main/WeekMainScreen.h"
 #include "game/week/scene/SceneAdapter.h"
+#include "platform/d3d8/D3D8Testing.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -442,21 +444,37 @@ TEST(MainGameScreenOnWindow, TheQuickFadeShowsThirtyFramesOfFadingAndTheBlankSce
   EXPECT_TRUE(flowAfter);
 }
 
-TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreen) {
-  SampleGame sample;
-  bool written = false;
-  gametest::RunWithGame([&](CGameMain& game) {
-    auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
-    screen->ChangeScene(18, 0, 0);
-    screen->Update();
-    gametest::Frame(game);
-    written = game.SaveScreenshot("save\\shot.bmp");
-  });
-  EXPECT_TRUE(written);
-  const BmpInfo info = ReadBmpInfo(testsupport::ReadFileBytes(sample.dir.Path() + "/save/shot.bmp"));
-  EXPECT_EQ(info.width, 200);
-  EXPECT_EQ(info.height, 150);
-  EXPECT_EQ(info.bits, 24);
+// Whether Direct3D draws or, with every device type refused, the CPU renderer does, the
+// thumbnail is the screen's picture.
+TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreenOnEitherRenderer) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "CPU renderer" : "Direct3D");
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
+      platform::d3d8::testing::SetDeviceTypeRefused(type, refused);
+    SampleGame sample;
+    bool written = false, software = false;
+    gametest::RunWithGame([&](CGameMain& game) {
+      software = game.GetRenderer() != nullptr && game.GetRenderer()->AsSoftware() != nullptr;
+      game.ChangeScene(OuterSceneType::kMainGame, kNoTransition);
+      gametest::Frame(game);
+      auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
+      screen->GetPlayData()->SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+      screen->ChangeScene(16, 0, 0);  // the work hub: its menu shows
+      for (int frame = 0; frame < 60; ++frame) gametest::Frame(game);
+      written = game.SaveScreenshot("save\\shot.bmp");
+    });
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
+      platform::d3d8::testing::SetDeviceTypeRefused(type, false);
+    EXPECT_EQ(software, refused);
+    EXPECT_TRUE(written);
+    const std::string bytes = testsupport::ReadFileBytes(sample.dir.Path() + "/save/shot.bmp");
+    const BmpInfo info = ReadBmpInfo(bytes);
+    EXPECT_EQ(info.width, 200);
+    EXPECT_EQ(info.height, 150);
+    EXPECT_EQ(info.bits, 24);
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_NE(bytes.find_first_not_of('\0', 54), std::string::npos) << "the screen, not a black picture";
+  }
 }
 
 }  // namespace
