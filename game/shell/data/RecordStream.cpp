@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PlainFile.h"
@@ -48,6 +49,23 @@ void CRecordStream::SetLoadBytes(const void* data, size_t size) {
   if (size > 0) GetBuffer().assign(p, p + size);
   SetDirection(false);
   m_RanShort = false;
+}
+
+CSerialStream& CRecordStream::Serialize(std::string& value) {
+  // An empty text needs no more than its length read; any other, or a length that is damaged,
+  // the plain stream reads and checks.
+  if (IsLoading()) {
+    const std::vector<uint8_t>& bytes = GetBuffer();
+    const size_t position = GetPosition();
+    if (position <= bytes.size() && bytes.size() - position >= 4 && bytes[position] == 0 &&
+        bytes[position + 1] == 0 && bytes[position + 2] == 0 && bytes[position + 3] == 0) {
+      int32_t length = 0;
+      Transfer(&length, 4);
+      value.clear();
+      return *this;
+    }
+  }
+  return CSerialStream::Serialize(value);
 }
 
 void CRecordStream::Transfer(void* bytes, uint32_t count) {
