@@ -57,6 +57,8 @@ class CRecordStream final : public CSerialStream {
   CSerialStream& Serialize(float& value) override { return _Fixed(value); }
 
   bool LoadFromFile(const char* path) override;
+  // The last LoadFromFile failed because no file (or no folder) is at the path.
+  bool WasMissing() const { return m_Missing; }
   // Unpacked bytes to load from, as a file's content is after LoadFromFile.
   void SetLoadBytes(const void* data, size_t size);
   void Transfer(void* bytes, uint32_t count) override;
@@ -77,4 +79,5 @@ class CRecordStream final : public CSerialStream {
   }
 
   bool m_RanShort = false;
+  bool m_Missing = false;
 };

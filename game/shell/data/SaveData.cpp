@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/FindFile.h"
 #include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/RecordStream.h"
 
@@ -275,19 +274,18 @@ void CSaveData::Serialize(CSerialStream& stream) {
   stream.Serialize(m_ClearTag).Serialize(m_ClearData).Serialize(m_HasGame);
 }
 
-bool CSaveData::Load(const char* path) {
+bool CSaveData::Load(const char* path, bool* missing) {
+  if (missing != nullptr) *missing = false;
   CRecordStream stream(false);
-  if (!stream.LoadFromFile(path)) {
-    // A slot never written is simply empty; only a file that is there and fails is news.
-    if (!CFindFile().Exists(path)) {
-      Reset();
-      return false;
-    }
-    DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
-    Reset();
+  if (stream.LoadFromFile(path)) return _LoadFrom(stream, path);
+  Reset();
+  // A slot never written is simply empty; only a file that is there and fails is news.
+  if (stream.WasMissing()) {
+    if (missing != nullptr) *missing = true;
     return false;
   }
-  return _LoadFrom(stream, path);
+  DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
+  return false;
 }
 
 bool CSaveData::LoadPayload(const void* data, size_t size) {
