@@ -9,7 +9,6 @@
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
 #include "platform/kernel/File.h"
-#include "platform/kernel/FileAttributes.h"
 
 namespace {
 
@@ -177,13 +176,13 @@ void CSaveLoadScene::Start() {
 
 void CSaveLoadScene::ReadSlot(int slot) {
   CSaveData& save = *m_Slots[static_cast<size_t>(slot)];
-  const std::string path = SlotPath(slot);
-  // A file that loads overwrites every field; only a failed load asks whether the file is there.
+  // Opened once: a file that loads overwrites every field, and only a failed load asks whether
+  // the file is there at all (an empty slot) or is damaged (logged by the load).
+  bool missing = false;
   m_Damaged[static_cast<size_t>(slot)] = false;
-  if (save.Load(path.c_str())) return;
+  if (save.Load(SlotPath(slot).c_str(), &missing)) return;
   save.m_ClearData = 0;  // the load reset everything else
-  // Missing: an empty slot. There but unreadable: damaged (Load logs it).
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) m_Damaged[static_cast<size_t>(slot)] = true;
+  m_Damaged[static_cast<size_t>(slot)] = !missing;
 }
 
 bool CSaveLoadScene::IsSlotActive(int slot) const {
