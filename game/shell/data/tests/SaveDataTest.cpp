@@ -95,6 +95,17 @@ TEST(SaveData, LoadingAndStoringAgainGivesTheSameBytes) {
   CSaveData fromFile;
   ASSERT_TRUE(fromFile.Load("save\\save03.sav"));
   EXPECT_EQ(Stored(fromFile), bytes);
+
+  // Loaded over a save that holds a game, nothing of that game is left, lists and layers
+  // included; and a new save is a reset one.
+  CSaveData fresh;
+  const std::vector<uint8_t> empty = Stored(fresh);
+  ASSERT_TRUE(fromFile.LoadPayload(empty.data(), empty.size()));
+  EXPECT_EQ(Stored(fromFile), empty);
+  EXPECT_TRUE(fromFile.GetScriptState()->layers.empty());
+  save.Reset();
+  save.m_ClearData = 0;
+  EXPECT_EQ(Stored(save), empty);
 }
 
 TEST(SaveData, StoredFieldOrder) {
