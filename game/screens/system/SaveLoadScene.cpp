@@ -9,7 +9,6 @@
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
 #include "platform/kernel/File.h"
-#include "platform/kernel/FileAttributes.h"
 
 namespace {
 
@@ -169,14 +168,6 @@ void CSaveLoadScene::Start() {
   m_Units.Init(&m_UnitSheet, 5, 1);
   m_Ranks.Init(&m_RankSheet, 6, 1);
 
-  for (int slot = 0; slot < kSlots; ++slot) {
-    auto box = std::make_unique<CImeInputBox>();
-    box->GetTextSprite()->SetCharsPerLine(28);
-    box->SetCaretColor(0xFFFFFFFFu);
-    box->SetPosition(800, 600);
-    m_MemoBoxes[static_cast<size_t>(slot)] = std::move(box);
-  }
-
   // The settings file is outside data: a last slot it cannot hold opens the first page.
   const int last = m_Game->GetConfig()->m_LastSlot;
   if (last < 0 || last >= kSlots) DebugPrintf("CSaveLoadScene::Start() 最後に使ったスロットが範囲外です <%d>", last);
@@ -185,13 +176,13 @@ void CSaveLoadScene::Start() {
 
 void CSaveLoadScene::ReadSlot(int slot) {
   CSaveData& save = *m_Slots[static_cast<size_t>(slot)];
-  save.Reset();
-  save.m_ClearData = 0;
+  // Opened once: a file that loads overwrites every field, and only a failed load asks whether
+  // the file is there at all (an empty slot) or is damaged (logged by the load).
+  bool missing = false;
   m_Damaged[static_cast<size_t>(slot)] = false;
-  const std::string path = SlotPath(slot);
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // an empty slot
-  // Load logs the damage itself.
-  if (!save.Load(path.c_str())) m_Damaged[static_cast<size_t>(slot)] = true;
+  if (save.Load(SlotPath(slot).c_str(), &missing)) return;
+  save.m_ClearData = 0;  // the load reset everything else
+  m_Damaged[static_cast<size_t>(slot)] = !missing;
 }
 
 bool CSaveLoadScene::IsSlotActive(int slot) const {
@@ -268,8 +259,8 @@ bool CSaveLoadScene::ResaveSlot(int slot) {
   if (m_Slots[static_cast<size_t>(slot)]->Resave(path.c_str())) return true;
   DebugPrintf("CSaveLoadScene::ResaveSlot() メモを書き込めません <%s>", path.c_str());
   ReadSlot(slot);
-  m_MemoBoxes[static_cast<size_t>(slot)]->SetText(m_Slots[static_cast<size_t>(slot)]->m_Memo);
-  m_MemoShown[static_cast<size_t>(slot)] = true;
+  // A box not made yet takes the memo when it is made.
+  if (auto& box = m_MemoBoxes[static_cast<size_t>(slot)]) box->SetText(m_Slots[static_cast<size_t>(slot)]->m_Memo);
   _ShowWriteFailed();
   return false;
 }
@@ -366,16 +357,23 @@ void CSaveLoadScene::_UpdateDialog() {
 
 void CSaveLoadScene::_PlaceMemoBoxes(int page, int x) {
   for (int q = 0; q < 4; ++q)
-    m_MemoBoxes[static_cast<size_t>(page * 4 + q)]->SetPosition(x + kMemoBox[q].x, kMemoBox[q].y);
+    if (auto& box = m_MemoBoxes[static_cast<size_t>(page * 4 + q)]) box->SetPosition(x + kMemoBox[q].x, kMemoBox[q].y);
+}
+
+CImeInputBox& CSaveLoadScene::GetMemoBox(int slot) {
+  std::unique_ptr<CImeInputBox>& box = m_MemoBoxes[static_cast<size_t>(slot)];
+  if (box == nullptr) {
+    box = std::make_unique<CImeInputBox>();
+    box->GetTextSprite()->SetCharsPerLine(28);
+    box->SetCaretColor(0xFFFFFFFFu);
+    box->SetPosition(800, 600);
+    box->SetText(m_Slots[static_cast<size_t>(slot)]->m_Memo);
+  }
+  return *box;
 }
 
 void CSaveLoadScene::_ShowMemos(int page) {
-  for (int q = 0; q < 4; ++q) {
-    const size_t slot = static_cast<size_t>(page * 4 + q);
-    if (m_MemoShown[slot] || m_MemoBoxes[slot] == nullptr) continue;
-    m_MemoBoxes[slot]->SetText(m_Slots[slot]->m_Memo);
-    m_MemoShown[slot] = true;
-  }
+  for (int q = 0; q < 4; ++q) GetMemoBox(page * 4 + q);
 }
 
 void CSaveLoadScene::_UpdateSlots() {
@@ -467,12 +465,12 @@ void CSaveLoadScene::StartMemoEdit(int slot) {
   _TurnOffSlotButtons();
   m_SlotButtons[static_cast<size_t>(slot)].TurnOn();
   m_MemoButtons[static_cast<size_t>(slot)].TurnOn();
-  m_MemoBoxes[static_cast<size_t>(slot)]->Open();
+  GetMemoBox(slot).Open();
 }
 
 bool CSaveLoadScene::UpdateMemoEdit() {
   if (!m_Editing) return false;
-  CImeInputBox& box = *m_MemoBoxes[static_cast<size_t>(m_EditingSlot)];
+  CImeInputBox& box = GetMemoBox(m_EditingSlot);
   CKeyboard& keys = m_Game->GetKeyboard();
   CMouse& mouse = m_Game->GetMouse();
   // Enter while a composition runs (or ran last frame) only confirms the composition.
@@ -490,7 +488,7 @@ void CSaveLoadScene::FinishMemoEdit() {
   const int slot = m_EditingSlot;
   m_Editing = false;
   m_ComposingLastFrame = false;
-  CImeInputBox& box = *m_MemoBoxes[static_cast<size_t>(slot)];
+  CImeInputBox& box = GetMemoBox(slot);
   box.Close();
   m_Slots[static_cast<size_t>(slot)]->m_Memo = box.GetText();
   ResaveSlot(slot);
@@ -525,8 +523,8 @@ void CSaveLoadScene::ShowPage(int page) {
   for (int other = 0; other < kPages; ++other)
     if (other != page) HidePage(other);
   m_PageStates[static_cast<size_t>(page)] = kShown;
-  if (m_MemoBoxes[0] != nullptr) _PlaceMemoBoxes(page, 0);
   _ShowMemos(page);
+  _PlaceMemoBoxes(page, 0);
 }
 
 void CSaveLoadScene::HidePage(int page) {
@@ -578,7 +576,7 @@ void CSaveLoadScene::_DrawSlot(int slot, const Matrix4* page) {
   paint.Image(holds && thumbnail.IsCreated() ? thumbnail : m_EmptySlot, kThumbnail[q]);
   paint.Button(m_SlotButtons[s]);
   paint.Button(m_MemoButtons[s]);
-  m_MemoBoxes[s]->Draw();
+  if (m_MemoBoxes[s] != nullptr) m_MemoBoxes[s]->Draw();
   paint.TwoDigits(m_LargeDigits, slot + 1, kSlotNumber[q]);
   if (!holds) return;
 

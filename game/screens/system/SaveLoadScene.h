@@ -70,7 +70,8 @@ class CSaveLoadScene : public CScene {
   bool IsEditingMemo() const { return m_Editing; }
   int GetEditingSlot() const { return m_EditingSlot; }
   int GetLeavingCount() const { return m_Leaving; }
-  CImeInputBox& GetMemoBox(int slot) { return *m_MemoBoxes[static_cast<size_t>(slot)]; }
+  // Made with the slot's memo when its page first comes into view (or when asked for).
+  CImeInputBox& GetMemoBox(int slot);
   CConfirmDialog& GetDialog() { return m_Dialog; }
   CSystemTabBar& GetTabBar() { return m_TabBar; }
   CButtonBase& GetSlotButton(int slot) { return m_SlotButtons[static_cast<size_t>(slot)]; }
@@ -89,7 +90,7 @@ class CSaveLoadScene : public CScene {
   void _ActOnSlot(int slot);
   void _TurnOffSlotButtons();
   void _PlaceMemoBoxes(int page, int x);
-  // The memos of a page that comes into view, laid out on its first showing only.
+  // The memo boxes of a page that comes into view, made on its first showing only.
   void _ShowMemos(int page);
   void _ShowWriteFailed();
   void _DrawSlots();
@@ -117,7 +118,6 @@ class CSaveLoadScene : public CScene {
   CImage m_MemoSheet;
   std::array<CFlashImageButton, kSlots> m_MemoButtons;
   std::array<std::unique_ptr<CImeInputBox>, kSlots> m_MemoBoxes;
-  std::array<bool, kSlots> m_MemoShown{};
   CConfirmDialog m_Dialog;
   int m_Leaving = 0;
   bool m_Editing = false;

@@ -1,9 +1,13 @@
 #include "game/shell/data/RecordStream.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
 
@@ -38,8 +42,32 @@ void KeepUnreadableFileAside(const char* path, const char* caller) {
 }
 
 bool CRecordStream::LoadFromFile(const char* path) {
+  // The plain stream's reading, with the file opened here: right after a failed open is the
+  // one moment the system's error tells a missing file from one that is there but cannot be
+  // opened, so a caller need not look for the file again.
+  const bool storing = IsStoring();
+  Reset();
   m_RanShort = false;
-  return CSerialStream::LoadFromFile(path);
+  m_Missing = false;
+  CPlainFile file;
+  if (file.Open(path) != 1) {
+    const DWORD error = GetLastError();
+    m_Missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    SetDirection(storing);
+    return false;
+  }
+  const int size = file.GetSize();
+  std::unique_ptr<uint8_t[]> packed(size > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
+  CMemoryCompressor compressor;
+  if (!packed || file.Read(packed.get(), static_cast<unsigned int>(size), 1) != 1 ||
+      !compressor.SetUnpackSource(packed.get(), static_cast<uint32_t>(size)) || !compressor.Unpack()) {
+    Reset();
+    SetDirection(storing);
+    return false;
+  }
+  GetBuffer().assign(compressor.GetUnpackedData(), compressor.GetUnpackedData() + compressor.GetUnpackedSize());
+  SetDirection(storing);
+  return true;
 }
 
 void CRecordStream::SetLoadBytes(const void* data, size_t size) {
@@ -48,6 +76,23 @@ void CRecordStream::SetLoadBytes(const void* data, size_t size) {
   if (size > 0) GetBuffer().assign(p, p + size);
   SetDirection(false);
   m_RanShort = false;
+}
+
+CSerialStream& CRecordStream::Serialize(std::string& value) {
+  // An empty text needs no more than its length read; any other, or a length that is damaged,
+  // the plain stream reads and checks.
+  if (IsLoading()) {
+    const std::vector<uint8_t>& bytes = GetBuffer();
+    const size_t position = GetPosition();
+    if (position <= bytes.size() && bytes.size() - position >= 4 && bytes[position] == 0 &&
+        bytes[position + 1] == 0 && bytes[position + 2] == 0 && bytes[position + 3] == 0) {
+      int32_t length = 0;
+      Transfer(&length, 4);
+      value.clear();
+      return *this;
+    }
+  }
+  return CSerialStream::Serialize(value);
 }
 
 void CRecordStream::Transfer(void* bytes, uint32_t count) {

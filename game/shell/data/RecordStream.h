@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "engine/foundation/SerialStream.h"
@@ -42,11 +43,22 @@ void SerializeArray(CSerialStream& stream, std::array<T, N>& values) {
   SerializeArray<T, N>(stream, values.data());
 }
 
-class CRecordStream : public CSerialStream {
+class CRecordStream final : public CSerialStream {
  public:
   explicit CRecordStream(bool storing) : CSerialStream(storing) {}
 
+  // A save holds thousands of small fields, most of them texts left empty: these load the
+  // widths the records use straight from the bytes (this machine's order is the file's) and
+  // leave every other case to the plain stream.
+  using CSerialStream::Serialize;
+  CSerialStream& Serialize(std::string& value) override;
+  CSerialStream& Serialize(int& value) override { return _Fixed(value); }
+  CSerialStream& Serialize(unsigned char& value) override { return _Fixed(value); }
+  CSerialStream& Serialize(float& value) override { return _Fixed(value); }
+
   bool LoadFromFile(const char* path) override;
+  // The last LoadFromFile failed because no file (or no folder) is at the path.
+  bool WasMissing() const { return m_Missing; }
   // Unpacked bytes to load from, as a file's content is after LoadFromFile.
   void SetLoadBytes(const void* data, size_t size);
   void Transfer(void* bytes, uint32_t count) override;
@@ -54,5 +66,18 @@ class CRecordStream : public CSerialStream {
   bool IsWhole() { return !m_RanShort && GetPosition() == GetBuffer().size(); }
 
  private:
+  template <class T>
+  CSerialStream& _Fixed(T& value) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 4);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (IsLoading()) {
+        Transfer(&value, sizeof value);  // past the end it reads 0, as the plain stream's does
+        return *this;
+      }
+    }
+    return CSerialStream::Serialize(value);
+  }
+
   bool m_RanShort = false;
+  bool m_Missing = false;
 };

@@ -1,10 +1,8 @@
 #include "game/shell/data/SaveData.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/FindFile.h"
 #include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/RecordStream.h"
 
@@ -258,9 +256,8 @@ void CPlayData::SetInt(int n, int32_t value) {
   if (slot.byte != nullptr) *slot.byte = static_cast<uint8_t>(value & 0xFF);
 }
 
-CSaveData::CSaveData() : m_PlayData(std::make_unique<CPlayData>()), m_ScriptState(std::make_unique<CScriptState>()) {
-  Reset();
-}
+// The new records and this save's own fields all start at their reset values.
+CSaveData::CSaveData() : m_PlayData(std::make_unique<CPlayData>()), m_ScriptState(std::make_unique<CScriptState>()) {}
 
 void CSaveData::Reset() {
   m_PlayData->Reset();
@@ -277,19 +274,18 @@ void CSaveData::Serialize(CSerialStream& stream) {
   stream.Serialize(m_ClearTag).Serialize(m_ClearData).Serialize(m_HasGame);
 }
 
-bool CSaveData::Load(const char* path) {
+bool CSaveData::Load(const char* path, bool* missing) {
+  if (missing != nullptr) *missing = false;
   CRecordStream stream(false);
-  if (!stream.LoadFromFile(path)) {
-    // A slot never written is simply empty; only a file that is there and fails is news.
-    if (!CFindFile().Exists(path)) {
-      Reset();
-      return false;
-    }
-    DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
-    Reset();
+  if (stream.LoadFromFile(path)) return _LoadFrom(stream, path);
+  Reset();
+  // A slot never written is simply empty; only a file that is there and fails is news.
+  if (stream.WasMissing()) {
+    if (missing != nullptr) *missing = true;
     return false;
   }
-  return _LoadFrom(stream, path);
+  DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
+  return false;
 }
 
 bool CSaveData::LoadPayload(const void* data, size_t size) {
@@ -299,27 +295,14 @@ bool CSaveData::LoadPayload(const void* data, size_t size) {
 }
 
 bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
-  // Read into a fresh save, so no field of this one survives. A file of another size is read as
-  // far as it goes: the fields past its end read 0 and a text longer than the bytes left reads
-  // empty, and reading goes on.
-  CSaveData loaded;
-  loaded.Serialize(stream);
+  // Loading overwrites every field: one past the end of a file of another size reads 0 and a
+  // text longer than the bytes left reads empty, and reading goes on. So no field of this save
+  // survives, and no second save need be built to read into.
+  Serialize(stream);
   if (!stream.IsWhole()) {
     DebugPrintf("CSaveData::Load() セーブデータの大きさが違います。読めない項目は0になります。<%s>[%u/%ubyte]", what,
                 static_cast<unsigned>(stream.GetBuffer().size()), static_cast<unsigned>(stream.GetPosition()));
   }
-  std::swap(m_PlayData, loaded.m_PlayData);
-  std::swap(m_ScriptState, loaded.m_ScriptState);
-  m_Memo.swap(loaded.m_Memo);
-  m_Year = loaded.m_Year;
-  m_Month = loaded.m_Month;
-  m_Day = loaded.m_Day;
-  m_Hour = loaded.m_Hour;
-  m_Minute = loaded.m_Minute;
-  m_Second = loaded.m_Second;
-  m_ClearTag = loaded.m_ClearTag;
-  m_ClearData = loaded.m_ClearData;
-  m_HasGame = loaded.m_HasGame;
   return true;
 }
 

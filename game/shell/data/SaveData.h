@@ -146,7 +146,8 @@ class CPlayData : public CSerializable {
   static constexpr int kParamBlockFirstInt = 59;
   static constexpr int kIntCount = kParamBlockFirstInt + CParamBlock::kIntCount;
 
-  CPlayData() { Reset(); }
+  // Every field starts at its reset value.
+  CPlayData() = default;
   CPlayData(const CPlayData&) = delete;
   CPlayData& operator=(const CPlayData&) = delete;
   ~CPlayData() override = default;
@@ -162,24 +163,24 @@ class CPlayData : public CSerializable {
   int32_t GetInt(int n) const;
   void SetInt(int n, int32_t value);
 
-  int32_t innerScene;
-  int32_t flowState;
-  int32_t eventId;
-  uint8_t choiceOpen;
+  int32_t innerScene = 0;
+  int32_t flowState = 0;
+  int32_t eventId = 0;
+  uint8_t choiceOpen = 0;
   std::string choicePicture;
-  int32_t choiceCount;
-  int32_t choiceResult;
-  uint8_t eventRunning;
-  int32_t choiceState;
-  int32_t eventCategory, eventNumber;
+  int32_t choiceCount = 0;
+  int32_t choiceResult = 0;
+  uint8_t eventRunning = 0;
+  int32_t choiceState = 0;
+  int32_t eventCategory = 0, eventNumber = 0;
   // The week cycle's 41 flow values (ints 18..58); only their order and widths are fixed here.
-  int32_t flowA[3];  // 18..20
-  uint8_t flowB;     // 21
-  int32_t flowC;     // 22
-  uint8_t flowD;     // 23
-  int32_t flowE[24];  // 24..47
-  uint8_t flowF;      // 48
-  int32_t flowG[10];  // 49..58
+  int32_t flowA[3] = {};   // 18..20
+  uint8_t flowB = 0;       // 21
+  int32_t flowC = 0;       // 22
+  uint8_t flowD = 0;       // 23
+  int32_t flowE[24] = {};  // 24..47
+  uint8_t flowF = 0;       // 48
+  int32_t flowG[10] = {};  // 49..58
   CParamBlock params;
 };
 
@@ -194,8 +195,9 @@ class CSaveData {
 
   // Everything but the clear-data flag.
   void Reset();
-  // A missing, damaged or cut file: one log line, the save reset, false.
-  bool Load(const char* path);
+  // A damaged or cut file: one log line, the save reset, false. A missing file: no line, and
+  // *missing (when asked for) says so.
+  bool Load(const char* path, bool* missing = nullptr);
   // The same from the unpacked content of a file.
   bool LoadPayload(const void* data, size_t size);
   // Written to a temporary beside the path and renamed over it: false, and any old file whole,

@@ -230,6 +230,40 @@ TEST(SaveLoadScreen, LoadModesMakeEmptyDamagedAndForeignSlotsInert) {
   }
 }
 
+// A slot read again keeps nothing of what it held: a full clear-data slot whose file is then
+// damaged reads as damaged and empty (with its log line), and one whose file is gone as empty.
+TEST(SaveLoadScreen, ASlotReadAgainKeepsNothingOfItsLastRead) {
+  SystemFolder dir;
+  WriteSlotFile(1, {true, true, "消えるメモ", 500});
+  SaveLoadHost h(OuterSceneType::kLoadClearData);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(screen->IsSlotActive(1));
+  struct Case {
+    const char* what;
+    bool damaged;
+  } cases[] = {{"damaged", true}, {"removed", false}};
+  for (const Case& c : cases) {
+    WriteSlotFile(1, {true, true, "消えるメモ", 500});
+    screen->ReadSlot(1);
+    ASSERT_EQ(screen->GetSlot(1).m_ClearData, 1) << c.what;
+    if (c.damaged)
+      WriteBytes(dir.Path() + "/save/save02.sav", "not a save at all");
+    else
+      std::filesystem::remove(dir.Path() + "/save/save02.sav");
+    LogCapture log;
+    screen->ReadSlot(1);
+    CSaveData& slot = screen->GetSlot(1);
+    EXPECT_EQ(screen->IsSlotDamaged(1), c.damaged) << c.what;
+    EXPECT_EQ(Logged(log, "save02.sav"), c.damaged) << c.what;
+    EXPECT_EQ(slot.m_HasGame, 0) << c.what;
+    EXPECT_EQ(slot.m_ClearData, 0) << c.what;
+    EXPECT_EQ(slot.m_Memo, "") << c.what;
+    EXPECT_EQ(slot.GetPlayData()->GetInt(2337), 160) << c.what;
+    EXPECT_FALSE(screen->IsSlotActive(1)) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real program
 
@@ -424,6 +458,39 @@ TEST(SaveLoadScreen, PagesSlideOutAndInToTheirEnds) {
   EXPECT_EQ(screen->GetMemoBox(0).GetPosition().x, 800) << "a hidden page's memos are off the screen";
   EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 20);  // bottom left
   EXPECT_EQ(screen->GetMemoBox(13).GetPosition().y, 555);
+}
+
+// Each memo shows on its page when the page comes into view, by sliding or at once, and a memo
+// edited there is the one written and shown again.
+TEST(SaveLoadScreen, MemosShowOnThePagesThatComeIntoView) {
+  SystemFolder dir;
+  WriteSlotFile(1, {true, false, "一ページ目", 10});
+  WriteSlotFile(13, {true, false, "四ページ目", 20});
+  WriteSlotFile(35, {true, false, "九ページ目", 30});
+  SaveLoadHost h(OuterSceneType::kSave);
+  CSaveLoadScene* screen = h.Screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetMemoBox(1).GetText(), "一ページ目");
+  EXPECT_EQ(screen->GetMemoBox(1).GetPosition().y, 555);
+  screen->SlideToPage(3);
+  h.host.Step(25);
+  ASSERT_EQ(screen->GetPageState(3), CSaveLoadScene::kShown);
+  EXPECT_EQ(screen->GetMemoBox(13).GetText(), "四ページ目");
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 20);
+  EXPECT_EQ(screen->GetSlot(13).GetPlayData()->GetInt(2337), 20);
+
+  screen->ShowPage(8);
+  EXPECT_EQ(screen->GetMemoBox(35).GetText(), "九ページ目");
+  EXPECT_EQ(screen->GetMemoBox(35).GetPosition().x, 425);
+  EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 800);
+  screen->StartMemoEdit(35);
+  screen->GetMemoBox(35).SetText("書き換えたメモ");
+  screen->FinishMemoEdit();
+  EXPECT_EQ(screen->GetSlot(35).m_Memo, "書き換えたメモ");
+  CSaveData back;
+  ASSERT_TRUE(back.Load("save\\save36.sav"));
+  EXPECT_EQ(back.m_Memo, "書き換えたメモ");
+  EXPECT_EQ(back.GetPlayData()->GetInt(2337), 30);
 }
 
 }  // namespace

@@ -95,6 +95,17 @@ TEST(SaveData, LoadingAndStoringAgainGivesTheSameBytes) {
   CSaveData fromFile;
   ASSERT_TRUE(fromFile.Load("save\\save03.sav"));
   EXPECT_EQ(Stored(fromFile), bytes);
+
+  // Loaded over a save that holds a game, nothing of that game is left, lists and layers
+  // included; and a new save is a reset one.
+  CSaveData fresh;
+  const std::vector<uint8_t> empty = Stored(fresh);
+  ASSERT_TRUE(fromFile.LoadPayload(empty.data(), empty.size()));
+  EXPECT_EQ(Stored(fromFile), empty);
+  EXPECT_TRUE(fromFile.GetScriptState()->layers.empty());
+  save.Reset();
+  save.m_ClearData = 0;
+  EXPECT_EQ(Stored(save), empty);
 }
 
 TEST(SaveData, StoredFieldOrder) {
@@ -228,16 +239,36 @@ TEST(SaveData, MissingFilesOrBlocksThatDoNotUnpackGiveAResetSave) {
   Fill(save);
   {
     LogCapture log;
-    EXPECT_FALSE(save.Load("save\\save07.sav"));
+    bool missing = false;
+    EXPECT_FALSE(save.Load("save\\save07.sav", &missing));
     EXPECT_TRUE(log.lines.empty()) << "a slot never written is no error: " << log.lines.front();
+    EXPECT_TRUE(missing) << "no save folder";
   }
   EXPECT_EQ(save.m_HasGame, 0);
   EXPECT_EQ(save.m_ClearData, 1);
   std::filesystem::create_directories("save");
   WriteFileBytes("save/save08.sav", "not a packed block");
-  LogCapture log;
-  EXPECT_FALSE(save.Load("save\\save08.sav"));
-  EXPECT_EQ(log.CountFrom("CSaveData"), 1u);  // the unpacking adds a line of its own
+  WriteFileBytes("save/save09.sav", "");
+  std::filesystem::create_directories("save/save10.sav");
+  // What is there but does not load is news (the unpacking may add a line of its own); what is
+  // not there is an empty slot.
+  struct Case {
+    const char* path;
+    bool missing;
+  } cases[] = {{"save\\save07.sav", true},
+               {"save\\save08.sav", false},
+               {"save\\save09.sav", false},
+               {"save\\save10.sav", false}};
+  for (const Case& c : cases) {
+    Fill(save);
+    LogCapture log;
+    bool missing = !c.missing;
+    EXPECT_FALSE(save.Load(c.path, &missing)) << c.path;
+    EXPECT_EQ(missing, c.missing) << c.path;
+    EXPECT_EQ(log.CountFrom("CSaveData"), c.missing ? 0u : 1u) << c.path;
+    EXPECT_EQ(save.m_HasGame, 0) << c.path;
+    EXPECT_EQ(save.m_Memo, "") << c.path;
+  }
 }
 
 // A save file that does not unpack is kept beside the new one at the first write; one that
