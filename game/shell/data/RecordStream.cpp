@@ -1,13 +1,10 @@
 #include "game/shell/data/RecordStream.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
 
@@ -42,32 +39,14 @@ void KeepUnreadableFileAside(const char* path, const char* caller) {
 }
 
 bool CRecordStream::LoadFromFile(const char* path) {
-  // The plain stream's reading, with the file opened here: right after a failed open is the
-  // one moment the system's error tells a missing file from one that is there but cannot be
-  // opened, so a caller need not look for the file again.
-  const bool storing = IsStoring();
-  Reset();
   m_RanShort = false;
-  m_Missing = false;
-  CPlainFile file;
-  if (file.Open(path) != 1) {
-    const DWORD error = GetLastError();
-    m_Missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    SetDirection(storing);
-    return false;
-  }
-  const int size = file.GetSize();
-  std::unique_ptr<uint8_t[]> packed(size > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
-  CMemoryCompressor compressor;
-  if (!packed || file.Read(packed.get(), static_cast<unsigned int>(size), 1) != 1 ||
-      !compressor.SetUnpackSource(packed.get(), static_cast<uint32_t>(size)) || !compressor.Unpack()) {
-    Reset();
-    SetDirection(storing);
-    return false;
-  }
-  GetBuffer().assign(compressor.GetUnpackedData(), compressor.GetUnpackedData() + compressor.GetUnpackedSize());
-  SetDirection(storing);
-  return true;
+  // Only a failed open sets the system's error here, and it tells a missing file from one that
+  // is there but cannot be read, so a caller need not look for the file again.
+  SetLastError(ERROR_SUCCESS);
+  const bool loaded = CSerialStream::LoadFromFile(path);
+  const DWORD error = loaded ? ERROR_SUCCESS : GetLastError();
+  m_Missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return loaded;
 }
 
 void CRecordStream::SetLoadBytes(const void* data, size_t size) {
