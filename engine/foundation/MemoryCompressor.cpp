@@ -84,13 +84,25 @@ bool CMemoryCompressor::Unpack() {
   }
   FreeUnpacked();
   if (AllocUnpacked(length) == nullptr) return false;
-  uLongf produced = length;
-  if (uncompress(m_Unpacked.get(), &produced, m_UnpackSource, size - 4) != Z_OK) {
-    FreeUnpacked();
-    return false;
+  // One call that must finish: the output holds the whole result, so zlib keeps no window copy
+  // of it. Anything short of the stream's end within the announced length is a failure.
+  z_stream stream{};
+  stream.next_in = m_UnpackSource;
+  stream.avail_in = size - 4;
+  stream.next_out = m_Unpacked.get();
+  stream.avail_out = length;
+  int result = inflateInit(&stream);
+  if (result == Z_OK) {
+    result = inflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END) {
+      m_UnpackedSize = static_cast<uint32_t>(produced);
+      return true;
+    }
   }
-  m_UnpackedSize = static_cast<uint32_t>(produced);
-  return true;
+  FreeUnpacked();
+  return false;
 }
 
 void CMemoryCompressor::FreePacked() {
