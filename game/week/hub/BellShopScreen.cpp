@@ -183,11 +183,10 @@ void CBellShopScreen::_SetUpShop() {
   talk->ClearLayers();
   talk->LoadLayerImage(100, "bg\\bg00m1k.bmp");
   talk->LoadLayerImage(400, "sc\\na010.bmp");
-  // The shopkeeper stands left of the middle on the bottom edge.
-  CImage figure;
-  figure.LoadFile("sc\\na010.bmp", false, false);
-  const auto [w, h] = figure.IsCreated() ? figure.GetSize() : std::pair<int, int>{0, 0};
-  talk->SetLayerPosition(400, (800 - w) / 2 - 170, 600 - h);
+  // The shopkeeper stands left of the middle on the bottom edge; the layer's own picture gives
+  // the size, not a second load of the file.
+  const SIZE figure = talk->GetLayerSize(400);
+  talk->SetLayerPosition(400, (800 - figure.cx) / 2 - 170, 600 - figure.cy);
   talk->ShowLayer(100);
   talk->ShowLayer(400);
   talk->StartTransition(1, 20);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/picture/ImageFile.h"
+#include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/window/TalkWindow.h"
 #include "game/week/hub/tests/HubTestSupport.h"
 
@@ -75,6 +77,17 @@ TEST_F(BellShop, SlotsSeventeenAndNineteenNeverShowAndPagesHoldEight) {
   ASSERT_TRUE(shop_->GetPlace(27, &page, &x, &y));
   EXPECT_EQ((std::vector<int>{page, x, y}), (std::vector<int>{1, 408, 56}));
   EXPECT_FALSE(shop_->GetPlace(17, &page, &x, &y));
+}
+
+TEST_F(BellShop, TheShopkeeperStandsLeftOfTheMiddleOnTheBottomEdgeBySizeOfItsPicture) {
+  EnterShop();
+  CImageFile picture;
+  ASSERT_TRUE(picture.Open("sc\\na010.bmp"));
+  const auto [w, h] = picture.GetSize();
+  ASSERT_GT(w, 0);
+  const POINT at = Talk().GetCgManager()->GetLayerPosition(400);
+  EXPECT_EQ(at.x, (800 - w) / 2 - 170);
+  EXPECT_EQ(at.y, 600 - h);
 }
 
 class FullShop : public BellShop {
