@@ -76,8 +76,19 @@ void CTalkWindow::DestroyParts() {
 
 void CTalkWindow::RebuildParts() {
   std::unique_ptr<CMessageWindow> previous = std::move(m_Window);
+  std::array<std::unique_ptr<CTalkBalloon>, kBalloonCount> previousBalloons;
+  for (int i = 0; i < kBalloonCount; ++i)
+    previousBalloons[static_cast<size_t>(i)] = std::move(m_Balloons[static_cast<size_t>(i)]);
   DestroyParts();
   BuildParts(previous.get());
+  for (int i = 0; i < kBalloonCount; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (previousBalloons[at] != nullptr) m_Balloons[at]->HoldFrameOf(*previousBalloons[at]);
+  }
+}
+
+void CTalkWindow::DropHeldBalloonFrames() {
+  for (auto& balloon : m_Balloons) balloon->DropHeldFrame();
 }
 
 // ---------------------------------------------------------------------------------------------

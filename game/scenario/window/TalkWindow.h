@@ -61,7 +61,10 @@ class CTalkWindow : public CSceneObject {
   // The previous message window, when given, hands its pictures to the new one.
   void BuildParts(CMessageWindow* previous = nullptr);
   void DestroyParts();
+  // New parts; each new balloon holds its predecessor's frame until a frame is set on it.
   void RebuildParts();
+  // Lets go of the frames RebuildParts handed on that no balloon took.
+  void DropHeldBalloonFrames();
 
   // Requests, carried out by the next Update.
   void RequestShowWindow();
