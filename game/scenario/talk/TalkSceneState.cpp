@@ -224,7 +224,7 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
     CTalkWindow* window;
     ~DropHeld() {
       manager->DropHeldPictures();
-      window->DropHeldBalloonFrames();
+      window->DropHeldParts();
     }
   } dropHeld{m_CgManager.get(), m_TalkWindow.get()};
   ResetAll();

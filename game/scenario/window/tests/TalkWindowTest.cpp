@@ -296,7 +296,7 @@ TEST_F(TalkWindowTest, ARebuiltBalloonTakesItsOldFrameBackForTheSameIndexOnly) {
   // Another index is cut from the strip; so is the same index once the held frames are let go.
   talk_->SetBalloonRecord(1, Line("B", "い"), 7);
   EXPECT_EQ(FramePixels(*talk_->GetBalloon(1)), freshCut(7));
-  talk_->DropHeldBalloonFrames();
+  talk_->DropHeldParts();
   talk_->SetBalloonRecord(2, Line("B", "い"), 5);
   EXPECT_EQ(FramePixels(*talk_->GetBalloon(2)), freshCut(5));
   talk_->Update();
