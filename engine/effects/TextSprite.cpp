@@ -17,6 +17,22 @@ bool IsConcealed(const CGlyphSprite& glyph) {
   return glyph.m_RevealState == CGlyphSprite::kDisappearing || glyph.m_RevealState == CGlyphSprite::kNotShown;
 }
 
+bool SameFont(const CFont& a, const CFont& b) {
+  int aHeight = 0, aWidth = 0, bHeight = 0, bWidth = 0;
+  a.GetSize(&aHeight, &aWidth);
+  b.GetSize(&bHeight, &bWidth);
+  return a.GetFaceName() == b.GetFaceName() && aHeight == bHeight && aWidth == bWidth &&
+         a.GetWeight() == b.GetWeight() && a.GetEscapement() == b.GetEscapement() &&
+         a.GetQuality() == b.GetQuality() && a.GetItalic() == b.GetItalic() && a.GetUnderline() == b.GetUnderline() &&
+         a.GetStrikeOut() == b.GetStrikeOut() && a.GetLineGap() == b.GetLineGap() && a.GetColor() == b.GetColor() &&
+         a.GetBackColor() == b.GetBackColor() && a.IsTransparent() == b.IsTransparent();
+}
+
+bool UsesDirect3D() {
+  CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
+  return graphics != nullptr && graphics->UsesDirect3D();
+}
+
 }  // namespace
 
 CTextSprite::CTextSprite() : m_Factory(&m_EmbeddedFactory) { m_Font.SetColor(0xFFFFFF); }
@@ -213,6 +229,7 @@ void CTextSprite::AppendText(const std::string& text) {
 }
 
 void CTextSprite::_Lay(const std::string& text, const TextLayoutStart& start) {
+  if (!m_HeldGlyphs.empty() && m_HeldDirect3D != UsesDirect3D()) DropHeldGlyphs();
   m_PendingLineFeeds = WalkTextLayout(text, m_CharsPerLine, m_MaxLines, start,
                                       [this](const std::string& character, int line, int index) {
                                         _MakeGlyph(character, line, index);
@@ -273,26 +290,6 @@ void CTextSprite::_MakeGlyph(const std::string& character, int line, int index) 
   m_Glyphs.push_back(std::move(glyph));
 }
 
-namespace {
-
-bool SameFont(const CFont& a, const CFont& b) {
-  int aHeight = 0, aWidth = 0, bHeight = 0, bWidth = 0;
-  a.GetSize(&aHeight, &aWidth);
-  b.GetSize(&bHeight, &bWidth);
-  return a.GetFaceName() == b.GetFaceName() && aHeight == bHeight && aWidth == bWidth &&
-         a.GetWeight() == b.GetWeight() && a.GetEscapement() == b.GetEscapement() &&
-         a.GetQuality() == b.GetQuality() && a.GetItalic() == b.GetItalic() && a.GetUnderline() == b.GetUnderline() &&
-         a.GetStrikeOut() == b.GetStrikeOut() && a.GetLineGap() == b.GetLineGap() && a.GetColor() == b.GetColor() &&
-         a.GetBackColor() == b.GetBackColor() && a.IsTransparent() == b.IsTransparent();
-}
-
-bool UsesDirect3D() {
-  CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
-  return graphics != nullptr && graphics->UsesDirect3D();
-}
-
-}  // namespace
-
 void CTextSprite::HoldGlyphsOf(CTextSprite& previous) {
   DropHeldGlyphs();
   if (&previous == this) return;
@@ -308,7 +305,7 @@ void CTextSprite::HoldGlyphsOf(CTextSprite& previous) {
   previous.m_Glyphs.clear();
   previous.Clear();
   // A picture is bound to the renderer of its making.
-  m_HeldDirect3D = UsesDirect3D();
+  if (!m_HeldGlyphs.empty()) m_HeldDirect3D = UsesDirect3D();
 }
 
 void CTextSprite::DropHeldGlyphs() {
@@ -319,7 +316,7 @@ void CTextSprite::DropHeldGlyphs() {
 std::unique_ptr<CGlyphSprite> CTextSprite::_TakeHeld(const std::string& character, int style, const CFont& font,
                                                      int shadowX, int shadowY, D3DCOLOR shadowColour,
                                                      int shadowAlpha) {
-  if (m_HeldGlyphs.empty() || m_HeldDirect3D != UsesDirect3D()) return nullptr;
+  if (m_HeldGlyphs.empty()) return nullptr;
   // The same text comes back in the same order: look on from the last one taken.
   const size_t count = m_HeldGlyphs.size();
   for (size_t n = 0; n < count; ++n) {

@@ -79,8 +79,8 @@ bool CTalkBalloon::SetFrame(int index) {
   }
   ClearFrame();
   m_FrameIndex = index;
-  const bool held = index != -1 && index == m_HeldIndex && m_HeldFrame.IsCreated();
-  if (held) m_FramePicture.Swap(m_HeldFrame);
+  const bool held = index != -1 && index == m_HeldIndex && m_HeldFrame != nullptr && m_HeldFrame->IsCreated();
+  if (held) m_FramePicture.Swap(*m_HeldFrame);
   DropHeldFrame();
   if (!held) {
     if (m_Strip == nullptr || index == -1 || !m_Strip->IsCreated()) return false;
@@ -113,13 +113,14 @@ void CTalkBalloon::HoldFrameOf(CTalkBalloon& previous) {
   // Its sprites let go of the picture before it moves.
   previous.m_ShowSprite->SetImage(nullptr);
   previous.m_HideSprite->SetImage(nullptr);
-  m_HeldFrame.Swap(previous.m_FramePicture);
+  m_HeldFrame = std::make_unique<CImage>();
+  m_HeldFrame->Swap(previous.m_FramePicture);
   previous.ClearFrame();
   m_HeldIndex = index;
 }
 
 void CTalkBalloon::DropHeldFrame() {
-  m_HeldFrame.Release();
+  m_HeldFrame.reset();
   m_HeldIndex = -1;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/effects/EffectSprite.h"
@@ -104,7 +105,7 @@ class CTalkBalloon : public CSceneObject {
   int32_t m_FrameCount = 0;
   int32_t m_FrameIndex = -1;
   CImage m_FramePicture;
-  CImage m_HeldFrame;
+  std::unique_ptr<CImage> m_HeldFrame;  // made only to hold one
   int32_t m_HeldIndex = -1;
   CTextSprite m_Text;
   CEffectSpriteFactory m_Factory;
