@@ -17,17 +17,6 @@ bool IsConcealed(const CGlyphSprite& glyph) {
   return glyph.m_RevealState == CGlyphSprite::kDisappearing || glyph.m_RevealState == CGlyphSprite::kNotShown;
 }
 
-bool SameFont(const CFont& a, const CFont& b) {
-  int aHeight = 0, aWidth = 0, bHeight = 0, bWidth = 0;
-  a.GetSize(&aHeight, &aWidth);
-  b.GetSize(&bHeight, &bWidth);
-  return a.GetFaceName() == b.GetFaceName() && aHeight == bHeight && aWidth == bWidth &&
-         a.GetWeight() == b.GetWeight() && a.GetEscapement() == b.GetEscapement() &&
-         a.GetQuality() == b.GetQuality() && a.GetItalic() == b.GetItalic() && a.GetUnderline() == b.GetUnderline() &&
-         a.GetStrikeOut() == b.GetStrikeOut() && a.GetLineGap() == b.GetLineGap() && a.GetColor() == b.GetColor() &&
-         a.GetBackColor() == b.GetBackColor() && a.IsTransparent() == b.IsTransparent();
-}
-
 bool UsesDirect3D() {
   CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
   return graphics != nullptr && graphics->UsesDirect3D();
@@ -325,7 +314,7 @@ std::unique_ptr<CGlyphSprite> CTextSprite::_TakeHeld(const std::string& characte
     if (held == nullptr || held->m_Character != character) continue;
     CStringImage& picture = held->m_Picture;
     // The picture as rendered: a dash piece has another style, a failed render none.
-    if (!picture.IsCreated() || picture.GetStyle() != style || !SameFont(*picture.GetFont(), font) ||
+    if (!picture.IsCreated() || picture.GetStyle() != style || !picture.GetFont()->SameAs(font) ||
         picture.GetShadowOffset() != std::make_pair(shadowX, shadowY) ||
         (picture.GetShadowColor() & 0xFFFFFFu) != (shadowColour & 0xFFFFFFu) ||
         picture.GetShadowAlpha() != std::clamp(shadowAlpha, 0, 255))

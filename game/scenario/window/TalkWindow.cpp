@@ -82,7 +82,7 @@ void CTalkWindow::RebuildParts() {
     previousBalloons[static_cast<size_t>(i)] = std::move(m_Balloons[static_cast<size_t>(i)]);
   DestroyParts();
   BuildParts(previous.get());
-  if (previousText != nullptr) m_Text->GetTextSprite().HoldGlyphsOf(previousText->GetTextSprite());
+  if (previousText != nullptr) m_Text->HoldPartsOf(*previousText);
   for (int i = 0; i < kBalloonCount; ++i) {
     const size_t at = static_cast<size_t>(i);
     if (previousBalloons[at] == nullptr) continue;
@@ -92,7 +92,7 @@ void CTalkWindow::RebuildParts() {
 }
 
 void CTalkWindow::DropHeldParts() {
-  m_Text->GetTextSprite().DropHeldGlyphs();
+  m_Text->DropHeldParts();
   for (auto& balloon : m_Balloons) {
     balloon->DropHeldFrame();
     balloon->GetTextSprite().DropHeldGlyphs();
