@@ -43,7 +43,9 @@ const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
 CFont::CFont() {
   m_Desc.faceName = kFaces[0];
-  CFontSmoothing::GetFontSmoothing();
+  // Only the first font turns smoothing on; the singleton's lock is not worth taking per glyph.
+  static const bool smoothing = (CFontSmoothing::GetFontSmoothing(), true);
+  (void)smoothing;
 }
 
 CFont::CFont(const CFont& other) : m_Desc(other.m_Desc) {}

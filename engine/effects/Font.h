@@ -54,6 +54,9 @@ class CFont {
   void SetTransparent(bool transparent) { m_Desc.transparent = transparent; }
   bool IsTransparent() const { return m_Desc.transparent; }
 
+  // The same description: text drawn with either looks alike.
+  bool SameAs(const CFont& other) const { return m_Desc == other.m_Desc; }
+
   // A new GDI font from the description; the caller deletes it.
   HFONT CreateFontHandle() const;
   // Replaces the cached font by a new one, which this object keeps and deletes.
@@ -86,6 +89,8 @@ class CFont {
     COLORREF textColor = 0x000000;
     COLORREF backColor = 0xFFFFFF;
     bool transparent = false;
+
+    bool operator==(const Description&) const = default;
   };
 
   Description m_Desc;

@@ -95,6 +95,13 @@ class CStringImage : public IImage, public IStringRenderer {
   CFont* GetFont() override { return m_Renderer->GetFont(); }
   std::pair<int, int> GetStyleMargin() override { return m_Renderer->GetStyleMargin(); }
 
+  // Trades pictures and settings with another string image of the same thread, so that a picture
+  // already rendered can pass to a new owner instead of being rendered again.
+  void Swap(CStringImage& other) noexcept {
+    m_Implementation.swap(other.m_Implementation);
+    std::swap(m_Renderer, other.m_Renderer);
+  }
+
   IImage* GetImplementation() const { return m_Implementation.get(); }
   IStringRenderer* GetStringRenderer() const { return m_Renderer; }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include "engine/effects/GlyphPictureCache.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/software/DIBSurface.h"
 #include "engine/software/MemorySurface.h"
@@ -236,7 +238,18 @@ bool CTextImage::Render(const std::string& text, int style, int bpp, bool useDIB
   const std::string kept = text;
   Release();
   if (kept.empty() || !IsStyle(style)) return false;
-  const bool drawn = style <= 2 ? RenderBase(kept, 1 << style, bpp, useDIB) : RenderComposed(kept, style, bpp, useDIB);
+  CGlyphPictureCache& cache = CGlyphPictureCache::Get();
+  std::string key;
+  bool drawn = false;
+  if (CGlyphPictureCache::IsCacheable(kept)) {
+    key = CGlyphPictureCache::MakeKey(kept, style, bpp, useDIB, m_Font,
+                                      GlyphShadow{m_ShadowColor, m_ShadowX, m_ShadowY, m_ShadowAlpha});
+    if (auto picture = cache.Find(key)) drawn = TakePicture(*picture, bpp, useDIB);
+  }
+  if (!drawn) {
+    drawn = style <= 2 ? RenderBase(kept, 1 << style, bpp, useDIB) : RenderComposed(kept, style, bpp, useDIB);
+    if (drawn && !key.empty()) cache.Store(key, KeepPicture());
+  }
   if (!drawn) {
     Release();
     return false;
@@ -356,5 +369,52 @@ bool CTextImage::RenderComposed(const std::string& text, int style, int bpp, boo
   for (int i = 0; i < shadowCount; ++i) DrawAll(&plain, shadows[i].x, shadows[i].y, m_ShadowAlpha);
   plain.FillAll(GetColor());
   DrawAll(&plain, textAt.x, textAt.y, 256);
+  return true;
+}
+
+std::shared_ptr<const GlyphPicture> CTextImage::KeepPicture() {
+  CSurface* inner = Inner();
+  CImageLock lock(inner);
+  if (inner == nullptr || !lock.IsLocked() || inner->GetAlphaBits() == nullptr) return nullptr;
+  auto picture = std::make_shared<GlyphPicture>();
+  inner->GetSize(&picture->width, &picture->height);
+  picture->bpp = inner->GetBpp();
+  picture->marginX = m_MarginX;
+  picture->marginY = m_MarginY;
+  const size_t rowBytes = static_cast<size_t>(picture->width) * SurfaceBytesPerPixel(picture->bpp);
+  const size_t width = static_cast<size_t>(picture->width);
+  picture->pixels.resize(rowBytes * picture->height);
+  picture->alpha.resize(width * picture->height);
+  for (int y = 0; y < picture->height; ++y) {
+    std::memcpy(picture->pixels.data() + y * rowBytes, inner->GetBits() + static_cast<ptrdiff_t>(y) * inner->GetPitch(),
+                rowBytes);
+    std::memcpy(picture->alpha.data() + y * width,
+                inner->GetAlphaBits() + static_cast<ptrdiff_t>(y) * inner->GetAlphaPitch(), width);
+  }
+  return picture;
+}
+
+bool CTextImage::TakePicture(const GlyphPicture& picture, int bpp, bool useDIB) {
+  // A desktop of another depth since the picture was kept gives another image: draw it afresh.
+  if (!MakeInner(picture.width, picture.height, bpp, useDIB) || m_Inner->GetBpp() != picture.bpp) {
+    m_Inner.reset();
+    return false;
+  }
+  m_Inner->SetAlphaEnable(true);
+  CImageLock lock(m_Inner.get());
+  if (m_Inner->GetAlphaBits() == nullptr || !lock.IsLocked()) {
+    m_Inner.reset();
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(picture.width) * SurfaceBytesPerPixel(picture.bpp);
+  const size_t width = static_cast<size_t>(picture.width);
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(m_Inner->GetBits() + static_cast<ptrdiff_t>(y) * m_Inner->GetPitch(),
+                picture.pixels.data() + y * rowBytes, rowBytes);
+    std::memcpy(m_Inner->GetAlphaBits() + static_cast<ptrdiff_t>(y) * m_Inner->GetAlphaPitch(),
+                picture.alpha.data() + y * width, width);
+  }
+  m_MarginX = picture.marginX;
+  m_MarginY = picture.marginY;
   return true;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/effects/Font.h"
+#include "engine/effects/GlyphPictureCache.h"
 #include "engine/software/Surface.h"
 
 // Kind base of a text image; the depth and alpha type are added as for every CPU image.
@@ -96,6 +97,9 @@ class CTextImage : public CSurface {
   bool MakeInner(int width, int height, int bpp, bool useDIB);
   bool RenderBase(const std::string& text, int factor, int bpp, bool useDIB);
   bool RenderComposed(const std::string& text, int style, int bpp, bool useDIB);
+  // The rendered planes, for the glyph picture cache; null when they cannot be read.
+  std::shared_ptr<const GlyphPicture> KeepPicture();
+  bool TakePicture(const GlyphPicture& picture, int bpp, bool useDIB);
 
   CFont m_Font;
   std::string m_Text;

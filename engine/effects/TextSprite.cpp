@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/graphics/GraphicsHandle.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ bool IsRevealed(const CGlyphSprite& glyph) {
 
 bool IsConcealed(const CGlyphSprite& glyph) {
   return glyph.m_RevealState == CGlyphSprite::kDisappearing || glyph.m_RevealState == CGlyphSprite::kNotShown;
+}
+
+bool UsesDirect3D() {
+  CGraphicsHandle* graphics = CAppManager::GetGraphics(0);
+  return graphics != nullptr && graphics->UsesDirect3D();
 }
 
 }  // namespace
@@ -211,6 +218,7 @@ void CTextSprite::AppendText(const std::string& text) {
 }
 
 void CTextSprite::_Lay(const std::string& text, const TextLayoutStart& start) {
+  if (!m_HeldGlyphs.empty() && m_HeldDirect3D != UsesDirect3D()) DropHeldGlyphs();
   m_PendingLineFeeds = WalkTextLayout(text, m_CharsPerLine, m_MaxLines, start,
                                       [this](const std::string& character, int line, int index) {
                                         _MakeGlyph(character, line, index);
@@ -218,6 +226,7 @@ void CTextSprite::_Lay(const std::string& text, const TextLayoutStart& start) {
   _JoinDashes();
   _Position();
   ClearOverrides();
+  DropHeldGlyphs();
 }
 
 void CTextSprite::_MakeGlyph(const std::string& character, int line, int index) {
@@ -230,22 +239,30 @@ void CTextSprite::_MakeGlyph(const std::string& character, int line, int index) 
   }
   auto has = [o](int32_t flag) { return o != nullptr && (o->flags & flag) != 0; };
 
-  auto glyph = std::make_unique<CGlyphSprite>();
+  const CFont& font = has(GlyphOverride::kFont) ? o->font : m_Font;
+  const int shadowX = has(GlyphOverride::kShadowOffset) ? o->shadowX : m_ShadowX;
+  const int shadowY = has(GlyphOverride::kShadowOffset) ? o->shadowY : m_ShadowY;
+  const D3DCOLOR shadowColour = has(GlyphOverride::kShadowColor) ? o->shadowColor : m_ShadowColor;
+  const int shadowAlpha = has(GlyphOverride::kShadowAlpha) ? o->shadowAlpha : m_ShadowAlpha;
+  const int style = has(GlyphOverride::kRenderStyle) ? o->renderStyle : m_RenderStyle;
+  std::unique_ptr<CGlyphSprite> glyph =
+      _TakeHeld(character, style, font, shadowX, shadowY, shadowColour, shadowAlpha);
+  if (glyph == nullptr) {
+    glyph = std::make_unique<CGlyphSprite>();
+    CStringImage& picture = glyph->m_Picture;
+    *picture.GetFont() = font;
+    picture.SetShadowOffset(shadowX, shadowY);
+    picture.SetShadowColor(shadowColour);
+    picture.SetShadowAlpha(shadowAlpha);
+    // A picture that does not render stays empty; the character keeps its place.
+    picture.Render(character, style);
+  }
+  CStringImage& picture = glyph->m_Picture;
   glyph->m_Character = character;
   glyph->m_Line = line;
-  CStringImage& picture = glyph->m_Picture;
-  *picture.GetFont() = has(GlyphOverride::kFont) ? o->font : m_Font;
-  if (has(GlyphOverride::kShadowOffset))
-    picture.SetShadowOffset(o->shadowX, o->shadowY);
-  else
-    picture.SetShadowOffset(m_ShadowX, m_ShadowY);
-  picture.SetShadowColor(has(GlyphOverride::kShadowColor) ? o->shadowColor : m_ShadowColor);
-  picture.SetShadowAlpha(has(GlyphOverride::kShadowAlpha) ? o->shadowAlpha : m_ShadowAlpha);
   glyph->m_AppearDelay = has(GlyphOverride::kAppearDelay) ? o->appearDelay : m_AppearDelay;
   glyph->m_DisappearDelay = has(GlyphOverride::kDisappearDelay) ? o->disappearDelay : m_DisappearDelay;
-  glyph->m_Style = has(GlyphOverride::kRenderStyle) ? o->renderStyle : m_RenderStyle;
-  // A picture that does not render stays empty; the character keeps its place.
-  picture.Render(character, glyph->m_Style);
+  glyph->m_Style = style;
   std::tie(glyph->m_Width, glyph->m_Height) = picture.GetSize();
   std::tie(glyph->m_MarginX, glyph->m_MarginY) = picture.GetStyleMargin();
 
@@ -260,6 +277,57 @@ void CTextSprite::_MakeGlyph(const std::string& character, int line, int index) 
   glyph->m_DisappearSprite->SetDuration(disappear ? o->disappearDuration : m_DisappearDuration);
   glyph->m_DisappearSprite->SetAlpha(m_Alpha);
   m_Glyphs.push_back(std::move(glyph));
+}
+
+void CTextSprite::HoldGlyphsOf(CTextSprite& previous) {
+  DropHeldGlyphs();
+  if (&previous == this) return;
+  previous.HideNow();
+  previous.m_ActiveSprites.clear();
+  for (auto& glyph : previous.m_Glyphs) {
+    previous.m_Factory->Destroy(glyph->m_AppearSprite);
+    previous.m_Factory->Destroy(glyph->m_DisappearSprite);
+    glyph->m_AppearSprite = nullptr;
+    glyph->m_DisappearSprite = nullptr;
+    m_HeldGlyphs.push_back(std::move(glyph));
+  }
+  previous.m_Glyphs.clear();
+  previous.Clear();
+  // A picture is bound to the renderer of its making.
+  if (!m_HeldGlyphs.empty()) m_HeldDirect3D = UsesDirect3D();
+}
+
+void CTextSprite::DropHeldGlyphs() {
+  m_HeldGlyphs.clear();
+  m_HeldCursor = 0;
+}
+
+std::unique_ptr<CGlyphSprite> CTextSprite::_TakeHeld(const std::string& character, int style, const CFont& font,
+                                                     int shadowX, int shadowY, D3DCOLOR shadowColour,
+                                                     int shadowAlpha) {
+  if (m_HeldGlyphs.empty()) return nullptr;
+  // The same text comes back in the same order: look on from the last one taken.
+  const size_t count = m_HeldGlyphs.size();
+  for (size_t n = 0; n < count; ++n) {
+    const size_t at = (m_HeldCursor + n) % count;
+    std::unique_ptr<CGlyphSprite>& held = m_HeldGlyphs[at];
+    if (held == nullptr || held->m_Character != character) continue;
+    CStringImage& picture = held->m_Picture;
+    // The picture as rendered: a dash piece has another style, a failed render none.
+    if (!picture.IsCreated() || picture.GetStyle() != style || !picture.GetFont()->SameAs(font) ||
+        picture.GetShadowOffset() != std::make_pair(shadowX, shadowY) ||
+        (picture.GetShadowColor() & 0xFFFFFFu) != (shadowColour & 0xFFFFFFu) ||
+        picture.GetShadowAlpha() != std::clamp(shadowAlpha, 0, 255))
+      continue;
+    std::unique_ptr<CGlyphSprite> glyph = std::move(held);
+    m_HeldCursor = at + 1;
+    glyph->m_AdvanceCorrection = 0;
+    glyph->m_X = 0;
+    glyph->m_Y = 0;
+    glyph->m_RevealState = CGlyphSprite::kNotShown;
+    return glyph;
+  }
+  return nullptr;
 }
 
 void CTextSprite::_JoinDashes() {

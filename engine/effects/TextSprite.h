@@ -140,6 +140,12 @@ class CTextSprite : public CSceneObject {
   virtual SIZE GetTextSize();
 
   virtual void Clear();
+  // Takes over the other sprite's glyphs, their effect sprites given back to its factory and the
+  // other sprite cleared. The next SetText or AppendText places a held glyph instead of rendering
+  // a new one wherever its picture was rendered from the same character and settings; whatever
+  // it leaves is let go then. For parts rebuilt around a load that show their text again.
+  void HoldGlyphsOf(CTextSprite& previous);
+  void DropHeldGlyphs();
   // Lays the text out afresh; the sprite is left hidden.
   virtual void SetText(const std::string& text);
   // Lays out only the new text, continuing after the last character placed; the new glyphs
@@ -177,6 +183,8 @@ class CTextSprite : public CSceneObject {
  private:
   void _Lay(const std::string& text, const TextLayoutStart& start);
   void _MakeGlyph(const std::string& character, int line, int index);
+  std::unique_ptr<CGlyphSprite> _TakeHeld(const std::string& character, int style, const CFont& font, int shadowX,
+                                          int shadowY, D3DCOLOR shadowColour, int shadowAlpha);
   void _JoinDashes();
   void _Position();
   void _DestroyGlyphs();
@@ -191,6 +199,9 @@ class CTextSprite : public CSceneObject {
   std::vector<CEffectSprite*> m_ActiveSprites;
   std::vector<std::unique_ptr<CGlyphSprite>> m_Glyphs;
   std::vector<GlyphOverride> m_Overrides;
+  std::vector<std::unique_ptr<CGlyphSprite>> m_HeldGlyphs;  // taken ones leave a hole
+  size_t m_HeldCursor = 0;
+  bool m_HeldDirect3D = false;
   int32_t m_PendingLineFeeds = 0;
   std::string m_Text;
   int32_t m_X = 0;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/effects/StringImageSoft.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
@@ -313,6 +315,87 @@ TEST_F(TextSpriteTest, EverySpriteGoesBackToTheFactorySetWhenItsGlyphGoes) {
   sprite_->SetText("xy");
   sprite_.reset();
   EXPECT_EQ(second.destroyed, 12) << "the destructor gives them back too";
+}
+
+// The CPU picture of a glyph as rows of its colour and alpha planes.
+std::vector<uint8_t> GlyphPixels(const CGlyphSprite& glyph) {
+  auto& picture = const_cast<CStringImage&>(glyph.m_Picture);
+  auto* soft = dynamic_cast<CStringImageSoft*>(picture.GetImplementation());
+  CTextImage* image = soft != nullptr ? soft->GetInnerImage() : nullptr;
+  if (image == nullptr || !image->IsCreated()) return {};
+  int width = 0, height = 0;
+  image->GetSize(&width, &height);
+  std::vector<uint8_t> pixels;
+  const int rowBytes = width * SurfaceBytesPerPixel(image->GetBpp());
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = image->GetBits() + y * image->GetPitch();
+    pixels.insert(pixels.end(), row, row + rowBytes);
+    const uint8_t* alpha = image->GetAlphaBits() + y * image->GetAlphaPitch();
+    pixels.insert(pixels.end(), alpha, alpha + width);
+  }
+  return pixels;
+}
+
+TEST_F(TextSpriteTest, HeldGlyphsServeOnlyCharactersRenderedAlikeAndLookAsIfNew) {
+  const std::string text = "あA──字\nBa―";
+  auto setUp = [](CTextSprite& sprite) {
+    sprite.GetFont()->SetSize(16, 0);
+    sprite.SetColor(0xFF20C0FFu);
+    sprite.SetShadowColor(0xFF102030u);
+  };
+  CountingFactory old;
+  CTextSprite previous;
+  setUp(previous);
+  previous.SetEffectSpriteFactory(&old);
+  previous.SetText(text);
+  previous.ShowNow();
+  std::vector<const IImage*> pictures;
+  for (size_t i = 0; i < previous.GetGlyphCount(); ++i)
+    pictures.push_back(const_cast<CStringImage&>(previous.GetGlyph(i)->m_Picture).GetImplementation());
+
+  setUp(*sprite_);
+  sprite_->HoldGlyphsOf(previous);
+  EXPECT_EQ(previous.GetGlyphCount(), 0u);
+  EXPECT_EQ(old.destroyed, old.created) << "the effect sprites go back to the factory that made them";
+  sprite_->SetOverrideRenderStyle(1, 1, 3);
+  sprite_->SetText(text);
+  CTextSprite fresh;
+  setUp(fresh);
+  fresh.SetOverrideRenderStyle(1, 1, 3);
+  fresh.SetText(text);
+  ASSERT_EQ(sprite_->GetGlyphCount(), fresh.GetGlyphCount());
+  ASSERT_EQ(sprite_->GetGlyphCount(), pictures.size());
+  for (size_t i = 0; i < fresh.GetGlyphCount(); ++i) {
+    SCOPED_TRACE(i);
+    const CGlyphSprite& mine = Glyph(i);
+    const CGlyphSprite& theirs = *fresh.GetGlyph(i);
+    // "a" (line 1, index 1) is asked in another style; the joined dashes were rendered as pieces.
+    const bool renderedAnew = i == 6 || i == 2 || i == 3;
+    EXPECT_EQ(const_cast<CStringImage&>(mine.m_Picture).GetImplementation() == pictures[i], !renderedAnew);
+    EXPECT_EQ(GlyphPixels(mine), GlyphPixels(theirs));
+    EXPECT_FALSE(GlyphPixels(mine).empty());
+    EXPECT_EQ(std::tie(mine.m_X, mine.m_Y, mine.m_Width, mine.m_Height, mine.m_MarginX, mine.m_MarginY,
+                       mine.m_AdvanceCorrection, mine.m_Style, mine.m_RevealState),
+              std::tie(theirs.m_X, theirs.m_Y, theirs.m_Width, theirs.m_Height, theirs.m_MarginX, theirs.m_MarginY,
+                       theirs.m_AdvanceCorrection, theirs.m_Style, theirs.m_RevealState));
+    EXPECT_EQ(mine.m_AppearSprite->GetImage(), &mine.m_Picture);
+  }
+
+  // Held glyphs of another colour serve nothing.
+  CTextSprite other;
+  setUp(other);
+  other.SetText(text);
+  std::vector<const IImage*> otherPictures;
+  for (size_t i = 0; i < other.GetGlyphCount(); ++i)
+    otherPictures.push_back(const_cast<CStringImage&>(other.GetGlyph(i)->m_Picture).GetImplementation());
+  sprite_->HoldGlyphsOf(other);
+  sprite_->SetColor(0xFFFFFFFFu);
+  sprite_->SetText(text);
+  for (size_t i = 0; i < sprite_->GetGlyphCount(); ++i) {
+    CStringImage& picture = const_cast<CStringImage&>(Glyph(i).m_Picture);
+    EXPECT_EQ(std::count(otherPictures.begin(), otherPictures.end(), picture.GetImplementation()), 0) << i;
+    EXPECT_EQ(picture.GetColor(), 0xFFFFFFFFu) << i;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

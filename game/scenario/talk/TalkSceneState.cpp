@@ -221,8 +221,12 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
   m_CgManager->HoldPictures();
   struct DropHeld {
     CTalkCgManager* manager;
-    ~DropHeld() { manager->DropHeldPictures(); }
-  } dropHeld{m_CgManager.get()};
+    CTalkWindow* window;
+    ~DropHeld() {
+      manager->DropHeldPictures();
+      window->DropHeldParts();
+    }
+  } dropHeld{m_CgManager.get(), m_TalkWindow.get()};
   ResetAll();
   m_TalkWindow->ClearLog();
   // A script captured after its last command (a save between events) has nowhere to go on

@@ -40,12 +40,47 @@ void CMessageText::SetIconImage(IImage* image, int columns, int rows) {
 }
 
 void CMessageText::SetMessage(const std::string& name, const std::string& text) {
-  m_Name.Release();
   m_Text.Clear();
-  RenderTalkName(m_Name, name, m_Name.GetColor());
+  if (!_TakeHeldName(name)) RenderTalkName(m_Name, name, m_Name.GetColor());
+  m_NameText = m_Name.IsCreated() ? name : std::string();
+  m_HeldName.reset();
+  m_HeldNameText.clear();
   m_Text.SetRenderStyle(kTalkStyle);
   m_Text.SetPosition(kTextX, kTextY);
   m_Text.SetText(text);
+}
+
+void CMessageText::HoldPartsOf(CMessageText& previous) {
+  DropHeldParts();
+  if (&previous == this) return;
+  m_Text.HoldGlyphsOf(previous.m_Text);
+  if (!previous.m_Name.IsCreated()) return;
+  m_HeldName = std::make_unique<CStringImage>();
+  m_HeldName->Swap(previous.m_Name);
+  m_HeldNameText = previous.m_NameText;
+  previous.m_NameText.clear();
+}
+
+void CMessageText::DropHeldParts() {
+  m_Text.DropHeldGlyphs();
+  m_HeldName.reset();
+  m_HeldNameText.clear();
+}
+
+bool CMessageText::_TakeHeldName(const std::string& name) {
+  if (m_HeldName == nullptr || name.empty() || name != m_HeldNameText || !m_HeldName->IsCreated()) return false;
+  // The held picture must be what RenderTalkName would make of the name now.
+  CFont font = *m_Name.GetFont();
+  font.SetSize(kTalkFontHeight, 0);
+  CStringImage& held = *m_HeldName;
+  // A picture is bound to the renderer of its making.
+  if (held.GetImplementation()->GetKind() != m_Name.GetImplementation()->GetKind() || held.GetStyle() != kTalkStyle || held.GetColor() != m_Name.GetColor() || !held.GetFont()->SameAs(font) ||
+      held.GetShadowOffset() != m_Name.GetShadowOffset() || held.GetShadowColor() != m_Name.GetShadowColor() ||
+      held.GetShadowAlpha() != m_Name.GetShadowAlpha())
+    return false;
+  m_Name.Release();
+  m_Name.Swap(held);
+  return true;
 }
 
 void CMessageText::Update() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/effects/StringImage.h"
@@ -30,6 +31,10 @@ class CMessageText : public CSceneObject {
 
   // The text stays hidden until the talk window reveals it.
   void SetMessage(const std::string& name, const std::string& text);
+  // Takes the other line's glyphs and name picture, for the next SetMessage to use wherever they
+  // would be rendered alike; that SetMessage, or DropHeldParts, lets the rest go.
+  void HoldPartsOf(CMessageText& previous);
+  void DropHeldParts();
   // Not owned; cut into columns x rows cells.
   void SetIconImage(IImage* image, int columns, int rows);
   void SetWaitIcon(bool on) { m_IconOn = on ? 1 : 0; }
@@ -40,7 +45,12 @@ class CMessageText : public CSceneObject {
   CStringImage& GetNameImage() { return m_Name; }
 
  private:
+  bool _TakeHeldName(const std::string& name);
+
   CStringImage m_Name;
+  std::string m_NameText;  // what m_Name was rendered from
+  std::unique_ptr<CStringImage> m_HeldName;
+  std::string m_HeldNameText;
   CTextSprite m_Text;
   CCellImage m_Icon;
   uint8_t m_IconOn = 0;

@@ -79,14 +79,19 @@ bool CTalkBalloon::SetFrame(int index) {
   }
   ClearFrame();
   m_FrameIndex = index;
-  if (m_Strip == nullptr || index == -1 || !m_Strip->IsCreated()) return false;
-  const auto [stripWidth, height] = m_Strip->GetSize();
-  const int64_t w = stripWidth;
-  const int left = static_cast<int>(index * w / m_FrameCount);
-  const int width = static_cast<int>((index + 1) * w / m_FrameCount) - left;
-  if (width <= 0 || height <= 0 || !m_FramePicture.Create(width, height, false)) return false;
-  m_FramePicture.SetUseAlpha(m_Strip->GetUseAlpha());
-  m_FramePicture.CopyFrom(m_Strip, 0, 0, left, 0, width, height);
+  const bool held = index != -1 && index == m_HeldIndex && m_HeldFrame != nullptr && m_HeldFrame->IsCreated();
+  if (held) m_FramePicture.Swap(*m_HeldFrame);
+  DropHeldFrame();
+  if (!held) {
+    if (m_Strip == nullptr || index == -1 || !m_Strip->IsCreated()) return false;
+    const auto [stripWidth, height] = m_Strip->GetSize();
+    const int64_t w = stripWidth;
+    const int left = static_cast<int>(index * w / m_FrameCount);
+    const int width = static_cast<int>((index + 1) * w / m_FrameCount) - left;
+    if (width <= 0 || height <= 0 || !m_FramePicture.Create(width, height, false)) return false;
+    m_FramePicture.SetUseAlpha(m_Strip->GetUseAlpha());
+    m_FramePicture.CopyFrom(m_Strip, 0, 0, left, 0, width, height);
+  }
   m_ShowSprite->SetImage(&m_FramePicture);
   m_HideSprite->SetImage(&m_FramePicture);
   return true;
@@ -97,6 +102,26 @@ void CTalkBalloon::ClearFrame() {
   m_ShowSprite->SetImage(nullptr);
   m_HideSprite->SetImage(nullptr);
   m_FramePicture.Release();
+}
+
+void CTalkBalloon::HoldFrameOf(CTalkBalloon& previous) {
+  DropHeldFrame();
+  if (&previous == this || previous.m_Strip != m_Strip || previous.m_FrameCount != m_FrameCount ||
+      previous.m_FrameIndex < 0 || !previous.m_FramePicture.IsCreated())
+    return;
+  const int index = previous.m_FrameIndex;
+  // Its sprites let go of the picture before it moves.
+  previous.m_ShowSprite->SetImage(nullptr);
+  previous.m_HideSprite->SetImage(nullptr);
+  m_HeldFrame = std::make_unique<CImage>();
+  m_HeldFrame->Swap(previous.m_FramePicture);
+  previous.ClearFrame();
+  m_HeldIndex = index;
+}
+
+void CTalkBalloon::DropHeldFrame() {
+  m_HeldFrame.reset();
+  m_HeldIndex = -1;
 }
 
 bool CTalkBalloon::HasFrame() { return m_FramePicture.IsCreated(); }

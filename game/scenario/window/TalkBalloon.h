@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/effects/EffectSprite.h"
@@ -47,6 +48,11 @@ class CTalkBalloon : public CSceneObject {
   // changes nothing.
   virtual bool SetFrame(int index);
   virtual void ClearFrame();
+  // Takes the frame another balloon cut from the same strip, to serve the next SetFrame of that
+  // index without cutting it again (the talk window's parts are rebuilt around a load, and the
+  // balloons come back with their frames). Any SetFrame, or DropHeldFrame, lets it go.
+  void HoldFrameOf(CTalkBalloon& previous);
+  void DropHeldFrame();
   // -1 (no frame) or a frame of the strip; without a strip nothing is cut, so any index passes.
   bool IsFrameInRange(int index) const {
     return index == -1 || (index >= 0 && (m_Strip == nullptr || index < m_FrameCount));
@@ -99,6 +105,8 @@ class CTalkBalloon : public CSceneObject {
   int32_t m_FrameCount = 0;
   int32_t m_FrameIndex = -1;
   CImage m_FramePicture;
+  std::unique_ptr<CImage> m_HeldFrame;  // made only to hold one
+  int32_t m_HeldIndex = -1;
   CTextSprite m_Text;
   CEffectSpriteFactory m_Factory;
   CEffectSprite* m_ShowSprite = nullptr;

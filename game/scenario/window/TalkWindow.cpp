@@ -76,8 +76,27 @@ void CTalkWindow::DestroyParts() {
 
 void CTalkWindow::RebuildParts() {
   std::unique_ptr<CMessageWindow> previous = std::move(m_Window);
+  std::unique_ptr<CMessageText> previousText = std::move(m_Text);
+  std::array<std::unique_ptr<CTalkBalloon>, kBalloonCount> previousBalloons;
+  for (int i = 0; i < kBalloonCount; ++i)
+    previousBalloons[static_cast<size_t>(i)] = std::move(m_Balloons[static_cast<size_t>(i)]);
   DestroyParts();
   BuildParts(previous.get());
+  if (previousText != nullptr) m_Text->HoldPartsOf(*previousText);
+  for (int i = 0; i < kBalloonCount; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (previousBalloons[at] == nullptr) continue;
+    m_Balloons[at]->HoldFrameOf(*previousBalloons[at]);
+    m_Balloons[at]->GetTextSprite().HoldGlyphsOf(previousBalloons[at]->GetTextSprite());
+  }
+}
+
+void CTalkWindow::DropHeldParts() {
+  m_Text->DropHeldParts();
+  for (auto& balloon : m_Balloons) {
+    balloon->DropHeldFrame();
+    balloon->GetTextSprite().DropHeldGlyphs();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

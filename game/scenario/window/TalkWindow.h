@@ -61,7 +61,11 @@ class CTalkWindow : public CSceneObject {
   // The previous message window, when given, hands its pictures to the new one.
   void BuildParts(CMessageWindow* previous = nullptr);
   void DestroyParts();
+  // New parts. Each new balloon holds its predecessor's frame until a frame is set on it, and the
+  // new texts their predecessors' glyphs until their next text: a load shows them again.
   void RebuildParts();
+  // Lets go of what RebuildParts handed on and nothing took.
+  void DropHeldParts();
 
   // Requests, carried out by the next Update.
   void RequestShowWindow();

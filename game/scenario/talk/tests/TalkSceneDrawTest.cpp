@@ -16,6 +16,7 @@
 #include "game/scenario/script/ScriptPlayer.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/talk/tests/TalkSceneTestSupport.h"
+#include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/tests/support/HeadlessGame.h"
@@ -154,6 +155,52 @@ TEST_F(TalkSceneDrawTest, ARestoreDrawsAsAFreshOneOntoAnotherStageOrTheSameOne) 
     EXPECT_EQ(layer->GetShowState(), CTalkCgImage::kShown) << key;
   }
   EXPECT_EQ(other.GetCgManager()->CountHeldPictures(), 0u) << "nothing held past the restore";
+}
+
+// The parts a restore rebuilds take over the old ones' balloon frames and glyphs where they would
+// come out alike: of balloons the saved stage did not have, and of the same line in another
+// colour, nothing must show.
+TEST_F(TalkSceneDrawTest, ARestoreOverOtherLinesAndBalloonsDrawsAsAFreshOne) {
+  host_->Config().m_TextSpeed = 100;
+  auto setStage = [](CTalkScene& scene, bool saved) {
+    scene.LoadLayerImageNow(100, "bg\\bg02.bmp");
+    scene.ShowLayerNow(100);
+    scene.ShowMessageWindow();
+    scene.SetBalloonPosition(0, 420, 40);
+    scene.SetBalloonPosition(1, 60, 60);
+    if (saved) {
+      scene.ShowTalk(talkscenetest::Line("サフィラ", "今日からここで働くのね。"));
+    } else {
+      scene.ShowBalloonTalk(0, 2, talkscenetest::Line("甲", "出し吹き"), false);
+      scene.ShowBalloonTalk(1, 0, talkscenetest::Line("乙", "吹き出し"), false);
+      scene.ShowTalk(talkscenetest::Line("ラフィサ", "ここで今日から働くのね。"));
+      // The same characters in another colour: none of them may come back.
+      scene.GetTalkWindow()->GetMessageText()->GetTextSprite().SetColor(0xFFFF0000u);
+      scene.ShowTalk(talkscenetest::Line("サフィラ", "今日からここで働くのね。"));
+    }
+    for (int i = 0; i < 10; ++i) scene.UpdateFrame();
+  };
+  auto restored = [&](CTalkScene& scene, const CScriptState& state) {
+    scene.RestoreState(state);
+    // A few updates: the window comes up, then its line.
+    for (int i = 0; i < 3; ++i) scene.Update();
+    return DrawStage(scene);
+  };
+  setStage(*scene_, true);
+  CScriptState saved;
+  saved.CopyFrom(scene_->CaptureState());
+  CTalkScene fresh(&host_->Game(), nullptr, false);
+  const std::vector<uint32_t> expected = restored(fresh, saved);
+  ASSERT_EQ(expected.size(), 800u * 600u);
+
+  CTalkScene other(&host_->Game(), nullptr, false);
+  setStage(other, false);
+  const std::vector<uint32_t> frame = restored(other, saved);
+  ASSERT_EQ(frame.size(), expected.size());
+  int differ = 0;
+  for (size_t i = 0; i < frame.size(); ++i) differ += frame[i] != expected[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+  EXPECT_FALSE(other.GetTalkWindow()->IsBalloonVisible(1));
 }
 
 // On the CPU renderer a full-screen picture drawn opaquely and untransformed hides the layers

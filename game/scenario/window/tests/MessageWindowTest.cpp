@@ -231,4 +231,36 @@ TEST_F(MessageWindowTest, TheMessageTextWaitsHiddenAndItsIconStepsEveryNineFrame
   EXPECT_FALSE(text.GetNameImage().IsCreated()) << "no name, no picture";
 }
 
+TEST_F(MessageWindowTest, AHeldNamePictureServesOnlyTheSameNameInTheSameColour) {
+  struct Case {
+    const char* what;
+    const char* name;
+    D3DCOLOR colour;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the same name", "名前", 0xFFFFFFFFu, true},
+      {"another name", "別名", 0xFFFFFFFFu, false},
+      {"another colour", "名前", 0xFF00FF00u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMessageText previous;
+    previous.SetMessage("名前", "本文");
+    const IImage* picture = previous.GetNameImage().GetImplementation();
+    CMessageText text;
+    text.GetNameImage().SetColor(c.colour);
+    text.HoldPartsOf(previous);
+    EXPECT_FALSE(previous.GetNameImage().IsCreated()) << "the picture moved";
+    text.SetMessage(c.name, "本文");
+    CMessageText fresh;
+    fresh.GetNameImage().SetColor(c.colour);
+    fresh.SetMessage(c.name, "本文");
+    EXPECT_EQ(text.GetNameImage().GetImplementation() == picture, c.taken);
+    EXPECT_EQ(text.GetNameImage().GetSize(), fresh.GetNameImage().GetSize());
+    EXPECT_EQ(text.GetNameImage().GetColor(), fresh.GetNameImage().GetColor());
+    EXPECT_EQ(text.GetNameImage().GetStyleMargin(), fresh.GetNameImage().GetStyleMargin());
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/scenario/window/tests/TalkTestSupport.h"
 
@@ -260,6 +261,44 @@ TEST_F(TalkWindowTest, RebuildingStartsEveryLineAndTheLogAfresh) {
   EXPECT_FALSE(talk_->IsWindowShown());
   EXPECT_FALSE(talk_->IsBalloonVisible(0));
   EXPECT_TRUE(talk_->GetBalloon(0)->GetFrameCount() == 9);
+  talk_->Update();
+  talk_->Draw();
+}
+
+// Every pixel of a balloon's frame, row by row.
+std::vector<D3DCOLOR> FramePixels(CTalkBalloon& balloon) {
+  CImage& frame = balloon.GetFramePicture();
+  const auto [width, height] = frame.GetSize();
+  std::vector<D3DCOLOR> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(frame.GetPixel(x, y));
+  return pixels;
+}
+
+TEST_F(TalkWindowTest, ARebuiltBalloonTakesItsOldFrameBackForTheSameIndexOnly) {
+  CImage strip;
+  ASSERT_TRUE(strip.LoadFile("obj\\f000_000.bmp", false, true));
+  auto freshCut = [&](int frame) {
+    CTalkBalloon balloon;
+    balloon.SetFrameStrip(&strip, 9);
+    EXPECT_TRUE(balloon.SetFrame(frame));
+    return FramePixels(balloon);
+  };
+  for (int i : {0, 1, 2}) talk_->SetBalloonMessage(i, Line("B", "い"), 3 + i);
+  IImage* const taken = talk_->GetBalloon(0)->GetFramePicture().GetImplementation();
+  talk_->RebuildParts();
+  for (int i : {0, 1, 2}) EXPECT_FALSE(talk_->GetBalloon(i)->HasFrame()) << "a rebuilt balloon starts without a frame";
+
+  talk_->SetBalloonRecord(0, Line("B", "い"), 3);
+  EXPECT_EQ(talk_->GetBalloon(0)->GetFramePicture().GetImplementation(), taken) << "the old frame, not a new cut";
+  EXPECT_EQ(FramePixels(*talk_->GetBalloon(0)), freshCut(3));
+  EXPECT_EQ(talk_->GetBalloon(0)->GetShowSprite()->GetImage(), &talk_->GetBalloon(0)->GetFramePicture());
+  // Another index is cut from the strip; so is the same index once the held frames are let go.
+  talk_->SetBalloonRecord(1, Line("B", "い"), 7);
+  EXPECT_EQ(FramePixels(*talk_->GetBalloon(1)), freshCut(7));
+  talk_->DropHeldParts();
+  talk_->SetBalloonRecord(2, Line("B", "い"), 5);
+  EXPECT_EQ(FramePixels(*talk_->GetBalloon(2)), freshCut(5));
   talk_->Update();
   talk_->Draw();
 }
