@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "engine/effects/TextImage.h"
-#include "engine/software/BlendTables.h"
-#include "platform/gdi/GdiTesting.h"
-#include "platform/gdi/GdiTextTesting.h"
+#include "engine/effects/tests/TextResourceTest.h"
 
 namespace {
 
@@ -67,23 +65,16 @@ Rendered Render(const Settings& s) {
   return r;
 }
 
-class GlyphPictureCacheTest : public ::testing::Test {
+class GlyphPictureCacheTest : public TextResourceTest {
  protected:
   void SetUp() override {
-    static bool tables = false;
-    if (!tables) {
-      InitBlendTables();
-      tables = true;
-    }
-    objects_ = platform::testing::GdiObjectCount();
-    fonts_ = platform::testing::LiveFontCount();
+    TextResourceTest::SetUp();
     Cache().Clear();
   }
   void TearDown() override {
     Cache().Clear();
     Cache().SetBudget(CGlyphPictureCache::kDefaultBudget);
-    EXPECT_EQ(platform::testing::GdiObjectCount(), objects_) << "GDI objects leaked";
-    EXPECT_EQ(platform::testing::LiveFontCount(), fonts_) << "GDI fonts leaked";
+    TextResourceTest::TearDown();
   }
   static CGlyphPictureCache& Cache() { return CGlyphPictureCache::Get(); }
 
@@ -102,9 +93,6 @@ class GlyphPictureCacheTest : public ::testing::Test {
     EXPECT_EQ(cold, uncached);
     EXPECT_EQ(warm, uncached);
   }
-
-  int objects_ = 0;
-  int fonts_ = 0;
 };
 
 TEST_F(GlyphPictureCacheTest, CachedPicturesAreByteForByteTheDrawnOnes) {

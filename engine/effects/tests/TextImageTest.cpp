@@ -8,10 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/software/BlendTables.h"
 #include "engine/software/SurfaceRegistry.h"
-#include "platform/gdi/GdiTesting.h"
-#include "platform/gdi/GdiTextTesting.h"
+#include "engine/effects/tests/TextResourceTest.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -19,25 +17,7 @@ namespace {
 const std::string kSquares = "■■";  // solid glyphs: their insides are fully covered at any sampling
 const std::string kLine = "Ab■字";
 
-// Every test leaves as many GDI objects and fonts alive as it found.
-class TextImageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static bool tables = false;
-    if (!tables) {
-      InitBlendTables();
-      tables = true;
-    }
-    objects_ = platform::testing::GdiObjectCount();
-    fonts_ = platform::testing::LiveFontCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(platform::testing::GdiObjectCount(), objects_) << "GDI objects leaked";
-    EXPECT_EQ(platform::testing::LiveFontCount(), fonts_) << "GDI fonts leaked";
-  }
-  int objects_ = 0;
-  int fonts_ = 0;
-};
+class TextImageTest : public TextResourceTest {};
 
 void UseFont(CTextImage& image, int height) { image.GetFont()->SetSize(height, 0); }
 
