@@ -40,3 +40,17 @@ check_game_folder() {
   echo "scripts/play: $folder holds none of the game's data folders (${game_data_folders[*]}, or their .pak archives)" >&2
   return 1
 }
+
+# Runs one phase of a script and says how long it took: wall time and the CPU time of every
+# process it started, so a slow CI run shows which phase to look at.
+phase() {
+  local name="$1" start status=0
+  shift
+  start=$(date +%s)
+  local t0 t1
+  t0=$(awk '{print $14+$15+$16+$17}' /proc/$$/stat)
+  "$@" || status=$?
+  t1=$(awk '{print $14+$15+$16+$17}' /proc/$$/stat)
+  echo "phase $name: $(( $(date +%s) - start )) s wall, $(( (t1 - t0) / $(getconf CLK_TCK) )) s CPU" >&2
+  return $status
+}
