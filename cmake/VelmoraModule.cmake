@@ -23,14 +23,41 @@ endfunction()
 set(VELMORA_TSAN_AREAS velmora_platform_kernel velmora_platform_window velmora_platform_dsound velmora_platform_dshow
     velmora_foundation velmora_foundation_app velmora_sound)
 
+# Which test programs a build makes. Each area's tests are two programs: its unit tests, and its
+# play tests (files named *PlayTest.cpp or PlayThroughTest.cpp), which run the real program or the
+# whole frame loop on the sample game.
+#   all      every program (the sanitizer build)
+#   threads  the unit tests of the threaded areas above (the ThreadSanitizer build)
+#   timing   those and every play program: what an optimised build's speed can change (the
+#            plain build)
+# Every program of the set is a dependency of the target velmora_test_programs.
+if(VELMORA_TSAN)
+  set(VELMORA_TEST_SET threads CACHE STRING "Which test programs to build: all, threads or timing")
+else()
+  set(VELMORA_TEST_SET all CACHE STRING "Which test programs to build: all, threads or timing")
+endif()
+set_property(CACHE VELMORA_TEST_SET PROPERTY STRINGS all threads timing)
+
+# Play suites that take minutes rather than seconds: labelled slow, so the quick loop
+# (ctest -L unit) and a play loop without them (ctest -L play -LE slow) leave them out.
+set(VELMORA_SLOW_PLAY_SUITES PlayThrough RandomPlay)
+# A play test's own deadlines are shorter than these, so what it saw is reported before ctest
+# would end it: the longest waits are 600 s (two starts of the title), 900 s (the play-through's
+# runs) and 1,600 s (the random play's 20,000 frames).
+set(VELMORA_PLAY_TIMEOUT 900)
+set(VELMORA_SLOW_PLAY_TIMEOUT 1800)
+
 # Test programs whose play tests start the real program: they are told where it is and built
 # after it. Names of suites the build leaves out (tests off) are passed over.
 function(velmora_play_tests)
   foreach(tests IN LISTS ARGN)
-    if(TARGET ${tests})
-      target_compile_definitions(${tests} PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>")
-      add_dependencies(${tests} velmora)
-    endif()
+    string(REGEX REPLACE "_tests$" "_play_tests" play ${tests})
+    foreach(program IN ITEMS ${tests} ${play})
+      if(TARGET ${program})
+        target_compile_definitions(${program} PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>")
+        add_dependencies(${program} velmora)
+      endif()
+    endforeach()
   endforeach()
   velmora_sample_game_tests(${ARGN})
 endfunction()
@@ -39,21 +66,75 @@ endfunction()
 # (tools/sample-data/lib/SampleGameCopy.h) rather than each test writing its own.
 function(velmora_sample_game_tests)
   foreach(tests IN LISTS ARGN)
-    if(TARGET ${tests})
-      target_compile_definitions(${tests} PRIVATE
-                                 VELMORA_SAMPLE_GAME="$<TARGET_PROPERTY:velmora_sample_game,VELMORA_SAMPLE_GAME_DIR>")
-      add_dependencies(${tests} velmora_sample_game)
-    endif()
+    string(REGEX REPLACE "_tests$" "_play_tests" play ${tests})
+    foreach(program IN ITEMS ${tests} ${play})
+      if(TARGET ${program})
+        target_compile_definitions(${program} PRIVATE
+                                   VELMORA_SAMPLE_GAME="$<TARGET_PROPERTY:velmora_sample_game,VELMORA_SAMPLE_GAME_DIR>")
+        add_dependencies(${program} velmora_sample_game)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
+# How a test program's own sources are compiled. GoogleTest and the standard headers every suite
+# uses come from one precompiled header, made once with velmora_test_main. In the checking builds
+# the tests' own code is not optimised: what they test is, and their macro-heavy bodies cost more
+# to optimise under the sanitizers than they ever run.
+function(velmora_test_flags target)
+  velmora_shift_jis(${target})
+  if(VELMORA_SANITIZE OR VELMORA_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(target STREQUAL "velmora_test_main")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdlib> <cstring>
+                              <filesystem> <functional> <memory> <string> <vector>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM velmora_test_main)
+  endif()
+endfunction()
+
+# A unit test program: its tests are found by asking it at test time.
 function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)
-  string(REGEX REPLACE "_tests$" "" area ${target})
-  if(VELMORA_TSAN AND NOT area IN_LIST VELMORA_TSAN_AREAS)
-    return()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+  velmora_test_program(${target})
+endfunction()
+
+# A play test program: its tests are read from its sources when the build is configured, so each
+# can carry its own labels and time limit.
+function(velmora_play_gtest target)
+  target_link_libraries(${target} PRIVATE velmora_test_main)
+  get_target_property(sources ${target} SOURCES)
+  gtest_add_tests(TARGET ${target} SOURCES ${sources} SKIP_DEPENDENCY TEST_LIST tests)
+  foreach(test IN LISTS tests)
+    string(REGEX REPLACE "\\..*" "" suite "${test}")
+    if(suite IN_LIST VELMORA_SLOW_PLAY_SUITES)
+      set_tests_properties(${test} PROPERTIES LABELS "play;slow" TIMEOUT ${VELMORA_SLOW_PLAY_TIMEOUT})
+    else()
+      set_tests_properties(${test} PROPERTIES LABELS play TIMEOUT ${VELMORA_PLAY_TIMEOUT})
+    endif()
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endforeach()
+  velmora_test_program(${target})
+endfunction()
+
+# Records a test program of the build's set under velmora_test_programs.
+function(velmora_test_program target)
+  if(NOT TARGET velmora_test_programs)
+    add_custom_target(velmora_test_programs)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+  add_dependencies(velmora_test_programs ${target})
+endfunction()
+
+# True in <out> when the build's set holds the standalone unit test programs (those outside the
+# areas).
+function(velmora_builds_all_tests out)
+  if(VELMORA_TESTS AND VELMORA_TEST_SET STREQUAL "all")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The one-way order as the build declares it, which tests/layering checks every include against:
@@ -130,17 +211,36 @@ function(velmora_module target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
-  if(VELMORA_TESTS AND test_sources AND (NOT VELMORA_TSAN OR target IN_LIST VELMORA_TSAN_AREAS))
-    add_executable(${target}_tests ${test_sources})
-    target_link_libraries(${target}_tests PRIVATE ${target} velmora_test_support ${ARG_TEST_DEPS}
-                          GTest::gtest GTest::gmock)
-    velmora_shift_jis(${target}_tests)
-    velmora_gtest(${target}_tests)
-    if(VELMORA_TSAN)  # what scripts/tsan builds
-      if(NOT TARGET velmora_tsan_tests)
-        add_custom_target(velmora_tsan_tests)
-      endif()
-      add_dependencies(velmora_tsan_tests ${target}_tests)
-    endif()
+  if(NOT VELMORA_TESTS)
+    return()
   endif()
+  set(unit_sources)
+  set(play_sources)
+  foreach(src IN LISTS test_sources)
+    get_filename_component(file ${src} NAME)
+    if(file MATCHES "(Play|PlayThrough)Test\\.cpp$")
+      list(APPEND play_sources ${src})
+    else()
+      list(APPEND unit_sources ${src})
+    endif()
+  endforeach()
+  set(threaded FALSE)
+  if(target IN_LIST VELMORA_TSAN_AREAS)
+    set(threaded TRUE)
+  endif()
+  if(unit_sources AND (VELMORA_TEST_SET STREQUAL "all" OR threaded))
+    velmora_area_tests(${target} ${target}_tests "${unit_sources}" "${ARG_TEST_DEPS}")
+    velmora_gtest(${target}_tests)
+  endif()
+  if(play_sources AND VELMORA_TEST_SET MATCHES "^(all|timing)$")
+    velmora_area_tests(${target} ${target}_play_tests "${play_sources}" "${ARG_TEST_DEPS}")
+    velmora_play_gtest(${target}_play_tests)
+  endif()
+endfunction()
+
+function(velmora_area_tests area program sources test_deps)
+  add_executable(${program} ${sources})
+  target_link_libraries(${program} PRIVATE ${area} velmora_test_support ${test_deps}
+                        GTest::gtest GTest::gmock)
+  velmora_test_flags(${program})
 endfunction()

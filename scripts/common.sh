@@ -2,6 +2,9 @@
 # headless test run takes.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+# Tests run two to a core: many of them wait on sound, timers or the program they started, and
+# each must pass on a busy machine anyway.
+test_jobs=$((jobs * 2))
 
 # The checking builds keep line tables only: enough for sanitizer and debugger stack traces, and
 # a third of the disk that full debug information takes (a CI machine's disk can be small).
