@@ -77,6 +77,26 @@ function(velmora_sample_game_tests)
   endforeach()
 endfunction()
 
+# Libraries share a precompiled header of the standard headers most of their sources include:
+# one made as the Shift-JIS areas are compiled and one as the platform's are. A library whose
+# flags the header does not fit (a backend's definitions) compiles as if it had none.
+function(velmora_library_pch target shift_jis)
+  if(shift_jis)
+    set(host velmora_pch_shift_jis)
+  else()
+    set(host velmora_pch_utf8)
+  endif()
+  if(NOT TARGET ${host})
+    add_library(${host} STATIC ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+    target_precompile_headers(${host} PRIVATE <algorithm> <array> <atomic> <cstdint> <cstring>
+                              <functional> <map> <memory> <mutex> <string> <vector>)
+    if(shift_jis)
+      velmora_shift_jis(${host})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
 # How a test program's own sources are compiled. GoogleTest and the standard headers every suite
 # uses come from one precompiled header, made once with velmora_test_main. In the checking builds
 # the tests' own code is not optimised: what they test is, and their macro-heavy bodies cost more
@@ -206,6 +226,7 @@ function(velmora_module target)
     if(ARG_SHIFT_JIS)
       velmora_shift_jis(${target})
     endif()
+    velmora_library_pch(${target} "${ARG_SHIFT_JIS}")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
