@@ -179,7 +179,8 @@ Picture ReadPng(const std::string& path) {
 }
 
 // The frame times the run wrote: how many frames, and the scenes they were in; a line that is
-// not "MICROSECONDS SCENE" is answered as a scene of its own, marked.
+// not "MICROSECONDS SCENE" (a loading frame's with a star after its length) is answered as a
+// scene of its own, marked.
 struct FrameTimes {
   size_t frames = 0;
   std::set<std::string> scenes;
@@ -190,8 +191,9 @@ FrameTimes ReadFrameTimes(const PlayRun& r) {
   std::istringstream in(testsupport::ReadFileBytes(r.run->File("frames.txt")));
   for (std::string line; std::getline(in, line); ++times.frames) {
     const size_t space = line.find(' ');
-    const bool whole = space != std::string::npos && space > 0 && line.find_first_not_of("0123456789") == space &&
-                       space + 1 < line.size();
+    const size_t digits = line.find_first_not_of("0123456789");
+    const bool whole = space != std::string::npos && digits > 0 &&
+                       (digits == space || (digits + 1 == space && line[digits] == '*')) && space + 1 < line.size();
     times.scenes.insert(whole ? line.substr(space + 1) : "not a frame: " + line);
   }
   return times;
