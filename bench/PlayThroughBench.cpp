@@ -1,12 +1,21 @@
 // The sample game's play-through (the play-through test's script, without its frame dumps) on
-// the real program, headless, unpaced and on the seeded clock, the program writing the real
-// length of every frame it runs and the scene it was in (VELMORA_TEST_FRAME_TIMES). Each frame
-// is reported against a memcpy of one 800x600x4 frame timed in this process (its median over
-// many copies): the median frame (x_memcpy_median; goal within 8), the 99th percentile
-// (x_memcpy_p99) and the worst frame (x_memcpy_worst; goal within 100, scene changes and loads
-// included), whose number and scene the label names; frames_over_100x counts the frames beyond
-// that goal. The sample game is written by the sample-data program into a temporary folder; the
-// program runs on SDL's dummy drivers.
+// the real program, headless and on the seeded clock, the program writing the real length of the
+// work of every frame it runs and the scene it was in (VELMORA_TEST_FRAME_TIMES).
+//
+// BM_PlayThrough runs it unpaced, and reports each frame against a memcpy of one 800x600x4 frame
+// timed in this process (its median over many copies): the median frame (x_memcpy_median; goal
+// within 8), the 99th percentile (x_memcpy_p99; goal within 20) and the worst frame
+// (x_memcpy_worst; goal within 100, scene changes and loads included), whose number and scene the
+// label names; frames_over_100x counts the frames beyond that goal.
+//
+// BM_PacedPlayThrough plays the same script paced at 60 frames a second, as a player sees it, and
+// lists the frames whose work took longer than a 60 Hz frame (16.7 ms) with their scenes: the
+// loading frames apart (the frames the program marks: a scene's first, in which it was made and
+// read its files, a load's, which makes its scenes, and a save's), every other one in over_budget
+// (goal 0).
+//
+// The sample game is written by the sample-data program into a temporary folder; the program runs
+// on SDL's dummy drivers. The goals hold with every core kept busy by another process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,6 +61,7 @@ struct Frame {
   double microseconds;
   int number;
   std::string scene;
+  bool loading = false;
 };
 
 std::vector<Frame> ReadFrames(const std::string& path) {
@@ -60,36 +70,52 @@ std::vector<Frame> ReadFrames(const std::string& path) {
   for (std::string line; std::getline(in, line);) {
     const size_t space = line.find(' ');
     if (space == std::string::npos) continue;
-    frames.push_back({std::strtod(line.c_str(), nullptr), static_cast<int>(frames.size()) + 1, line.substr(space + 1)});
+    // A star after the length marks a loading frame.
+    frames.push_back({std::strtod(line.c_str(), nullptr), static_cast<int>(frames.size()) + 1, line.substr(space + 1),
+                      space > 0 && line[space - 1] == '*'});
   }
   return frames;
 }
 
+// One play of the script, its frames in `frames`; false (the state told why) when it did not end.
+bool Play(benchmark::State& state, const std::string& game, bool paced, std::vector<Frame>& frames) {
+  const testsupport::PlayThroughScript play = testsupport::PlayThroughScript::Build("", true);
+  testsupport::GameRun run(VELMORA_BINARY, game);
+  run.Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_TEST_QUIT_AFTER_FRAMES=40000");
+  if (!paced) run.Env("VELMORA_TEST_NO_PACING=1");
+  run.Env("VELMORA_TEST_FRAME_TIMES=" + run.File("frames.txt")).Input(play.Script());
+  const double start = bench::NowMs();
+  const int exitCode = run.Run(paced ? 1800 : 900);
+  state.SetIterationTime((bench::NowMs() - start) / 1e3);
+  if (exitCode != 0 || !run.Logged(play.Points().back().line)) {
+    state.SkipWithError(("the run did not reach its end (exit code " + std::to_string(exitCode) + ")").c_str());
+    return false;
+  }
+  frames = ReadFrames(run.File("frames.txt"));
+  if (frames.empty()) {
+    state.SkipWithError("no frame times");
+    return false;
+  }
+  return true;
+}
+
+bool WriteGame(benchmark::State& state, const testsupport::TempDir& work, std::string& game) {
+  game = work.File("game");
+  if (bench::WriteSampleDataWithTool(game)) return true;
+  state.SkipWithError("the sample game was not written");
+  return false;
+}
+
 void BM_PlayThrough(benchmark::State& state) {
   testsupport::TempDir work(false);
-  const std::string game = work.File("game");
-  if (!bench::WriteSampleDataWithTool(game)) {
-    state.SkipWithError("the sample game was not written");
-    return;
-  }
-  const testsupport::PlayThroughScript play = testsupport::PlayThroughScript::Build("", true);
+  std::string game;
+  if (!WriteGame(state, work, game)) return;
   const double memcpyUs = MemcpyMicroseconds();
   std::vector<Frame> frames;
-  for (auto _ : state) {
-    testsupport::GameRun run(VELMORA_BINARY, game);
-    run.Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_QUIT_AFTER_FRAMES=40000");
-    run.Env("VELMORA_TEST_FRAME_TIMES=" + run.File("frames.txt")).Input(play.Script());
-    const double start = bench::NowMs();
-    const int exitCode = run.Run(900);
-    state.SetIterationTime((bench::NowMs() - start) / 1e3);
-    if (exitCode != 0 || !run.Logged(play.Points().back().line)) {
-      state.SkipWithError(("the run did not reach its end (exit code " + std::to_string(exitCode) + ")").c_str());
-      return;
-    }
-    frames = ReadFrames(run.File("frames.txt"));
-  }
-  if (frames.empty() || memcpyUs <= 0) {
-    state.SkipWithError("no frame times");
+  for (auto _ : state)
+    if (!Play(state, game, false, frames)) return;
+  if (memcpyUs <= 0) {
+    state.SkipWithError("no memcpy time");
     return;
   }
   std::vector<double> times;
@@ -111,10 +137,34 @@ void BM_PlayThrough(benchmark::State& state) {
   std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
                     [](const Frame& a, const Frame& b) { return a.microseconds > b.microseconds; });
   for (size_t i = 0; i < shown; ++i)
-    std::fprintf(stderr, "slow frame %d: %.1f x memcpy in %s\n", slowest[i].number, slowest[i].microseconds / memcpyUs,
-                 slowest[i].scene.c_str());
+    std::fprintf(stderr, "slow frame %d: %.1f x memcpy in %s%s\n", slowest[i].number, slowest[i].microseconds / memcpyUs,
+                 slowest[i].scene.c_str(), slowest[i].loading ? " (loading)" : "");
 }
 BENCHMARK(BM_PlayThrough)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_PacedPlayThrough(benchmark::State& state) {
+  constexpr double kBudgetUs = 1e6 / 60;
+  testsupport::TempDir work(false);
+  std::string game;
+  if (!WriteGame(state, work, game)) return;
+  std::vector<Frame> frames;
+  for (auto _ : state)
+    if (!Play(state, game, true, frames)) return;
+  size_t over = 0, loadingOver = 0;
+  double worstOther = 0;
+  for (const Frame& frame : frames) {
+    if (frame.microseconds <= kBudgetUs) continue;
+    (frame.loading ? loadingOver : over) += 1;
+    if (!frame.loading) worstOther = std::max(worstOther, frame.microseconds);
+    std::fprintf(stderr, "%s frame %d: %.1f ms in %s\n", frame.loading ? "loading" : "over budget", frame.number,
+                 frame.microseconds / 1e3, frame.scene.c_str());
+  }
+  state.counters["frames"] = static_cast<double>(frames.size());
+  state.counters["over_budget"] = static_cast<double>(over);
+  state.counters["loading_over_budget"] = static_cast<double>(loadingOver);
+  state.counters["worst_other_ms"] = worstOther / 1e3;
+}
+BENCHMARK(BM_PacedPlayThrough)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

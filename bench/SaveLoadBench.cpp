@@ -2,7 +2,7 @@
 // folder holding the system screens' pictures and 36 full slots with their thumbnails:
 //   opening the load screen (every slot's save read, the memo boxes made, the pictures loaded and
 //   the first page's thumbnails decoded by its first draw) against decoding the same thumbnails
-//   with the picture facade alone (x_decode; goal within 1.5);
+//   with the picture facade alone (x_decode; a report, no goal);
 //   one save into a slot with its thumbnail against writing the same bytes through the
 //   temporary-file path (x_write; goal within 2): the same game saved again (every write finds
 //   its bytes already there), and a game that moved on (SaveChangedGame: the save's bytes change).

@@ -2,8 +2,8 @@
 // revealing a three-line line and one speech balloon, stepped and drawn as one frame, on the
 // Direct3D renderer (goal within 8 of a memcpy of one 800x600x4 frame) and on the CPU renderer
 // (goal within 12); and a state captured from such a stage and restored into a second scene,
-// against serialising the same state's bytes (goal within 3). Each reference runs in the same
-// run, interleaved (x_memcpy, x_serialise).
+// against serialising the same state's bytes (a report, no goal: the restore builds the talk
+// window anew). Each reference runs in the same run, interleaved (x_memcpy, x_serialise).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -15,6 +15,7 @@
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/ui/MenuBackdrop.h"
 #include "game/shell/data/SaveData.h"
+#include "platform/kernel/Debug.h"
 #include "platform/kernel/FrameTimes.h"
 
 namespace {
@@ -192,7 +193,9 @@ void CGameMain::UpdateMenuBackdrop() { m_MenuBackdrop->Update(); }
 void CGameMain::DrawMenuBackdrop() { m_MenuBackdrop->Draw(); }
 
 void CGameMain::StoreMainScreenState() {
-  if (m_MainGameScreen != nullptr && m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
+  if (m_MainGameScreen == nullptr || m_ReplayFlag != 0) return;
+  platform::TestTrace("loading: game stored");
+  m_MainGameScreen->SaveState(m_SaveData.get());
 }
 
 bool CGameMain::SaveScreenshot(const std::string& path) {
@@ -245,8 +248,9 @@ void CGameMain::RunFrame() {
     m_FrameTimer.CheckUpdateTime();
   }
   if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost() && m_DrawFlag) _DrawFrame(renderer);
-  m_FrameTimer.Wait();
+  // The frame's own work, without the pacer's sleep that follows it.
   platform::TestFrameEnd();
+  m_FrameTimer.Wait();
 }
 
 bool CGameMain::_PickViewerScripts(const std::string& mode) {

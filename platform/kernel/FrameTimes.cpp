@@ -25,6 +25,7 @@ FILE* FrameTimesFile() {
 // The trace may come from any thread; the frames end on the loop's.
 std::mutex g_sceneLock;
 char g_scene[128] = "-";
+bool g_loading = false;
 uint64_t g_frameStart = 0;
 
 uint64_t NowMicroseconds() {
@@ -39,6 +40,9 @@ bool NamesScene(const char* line) {
   const char* space = std::strchr(line, ' ');
   return space != nullptr && space != line && std::strncmp(space + 1, "scene ", 6) == 0;
 }
+
+// A step that reads or writes a whole game at once: "loading: game stored".
+bool NamesLoading(const char* line) { return std::strncmp(line, "loading: ", 9) == 0; }
 
 }  // namespace
 
@@ -55,7 +59,9 @@ void TestFrameEnd() {
   char line[160];
   {
     std::lock_guard<std::mutex> hold(g_sceneLock);
-    std::snprintf(line, sizeof line, "%llu %s\n", static_cast<unsigned long long>(length), g_scene);
+    std::snprintf(line, sizeof line, "%llu%s %s\n", static_cast<unsigned long long>(length), g_loading ? "*" : "",
+                  g_scene);
+    g_loading = false;
   }
   // Written after the frame's time is taken, and flushed so a run that ends abruptly keeps
   // every frame it ran.
@@ -64,10 +70,12 @@ void TestFrameEnd() {
 }
 
 void TestFrameScene(const char* traceLine) {
-  if (FrameTimesFile() == nullptr || traceLine == nullptr || !NamesScene(traceLine)) return;
-  const std::string utf8 = Cp932ToUtf8(traceLine);
+  if (FrameTimesFile() == nullptr || traceLine == nullptr) return;
+  const bool scene = NamesScene(traceLine);
+  if (!scene && !NamesLoading(traceLine)) return;
   std::lock_guard<std::mutex> hold(g_sceneLock);
-  std::snprintf(g_scene, sizeof g_scene, "%s", utf8.c_str());
+  g_loading = true;
+  if (scene) std::snprintf(g_scene, sizeof g_scene, "%s", Cp932ToUtf8(traceLine).c_str());
 }
 
 }  // namespace platform

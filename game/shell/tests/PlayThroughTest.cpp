@@ -179,20 +179,31 @@ Picture ReadPng(const std::string& path) {
 }
 
 // The frame times the run wrote: how many frames, and the scenes they were in; a line that is
-// not "MICROSECONDS SCENE" is answered as a scene of its own, marked.
+// not "MICROSECONDS SCENE" (a loading frame's with a star after its length) is answered as a
+// scene of its own, marked.
 struct FrameTimes {
   size_t frames = 0;
   std::set<std::string> scenes;
+  // Frames that began a scene without the loading star; the starred frames of each scene.
+  std::vector<std::string> unstarredSceneStarts;
+  std::map<std::string, int> starred;
 };
 
 FrameTimes ReadFrameTimes(const PlayRun& r) {
   FrameTimes times;
+  std::string previous;
   std::istringstream in(testsupport::ReadFileBytes(r.run->File("frames.txt")));
   for (std::string line; std::getline(in, line); ++times.frames) {
     const size_t space = line.find(' ');
-    const bool whole = space != std::string::npos && space > 0 && line.find_first_not_of("0123456789") == space &&
-                       space + 1 < line.size();
-    times.scenes.insert(whole ? line.substr(space + 1) : "not a frame: " + line);
+    const size_t digits = line.find_first_not_of("0123456789");
+    const bool whole = space != std::string::npos && digits > 0 &&
+                       (digits == space || (digits + 1 == space && line[digits] == '*')) && space + 1 < line.size();
+    const std::string scene = whole ? line.substr(space + 1) : "not a frame: " + line;
+    const bool star = whole && line[space - 1] == '*';
+    if (star) ++times.starred[scene];
+    if (!star && scene != "-" && (times.frames == 0 || scene != previous)) times.unstarredSceneStarts.push_back(scene);
+    previous = scene;
+    times.scenes.insert(scene);
   }
   return times;
 }
@@ -293,9 +304,13 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
       EXPECT_TRUE(scene == "-" || std::find(trace.begin(), trace.end(), scene) != trace.end()) << scene;
     for (const char* scene : {"scene title menu", "inner scene movie", "hub scene hub", "inner scene letter"})
       EXPECT_EQ(times.scenes.count(scene), 1u) << scene;
+    // A scene's first frame is a loading frame.
+    EXPECT_EQ(testsupport::JoinLines(times.unstarredSceneStarts), "");
     if (&r == &runs[0] || &r == &runs[1]) {
       for (const char* scene : {"hub scene shop", "scene options", "inner scene staff roll", "scene music room"})
         EXPECT_EQ(times.scenes.count(scene), 1u) << scene;
+      // The save screen is made twice and saves twice: each save's frame is a loading one too.
+      EXPECT_GE(times.starred.count("scene save") != 0 ? times.starred.at("scene save") : 0, 4);
     }
   }
   // One seed, one run: the same frames at every point the shorter run passed.

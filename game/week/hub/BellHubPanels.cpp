@@ -3,8 +3,17 @@
 #include <cstdlib>
 
 #include "game/shell/data/ParamBlock.h"
+#include "game/week/hub/BellPictureShelf.h"
 
 namespace {
+
+const char kPanelFile[] = "obj\\h000_000.bmp";
+const char kEmblemFile[] = "obj\\h001_002.bmp";
+const char kDigitFile[] = "obj\\h001_000.bmp";
+const char kSymbolFile[] = "obj\\h001_001.bmp";
+const char kAbilityFile[] = "obj\\h001_003.bmp";
+const char kLevelFile[] = "obj\\h003_000.bmp";
+const char kGradeFile[] = "obj\\h001_004.bmp";
 
 struct Place {
   int x, y;
@@ -147,9 +156,8 @@ std::vector<CBellHubPanels::Piece> CBellHubPanels::Contents(int i, const CParamB
   return out;
 }
 
-void CBellHubPanels::CopyEmblemCell(int cell, CImage* target) {
-  CImage sheet;
-  if (!sheet.LoadFile("obj\\h001_002.bmp", false, false)) return;
+void CBellHubPanels::CopyEmblemCell(CImage& sheet, int cell, CImage* target) {
+  if (!sheet.IsCreated()) return;
   CCellImage cells;
   cells.Init(&sheet, 14, 1);
   const auto [w, h] = cells.GetCellSize();
@@ -157,38 +165,44 @@ void CBellHubPanels::CopyEmblemCell(int cell, CImage* target) {
   cells.DrawCellInto(target, cell, 0, 0, 0);
 }
 
-void CBellHubPanels::LoadPictures(const CParamBlock& params) {
-  m_PanelSheet.LoadFile("obj\\h000_000.bmp", false, false);
+void CBellHubPanels::LoadPictures(const CParamBlock& params, CBellPictureShelf* shelf) {
+  TakeOrLoadPicture(shelf, m_PanelSheet, kPanelFile);
   m_Panels.Init(&m_PanelSheet, kPanelCount, 1);
+  // The emblem and the happening are cells of one sheet, cut for the numbers now.
+  CImage emblems;
+  TakeOrLoadPicture(shelf, emblems, kEmblemFile);
   m_Emblem.Release();
-  CopyEmblemCell(RankCell(params.m_TotalPoints), &m_Emblem);
+  CopyEmblemCell(emblems, RankCell(params.m_TotalPoints), &m_Emblem);
   m_Happening.Release();
-  if (params.m_HappeningKind != 0) CopyEmblemCell(5 + params.m_HappeningKind, &m_Happening);
-  m_DigitSheet.LoadFile("obj\\h001_000.bmp", false, false);
+  if (params.m_HappeningKind != 0) CopyEmblemCell(emblems, 5 + params.m_HappeningKind, &m_Happening);
+  ShelvePicture(shelf, kEmblemFile, emblems);
+  TakeOrLoadPicture(shelf, m_DigitSheet, kDigitFile);
   m_Digits.Init(&m_DigitSheet, 10, 1);
-  m_SymbolSheet.LoadFile("obj\\h001_001.bmp", false, false);
+  TakeOrLoadPicture(shelf, m_SymbolSheet, kSymbolFile);
   m_Symbols.Init(&m_SymbolSheet, 3, 1);
-  m_Ability.LoadFile("obj\\h001_003.bmp", false, false);
-  m_LevelSheet.LoadFile("obj\\h003_000.bmp", false, false);
+  TakeOrLoadPicture(shelf, m_Ability, kAbilityFile);
+  TakeOrLoadPicture(shelf, m_LevelSheet, kLevelFile);
   m_Levels.Init(&m_LevelSheet, 5, 1);
-  m_GradeSheet.LoadFile("obj\\h001_004.bmp", false, false);
+  TakeOrLoadPicture(shelf, m_GradeSheet, kGradeFile);
   m_Grades.Init(&m_GradeSheet, 8, 1);
 }
 
-void CBellHubPanels::Release() {
+void CBellHubPanels::Release() { Shelve(nullptr); }
+
+void CBellHubPanels::Shelve(CBellPictureShelf* shelf) {
   m_Panels.Clear();
-  m_PanelSheet.Release();
+  ShelvePicture(shelf, kPanelFile, m_PanelSheet);
   m_Emblem.Release();
   m_Happening.Release();
   m_Digits.Clear();
-  m_DigitSheet.Release();
+  ShelvePicture(shelf, kDigitFile, m_DigitSheet);
   m_Symbols.Clear();
-  m_SymbolSheet.Release();
-  m_Ability.Release();
+  ShelvePicture(shelf, kSymbolFile, m_SymbolSheet);
+  ShelvePicture(shelf, kAbilityFile, m_Ability);
   m_Levels.Clear();
-  m_LevelSheet.Release();
+  ShelvePicture(shelf, kLevelFile, m_LevelSheet);
   m_Grades.Clear();
-  m_GradeSheet.Release();
+  ShelvePicture(shelf, kGradeFile, m_GradeSheet);
 }
 
 int CBellHubPanels::CellHeight() const { return m_Panels.HasImage() ? m_Panels.GetCellSize().second : 0; }

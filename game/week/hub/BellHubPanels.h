@@ -12,6 +12,7 @@
 #include "engine/graphics/Image.h"
 #include "game/shell/ui/CellImage.h"
 
+class CBellPictureShelf;
 class CParamBlock;
 
 class CBellHubPanels {
@@ -38,9 +39,12 @@ class CBellHubPanels {
   CBellHubPanels& operator=(const CBellHubPanels&) = delete;
 
   // The panel pictures, the rank emblem and the month's happening icon of the numbers now.
-  void LoadPictures(const CParamBlock& params);
+  // The pictures, taken from the shelf where it keeps them (null reads every file).
+  void LoadPictures(const CParamBlock& params, CBellPictureShelf* shelf = nullptr);
   bool IsLoaded() const { return m_Panels.HasImage(); }
   void Release();
+  // Puts the pictures read from files on the shelf for the next hub screen, releasing the rest.
+  void Shelve(CBellPictureShelf* shelf);
 
   void Show(int i);
   void Hide(int i);
@@ -62,8 +66,8 @@ class CBellHubPanels {
   int CellHeight() const;
   const CCellImage* SheetCells(int sheet) const;
   IImage* SheetImage(int sheet);
-  // A copy of one cell of "obj\h001_002.bmp" (14 x 1).
-  static void CopyEmblemCell(int cell, CImage* target);
+  // A copy of one cell of the emblem sheet (14 x 1).
+  static void CopyEmblemCell(CImage& sheet, int cell, CImage* target);
 
   CImage m_PanelSheet;
   CCellImage m_Panels;

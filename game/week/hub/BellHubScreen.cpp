@@ -9,6 +9,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/BellHelpLines.h"
+#include "game/week/hub/BellPictureShelf.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct ButtonSpec {
   int x, y;
 };
 
+const char kBackdrop[] = "obj\\h001_005.bmp";
 const ButtonSpec kButtons[CBellHubScreen::kButtonCount] = {
     {"obj\\h001_006.bmp", 0, 160},   {"obj\\h001_007.bmp", 0, 296},   {"obj\\h001_008.bmp", 520, 160},
     {"obj\\h001_009.bmp", 160, 280}, {"obj\\h001_010.bmp", 373, 160}, {"obj\\h001_011.bmp", 632, 160},
@@ -82,11 +84,23 @@ CBellHubScreen::~CBellHubScreen() {
   m_Panels.Release();
 }
 
+void CBellHubScreen::ShelvePictures() {
+  CBellPictureShelf* shelf = _Shelf();
+  ShelvePicture(shelf, kBackdrop, m_Backdrop);
+  for (CImageButton& button : m_Buttons) button.Release();
+  for (int i = 0; i < kButtonCount; ++i)
+    ShelvePicture(shelf, kButtons[i].picture, m_ButtonPictures[static_cast<size_t>(i)]);
+  m_Panels.Shelve(shelf);
+}
+
+CBellPictureShelf* CBellHubScreen::_Shelf() const { return m_Bell != nullptr ? &m_Bell->GetPictureShelf() : nullptr; }
+
 void CBellHubScreen::_LoadMenuPictures() {
-  m_Backdrop.LoadFile("obj\\h001_005.bmp", false, false);
+  CBellPictureShelf* shelf = _Shelf();
+  TakeOrLoadPicture(shelf, m_Backdrop, kBackdrop);
   for (int i = 0; i < kButtonCount; ++i) {
     const size_t k = static_cast<size_t>(i);
-    m_ButtonPictures[k].LoadFile(kButtons[i].picture, false, false);
+    TakeOrLoadPicture(shelf, m_ButtonPictures[k], kButtons[i].picture);
     CImageButton& button = m_Buttons[k];
     button.Release();
     if (!button.Create(&m_ButtonPictures[k], 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4)) continue;
@@ -114,7 +128,7 @@ void CBellHubScreen::Start() {
   talk->cancelLocked = true;
   m_Popup1.SetParamBlock(&Params());
   m_Popup2.SetParamBlock(&Params());
-  m_Panels.LoadPictures(Params());
+  m_Panels.LoadPictures(Params(), _Shelf());
   _LoadMenuPictures();
 
   talk->ClearLayers();
@@ -395,7 +409,7 @@ void CBellHubScreen::_DrawMenu() {
 }
 
 void CBellHubScreen::Restore() {
-  if (m_Panels.IsLoaded()) m_Panels.LoadPictures(Params());
+  if (m_Panels.IsLoaded()) m_Panels.LoadPictures(Params(), _Shelf());
   for (CImageButton& button : m_Buttons) button.Restore();
   m_Popup1.Restore();
   m_Popup2.Restore();

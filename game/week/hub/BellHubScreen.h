@@ -33,6 +33,10 @@ class CBellHubScreen : public CBellSubScene {
   void LoadState(CPlayData* data) override;
   void Refresh() override { Draw(); }
 
+  // Hands the pictures read from files to the container's shelf, for the hub screen made next;
+  // for a screen that goes at once and is never drawn again.
+  void ShelvePictures();
+
   // Mode 0 closes both popups and turns every button off; modes 1..10 open the mode's popup.
   void SetMode(int mode);
   void ShowHelpLine(int n);
@@ -47,6 +51,8 @@ class CBellHubScreen : public CBellSubScene {
   static std::array<int, 2> ButtonPosition(int i);
 
  private:
+  // The container's shelf of pictures; null without a container.
+  CBellPictureShelf* _Shelf() const;
   void _LoadMenuPictures();
   void _ApplyAvailability();
   void _UpdateInput();

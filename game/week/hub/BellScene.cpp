@@ -63,6 +63,16 @@ CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(
 // through it as it goes.
 CBellScene::~CBellScene() { GetManager().Reset(); }
 
+void CBellScene::Restore() {
+  m_Shelf.Clear();
+  CNestedGameScene::Restore();
+}
+
+void CBellScene::LoadState(CPlayData* data) {
+  if (auto* hub = dynamic_cast<CBellHubScreenAdapter*>(GetCurrentSubScene())) hub->GetScreen().ShelvePictures();
+  CNestedGameScene::LoadState(data);
+}
+
 CSceneObject* CBellSceneFactory::Create(int type) {
   if (type < 0 || type >= kBellSceneTypeCount) return nullptr;
   std::unique_ptr<CBellSubScene> scene = kRows[type].make();

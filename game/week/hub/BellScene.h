@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "game/week/hub/BellPictureShelf.h"
 #include "game/week/scene/NestedGameScene.h"
 
 class CBellScene;
@@ -55,6 +56,18 @@ class CBellScene : public CNestedGameScene {
 
   CBellScene();
   ~CBellScene() override;
+
+  // A reset device may have lost the kept pictures: the shelf is emptied first.
+  void Restore() override;
+  // A load makes the hub screen twice in one frame, the start's and the load's own: the first
+  // one's pictures go to the shelf for the second.
+  void LoadState(CPlayData* data) override;
+
+  // What a hub screen that went read, for the next one.
+  CBellPictureShelf& GetPictureShelf() { return m_Shelf; }
+
+ private:
+  CBellPictureShelf m_Shelf;
 };
 
 // The hub's sub-scenes by type: a table of makers; any other type makes none.

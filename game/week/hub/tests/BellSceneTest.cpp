@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/BellHubScreen.h"
@@ -10,7 +12,22 @@
 
 namespace {
 
-class BellScene : public hubtest::HubTest {};
+class BellScene : public hubtest::HubTest {
+ protected:
+  // The hub screen's own pictures gone from the folder: only what was already read can show.
+  static void RemoveHubPictures(const testsupport::TempDir& folder) {
+    size_t removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/obj"))
+      if (entry.path().filename().string().rfind("h00", 0) == 0) removed += std::filesystem::remove(entry.path());
+    ASSERT_GT(removed, 10u);
+  }
+  // Every picture the hub screen draws with is there.
+  static bool HasItsPictures(CBellHubScreen& hub) {
+    bool all = hub.GetPanels().IsLoaded();
+    for (int i = 0; i < CBellHubScreen::kButtonCount; ++i) all = all && hub.GetButton(i).IsCreated();
+    return all;
+  }
+};
 
 TEST_F(BellScene, TheFactoryMakesNineteenTypesAndNothingElse) {
   EnterHub();
@@ -105,6 +122,45 @@ TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
   EXPECT_NE(dynamic_cast<CBellHubScreenAdapter*>(static_cast<CBellScene&>(*loaded).GetManager().GetCurrentScene()),
             nullptr);
   EXPECT_EQ(screen_.stayingPanels.back(), 1);
+}
+
+// A load makes the hub screen twice in one frame (the container's start, then its load): the
+// second takes the pictures the first read. A load into an action keeps them for the hub screen
+// the action returns to, unless the device was reset meanwhile.
+TEST_F(BellScene, TheHubScreenALoadMakesTakesThePicturesItsStartRead) {
+  struct Case {
+    int savedType;
+    bool deviceReset;
+    bool picturesKept;
+  };
+  for (const Case c : {Case{kBellHub, false, true}, Case{kBellWork, false, true}, Case{kBellWork, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << "saved in type " << c.savedType << (c.deviceReset ? ", device reset" : ""));
+    hubtest::HubFolder folder;  // entered: the case reads from it
+    CPlayData saved;
+    saved.SetInt(CBellScene::kTypeInt, c.savedType);
+    std::unique_ptr<CGameScene> loaded = MakeBellScene();
+    loaded->SetOwner(&screen_);
+    auto& bell = static_cast<CBellScene&>(*loaded);
+    auto hub = [&bell]() -> CBellHubScreen* {
+      auto* adapter = dynamic_cast<CBellHubScreenAdapter*>(bell.GetManager().GetCurrentScene());
+      return adapter != nullptr ? &adapter->GetScreen() : nullptr;
+    };
+    // As the main game screen restores a game: started and updated once, then loaded.
+    loaded->Start();
+    loaded->Update();
+    ASSERT_NE(hub(), nullptr);
+    ASSERT_TRUE(HasItsPictures(*hub()));
+    RemoveHubPictures(folder);
+    loaded->LoadState(&saved);
+    if (c.savedType != kBellHub) {
+      EXPECT_EQ(hub(), nullptr);
+      if (c.deviceReset) loaded->Restore();
+      bell.ReturnToHub(0, 0);
+      for (int i = 0; i < 4; ++i) loaded->Update();
+    }
+    ASSERT_NE(hub(), nullptr);
+    EXPECT_EQ(HasItsPictures(*hub()), c.picturesKept);
+  }
 }
 
 }  // namespace
