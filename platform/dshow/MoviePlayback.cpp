@@ -27,7 +27,12 @@ constexpr double kAudioMax = 8.0;
 constexpr int64_t kAudioStaleUs = 300000;
 constexpr int kIoBufferBytes = 32768;
 
+// The wall clock: the steady clock, or the tests' manual one.
+std::atomic<bool> g_ManualClock{false};
+std::atomic<int64_t> g_ManualClockUs{0};
+
 int64_t NowUs() {
+  if (g_ManualClock) return g_ManualClockUs;
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
@@ -524,6 +529,7 @@ platform::testing::MovieStats MoviePlayback::GetStats() {
   stats.decodeErrors = m_Decoder->errors;
   stats.audioClock = m_ClockAudio;
   stats.complete = m_Complete;
+  stats.audioQueuedMs = m_Audio->Buffered() * 1000.0;
   return stats;
 }
 
@@ -821,3 +827,14 @@ bool PictureConverter::Convert(const AVFrame* f, uint8_t* bits, int pitch, int w
 }
 
 }  // namespace platform::dshow
+
+namespace platform::testing {
+
+void SetManualMovieClock(bool on) {
+  dshow::g_ManualClockUs = 0;
+  dshow::g_ManualClock = on;
+}
+
+void AdvanceMovieClock(DWORD ms) { dshow::g_ManualClockUs += static_cast<int64_t>(ms) * 1000; }
+
+}  // namespace platform::testing

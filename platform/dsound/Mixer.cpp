@@ -88,6 +88,17 @@ void Mixer::Remove(MixSource* source) {
   m_Sources.erase(std::remove(m_Sources.begin(), m_Sources.end(), source), m_Sources.end());
 }
 
+void Mixer::HandOff(const std::function<std::unique_ptr<MixTail>(int rate)>& take) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  std::unique_ptr<MixTail> tail = take(m_Rate);
+  if (tail != nullptr) m_Tails.push_back(std::move(tail));
+}
+
+int Mixer::TailCount() {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return static_cast<int>(m_Tails.size());
+}
+
 void Mixer::SetFormat(int rate, int channels, int bits) {
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Rate = rate;
@@ -103,6 +114,11 @@ int Mixer::GetRate() {
 void Mixer::_Mix(int frames) {
   m_Accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
   for (MixSource* source : m_Sources) source->MixInto(m_Accumulator.data(), frames, m_Rate);
+  m_Tails.erase(std::remove_if(m_Tails.begin(), m_Tails.end(),
+                               [&](const std::unique_ptr<MixTail>& tail) {
+                                 return !tail->MixInto(m_Accumulator.data(), frames, m_Rate);
+                               }),
+                m_Tails.end());
 }
 
 void Mixer::Render(uint8_t* out, int frames) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,10 +23,25 @@ class MixSource {
   ~MixSource() = default;
 };
 
+// Sound that goes on after its buffer has stopped (a stop's fade-out), owned by the mixer: mixed
+// after the sources until it answers false, then dropped.
+class MixTail {
+ public:
+  virtual ~MixTail() = default;
+  // Adds frames as MixSource::MixInto does; false once it has nothing more to play.
+  virtual bool MixInto(float* stereo, int frames, int rate) = 0;
+};
+
 class Mixer {
  public:
   void Add(MixSource* source);
   void Remove(MixSource* source);
+  // Runs take with the mixer's lock held, between two chunks, and mixes the tail it answers
+  // (if any) from the next chunk on: a source can stop and hand over what it was playing
+  // without a chunk in between that has neither. take gets the output rate.
+  void HandOff(const std::function<std::unique_ptr<MixTail>(int rate)>& take);
+  // Tails still fading (tests).
+  int TailCount();
   void SetFormat(int rate, int channels, int bits);
   int GetRate();
 
@@ -40,6 +57,7 @@ class Mixer {
 
   std::mutex m_Lock;
   std::vector<MixSource*> m_Sources;
+  std::vector<std::unique_ptr<MixTail>> m_Tails;
   std::vector<float> m_Accumulator;
   int m_Rate = 22050;
   int m_Channels = 2;
