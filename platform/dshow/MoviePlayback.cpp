@@ -27,15 +27,9 @@ constexpr double kAudioMax = 8.0;
 constexpr int64_t kAudioStaleUs = 300000;
 constexpr int kIoBufferBytes = 32768;
 
-// The wall clock: the steady clock, or the tests' manual one.
-std::atomic<bool> g_ManualClock{false};
-std::atomic<int64_t> g_ManualClockUs{0};
-
-int64_t NowUs() {
-  if (g_ManualClock) return g_ManualClockUs;
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The wall clock.
+platform::TestableClock g_WallClock;
+int64_t NowUs() { return g_WallClock.NowUs(); }
 
 float GainOf(LONG hundredths) {
   if (hundredths <= -10000) return 0.0f;
@@ -830,11 +824,7 @@ bool PictureConverter::Convert(const AVFrame* f, uint8_t* bits, int pitch, int w
 
 namespace platform::testing {
 
-void SetManualMovieClock(bool on) {
-  dshow::g_ManualClockUs = 0;
-  dshow::g_ManualClock = on;
-}
-
-void AdvanceMovieClock(DWORD ms) { dshow::g_ManualClockUs += static_cast<int64_t>(ms) * 1000; }
+void SetManualMovieClock(bool on) { dshow::g_WallClock.SetManual(on); }
+void AdvanceMovieClock(DWORD ms) { dshow::g_WallClock.Advance(ms); }
 
 }  // namespace platform::testing

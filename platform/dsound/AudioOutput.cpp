@@ -16,15 +16,9 @@
 namespace platform {
 namespace {
 
-// The silent clock's time, microseconds: the steady clock, or the tests' own.
-std::atomic<bool> g_manualSilentClock{false};
-std::atomic<int64_t> g_silentClockUs{0};
-
-int64_t SilentClockNow() {
-  if (g_manualSilentClock) return g_silentClockUs;
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The silent output's time.
+TestableClock g_silentClock;
+int64_t SilentClockNow() { return g_silentClock.NowUs(); }
 
 std::mutex g_systemLock;
 int g_systemState = 0;  // 0 not tried, 1 running, -1 none
@@ -187,12 +181,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, int bits,
 
 namespace testing {
 
-void SetManualSilentClock(bool on) {
-  g_silentClockUs = 0;
-  g_manualSilentClock = on;
-}
-
-void AdvanceSilentClock(DWORD ms) { g_silentClockUs += static_cast<int64_t>(ms) * 1000; }
+void SetManualSilentClock(bool on) { g_silentClock.SetManual(on); }
+void AdvanceSilentClock(DWORD ms) { g_silentClock.Advance(ms); }
 
 }  // namespace testing
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -48,6 +49,17 @@ inline int32_t Saturate(float v) {
 }
 
 }  // namespace
+
+int64_t TestableClock::NowUs() const {
+  if (m_Manual) return m_ManualUs;
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TestableClock::SetManual(bool on) {
+  m_ManualUs = 0;
+  m_Manual = on;
+}
 
 void SetManualMixing(bool on) { g_manualMixing = on; }
 bool IsManualMixing() { return g_manualMixing; }

@@ -3,6 +3,7 @@
 // output's thread (SDL's audio callback or the silent clock) and touches only its sources.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,20 @@ class Mixer {
   int m_Rate = 22050;
   int m_Channels = 2;
   int m_Bits = 16;
+};
+
+// Microseconds for what keeps real time beside the mixer (the silent output, a movie's wall
+// clock): the steady clock, or, while a test has it manual, a time that starts at 0 and moves
+// only when the test advances it.
+class TestableClock {
+ public:
+  int64_t NowUs() const;
+  void SetManual(bool on);
+  void Advance(uint32_t ms) { m_ManualUs += static_cast<int64_t>(ms) * 1000; }
+
+ private:
+  std::atomic<bool> m_Manual{false};
+  std::atomic<int64_t> m_ManualUs{0};
 };
 
 // The manual clock of the tests, shared by every device.
