@@ -129,6 +129,11 @@ bool CDSBuffer::Stop() {
   return IsCreated() && m_Buffer->Stop() == 0;
 }
 
+bool CDSBuffer::StopFadingOut(const LONG* volumes, DWORD count) {
+  CCriticalLock lock(&m_Lock);
+  return IsCreated() && platform::StopWithFadeOut(m_Buffer, volumes, count) == 0;
+}
+
 int CDSBuffer::Lock(DWORD offset, DWORD bytes, void** first, DWORD* firstBytes, void** second, DWORD* secondBytes) {
   CCriticalLock lock(&m_Lock);
   if (!IsCreated()) return 0;

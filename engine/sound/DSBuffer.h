@@ -61,6 +61,10 @@ class CDSBuffer : public IDSBuffer {
   int Restore() override;
   IDirectSoundNotify* GetNotify() override { return m_Notify; }
 
+  // Stops the buffer at once and leaves its fade-out to the device's mixer: one volume per
+  // millisecond of the device's clock. Answers as Stop.
+  bool StopFadingOut(const LONG* volumes, DWORD count);
+
   bool IsCreated();
   IDirectSoundBuffer* GetInterface() { return m_Buffer; }
   // The creation flags of a secondary buffer under the current buffer options.

@@ -2,26 +2,19 @@
 
 #include "engine/sound/SoundBufferOptions.h"
 #include "engine/sound/SoundFile.h"
-#include "platform/kernel/Time.h"
 
-void RampDownSoundVolume(ISound* sound, int volume) {
-  // Timed in real time, not on the game's clock: whether a sound still plays when it is stopped
-  // depends on the mixer, and on the tests' seeded clock these 25 ms would move the game's time
-  // in one run of a seed and not in another.
-  const DWORD start = platform::RealTimeMs();
-  for (DWORD elapsed = 0; elapsed < 25; elapsed = platform::RealTimeMs() - start) {
-    sound->SetVolume(volume - ((volume + 10000) / 25) * static_cast<int>(elapsed));
-    platform::WaitRealTime(1);
-  }
+std::array<LONG, kStopRampMs> StopRampVolumes(int volume) {
+  std::array<LONG, kStopRampMs> volumes{};
+  for (int elapsed = 0; elapsed < kStopRampMs; ++elapsed)
+    volumes[static_cast<size_t>(elapsed)] = volume - ((volume + 10000) / kStopRampMs) * elapsed;
+  return volumes;
 }
 
 bool RampDownAndStopBuffer(ISound* sound, CDSBuffer* buffer) {
-  int volume = sound->GetVolume();
-  RampDownSoundVolume(sound, volume);
-  sound->SetVolume(DSBVOLUME_MIN);
-  bool stopped = buffer->Stop();
-  sound->SetVolume(volume);
-  return stopped;
+  // The ramp runs on the mixer's clock, not here: a caller drawing frames does not wait for it,
+  // and the buffer keeps its volume setting for the next play.
+  const std::array<LONG, kStopRampMs> volumes = StopRampVolumes(sound->GetVolume());
+  return buffer->StopFadingOut(volumes.data(), static_cast<DWORD>(volumes.size()));
 }
 
 CWaveSoundDS::CWaveSoundDS(CDirectSound* device) : m_Device(device) {}

@@ -2,6 +2,7 @@
 // DirectSound plays, loops and stops it. Whole operations are serialised by the owner above.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,10 @@ class CWaveSoundDS : public IDSSound {
   bool m_Restoring = false;
 };
 
-// Lowers the volume from v to silence over 25 ms in millisecond steps, so a stop does not click.
-void RampDownSoundVolume(ISound* sound, int volume);
-// Ramps the sound down, stops its buffer at silence and sets the volume back for the next play.
+// A stop without a click: the volume goes from v down by (v + 10000) / 25 each millisecond, for
+// 25 ms, then silence.
+inline constexpr int kStopRampMs = 25;
+std::array<LONG, kStopRampMs> StopRampVolumes(int volume);
+// Stops the sound's buffer at once, its volume setting kept; what it was playing fades out by
+// the ramp in the device's mixer.
 bool RampDownAndStopBuffer(ISound* sound, CDSBuffer* buffer);

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/dshow/dshow.h"
 
 namespace platform::dshow {
 namespace {
@@ -20,6 +23,19 @@ std::atomic<const FfmpegLibrary*> g_Opened{nullptr};
 std::vector<std::unique_ptr<FfmpegLibrary>>& Kept() {
   static auto* kept = new std::vector<std::unique_ptr<FfmpegLibrary>>;
   return *kept;
+}
+
+// The thread of Preload, joined at exit so a load under way does not meet the process's end.
+struct Preloader {
+  std::mutex lock;
+  std::thread thread;
+  ~Preloader() {
+    if (thread.joinable()) thread.join();
+  }
+};
+Preloader& ThePreloader() {
+  static Preloader preloader;
+  return preloader;
 }
 
 }  // namespace
@@ -77,11 +93,26 @@ const FfmpegLibrary* FfmpegLibrary::Get() {
   return g_Current;
 }
 
+void FfmpegLibrary::Preload() {
+  Preloader& preloader = ThePreloader();
+  std::lock_guard<std::mutex> guard(preloader.lock);
+  if (preloader.thread.joinable()) return;
+  // Get holds its lock while it opens, so a movie opened meanwhile waits for this load.
+  preloader.thread = std::thread([] { Get(); });
+}
+
 const FfmpegLibrary* FfmpegLibrary::Opened() { return g_Opened.load(); }
 
 namespace testing {
 
 void SetFfmpegLibraryNames(const FfmpegLibrary::Names& names) {
+  {
+    // A preload under way finishes first; the next Preload loads the new names.
+    Preloader& preloader = ThePreloader();
+    std::lock_guard<std::mutex> guard(preloader.lock);
+    if (preloader.thread.joinable()) preloader.thread.join();
+    preloader.thread = std::thread();
+  }
   std::lock_guard<std::mutex> guard(g_Lock);
   g_Names = names;
   g_Tried = false;
@@ -91,3 +122,9 @@ void SetFfmpegLibraryNames(const FfmpegLibrary::Names& names) {
 }  // namespace testing
 
 }  // namespace platform::dshow
+
+namespace platform {
+
+void PreloadMovieDecoders() { dshow::FfmpegLibrary::Preload(); }
+
+}  // namespace platform

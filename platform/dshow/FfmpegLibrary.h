@@ -1,5 +1,6 @@
-// FFmpeg, opened at the first movie instead of linked: its libraries pull in a hundred and more
-// others, which the dynamic loader would otherwise map before the first frame of every run. The
+// FFmpeg, opened when first needed instead of linked: its libraries pull in a hundred and more
+// others, which the dynamic loader would otherwise map before the first frame of every run. A
+// caller that knows a movie is coming starts the load early on a thread of its own. The
 // headers give the types only; the movie layer calls through the table of entry points resolved
 // here. Internal to platform/dshow.
 #pragma once
@@ -78,7 +79,11 @@ class FfmpegLibrary {
 
   // The process's table, opened at the first call and kept to the end. Null when a library or
   // an entry point is missing: said once on stderr, and movies are then skipped.
+  // Waits for a load that Preload started, if it has not finished.
   static const FfmpegLibrary* Get();
+  // Starts Get on a thread of its own (once; later calls do nothing) and returns at once, so
+  // the first movie does not pay for mapping the libraries on the thread that opens it.
+  static void Preload();
   // A table Get has answered, for the pictures its movies handed out; null before the first.
   static const FfmpegLibrary* Opened();
 
@@ -99,8 +104,9 @@ class FfmpegLibrary {
 };
 
 namespace testing {
-// Test seam: the names Get opens from now on (BuildNames() again restores them). A table
-// already opened stays alive for the pictures still holding its frames.
+// Test seam: the names Get opens from now on (BuildNames() again restores them), and Preload
+// may run once more. A table already opened stays alive for the pictures still holding its
+// frames.
 void SetFfmpegLibraryNames(const FfmpegLibrary::Names& names);
 }  // namespace testing
 

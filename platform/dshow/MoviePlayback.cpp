@@ -27,10 +27,9 @@ constexpr double kAudioMax = 8.0;
 constexpr int64_t kAudioStaleUs = 300000;
 constexpr int kIoBufferBytes = 32768;
 
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The wall clock.
+platform::TestableClock g_WallClock;
+int64_t NowUs() { return g_WallClock.NowUs(); }
 
 float GainOf(LONG hundredths) {
   if (hundredths <= -10000) return 0.0f;
@@ -524,6 +523,7 @@ platform::testing::MovieStats MoviePlayback::GetStats() {
   stats.decodeErrors = m_Decoder->errors;
   stats.audioClock = m_ClockAudio;
   stats.complete = m_Complete;
+  stats.audioQueuedMs = m_Audio->Buffered() * 1000.0;
   return stats;
 }
 
@@ -821,3 +821,10 @@ bool PictureConverter::Convert(const AVFrame* f, uint8_t* bits, int pitch, int w
 }
 
 }  // namespace platform::dshow
+
+namespace platform::testing {
+
+void SetManualMovieClock(bool on) { dshow::g_WallClock.SetManual(on); }
+void AdvanceMovieClock(DWORD ms) { dshow::g_WallClock.Advance(ms); }
+
+}  // namespace platform::testing

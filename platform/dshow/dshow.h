@@ -262,6 +262,15 @@ class CBaseVideoRenderer : public IBaseFilter {
   InputPin* m_Pin;
 };
 
+namespace platform {
+
+// Starts loading the movie decoders on a thread of their own, once, and returns at once; the
+// first movie then waits for that load only if it is still under way. Without it they are
+// loaded when the first movie is opened.
+void PreloadMovieDecoders();
+
+}  // namespace platform
+
 namespace platform::testing {
 
 // Replaces the class factory of CLSID_FilterGraph (null: back to the real graph), so tests can
@@ -272,6 +281,11 @@ void UseFilterGraphFactory(ComClassFactory factory);
 // taken (presented by the video window or rendered), and the sound is not waited for. For
 // benchmarks and tests that play a whole file.
 void SetMovieFreeRun(bool on);
+
+// The movies' wall clock (what drives the picture when the sound does not: no sound, or the
+// mixer's manual clock): while manual it starts at 0 and moves only by AdvanceMovieClock.
+void SetManualMovieClock(bool on);
+void AdvanceMovieClock(DWORD ms);
 
 // What one graph has done so far.
 struct MovieStats {
@@ -285,6 +299,7 @@ struct MovieStats {
   int framesOnAudioClock = 0;  // pictures presented while it did
   bool complete = false;
   double streamingCpuMs = 0;  // processor time of the streaming thread until completion
+  double audioQueuedMs = 0;   // decoded sound waiting for the mixer
 };
 MovieStats GetMovieStats(IUnknown* graph);
 

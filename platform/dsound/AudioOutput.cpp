@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,9 +11,14 @@
 #include <vector>
 
 #include "platform/dsound/DeviceHooks.h"
+#include "platform/dsound/DirectSound.h"
 
 namespace platform {
 namespace {
+
+// The silent output's time.
+TestableClock g_silentClock;
+int64_t SilentClockNow() { return g_silentClock.NowUs(); }
 
 std::mutex g_systemLock;
 int g_systemState = 0;  // 0 not tried, 1 running, -1 none
@@ -91,7 +97,7 @@ class SilentOutput final : public AudioOutput {
   void SetRunning(bool running) override {
     std::lock_guard<std::mutex> guard(m_Lock);
     if (running && !m_Running) {
-      m_Start = std::chrono::steady_clock::now();
+      m_Start = SilentClockNow();
       m_Done = 0;
     }
     m_Running = running;
@@ -106,8 +112,7 @@ class SilentOutput final : public AudioOutput {
     while (!m_Quit) {
       m_Wake.wait_for(lock, std::chrono::milliseconds(5));
       if (m_Quit || !m_Running) continue;
-      auto elapsed = std::chrono::steady_clock::now() - m_Start;
-      int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * m_Rate / 1000000;
+      const int64_t due = (SilentClockNow() - m_Start) * m_Rate / 1000000;
       while (m_Done < due && !m_Quit) {
         int frames = static_cast<int>(std::min<int64_t>(kChunk, due - m_Done));
         lock.unlock();
@@ -125,7 +130,7 @@ class SilentOutput final : public AudioOutput {
   std::condition_variable m_Wake;
   bool m_Quit = false;
   bool m_Running = false;
-  std::chrono::steady_clock::time_point m_Start;
+  int64_t m_Start = 0;
   int64_t m_Done = 0;
   std::thread m_Thread;
 };
@@ -174,4 +179,10 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, int bits,
   return output;
 }
 
+namespace testing {
+
+void SetManualSilentClock(bool on) { g_silentClock.SetManual(on); }
+void AdvanceSilentClock(DWORD ms) { g_silentClock.Advance(ms); }
+
+}  // namespace testing
 }  // namespace platform

@@ -331,6 +331,12 @@ std::unique_ptr<MixerAttachment> MixerAttachment::Attach(HWND window, MixSource*
   return std::unique_ptr<MixerAttachment>(new MixerAttachment(device, source));
 }
 
+HRESULT StopWithFadeOut(IDirectSoundBuffer* buffer, const LONG* volumes, DWORD count) {
+  if (buffer == nullptr) return DSERR_INVALIDPARAM;
+  if (auto* secondary = dynamic_cast<SecondaryBuffer*>(buffer)) return secondary->StopFading(volumes, count);
+  return buffer->Stop();
+}
+
 bool AudioOpenFails() { return Faults().failOpenDevice; }
 void CountAudioOpen() { ++g_openCount; }
 bool NotifyQueryFails() { return Faults().failNotify; }
@@ -374,6 +380,10 @@ void LoseSoundBuffer(IDirectSoundBuffer* buffer) {
 
 void LoseSoundBuffers(IDirectSound* device) {
   if (device != nullptr) static_cast<Device*>(device)->GetMixer().LoseAll();
+}
+
+int FadingTails(IDirectSound* device) {
+  return device != nullptr ? static_cast<Device*>(device)->GetMixer().TailCount() : 0;
 }
 
 int LiveSoundBuffers() { return g_liveBuffers; }

@@ -187,6 +187,17 @@ HRESULT DirectSoundCreateInstance(LPDIRECTSOUND* out);
 // Makes and initialises a device object in one step.
 HRESULT DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND* out, void* outer);
 
+namespace platform {
+
+// Stops a secondary buffer at once, as Stop does, and lets what it was playing fade out on the
+// device's own clock: the mixer plays on from the cursor for one millisecond of output per
+// volume given (hundredths of a decibel, the buffer's pan kept), then drops it. The buffer is
+// free at once: it can be played, moved, written or released while its tail fades. Any other
+// buffer is just stopped.
+HRESULT StopWithFadeOut(IDirectSoundBuffer* buffer, const LONG* volumes, DWORD count);
+
+}  // namespace platform
+
 namespace platform::testing {
 
 struct DirectSoundFaults {
@@ -213,6 +224,11 @@ int AudioDeviceOpenCount();
 // device has not opened its output.
 bool IsAudioOutputSilent(IDirectSound* device);
 
+// The time of the silent clock (the output of a machine without a usable device): while manual
+// it starts at 0 and moves only by AdvanceSilentClock; the output mixes what its time has passed.
+void SetManualSilentClock(bool on);
+void AdvanceSilentClock(DWORD ms);
+
 // The manual clock of every device's mixer: while on, outputs play silence and no buffer moves
 // except by StepAudio, which mixes frames at the output rate (stereo 16-bit into out when given).
 void SetManualAudioClock(bool on);
@@ -222,6 +238,8 @@ void StepAudio(IDirectSound* device, DWORD frames, int16_t* out = nullptr);
 // Lock with DSERR_BUFFERLOST until Restore.
 void LoseSoundBuffer(IDirectSoundBuffer* buffer);
 void LoseSoundBuffers(IDirectSound* device);
+// Stopped buffers' tails the device's mixer is still fading out.
+int FadingTails(IDirectSound* device);
 // Secondary buffers alive in the process.
 int LiveSoundBuffers();
 // Secondary buffers made in the process so far: a rebuilt buffer counts as a new one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -49,6 +50,17 @@ inline int32_t Saturate(float v) {
 
 }  // namespace
 
+int64_t TestableClock::NowUs() const {
+  if (m_Manual) return m_ManualUs;
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TestableClock::SetManual(bool on) {
+  m_ManualUs = 0;
+  m_Manual = on;
+}
+
 void SetManualMixing(bool on) { g_manualMixing = on; }
 bool IsManualMixing() { return g_manualMixing; }
 
@@ -88,6 +100,17 @@ void Mixer::Remove(MixSource* source) {
   m_Sources.erase(std::remove(m_Sources.begin(), m_Sources.end(), source), m_Sources.end());
 }
 
+void Mixer::HandOff(const std::function<std::unique_ptr<MixTail>(int rate)>& take) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  std::unique_ptr<MixTail> tail = take(m_Rate);
+  if (tail != nullptr) m_Tails.push_back(std::move(tail));
+}
+
+int Mixer::TailCount() {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return static_cast<int>(m_Tails.size());
+}
+
 void Mixer::SetFormat(int rate, int channels, int bits) {
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Rate = rate;
@@ -103,6 +126,11 @@ int Mixer::GetRate() {
 void Mixer::_Mix(int frames) {
   m_Accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
   for (MixSource* source : m_Sources) source->MixInto(m_Accumulator.data(), frames, m_Rate);
+  m_Tails.erase(std::remove_if(m_Tails.begin(), m_Tails.end(),
+                               [&](const std::unique_ptr<MixTail>& tail) {
+                                 return !tail->MixInto(m_Accumulator.data(), frames, m_Rate);
+                               }),
+                m_Tails.end());
 }
 
 void Mixer::Render(uint8_t* out, int frames) {

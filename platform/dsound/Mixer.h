@@ -3,7 +3,10 @@
 // output's thread (SDL's audio callback or the silent clock) and touches only its sources.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,10 +24,25 @@ class MixSource {
   ~MixSource() = default;
 };
 
+// Sound that goes on after its buffer has stopped (a stop's fade-out), owned by the mixer: mixed
+// after the sources until it answers false, then dropped.
+class MixTail {
+ public:
+  virtual ~MixTail() = default;
+  // Adds frames as MixSource::MixInto does; false once it has nothing more to play.
+  virtual bool MixInto(float* stereo, int frames, int rate) = 0;
+};
+
 class Mixer {
  public:
   void Add(MixSource* source);
   void Remove(MixSource* source);
+  // Runs take with the mixer's lock held, between two chunks, and mixes the tail it answers
+  // (if any) from the next chunk on: a source can stop and hand over what it was playing
+  // without a chunk in between that has neither. take gets the output rate.
+  void HandOff(const std::function<std::unique_ptr<MixTail>(int rate)>& take);
+  // Tails still fading (tests).
+  int TailCount();
   void SetFormat(int rate, int channels, int bits);
   int GetRate();
 
@@ -40,10 +58,25 @@ class Mixer {
 
   std::mutex m_Lock;
   std::vector<MixSource*> m_Sources;
+  std::vector<std::unique_ptr<MixTail>> m_Tails;
   std::vector<float> m_Accumulator;
   int m_Rate = 22050;
   int m_Channels = 2;
   int m_Bits = 16;
+};
+
+// Microseconds for what keeps real time beside the mixer (the silent output, a movie's wall
+// clock): the steady clock, or, while a test has it manual, a time that starts at 0 and moves
+// only when the test advances it.
+class TestableClock {
+ public:
+  int64_t NowUs() const;
+  void SetManual(bool on);
+  void Advance(uint32_t ms) { m_ManualUs += static_cast<int64_t>(ms) * 1000; }
+
+ private:
+  std::atomic<bool> m_Manual{false};
+  std::atomic<int64_t> m_ManualUs{0};
 };
 
 // The manual clock of the tests, shared by every device.

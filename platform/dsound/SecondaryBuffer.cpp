@@ -86,6 +86,57 @@ int MixResampled(const uint8_t* data, ResampleState& s, uint64_t step, float* ou
   return i;
 }
 
+// What a stopped buffer was playing from its cursor, copied out so the buffer is free at once,
+// and faded on the mixer's clock: the k-th gain pair holds for the k-th millisecond of output.
+class FadingTail final : public MixTail {
+ public:
+  FadingTail(std::vector<uint8_t> data, int channels, int bits, uint64_t fraction, uint64_t step,
+             std::vector<float> left, std::vector<float> right)
+      : m_Data(std::move(data)),
+        m_Channels(channels),
+        m_Bits(bits),
+        m_Step(step),
+        m_Left(std::move(left)),
+        m_Right(std::move(right)) {
+    m_State = ResampleState{fraction, static_cast<uint32_t>(m_Data.size() / static_cast<size_t>(channels * bits / 8)),
+                            false, true, 0.0f, 0.0f, 0.0f, 0.0f};
+  }
+
+  bool MixInto(float* out, int frames, int rate) override {
+    if (rate <= 0) return true;
+    const uint64_t r = static_cast<uint64_t>(rate);
+    int done = 0;
+    while (done < frames && m_State.playing) {
+      const uint64_t ms = m_Out * 1000 / r;
+      if (ms >= m_Left.size()) return false;
+      const uint64_t segmentEnd = ((ms + 1) * r + 999) / 1000;
+      const int n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames - done), segmentEnd - m_Out));
+      m_State.left = m_Left[ms];
+      m_State.right = m_Right[ms];
+      const int mixed = _Mix(out + 2 * done, n);
+      done += mixed;
+      m_Out += static_cast<uint64_t>(mixed);
+    }
+    return m_State.playing && m_Out * 1000 / r < m_Left.size();
+  }
+
+ private:
+  int _Mix(float* out, int frames) {
+    if (m_Bits == 16)
+      return m_Channels == 2 ? MixResampled<2, 16>(m_Data.data(), m_State, m_Step, out, frames)
+                             : MixResampled<1, 16>(m_Data.data(), m_State, m_Step, out, frames);
+    return m_Channels == 2 ? MixResampled<2, 8>(m_Data.data(), m_State, m_Step, out, frames)
+                           : MixResampled<1, 8>(m_Data.data(), m_State, m_Step, out, frames);
+  }
+
+  std::vector<uint8_t> m_Data;
+  int m_Channels, m_Bits;
+  uint64_t m_Step;
+  std::vector<float> m_Left, m_Right;
+  ResampleState m_State{};
+  uint64_t m_Out = 0;  // output frames mixed so far
+};
+
 }  // namespace
 
 HRESULT SecondaryBuffer::Create(std::shared_ptr<Mixer> mixer, const DSBUFFERDESC& desc, IDirectSoundBuffer** out) {
@@ -238,10 +289,56 @@ HRESULT SecondaryBuffer::Play(DWORD, DWORD, DWORD flags) {
 
 HRESULT SecondaryBuffer::Stop() {
   std::lock_guard<std::mutex> guard(m_Lock);
+  _Stop();
+  return DS_OK;
+}
+
+void SecondaryBuffer::_Stop() {
   bool was = m_Playing;
   m_Playing = false;
   if (was) _Notify(m_Position >> 32, 0, true);
+}
+
+HRESULT SecondaryBuffer::StopFading(const LONG* volumes, DWORD count) {
+  if (count > 0 && volumes == nullptr) return DSERR_INVALIDPARAM;
+  // The mixer's lock first, as when it mixes: the buffer stops and its tail starts between the
+  // same two chunks.
+  m_Mixer->HandOff([&](int rate) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    std::unique_ptr<MixTail> tail = _TakeTail(volumes, count, rate);
+    _Stop();
+    return tail;
+  });
   return DS_OK;
+}
+
+std::unique_ptr<MixTail> SecondaryBuffer::_TakeTail(const LONG* volumes, DWORD count, int rate) {
+  if (!m_Playing || m_Lost || count == 0 || rate <= 0) return nullptr;
+  const uint64_t step = (static_cast<uint64_t>(m_Frequency) << 32) / static_cast<uint64_t>(rate);
+  const uint64_t outFrames = (static_cast<uint64_t>(count) * static_cast<uint64_t>(rate) + 999) / 1000;
+  const uint64_t fraction = m_Position & (kOne - 1);
+  // The frames the tail will read, and the one after for the interpolation.
+  uint64_t wanted = ((fraction + outFrames * step) >> 32) + 2;
+  const uint32_t first = static_cast<uint32_t>(m_Position >> 32);
+  if (!m_Looping) wanted = std::min<uint64_t>(wanted, m_Frames - first);
+  const size_t frameBytes = m_Format.nBlockAlign;
+  std::vector<uint8_t> data(static_cast<size_t>(wanted) * frameBytes);
+  for (uint64_t i = 0; i < wanted;) {
+    const uint32_t at = static_cast<uint32_t>((first + i) % m_Frames);
+    const uint64_t run = std::min<uint64_t>(wanted - i, m_Frames - at);
+    std::memcpy(data.data() + i * frameBytes, m_Data.data() + static_cast<size_t>(at) * frameBytes, run * frameBytes);
+    i += run;
+  }
+  const float panLeft = m_Pan > 0 ? Gain(-m_Pan) : 1.0f;
+  const float panRight = m_Pan < 0 ? Gain(m_Pan) : 1.0f;
+  std::vector<float> left(count), right(count);
+  for (DWORD k = 0; k < count; ++k) {
+    const float gain = Gain(std::clamp<LONG>(volumes[k], DSBVOLUME_MIN, DSBVOLUME_MAX));
+    left[k] = gain * panLeft;
+    right[k] = gain * panRight;
+  }
+  return std::make_unique<FadingTail>(std::move(data), m_Format.nChannels, m_Format.wBitsPerSample, fraction, step,
+                                      std::move(left), std::move(right));
 }
 
 HRESULT SecondaryBuffer::SetCurrentPosition(DWORD position) {

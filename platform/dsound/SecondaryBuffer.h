@@ -41,6 +41,8 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer>, public MixSo
   void Lose() override;
 
   HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions);
+  // Stop, with what was playing handed to the mixer to fade out (see StopWithFadeOut).
+  HRESULT StopFading(const LONG* volumes, DWORD count);
 
  protected:
   ~SecondaryBuffer() override;
@@ -52,6 +54,8 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer>, public MixSo
   void _UpdateGains();
   DWORD _WriteLeadFrames() const;
   void _Notify(uint64_t fromFrame, uint64_t frames, bool stopped);
+  void _Stop();
+  std::unique_ptr<MixTail> _TakeTail(const LONG* volumes, DWORD count, int rate);
 
   std::shared_ptr<Mixer> m_Mixer;
   std::mutex m_Lock;

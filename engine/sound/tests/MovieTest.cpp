@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/app/AppBase.h"
@@ -19,6 +18,7 @@
 #include "engine/sound/MovieTexture.h"
 #include "engine/sound/MovieWindow.h"
 #include "platform/dshow/dshow.h"
+#include "platform/dsound/tests/WaitFor.h"
 #include "platform/kernel/Time.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
@@ -277,15 +277,12 @@ TEST_F(MovieFileTest, TheGeneratedMoviePlaysAndIsJudgedEndedByItsPosition) {
   EXPECT_NEAR(player.GetDurationMs(), 2000, 100);
   EXPECT_TRUE(player.SetVolume(500));
   EXPECT_TRUE(player.Run());
-  bool ended = false;
-  for (int i = 0; i < 5000 && !ended; ++i) {
+  EXPECT_TRUE(testwait::WaitFor([&] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    ended = player.GetPositionMs() >= player.GetDurationMs() - 20;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(ended);
+    return player.GetPositionMs() >= player.GetDurationMs() - 20;
+  }));
   EXPECT_TRUE(player.IsRunning()) << "the stop time leaves the graph running";
   EXPECT_TRUE(player.Stop());
   platform::testing::SetMovieFreeRun(false);
@@ -409,8 +406,7 @@ TEST_F(MovieTextureDeviceTest, EveryPictureReachesTheTextureWhole) {
     EXPECT_EQ(renderer->GetStride(), 480);
     EXPECT_EQ(renderer->GetClassId(), CTextureRenderer::kClassId);
     EXPECT_TRUE(player.Run());
-    for (int i = 0; i < 5000 && player.GetPositionMs() < player.GetDurationMs(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testwait::WaitFor([&] { return player.GetPositionMs() >= player.GetDurationMs(); }));
     CD3DTexture* texture = player.GetTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetFormat(), D3DFMT_X8R8G8B8);

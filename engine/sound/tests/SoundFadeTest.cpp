@@ -5,6 +5,7 @@
 #include "engine/sound/SoundFade.h"
 #include "engine/sound/SoundLevel.h"
 #include "engine/sound/tests/SoundFixture.h"
+#include "platform/dsound/tests/WaitFor.h"
 
 namespace {
 
@@ -186,13 +187,9 @@ TEST_F(SoundFadeRealTimeTest, FadeOutStopsAfterItsTime) {
   CSoundFade sound;
   ASSERT_TRUE(sound.Open("tone.wav"));
   ASSERT_TRUE(sound.Play(true, 0));
-  DWORD start = timeGetTime();
   ASSERT_TRUE(sound.FadeOutStop(300));
-  while (sound.IsPlaying() && timeGetTime() - start < 20000) Sleep(5);
-  DWORD took = timeGetTime() - start;
-  EXPECT_FALSE(sound.IsPlaying());
-  // 21 ticks, the last at 310 ms; a busy machine only delays them, so only the lower bound holds.
-  EXPECT_GE(took, 290u);
+  // The ticks' times are the manual timer's tests' business; here the timer thread stops it.
+  EXPECT_TRUE(testwait::WaitFor([&] { return !sound.IsPlaying(); }));
 }
 
 // An owner that deletes a sound the moment its fade-out has stopped it: the fade's last tick is
@@ -204,10 +201,7 @@ TEST_F(SoundFadeRealTimeTest, ASoundDeletedAsSoonAsItsFadeStopsItIsLeftAlone) {
     ASSERT_TRUE(sound->Open("tone.wav"));
     ASSERT_TRUE(sound->Play(true, 0));
     ASSERT_TRUE(sound->FadeOutStop(40));
-    DWORD start = timeGetTime();
-    while (sound->IsPlaying() && timeGetTime() - start < 20000) {
-    }
-    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_TRUE(testwait::WaitFor([&] { return !sound->IsPlaying(); }));
     sound.reset();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/sound/WaveSoundDSStream.h"
 #include "engine/sound/tests/SoundFixture.h"
+#include "platform/dsound/tests/WaitFor.h"
 
 namespace {
 
@@ -12,11 +13,14 @@ class StreamSoundTest : public SoundFixture {
     ExpectNothingLeft();
   }
   // Play waits half a second for the refill thread to prime the buffer; a busy machine may take
-  // longer, and the test's clock must not run before the sound is queued.
-  // Until the refill thread has primed the buffer and set it playing: the manual audio clock
-  // moves only a playing buffer.
-  static void WaitPrimed(CWaveSoundDSStream& stream) {
-    for (int i = 0; i < 300 && (stream.GetDataEnd() == 0 || stream.IsStarting()); ++i) Sleep(10);
+  // longer, and the test's clock must not run before the sound is queued: waits until the
+  // refill thread has primed the buffer and set it playing (the manual audio clock moves only a
+  // playing buffer).
+  static bool WaitPrimed(CWaveSoundDSStream& stream) {
+    return testwait::WaitFor([&] { return stream.GetDataEnd() != 0 && !stream.IsStarting(); });
+  }
+  static bool WaitStopped(CWaveSoundDSStream& stream) {
+    return testwait::WaitFor([&] { return !stream.IsPlaying(); });
   }
   // 44100 Hz 16-bit stereo: 176400 bytes a second.
   static void WriteStereoWave(const std::string& name, int ms) {
@@ -34,7 +38,7 @@ TEST_F(StreamSoundTest, ThreeSecondBufferPrimedWithTwo) {
   EXPECT_EQ(stream.GetLength(), 5000);
   EXPECT_EQ(stream.GetName(), "music.wav");
   ASSERT_TRUE(stream.Play(false, 0));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_TRUE(stream.IsRefillThreadRunning());
   // Two seconds written from the write cursor of the stopped buffer.
@@ -53,26 +57,24 @@ TEST_F(StreamSoundTest, UnloopedSoundStopsByItselfAfterItsLastByte) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.Play(false, 3000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(900);
   Sleep(30);
   EXPECT_TRUE(stream.IsPlaying());
   // Just past the last byte, and then the audio clock stands: a sound that waited for the
   // silence behind its end would never stop. The refill thread notices in its own time.
   StepAudio(110);
-  for (int i = 0; i < 2000 && stream.IsPlaying(); ++i) Sleep(10);
-  EXPECT_FALSE(stream.IsPlaying());
+  ASSERT_TRUE(WaitStopped(stream));
   EXPECT_EQ(stream.GetPosition(), 0);
   EXPECT_FALSE(stream.IsLooping());
   // It plays again from the start.
   ASSERT_TRUE(stream.Play(false, 0));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 100, 2);
   // Started past its end it has nothing to play, and stops at once.
   ASSERT_TRUE(stream.Play(false, 5000));
-  for (int i = 0; i < 20 && stream.IsPlaying(); ++i) Sleep(10);
-  EXPECT_FALSE(stream.IsPlaying());
+  EXPECT_TRUE(WaitStopped(stream));
 }
 
 TEST_F(StreamSoundTest, LoopedSoundWrapsInsideItsLength) {
@@ -80,14 +82,14 @@ TEST_F(StreamSoundTest, LoopedSoundWrapsInsideItsLength) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.Play(true, 3000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   EXPECT_TRUE(stream.IsLooping());
   StepAudio(500);
   EXPECT_NEAR(stream.GetPosition(), 3500, 2);
   StepAudio(1000);
   EXPECT_NEAR(stream.GetPosition(), 500, 2);
   // Past the first refill (a second after the start) the loop goes on.
-  for (int i = 0; i < 300 && stream.GetDataEnd() == 352800u; ++i) Sleep(10);
+  ASSERT_TRUE(testwait::WaitFor([&] { return stream.GetDataEnd() != 352800u; }));
   StepAudio(1200);
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_NEAR(stream.GetPosition(), 1700, 2);
@@ -98,7 +100,7 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.ogg"));
   ASSERT_TRUE(stream.Play(true, 1000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(1500);
   EXPECT_NEAR(stream.GetPosition(), 2500, 2);
   ASSERT_TRUE(stream.Pause());
@@ -106,7 +108,7 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   EXPECT_FALSE(stream.IsPlaying());
   EXPECT_FALSE(stream.IsRefillThreadRunning());
   ASSERT_TRUE(stream.Replay());
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   EXPECT_FALSE(stream.IsPaused());
   EXPECT_TRUE(stream.IsLooping());
   StepAudio(100);
@@ -115,32 +117,32 @@ TEST_F(StreamSoundTest, PauseAndReplayResumeToTheDecodersSecond) {
   // Replay without a pause starts from the beginning.
   ASSERT_TRUE(stream.Stop());
   ASSERT_TRUE(stream.Replay());
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 100, 2);
 }
 
-TEST_F(StreamSoundTest, StopRampsDownRestoresTheVolumeAndRewinds) {
+TEST_F(StreamSoundTest, StopFadesOutInTheMixerRestoresTheVolumeAndRewinds) {
   WriteStereoWave("music.wav", 5000);
   CWaveSoundDSStream stream(device_);
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.SetVolume(-900));
   ASSERT_TRUE(stream.Play(true, 1000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(200);
-  DWORD before = timeGetTime();
   ASSERT_TRUE(stream.Stop());
-  EXPECT_GE(timeGetTime() - before, 25u);
+  // Returned with its fade-out still to play: the mixer's clock has not moved.
+  EXPECT_EQ(platform::testing::FadingTails(device_->GetDirectSound()), 1);
   EXPECT_FALSE(stream.IsPlaying());
   EXPECT_FALSE(stream.IsLooping());
   EXPECT_EQ(stream.GetVolume(), -900);
   EXPECT_EQ(stream.GetPosition(), 0);
   // Play on a playing sound restarts it from the position given.
   ASSERT_TRUE(stream.Play(false, 2000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(100);
   ASSERT_TRUE(stream.Play(false, 1000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(100);
   EXPECT_NEAR(stream.GetPosition(), 1100, 2);
 }
@@ -152,11 +154,11 @@ TEST_F(StreamSoundTest, LostBufferIsRebuiltAndTheSoundGoesOn) {
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.SetVolume(-500));
   ASSERT_TRUE(stream.Play(true, 1000));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(300);
   platform::testing::LoseSoundBuffers(device_->GetDirectSound());
   EXPECT_TRUE(stream.IsPlaying());
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(100);
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_TRUE(stream.IsRefillThreadRunning());
@@ -174,13 +176,12 @@ TEST_F(StreamSoundTest, BufferLostUnderTheRefillThreadIsRebuiltThere) {
   ASSERT_TRUE(stream.Open("music.wav"));
   ASSERT_TRUE(stream.SetVolume(-500));
   ASSERT_TRUE(stream.Play(true, 0));
-  WaitPrimed(stream);
+  ASSERT_TRUE(WaitPrimed(stream));
   StepAudio(300);
   platform::testing::LoseSoundBuffers(device_->GetDirectSound());
   // The next refill comes a second after the priming.
-  for (int i = 0; i < 1000 && !log.Has("CWaveSoundDSStream::_RestoreInnerThread()"); ++i) Sleep(10);
-  ASSERT_TRUE(log.Has("CWaveSoundDSStream::_RestoreInnerThread()"));
-  WaitPrimed(stream);
+  ASSERT_TRUE(testwait::WaitFor([&] { return log.Has("CWaveSoundDSStream::_RestoreInnerThread()"); }));
+  ASSERT_TRUE(WaitPrimed(stream));
   EXPECT_TRUE(stream.IsRefillThreadRunning());
   EXPECT_TRUE(stream.IsPlaying());
   EXPECT_EQ(stream.GetVolume(), -500);

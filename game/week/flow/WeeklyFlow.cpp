@@ -9,6 +9,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/scene/GameScene.h"
 #include "game/week/scene/InnerSceneType.h"
+#include "platform/dshow/dshow.h"
 #include "platform/kernel/Debug.h"
 
 namespace {
@@ -52,6 +53,8 @@ CTalkScene* Talk(Step& s) { return s.screen.GetTalkScene(); }
 
 bool NewGame(Step& s) {
   if (s.screen.GetGameMain()->IsSceneBusy()) return false;
+  // The opening movie follows the prologue: its decoders load meanwhile, off this thread.
+  platform::PreloadMovieDecoders();
   // The prologue's first transition fades in from black.
   if (CTalkScene* talk = Talk(s)) talk->SetColorLayer(CTalkScene::kBlackKey, CTalkScene::kBlack);
   Event(s, 0, 0);

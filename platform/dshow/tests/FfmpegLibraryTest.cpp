@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dshow/FfmpegLibrary.h"
+#include "platform/dshow/dshow.h"
 
 namespace {
 
@@ -41,6 +42,35 @@ TEST(FfmpegLibraryTest, AMissingLibraryOrOneWithoutTheEntryPointsFailsWithItsRea
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+// A preload is the first movie's load, done ahead: what it found (or failed to find, said once)
+// is what Get answers, and a second preload does nothing more.
+TEST(FfmpegLibraryTest, APreloadIsTheLoadTheFirstMovieGets) {
+  using platform::dshow::testing::SetFfmpegLibraryNames;
+  struct Restore {
+    ~Restore() { SetFfmpegLibraryNames(FfmpegLibrary::BuildNames()); }
+  } restore;
+  FfmpegLibrary::Names names = FfmpegLibrary::BuildNames();
+  names[FfmpegLibrary::kAvFormat] = "libvelmora-no-such-library.so.0";
+  SetFfmpegLibraryNames(names);
+  ::testing::internal::CaptureStderr();
+  FfmpegLibrary::Preload();
+  FfmpegLibrary::Preload();
+  EXPECT_EQ(FfmpegLibrary::Get(), nullptr);
+  SetFfmpegLibraryNames(names);  // waits for the preload's thread
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string line = "the movie libraries cannot be loaded (libvelmora-no-such-library.so.0";
+  const size_t first = said.find(line);
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot be loaded", first + line.size()), std::string::npos) << "said once: " << said;
+
+  SetFfmpegLibraryNames(FfmpegLibrary::BuildNames());
+  platform::PreloadMovieDecoders();
+  const FfmpegLibrary* loaded = FfmpegLibrary::Get();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded->avformat_open_input, nullptr);
+  EXPECT_EQ(FfmpegLibrary::Get(), loaded);
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dshow/FfmpegLibrary.h"
 #include "platform/dshow/dshow.h"
 #include "platform/dsound/DirectSound.h"
-#include "platform/kernel/Time.h"
+#include "platform/dsound/tests/WaitFor.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -70,6 +69,7 @@ class FilterGraphTest : public ::testing::Test {
     platform::testing::SetMovieFreeRun(false);
     platform::testing::CaptureFrames(false);
     platform::testing::SetManualAudioClock(false);
+    platform::testing::SetManualMovieClock(false);
     if (sound_ != nullptr) sound_->Release();
     CoUninitialize();
     DestroyWindow(window_);
@@ -84,14 +84,15 @@ class FilterGraphTest : public ::testing::Test {
     return graph;
   }
 
-  // The window's pictures reach the screen at its pumps.
-  void Pump(int milliseconds) {
-    const DWORD until = timeGetTime() + static_cast<DWORD>(milliseconds);
-    do {
+  // The window's pictures reach the screen at its pumps: pumps until the condition holds (or a
+  // generous deadline passes) and answers whether it held.
+  template <class Condition>
+  bool PumpUntil(Condition condition) {
+    return testwait::WaitFor([&] {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (static_cast<int>(until - timeGetTime()) > 0);
+      return condition();
+    });
   }
 
   // One pass of the pump: at most one picture presented.
@@ -221,7 +222,10 @@ TEST_F(FilterGraphTest, ASoundlessMovieHasNoAudioAndASoundOnlyOneNoVideoWindow) 
   sound->Release();
 }
 
+// On the test's clock (the mixer's manual clock keeps the sound from driving the picture).
 TEST_F(FilterGraphTest, RunningPresentsThePicturesOfTheClockInTheOwnerWindowAndPauseHoldsIt) {
+  platform::testing::SetManualAudioClock(true);
+  platform::testing::SetManualMovieClock(true);
   IGraphBuilder* graph = OpenInWindow(u"mov.pak");
   IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
   IMediaPosition* position = Query<IMediaPosition>(graph, IID_IMediaPosition);
@@ -232,23 +236,25 @@ TEST_F(FilterGraphTest, RunningPresentsThePicturesOfTheClockInTheOwnerWindowAndP
   control->Run();
   control->GetState(1, &state);
   EXPECT_EQ(state, State_Running);
-  Pump(700);
-  EXPECT_GT(platform::GetLastPresentedFrame().serial, before) << "pictures were presented at the pumps";
+  // 25 pictures a second: at 0.5 s the latest one due is the 12th (0.48 s).
+  platform::testing::AdvanceMovieClock(500);
+  EXPECT_TRUE(PumpUntil([&] { return PresentedCode(before) == 12; })) << PresentedCode(before);
   control->Pause();
-  Pump(50);  // the last picture due reaches the window
   REFTIME paused = 0;
   position->get_CurrentPosition(&paused);
-  EXPECT_GT(paused, 0.2);
-  const int code = PresentedCode();
-  ASSERT_GE(code, 0) << "the picture is the movie's, scaled to the window";
-  // The picture shown is the one of the clock's time (25 pictures a second), within a few.
-  EXPECT_NEAR(code / 25.0, paused, 0.15);
-  Pump(150);
+  EXPECT_EQ(paused, 0.5);
+  platform::testing::AdvanceMovieClock(300);
   REFTIME still = 0;
   position->get_CurrentPosition(&still);
   EXPECT_EQ(still, paused) << "a paused clock stands";
   control->GetState(1, &state);
   EXPECT_EQ(state, State_Paused);
+  // Running again, it goes on from there.
+  control->Run();
+  platform::testing::AdvanceMovieClock(200);
+  EXPECT_TRUE(PumpUntil([&] { return PresentedCode(before) == 17; })) << PresentedCode(before);
+  position->get_CurrentPosition(&still);
+  EXPECT_DOUBLE_EQ(still, 0.7);
   control->Release();
   position->Release();
   graph->Release();
@@ -262,7 +268,7 @@ TEST_F(FilterGraphTest, TheStopTimeEndsPlaybackThereAndTheGraphStillReportsRunni
   position->put_StopTime(0.4);
   control->Run();
   LONG code = 0;
-  for (int i = 0; i < 200 && events->WaitForCompletion(10, &code) != S_OK; ++i) Pump(5);
+  EXPECT_TRUE(PumpUntil([&] { return events->WaitForCompletion(0, &code) == S_OK; }));
   EXPECT_EQ(code, EC_COMPLETE);
   REFTIME now = 0;
   position->get_CurrentPosition(&now);
@@ -305,12 +311,15 @@ TEST_F(FilterGraphTest, InFreeRunEveryPictureIsPresentedAndTheEndIsTheDuration) 
   LONG code = 0;
   std::vector<int> codes;
   uint64_t seen = serial;
-  for (int i = 0; i < 200000 && events->WaitForCompletion(0, &code) != S_OK; ++i) {
+  EXPECT_TRUE(testwait::WaitFor([&] {
+    // One picture at most a pass, so none is missed.
     PumpOnce();
-    if (platform::GetLastPresentedFrame().serial == seen) continue;
-    seen = platform::GetLastPresentedFrame().serial;
-    codes.push_back(PresentedCode(serial));
-  }
+    if (platform::GetLastPresentedFrame().serial != seen) {
+      seen = platform::GetLastPresentedFrame().serial;
+      codes.push_back(PresentedCode(serial));
+    }
+    return events->WaitForCompletion(0, &code) == S_OK;
+  }));
   EXPECT_EQ(code, EC_COMPLETE);
   platform::testing::MovieStats stats = platform::testing::GetMovieStats(graph);
   EXPECT_EQ(stats.framesDelivered, 50);
@@ -336,10 +345,7 @@ TEST_F(FilterGraphTest, SeekingStartsAtThePictureOfThatTime) {
   const uint64_t serial = platform::GetLastPresentedFrame().serial;
   control->Run();
   int code = -1;
-  for (int i = 0; i < 2000 && code < 0; ++i) {
-    Pump(1);
-    code = PresentedCode(serial);
-  }
+  EXPECT_TRUE(PumpUntil([&] { return (code = PresentedCode(serial)) >= 0; }));
   EXPECT_GE(code, 24);
   EXPECT_LE(code, 26);
   control->Release();
@@ -447,6 +453,8 @@ TEST_F(FilterGraphTest, TheSoundGoesThroughTheWindowsDeviceAtTheVolumeAndBalance
   ASSERT_EQ(DirectSoundCreate8(nullptr, &sound_, nullptr), DS_OK);
   ASSERT_EQ(sound_->SetCooperativeLevel(window_, DSSCL_PRIORITY), DS_OK);
   platform::testing::SetManualAudioClock(true);
+  // The movie's clock stands too, so no sound is passed over while the test listens.
+  platform::testing::SetManualMovieClock(true);
   int rate = 0;
   IGraphBuilder* graph = NewGraph();
   ASSERT_EQ(graph->RenderFile(u"sound.mpg", nullptr), S_OK);
@@ -455,8 +463,10 @@ TEST_F(FilterGraphTest, TheSoundGoesThroughTheWindowsDeviceAtTheVolumeAndBalance
   IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
   IBasicAudio* audio = Query<IBasicAudio>(graph, IID_IBasicAudio);
   control->Run();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the decoder fills its buffer
   auto listen = [&](double* left, double* right, int* crossings) {
+    // A quarter of a second and more decoded before it is mixed.
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] { return platform::testing::GetMovieStats(graph).audioQueuedMs >= 260.0; }));
     std::vector<int16_t> out(static_cast<size_t>(rate) / 4 * 2);
     platform::testing::StepAudio(sound_, static_cast<DWORD>(rate / 4), out.data());
     *left = *right = 0;
@@ -515,11 +525,7 @@ TEST_F(FilterGraphTest, DamagedMoviesEndAndNeverHang) {
       IMediaEvent* events = Query<IMediaEvent>(graph, IID_IMediaEvent);
       control->Run();
       LONG code = 0;
-      bool done = false;
-      for (int k = 0; k < 3000 && !done; ++k) {
-        Pump(1);
-        done = events->WaitForCompletion(0, &code) == S_OK;
-      }
+      const bool done = PumpUntil([&] { return events->WaitForCompletion(0, &code) == S_OK; });
       EXPECT_TRUE(done) << "damaged file " << i << " played to its end";
       events->Release();
       control->Release();

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/dsound/DirectSound.h"
-#include "platform/kernel/Thread.h"
-#include "platform/kernel/Time.h"
+#include "platform/dsound/tests/WaitFor.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -91,6 +90,10 @@ TEST_F(AudioDeviceTest, UnopenableOutputFallsBackToASilentClock) {
   platform::testing::DirectSoundFaults faults;
   faults.failOpenDevice = true;
   platform::testing::SetDirectSoundFaults(faults);
+  platform::testing::SetManualSilentClock(true);
+  struct RealClock {
+    ~RealClock() { platform::testing::SetManualSilentClock(false); }
+  } realClockAfter;
   ::testing::internal::CaptureStderr();
   IDirectSound* device = nullptr;
   IDirectSoundBuffer* primary = nullptr;
@@ -102,7 +105,8 @@ TEST_F(AudioDeviceTest, UnopenableOutputFallsBackToASilentClock) {
   EXPECT_EQ(said.find("sound is silent", first + 1), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 
-  // Every sound's logic still runs: a buffer plays through in real time and stops.
+  // Every sound's logic still runs: a buffer plays through in the clock's time and stops. The
+  // clock is the test's: the output mixes what its time has passed, no more and no less.
   WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
   DSBUFFERDESC desc{};
   desc.dwSize = sizeof desc;
@@ -112,15 +116,23 @@ TEST_F(AudioDeviceTest, UnopenableOutputFallsBackToASilentClock) {
   IDirectSoundBuffer* secondary = nullptr;
   ASSERT_EQ(device->CreateSoundBuffer(&desc, &secondary, nullptr), DS_OK);
   ASSERT_EQ(secondary->Play(0, 0, 0), DS_OK);
-  DWORD status = DSBSTATUS_PLAYING;
-  DWORD start = timeGetTime();
-  // A busy machine only makes it later; never sooner than its tenth of a second.
-  while ((status & DSBSTATUS_PLAYING) && timeGetTime() - start < 20000) {
-    Sleep(5);
-    ASSERT_EQ(secondary->GetStatus(&status), DS_OK);
-  }
-  EXPECT_EQ(status, 0u);
-  EXPECT_GE(timeGetTime() - start, 80u);
+  auto cursor = [&] {
+    DWORD play = 0, write = 0;
+    EXPECT_EQ(secondary->GetCurrentPosition(&play, &write), DS_OK);
+    return play;
+  };
+  auto status = [&] {
+    DWORD bits = 0;
+    EXPECT_EQ(secondary->GetStatus(&bits), DS_OK);
+    return bits;
+  };
+  platform::testing::AdvanceSilentClock(60);
+  ASSERT_TRUE(testwait::WaitFor([&] { return cursor() >= 2646u * 4; })) << cursor();
+  EXPECT_EQ(cursor(), 2646u * 4) << "60 ms of frames";
+  EXPECT_EQ(status(), DSBSTATUS_PLAYING);
+  platform::testing::AdvanceSilentClock(40);
+  EXPECT_TRUE(testwait::WaitFor([&] { return status() == 0; })) << "ends at its tenth of a second";
+  EXPECT_EQ(cursor(), 0u);
   secondary->Release();
   primary->Release();
   device->Release();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/dsound/tests/DSoundFixture.h"
+#include "platform/dsound/tests/WaitFor.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
@@ -165,6 +167,89 @@ TEST_F(SecondaryBufferTest, PanAttenuatesTheOtherSideAndSilenceIsSilent) {
     EXPECT_NEAR(out[1], c.right, 1.0) << c.volume << " " << c.pan;
   }
   EXPECT_EQ(buffer->SetPan(10001), DSERR_INVALIDPARAM);
+}
+
+// A stop with a fade-out returns with the buffer stopped where it was; what it played goes on in
+// the mixer, one volume per millisecond of output, and nothing of it is left after the last.
+TEST_F(SecondaryBufferTest, StopWithFadeOutFadesTheTailOnTheMixersClock) {
+  struct Case {
+    const char* what;
+    WAVEFORMATEX format;
+    DWORD frames;     // of the buffer
+    bool looping;
+    LONG pan;
+    DWORD playedFor;  // output frames before the stop
+    DWORD tailFrames;  // output frames the sound had left (0: more than the fade)
+    bool release;     // the buffer goes while its tail fades
+  };
+  const Case cases[] = {
+      {"same rate", Format(44100, 2, 16), 4410, true, 0, 1000, 0, false},
+      {"resampled, panned", Format(22050, 1, 16), 2205, true, -2000, 3000, 0, false},
+      {"across the loop's wrap", Format(44100, 2, 16), 1100, true, 0, 1000, 0, false},
+      {"near its end", Format(44100, 2, 16), 1500, false, 0, 1000, 500, false},
+      {"released at once", Format(44100, 1, 16), 4410, true, 0, 100, 0, true},
+  };
+  std::vector<LONG> volumes;
+  for (LONG k = 0; k < 25; ++k) volumes.push_back(-150 * k - (k % 3) * 40);
+  const DWORD fadeFrames = (25 * 44100 + 999) / 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirectSoundBuffer* buffer = Make(c.format, c.frames * c.format.nBlockAlign);
+    ASSERT_NE(buffer, nullptr);
+    Fill16(buffer, std::vector<int16_t>(c.frames * c.format.nChannels, 10000));
+    ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+    Step(c.playedFor);
+    const DWORD cursor = PlayCursor(buffer);
+    ASSERT_EQ(platform::StopWithFadeOut(buffer, volumes.data(), static_cast<DWORD>(volumes.size())), DS_OK);
+    DWORD status = 99;
+    ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, 0u) << "stopped at once";
+    EXPECT_EQ(PlayCursor(buffer), cursor) << "where it was";
+    EXPECT_EQ(platform::testing::FadingTails(device_), 1);
+    if (c.release) {
+      buffers_.erase(std::find(buffers_.begin(), buffers_.end(), buffer));
+      buffer->Release();
+    }
+    std::vector<int16_t> out = Step(fadeFrames + 100);
+    const double panLeft = c.pan > 0 ? std::pow(10.0, -c.pan / 2000.0) : 1.0;
+    const double panRight = c.pan < 0 ? std::pow(10.0, c.pan / 2000.0) : 1.0;
+    const DWORD heard = c.tailFrames != 0 ? c.tailFrames : fadeFrames;
+    for (DWORD i = 0; i < fadeFrames + 100; ++i) {
+      const double gain = i < heard ? std::pow(10.0, volumes[i * 1000 / 44100] / 2000.0) : 0.0;
+      ASSERT_NEAR(out[2 * i], 10000 * gain * panLeft, 1.0) << "frame " << i;
+      ASSERT_NEAR(out[2 * i + 1], 10000 * gain * panRight, 1.0) << "frame " << i;
+    }
+    EXPECT_EQ(platform::testing::FadingTails(device_), 0) << "dropped after its last step";
+    if (!c.release) {
+      ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+      EXPECT_EQ(status, 0u);
+    }
+  }
+}
+
+// The buffer is free while its tail fades: played again it sounds at once, the two added.
+TEST_F(SecondaryBufferTest, ABufferPlayedAgainDuringItsFadeSoundsWithItsTail) {
+  IDirectSoundBuffer* buffer = Make(Format(44100, 2, 16), 4410 * 4);
+  ASSERT_NE(buffer, nullptr);
+  Fill16(buffer, std::vector<int16_t>(4410 * 2, 8000));
+  ASSERT_EQ(buffer->SetVolume(-600), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Step(2000);
+  const std::vector<LONG> volumes(25, -600);
+  ASSERT_EQ(platform::StopWithFadeOut(buffer, volumes.data(), 25), DS_OK);
+  ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  const double level = 8000 * std::pow(10.0, -600 / 2000.0);
+  std::vector<int16_t> out = Step(1200);
+  EXPECT_NEAR(out[0], 2 * level, 1.0) << "the tail and the new start";
+  EXPECT_NEAR(out[2 * 1100], 2 * level, 1.0);
+  EXPECT_NEAR(out[2 * 1110], level, 1.0) << "the tail is over";
+  EXPECT_EQ(PlayCursor(buffer), 1200u * 4);
+  // Stopping a buffer that does not play hands nothing over.
+  ASSERT_EQ(buffer->Stop(), DS_OK);
+  ASSERT_EQ(platform::StopWithFadeOut(buffer, volumes.data(), 25), DS_OK);
+  EXPECT_EQ(platform::testing::FadingTails(device_), 0);
 }
 
 TEST_F(SecondaryBufferTest, TwoFullScaleBuffersSaturate) {
@@ -342,12 +427,7 @@ TEST_F(SecondaryBufferTest, CursorsAdvanceInRealTimeWithoutTheManualClock) {
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   // Nothing steps the mixer: the cursor moves on its own. How far it gets in a given time is
   // the machine's business, so only that it moves is checked, with time to spare.
-  DWORD play = 0;
-  for (int i = 0; i < 1000 && play == 0; ++i) {
-    Sleep(10);
-    play = PlayCursor(buffer);
-  }
-  EXPECT_GT(play, 0u);
+  EXPECT_TRUE(testwait::WaitFor([&] { return PlayCursor(buffer) > 0; }));
 }
 
 }  // namespace
