@@ -102,6 +102,7 @@ class CTextSprite : public CSceneObject {
   virtual void SetCharsPerLine(int bytes);
   virtual void SetMaxLines(int lines);
   virtual void SetAppearEffect(int number);
+  int GetAppearEffect() const { return m_AppearEffect; }
   virtual void SetDisappearEffect(int number);
   virtual void SetAppearDuration(int frames);
   virtual void SetDisappearDuration(int frames);

@@ -74,6 +74,14 @@ bool CSoundChannels::SetPan(int group, int channel, int pan) {
 
 bool CSoundChannels::Play(int group, int channel, int count, int fadeMs, int positionMs) {
   SoundChannel& c = GetChannel(group, channel);
+  if (const auto& told = m_StartListeners[group]) {
+    const std::vector<SoundPlaylistEntry>& lists = m_Playlists[group];
+    if (c.kind == 0 && !c.fileName.empty()) {
+      told(c.fileName);
+    } else if (c.kind == 1 && c.listIndex >= 0 && c.listIndex < static_cast<int>(lists.size())) {
+      for (const std::string& name : lists[c.listIndex].names) told(name);
+    }
+  }
   c.loop = count == 0;
   c.active = true;
   c.sound.Stop();

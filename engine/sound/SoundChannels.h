@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ class CSoundChannels : public CSerializable {
   virtual void ClearGroupPlaylists(int group);
   virtual void AddGroupPlaylist(int group, int count, const std::string* names, bool shuffle);
 
+  // Told the file of every start on a channel of the group (each name of a playlist channel's
+  // list), so that the game can note the music the player has heard.
+  void SetStartListener(int group, std::function<void(const std::string& fileName)> listener) {
+    m_StartListeners[group] = std::move(listener);
+  }
+
   // Once per frame: every channel's playlist steps on.
   void Update();
 
@@ -74,4 +81,5 @@ class CSoundChannels : public CSerializable {
   std::array<SoundChannel, kGroups * kChannels> m_Channels;
   std::array<int32_t, kGroups> m_MasterVolume{100, 100, 100};
   std::array<std::vector<SoundPlaylistEntry>, kGroups> m_Playlists;
+  std::array<std::function<void(const std::string&)>, kGroups> m_StartListeners;
 };

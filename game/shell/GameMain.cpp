@@ -63,6 +63,8 @@ CGameMain::CGameMain(GameDevices devices)
   // The host base, the sound device, input, the timer, the sounds, the settings (loaded from
   // cfg.sav) and the channels are members, made in that order before this body.
   if (g_readTextRecordMaker != nullptr) m_ReadTextRecord = g_readTextRecordMaker();
+  // Music heard anywhere in the game opens its track in the music room.
+  m_SoundChannels->SetStartListener(0, [this](const std::string& file) { MarkBgmHeard(file); });
   MakeDirectory("save");
   m_Graphics = std::make_unique<CGraphicsHandle>(devices.direct3D);
   m_SceneFactory = std::make_unique<CSceneFactory>();

@@ -183,10 +183,10 @@ bool ParseQuotedData(std::string_view rest, std::string& text) {
 }
 
 // The byte list of a hex value, with its continuation lines. A line ending in '\' (before any
-// comment) goes on in the next one; a blank line or the end of the file ends the list there,
-// and a comment line between two parts is passed over. A continuation that is no byte list
-// leaves the value unread and is read as a line of its own, as an import does; one that starts
-// with a comma is refused with the value.
+// comment) goes on in the next line that is neither blank nor a comment; the end of the file
+// ends the list there. A continuation that is no byte list (the next value or key) leaves the
+// value unread and is read as a line of its own, as an import does; one that starts with a
+// comma is refused with the value.
 bool ParseHexList(std::string_view first, const std::vector<std::string_view>& lines, size_t& next,
                   std::string& data) {
   std::string list(BeforeComment(first));
@@ -195,16 +195,13 @@ bool ParseHexList(std::string_view first, const std::vector<std::string_view>& l
     std::string_view part;
     while (next < lines.size()) {
       std::string_view line = Trim(lines[next]);
-      if (line.empty() || line[0] != ';') {
+      if (!line.empty() && line[0] != ';') {
         part = BeforeComment(line);
         break;
       }
       ++next;
     }
-    if (next >= lines.size() || part.empty()) {
-      if (next < lines.size()) ++next;
-      break;
-    }
+    if (next >= lines.size()) break;
     if (part.find_first_not_of("0123456789abcdefABCDEF, \t\\") != std::string_view::npos) return false;
     ++next;
     if (part[0] == ',') return false;

@@ -90,8 +90,26 @@ IReadTextRecord* CTalkScene::GetReadTextRecord() { return m_Game->GetReadTextRec
 
 bool CTalkScene::IsHintSwitchOn() { return _Config()->m_Hints != 0; }
 
-// The event table belongs to the week cycle; until it lends its paths no event has a script.
-std::string CTalkScene::GetEventScriptPath(int) { return std::string(); }
+// The event table belongs to the week cycle, which lends its paths through the hook.
+std::string CTalkScene::GetEventScriptPath(int eventId) {
+  const auto path = Hooks().eventScriptPath;
+  return path != nullptr ? path(m_Game, eventId) : std::string();
+}
+
+CPlayData* CTalkScene::_PlayData() {
+  if (m_PlayData != nullptr) return m_PlayData;
+  CMainGameScreen* screen = m_Game->GetMainGameScreen();
+  return screen != nullptr ? screen->GetPlayData() : nullptr;
+}
+
+int CTalkScene::GetHintFlag() {
+  const CPlayData* data = _PlayData();
+  return data != nullptr ? data->GetInt(kPdHintPanel) : 0;
+}
+
+void CTalkScene::SetHintFlag(int flag) {
+  if (CPlayData* data = _PlayData()) data->SetInt(kPdHintPanel, flag);
+}
 
 bool CTalkScene::IsEventSeen(int eventId) {
   CMainGameScreen* screen = m_Game->GetMainGameScreen();
@@ -213,7 +231,7 @@ bool CTalkScene::UpdateFrame() {
     m_ScriptEnded = true;
     if (read != nullptr && !name.empty()) read->MarkScriptRead(name, true);
     if (m_CurrentEvent) {
-      if (const std::optional<int> event = m_CurrentEvent()) m_Game->MarkReplaySeen(*event);
+      if (const std::optional<TalkCurrentEvent> event = m_CurrentEvent()) m_Game->MarkReplaySeen(event->id);
     }
     if (read != nullptr && !name.empty()) {
       read->SetRead(name, m_Control->GetCurrentId(), true);

@@ -35,16 +35,28 @@ class CTalkCgManager;
 class CTalkWindow;
 class CMessageWindow;
 class CConfigData;
+class CPlayData;
+struct EventRecord;
 
 class CTalkScene;
 
 // What the layers above lend the talk scene, installed once before the game thread starts;
-// each may be left null (no report, nothing to restore).
+// each may be left null (no report, nothing to restore, no event has a script).
 struct TalkSceneHooks {
-  // The result report of the running event; scriptPath is the talk scene's script as opened.
-  TalkRecord (*resultReport)(CGameMain* game, const std::string& scriptPath) = nullptr;
+  // The result report of the running event (null: none); scriptPath is the talk scene's script
+  // as opened.
+  TalkRecord (*resultReport)(CGameMain* game, const EventRecord* running, const std::string& scriptPath) = nullptr;
   // The main game screen's own talk scene, which a replay's scene gives its stage back to.
   CTalkScene* (*mainTalkScene)(CGameMain* game) = nullptr;
+  // The script path the event table gives an event id (empty: no such event).
+  std::string (*eventScriptPath)(CGameMain* game, int eventId) = nullptr;
+};
+
+// The event the owning main game screen plays, or names while it shows an event's result alone:
+// its id, and its record for the result report (which only the week cycle reads).
+struct TalkCurrentEvent {
+  int id = 0;
+  const EventRecord* record = nullptr;
 };
 
 class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, public ITalkHost {
@@ -126,8 +138,13 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   CGameMain* GetGame() { return m_Game; }
   bool IsTalkWindowVisible() const { return m_WindowVisible; }
   bool IsReplay() const { return m_Replay; }
-  int GetHintFlag() const { return m_HintFlag; }
-  void SetHintFlag(int flag) { m_HintFlag = flag; }
+  // The player's hint-panel choice of the play-through (1 open), kept in the play data so that
+  // it is saved with the game and cleared by a new game.
+  static constexpr int kPdHintPanel = 71;  // a general value of the parameter block no key reaches
+  int GetHintFlag();
+  void SetHintFlag(int flag);
+  // The play data of the owning main game screen; until one is given, the game's main screen's.
+  void SetPlayData(CPlayData* data) { m_PlayData = data; }
   CScriptState& GetState() { return m_State; }
 
   // A clean stage for the next event (music channel 0 keeps playing; black at key 100), and the
@@ -252,9 +269,11 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   // it, and the window's hint button asks through here (the voice stops first).
   void SetHintWindowOpener(std::function<void()> opener) { m_HintWindowOpener = std::move(opener); }
   void OpenHintWindow();
-  // The id of the event the owning main game screen is playing, if any: an event whose script
-  // ends here becomes replayable in the gallery.
-  void SetCurrentEventSource(std::function<std::optional<int>()> source) { m_CurrentEvent = std::move(source); }
+  // The event the owning main game screen is playing or names, if any: an event whose script
+  // ends here becomes replayable in the gallery, and the result report is that event's.
+  void SetCurrentEventSource(std::function<std::optional<TalkCurrentEvent>()> source) {
+    m_CurrentEvent = std::move(source);
+  }
 
   // The result report.
   void StartMonthReport();
@@ -292,6 +311,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   void _BalloonTalk(int index, int frame, const TalkRecord& line, bool keep, bool log);
   void _RestoreLayer(const TalkCgLayerRecord& record);
   CConfigData* _Config();
+  CPlayData* _PlayData();
   CSoundChannels* _Sounds();
   int32_t _Param(int category, int index);
   int _CancelAllowed() const { return m_Cancel && !cancelLocked; }
@@ -309,9 +329,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   bool m_WindowVisible = true;
   int m_AutoCountdown = 0;
   bool m_HintPanelOpen = false;
-  // The player's hint-panel choice of the play-through (1 open); the week cycle gives it its
-  // place in the play data.
-  int m_HintFlag = 0;
+  CPlayData* m_PlayData = nullptr;
   CScriptState m_State;
   std::unique_ptr<CTaskNode> m_LayerNode;
   CNullTaskNodeHook m_NodeHook;
@@ -319,7 +337,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   std::unique_ptr<CTalkWindow> m_TalkWindow;
   CHintPanel m_HintPanel;
   std::function<void()> m_HintWindowOpener;
-  std::function<std::optional<int>()> m_CurrentEvent;
+  std::function<std::optional<TalkCurrentEvent>()> m_CurrentEvent;
   CAdvTranslatorFactory m_Factory;
   std::unique_ptr<CAdvCommandControl> m_Control;
   bool m_ScriptEnded = false;

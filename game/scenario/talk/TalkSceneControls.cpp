@@ -40,7 +40,7 @@ bool CTalkScene::HandleInput() {
     m_Game->PlayDecideSe();
     m_HintPanel.Close();
     m_HintPanelOpen = false;
-    m_HintFlag = 0;
+    SetHintFlag(0);
     return true;
   }
 
@@ -229,19 +229,19 @@ void CTalkScene::ShowHintPicture(const std::string& picture, int eventId) {
 void CTalkScene::OpenHintPanel() {
   m_HintPanel.Open();
   m_HintPanelOpen = true;
-  m_HintFlag = 1;
+  SetHintFlag(1);
 }
 
 void CTalkScene::OpenHintPanelNow() {
   m_HintPanel.OpenNow();
   m_HintPanelOpen = true;
-  m_HintFlag = 1;
+  SetHintFlag(1);
 }
 
 void CTalkScene::CloseHintPanelByPlayer() {
   m_HintPanel.Close();
   m_HintPanelOpen = false;
-  m_HintFlag = 0;
+  SetHintFlag(0);
 }
 
 void CTalkScene::SuppressHintPanel(bool on) {

@@ -56,7 +56,9 @@ int CTalkScene::CountLines(const std::string& text) {
 
 std::string CTalkScene::_BuildReport() {
   const auto build = Hooks().resultReport;
-  return build != nullptr ? build(m_Game, m_Control->GetFileName()).text : std::string();
+  if (build == nullptr) return std::string();
+  const std::optional<TalkCurrentEvent> event = m_CurrentEvent ? m_CurrentEvent() : std::nullopt;
+  return build(m_Game, event ? event->record : nullptr, m_Control->GetFileName()).text;
 }
 
 int CTalkScene::_ShowReportFrom(int line) {

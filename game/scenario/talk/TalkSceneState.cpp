@@ -233,16 +233,12 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
   // from: the scene stays ended over the stage it left.
   const bool ended = !s.scriptPath.empty() && s.commandId == static_cast<int32_t>(CAdvCommand::kNoId);
   if (ended) m_ScriptEnded = true;
-  if (!s.scriptPath.empty() && !ended && !OpenScriptAt(s.scriptPath, static_cast<uint32_t>(s.commandId))) {
-    // Half a script's stage would hang on the player: the scene ends on the black stage.
+  // A script that cannot be reopened ends at once; the saved stage still comes back around it.
+  const bool lost = !s.scriptPath.empty() && !ended && !OpenScriptAt(s.scriptPath, static_cast<uint32_t>(s.commandId));
+  if (lost) {
     DebugPrintf("CTalkScene::RestoreState() 保存されたスクリプトを開けません。<%s>", s.scriptPath.c_str());
     m_Control->Reset();
-    m_State.scriptPath.clear();
-    m_State.commandId = 0;
     m_ScriptEnded = true;
-    cancelLocked = false;
-    skipCancelLocked = false;
-    return;
   }
   if (s.windowShown != 0) {
     m_State.windowShown = 1;
@@ -280,9 +276,14 @@ void CTalkScene::RestoreState(const CScriptState& saved) {
   if (s.hintShown != 0) m_HintPanel.Load(s.hintPicture, s.hintEventId);
   cancelLocked = false;
   skipCancelLocked = false;
-  if (_Config()->m_Hints != 0 && s.hintShown != 0 && m_HintFlag == 1 && s.hintSuppressed == 0) {
+  if (_Config()->m_Hints != 0 && s.hintShown != 0 && GetHintFlag() == 1 && s.hintSuppressed == 0) {
     m_HintPanel.OpenNow();
     m_HintPanelOpen = true;
   }
   m_State.CopyFrom(s);
+  if (lost) {
+    // No script runs: a save taken now names none.
+    m_State.scriptPath.clear();
+    m_State.commandId = 0;
+  }
 }

@@ -30,7 +30,7 @@ void CBalloonSampleScene::ShowPage() {
     balloon.SetFrame(n % kFrames);
     balloon.SetShowEffect(n, 30);
     balloon.SetHideEffect(n, 30);
-    balloon.SetRevealEffect(n, 10);
+    balloon.SetRevealEffect(1, 10);  // the show and hide effects vary; the reveal stays one
     balloon.SetRevealDelay(2);
     balloon.SetText(FormatString("表示エフェクト%2d番なんだかんねっ!!", n));
     balloon.Show();

@@ -42,7 +42,7 @@ CSceneObject* CConfigPageFactory::Create(int type) {
 void CConfigPageFactory::Destroy(CSceneObject* object) { delete object; }
 
 CConfigScene::CConfigScene() {
-  // Written once, on the way out, where a failure can still keep the screen open.
+  // Written once, on the way out.
   m_Backup.SetAutoSave(false);
 }
 
@@ -101,10 +101,10 @@ void CConfigScene::_ApplyDefaults() {
     if (CConfigPage* page = GetPage(k)) page->OnDefaults();
 }
 
-bool CConfigScene::_StoreBackup() {
-  if (m_Backup.Save()) return true;
-  DebugPrintf("CConfigScene::Update() 設定ファイルを書き込めないため、画面を閉じません。<%s>", kConfigPath);
-  return false;
+// A failed write (a full disc) must not trap the player here: it is logged and the screen
+// leaves; the live settings are written again when the game ends.
+void CConfigScene::_StoreBackup() {
+  if (!m_Backup.Save()) DebugPrintf("CConfigScene::Update() 設定ファイルを書き込めません。<%s>", kConfigPath);
 }
 
 void CConfigScene::_Leave() {
@@ -127,13 +127,8 @@ void CConfigScene::Update() {
   }
   if (busy) return;
 
-  for (int i = 0; i < CSystemTabBar::kTabCount; ++i) {
-    CButtonBase& tab = m_TabBar.GetTab(i);
-    if (!tab.IsTurnedOn() || _StoreBackup()) continue;
-    tab.TurnOff();
-    m_TabBar.GetTab(CSystemTabBar::kOptionsTab).TurnOn();
-    return;
-  }
+  for (int i = 0; i < CSystemTabBar::kTabCount; ++i)
+    if (m_TabBar.GetTab(i).IsTurnedOn()) _StoreBackup();
   if (m_TabBar.Act()) {
     m_Leaving = true;
     return;
@@ -149,20 +144,14 @@ void CConfigScene::Update() {
     } else if (j == kDefaultsButton) {
       _ApplyDefaults();
     } else if (j == kOkButton) {
-      if (!_StoreBackup()) {
-        button.TurnOff();
-        return;
-      }
+      _StoreBackup();
       _Leave();
       return;
     } else if (j == kCancelButton) {
       m_Game->GetConfig()->CopyFrom(m_Backup);
       m_Game->ApplyConfig();
       m_Game->PlayCancelSe();
-      if (!_StoreBackup()) {
-        button.TurnOff();
-        return;
-      }
+      _StoreBackup();
       _Leave();
       return;
     }
@@ -171,7 +160,8 @@ void CConfigScene::Update() {
   // The cancel input leaves every change in force, as OK does.
   if (m_Game->IsCancelPressed()) {
     m_Game->PlayCancelSe();
-    if (_StoreBackup()) _Leave();
+    _StoreBackup();
+    _Leave();
   }
 }
 

@@ -57,8 +57,8 @@ class CConfigScene : public CScene {
 
  private:
   void _ApplyDefaults();
-  // The copy from the start into save\cfg.sav; false (with a log line) keeps the screen open.
-  bool _StoreBackup();
+  // The copy from the start into save\cfg.sav; a failure is logged and the screen leaves anyway.
+  void _StoreBackup();
   void _Leave();
 
   CConfigData m_Backup;

@@ -9,7 +9,9 @@
 
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
+#include "game/shell/data/ConfigData.h"
 #include "game/shell/tests/support/GameHarness.h"
+#include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
@@ -223,6 +225,50 @@ TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
   ASSERT_TRUE(save.Load(kSuspendSavePath));
   EXPECT_EQ(save.GetPlayData()->innerScene, 5);
   EXPECT_EQ(save.m_HasGame, 1) << "a screen in use marks the save as holding a game";
+}
+
+}  // namespace
+
+namespace {
+
+// Music heard anywhere (a screen's own music, a script's, a restored game's) opens its track in
+// the music room; the table is matched by its path whatever the letter case.
+TEST(GameMainMusic, EveryStartOfMusicMarksItsTrackHeard) {
+  struct Case {
+    const char* what;
+    int group;
+    std::string file;
+    bool list, play;
+    int track;  // heard afterwards, or -1: none
+  } cases[] = {
+      {"music started", 0, "bgm\\bgm_005.ogg", false, true, 4},
+      {"another case of letters", 0, "BGM\\Bgm_006.OGG", false, true, 5},
+      {"the last track's odd name", 0, "bgm\\Pelotrin_Full_Vo Off.ogg", false, true, 18},
+      {"a music list", 0, "bgm\\bgm_008.ogg", true, true, 7},
+      {"opened but never started", 0, "bgm\\bgm_009.ogg", false, false, -1},
+      {"not music", 1, "bgm\\bgm_010.ogg", false, true, -1},
+      {"no track of the room", 0, "bgm\\bgm_099.ogg", false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    CHeadlessGame host;
+    CSoundChannels* channels = host.Game().GetSoundChannels();
+    if (c.list) {
+      channels->ClearGroupPlaylists(c.group);
+      channels->AddGroupPlaylist(c.group, 1, &c.file, false);
+      channels->OpenList(c.group, 2, 0);
+    } else {
+      channels->OpenFile(c.group, 2, c.file);
+    }
+    if (c.play) channels->Play(c.group, 2, 0, 0, 0);
+    std::vector<int> heard;
+    const CConfigData& config = *host.Game().GetConfig();
+    for (int t = 0; t < CConfigData::kBgmTableSize; ++t)
+      if (config.m_BgmHeard[t] != 0) heard.push_back(t);
+    EXPECT_EQ(heard, c.track < 0 ? std::vector<int>{} : std::vector<int>{c.track});
+    host.Game().GetConfig()->SetAutoSave(false);
+  }
 }
 
 }  // namespace

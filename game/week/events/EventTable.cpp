@@ -291,6 +291,8 @@ bool CEventTable::_Parse(CCsvReader& reader) {
     }
     if (last < 0) continue;
     const bool continuation = f[kColFile].empty();
+    // Nothing to continue yet: none of its cells is read, so none can complain.
+    if (continuation && m_Records.empty()) continue;
     if (bytes > kMaxEventLineBytes) {
       DebugPrintf("CEventTable::Load() %d件目: 行が長すぎるため読み飛ばします", row);
       skippingContinuation |= !continuation;
@@ -309,7 +311,6 @@ bool CEventTable::_Parse(CCsvReader& reader) {
     bool numbersGood = !conditionOverflow && !setFlagOverflow;
 
     if (continuation) {
-      if (m_Records.empty()) continue;
       if (skippingContinuation) {
         DebugPrintf("CEventTable::Load() %d件目: 読み飛ばしたイベントの続きのため読み飛ばします", row);
         continue;

@@ -345,12 +345,8 @@ TalkRecord BuildResultReport(const CPlayData& playData, const EventRecord* runni
   return record;
 }
 
-TalkRecord CurrentResultReport(CGameMain* game, const std::string& scriptPath) {
+TalkRecord CurrentResultReport(CGameMain* game, const EventRecord* running, const std::string& scriptPath) {
   CMainGameScreen* screen = game != nullptr ? game->GetMainGameScreen() : nullptr;
   if (screen == nullptr) return TalkRecord();
-  const CPlayData& data = *screen->GetPlayData();
-  const EventRecord* running = nullptr;
-  if (CEventTable* table = game->GetEventTable(); table != nullptr && (data.GetInt(CEventRunner::kPdEventRunning) & 0xFF) != 0)
-    running = table->FindById(static_cast<int>(data.GetInt(CEventRunner::kPdEventId)));
-  return BuildResultReport(data, running, scriptPath);
+  return BuildResultReport(*screen->GetPlayData(), running, scriptPath);
 }

@@ -15,6 +15,7 @@ struct EventRecord;
 // scriptPath: the talk scene's current script, as it was opened.
 TalkRecord BuildResultReport(const CPlayData& playData, const EventRecord* running, const std::string& scriptPath);
 
-// The report of the game's running event (the one the play data names while it runs), as the
-// talk scene asks for it; empty without a main game screen.
-TalkRecord CurrentResultReport(CGameMain* game, const std::string& scriptPath);
+// The report over the play data of the game's main game screen, for the event that screen runs
+// or names (running, null: none), as the talk scene asks for it; empty without a main game
+// screen.
+TalkRecord CurrentResultReport(CGameMain* game, const EventRecord* running, const std::string& scriptPath);

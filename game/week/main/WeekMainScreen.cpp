@@ -61,9 +61,10 @@ void CWeekMainScreen::CreateTalkScene() {
   m_Talk.reset();
   m_Talk = std::make_unique<CTalkScene>(m_Game, nullptr, m_Replay != 0);
   m_Talk->SetHintWindowOpener([this] { m_HintWindow.Open(); });
-  m_Talk->SetCurrentEventSource([this]() -> std::optional<int> {
+  m_Talk->SetPlayData(&m_PlayData);
+  m_Talk->SetCurrentEventSource([this]() -> std::optional<TalkCurrentEvent> {
     const EventRecord* event = _Runner().GetCurrent();
-    return event != nullptr ? std::optional<int>(event->id) : std::nullopt;
+    return event != nullptr ? std::optional<TalkCurrentEvent>({event->id, event}) : std::nullopt;
   });
 }
 
@@ -386,9 +387,15 @@ CTalkScene* PersistentTalkScene(CGameMain* game) {
   return screen != nullptr ? screen->GetTalkScene() : nullptr;
 }
 
+std::string EventScriptPath(CGameMain* game, int eventId) {
+  CEventTable* table = game != nullptr ? game->GetEventTable() : nullptr;
+  return table != nullptr ? table->GetScriptPath(eventId) : std::string();
+}
+
 void InstallTalkSceneHooks() {
   TalkSceneHooks hooks;
   hooks.resultReport = CurrentResultReport;
   hooks.mainTalkScene = PersistentTalkScene;
+  hooks.eventScriptPath = EventScriptPath;
   CTalkScene::InstallHooks(hooks);
 }

@@ -102,6 +102,10 @@ TEST_F(PixelShaderTest, ArithmeticInstructionsAndConstants) {
       {"ps.1.1\ntex t0\nmov r0, t0.a\n", 0xFFFFFFFFu},
       {"ps.1.1 // colour times the diffuse\ntex t0\nmul_x2 r0, t0, v0\n", 0xFF804020u},
       {"ps.1.1\ndef c0, 0,0,0,0\ndef c1, 1,1,1,1\ndef c2, 0.5,0.5,0.5,0.5\nlrp r0, c2, c1, c0\n", 0x80808080u},
+      // The condition made alone in r0.a from a texture register, then the whole of r0 chosen.
+      {"ps.1.1\ndef c1, 1,0,0,1\ndef c2, 0,0,1,1\ntexcoord t0\nmov r0.a, t0\ncnd r0, r0.a, c1, c2\n", 0xFFFF0000u},
+      {"ps.1.1\ndef c1, 1,0,0,1\ndef c2, 0,0,1,1\ntexcoord t0\nmov r0.a, 1-t0\ncnd r0, r0.a, c1, c2\n", 0xFF0000FFu},
+      {"ps.1.1\ndef c1, 1,0,0,1\ndef c2, 0,0,1,1\ntex t0\nmov r0.a, t0\ncnd r0, r0.a, c1, c2\n", 0xFFFF0000u},
   };
   int x = 0;
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ class TalkSceneReportTest : public TalkSceneTest {
   void SetUp() override {
     TalkSceneTest::SetUp();
     TalkSceneHooks hooks;
-    hooks.resultReport = [](CGameMain*, const std::string&) {
+    hooks.resultReport = [](CGameMain*, const EventRecord*, const std::string&) {
       TalkRecord record;
       record.text = g_Report;
       return record;

@@ -167,20 +167,30 @@ TEST_F(TalkLayerTest, WithCtrlHeldATransitionHappensAtOnceButTheLoopsStillFadeIn
 
 using TalkStateTest = TalkSceneTest;
 
-TEST_F(TalkStateTest, ARestoredStateNamingAMissingScriptEndsOnABlackStage) {
+TEST_F(TalkStateTest, ARestoredStateNamingAMissingScriptEndsButStillRebuildsItsStage) {
   CScriptState saved;
   saved.scriptPath = "scr\\gone\\sc_999.txt";
   saved.commandId = 5;
   saved.RecordImageLayer(100, "bg\\bg01.bmp").shown = 1;
   saved.windowShown = 1;
+  TalkSoundRecord& music = saved.sounds[0];
+  music.looping = 1;
+  music.fileName = "bgm\\bgm_001.ogg";
+  music.volume = 80;
   scene_->RestoreState(saved);
   int lines = 0;
   for (const std::string& line : log_.lines) lines += line.rfind("CTalkScene::RestoreState()", 0) == 0 ? 1 : 0;
   EXPECT_EQ(lines, 1) << log_.lines.size();
   EXPECT_TRUE(scene_->IsScriptEnded());
-  ASSERT_EQ(scene_->GetState().layers.size(), 1u);
-  EXPECT_EQ(scene_->GetState().layers[0]->kind, 2) << "only the black fill";
-  EXPECT_FALSE(scene_->GetTalkWindow()->IsWindowShown());
+  EXPECT_EQ(scene_->GetState().scriptPath, "") << "no script runs to be saved again";
+  const TalkCgLayerRecord* picture = scene_->GetState().FindLayerRecord(100);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->kind, 0);
+  EXPECT_EQ(picture->file, "bg\\bg01.bmp");
+  EXPECT_EQ(picture->shown, 1);
+  EXPECT_TRUE(scene_->GetTalkWindow()->IsWindowShown());
+  EXPECT_TRUE(Called("OpenFile 0 0 bgm\\bgm_001.ogg"));
+  EXPECT_TRUE(Called("Play 0 0 0 500 0"));
 }
 
 TEST_F(TalkStateTest, AStateCapturedAfterItsScriptEndedRestoresEndedWithItsStageAndNoComplaint) {

@@ -270,13 +270,13 @@ TEST_F(TalkSceneStepTest, AnEventWhoseScriptEndsBecomesReplayableOnlyAtItsEnd) {
   ASSERT_TRUE(scene_->IsScriptEnded());
   EXPECT_EQ(config.m_ReplaySeen[7] + config.m_ReplaySeen[8], 0) << "no screen tells an event: nothing is marked";
 
-  std::optional<int> current = std::nullopt;
+  std::optional<TalkCurrentEvent> current = std::nullopt;
   scene_->SetCurrentEventSource([&current] { return current; });
   OpenCounting(2);
   for (int i = 0; i < 5 && !scene_->IsScriptEnded(); ++i) Frame();
   EXPECT_EQ(config.m_ReplaySeen[7] + config.m_ReplaySeen[8], 0) << "no event current";
 
-  current = 501;
+  current = TalkCurrentEvent{501, nullptr};
   OpenCounting(2);
   Frame();
   EXPECT_EQ(config.m_ReplaySeen[7], 0) << "still playing";

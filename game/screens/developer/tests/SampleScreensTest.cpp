@@ -80,6 +80,7 @@ TEST(BalloonSample, PagesGiveEachBalloonItsFrameAndEffects) {
       const int n = 4 * page + i;
       EXPECT_EQ(sample->GetBalloon(i).GetFrameIndex(), n % 9) << page << " " << i;
       EXPECT_TRUE(sample->GetBalloon(i).IsVisible()) << page << " " << i;
+      EXPECT_EQ(sample->GetBalloon(i).GetTextSprite().GetAppearEffect(), 1) << "one reveal for every balloon";
     }
   }
   Key(host, kKeyLeft);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,24 +186,12 @@ TEST(OptionsScreen, DefaultsResetTheOptionsAndTheLastSlotButKeepTheNoticeAndUnlo
   h.Leave();
 }
 
-TEST(OptionsScreen, LeavingWritesTheSettingsFromTheStartAndAFailedWriteKeepsTheScreenOpen) {
+TEST(OptionsScreen, LeavingWritesTheSettingsFromTheStart) {
   OptionsFolder dir;
   OptionsHost h;
   h.host.Config().m_TextSpeed = 30;
   h.Enter();
   h.host.Config().m_TextSpeed = 70;  // a change made on the screen
-  std::filesystem::create_directories(dir.Path() + "/save/cfg.sav");  // a folder where the file goes
-  {
-    LogCapture log;
-    h.Click(712 + 20, 40 + 10, 0);
-    EXPECT_TRUE(Logged(log, "CConfigScene::Update()")) << "one line says why the screen stays";
-    ASSERT_NE(h.Screen(), nullptr);
-    EXPECT_FALSE(h.Screen()->IsLeaving());
-    h.host.Step(20);
-    EXPECT_EQ(h.host.CurrentScene(), ToSceneId(OuterSceneType::kConfig));
-    EXPECT_FALSE(h.Screen()->GetOptionButton(CConfigScene::kOkButton).IsOn()) << "OK can be clicked again";
-  }
-  std::filesystem::remove(dir.Path() + "/save/cfg.sav");
   h.Click(712 + 20, 40 + 10, 20);
   EXPECT_EQ(h.host.CurrentScene(), ToSceneId(OuterSceneType::kLoad));
   CConfigData stored;
@@ -211,6 +200,46 @@ TEST(OptionsScreen, LeavingWritesTheSettingsFromTheStartAndAFailedWriteKeepsTheS
   EXPECT_EQ(stored.m_TextSpeed, 30) << "the copy from the start";
   EXPECT_EQ(h.host.Config().m_TextSpeed, 70) << "the live settings reach the file at exit";
   h.Leave();
+}
+
+// A full disc must not trap the player: every way out leaves, and the log says the file was not
+// written; the live settings are still written when the game ends.
+TEST(OptionsScreen, AFailedWriteIsLoggedAndEveryWayOutStillLeaves) {
+  struct Case {
+    const char* way;
+    POINT click;  // {-1, -1}: the cancel input
+    OuterSceneType after;
+  } cases[] = {
+      {"OK", {712 + 20, 40 + 10}, OuterSceneType::kLoad},
+      {"cancel", {640 + 20, 40 + 10}, OuterSceneType::kLoad},
+      {"cancel input", {-1, -1}, OuterSceneType::kLoad},
+      {"load tab", {56 + 20, 48 + 10}, OuterSceneType::kLoad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    OptionsFolder dir;
+    auto h = std::make_unique<OptionsHost>();
+    h->host.Config().m_TextSpeed = 30;
+    h->Enter();
+    h->host.Config().m_TextSpeed = 70;
+    std::filesystem::create_directories(dir.Path() + "/save/cfg.sav");  // a folder where the file goes
+    LogCapture log;
+    if (c.click.x < 0) {
+      h->host.Press(kEscape);
+      h->host.Step(21);
+    } else {
+      h->Click(c.click.x, c.click.y, 20);
+    }
+    EXPECT_TRUE(Logged(log, "CConfigScene::Update()"));
+    EXPECT_EQ(h->host.CurrentScene(), ToSceneId(c.after));
+    std::filesystem::remove(dir.Path() + "/save/cfg.sav");
+    const int live = h->host.Config().m_TextSpeed;
+    h.reset();  // the game ends
+    CConfigData stored;
+    stored.SetAutoSave(false);
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.m_TextSpeed, live);
+  }
 }
 
 // The frame (after the one that showed it) in which each glyph of the second sample line began to

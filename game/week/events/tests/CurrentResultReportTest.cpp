@@ -1,5 +1,5 @@
-// The report the talk scene asks the game for: the main game screen's play data and, while an
-// event runs, that event.
+// The report the talk scene asks the game for: the main game screen's play data and the event
+// the screen runs or names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(CurrentResultReport, IsTheRunningEventsReportOverTheGamesPlayData) {
+TEST(CurrentResultReport, IsTheNamedEventsReportOverTheGamesPlayData) {
   testsupport::TempDir dir;
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
@@ -22,12 +22,18 @@ TEST(CurrentResultReport, IsTheRunningEventsReportOverTheGamesPlayData) {
   const std::string script = "scr\\x\\y.txt";
   const std::string expected = BuildResultReport(data, nullptr, script).text;
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(CurrentResultReport(&host.Game(), script).text, expected);
-  // No table: the running flag names nothing to look up.
-  data.SetInt(CEventRunner::kPdEventRunning, 1);
-  data.SetInt(CEventRunner::kPdEventId, 12345);
-  EXPECT_EQ(CurrentResultReport(&host.Game(), script).text, expected);
-  EXPECT_EQ(CurrentResultReport(nullptr, script).text, "");
+  EXPECT_EQ(CurrentResultReport(&host.Game(), nullptr, script).text, expected);
+  EXPECT_EQ(CurrentResultReport(nullptr, nullptr, script).text, "");
+
+  // The record named gives the set-flag lines, whatever the play data says runs.
+  data.SetInt(CEventRunner::kPdCategory, 23);
+  data.SetInt(CEventRunner::kPdNumber, 0);
+  data.SetInt(CEventRunner::kPdEventRunning, 0);
+  EventRecord named;
+  named.category = 23;
+  named.setFlags.push_back(CEventTable::_SetEventSetFlag("[106-13]+=7"));
+  EXPECT_EQ(CurrentResultReport(&host.Game(), nullptr, script).text, "");
+  EXPECT_EQ(CurrentResultReport(&host.Game(), &named, script).text, "ロミカの恩義が 7 (+7) になりました。");
 }
 
 }  // namespace

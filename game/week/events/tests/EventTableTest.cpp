@@ -247,13 +247,17 @@ TEST(EventTable, LoadReadsRowsAndContinuationRows) {
 
 TEST(EventTable, DuplicateIdsFindTheFirstAndContinuationBeforeAnyEventIsIgnored) {
   CEventTable table;
+  LogCapture log;
   ASSERT_TRUE(LoadTable(table,
                         ",,,,,,,,,[1-0]==0,[1-0]=1\n"
+                        ",,,,,,,,,[1-0]??0,[1-0]-=1,,,x\n"  // cells that would not parse: never read
                         "a,7,1,1,0,f,first\n"
                         "b,7,1,1,0,f,second\n"));
   ASSERT_EQ(table.GetCount(), 2u);
   EXPECT_EQ(table.GetScriptPath(7), "scr\\f\\first.txt");
   EXPECT_TRUE(table.GetRecord(0)->conditions.empty());
+  EXPECT_TRUE(table.GetRecord(0)->setFlags.empty());
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
 TEST(EventTable, BadRowsAreSkippedWithOneLogLineEach) {

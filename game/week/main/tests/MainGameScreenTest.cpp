@@ -11,8 +11,10 @@
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "game/scenario/script/ScriptPlayer.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/ReadTextRecord.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/GameHarness.h"
@@ -207,6 +209,34 @@ TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSce
   }
 }
 
+TEST_F(MainGameScreenTest, TheOpenHintPanelIsKeptWithTheGameAndForgottenByANewGame) {
+  host_.Game().GetConfig()->m_Hints = 1;
+  CTalkScene& talk = *Screen().GetTalkScene();
+  talk.ShowHintPicture("obj\\f000_001.bmp", 2300);  // any picture serves
+  talk.OpenHintPanelNow();
+  CSaveData open;
+  Screen().SaveState(&open);
+  talk.CloseHintPanelByPlayer();
+  CSaveData closed;
+  Screen().SaveState(&closed);
+
+  Screen().RestoreState(&open);
+  EXPECT_TRUE(talk.GetHintPanel().IsOpen()) << "the player had it open in that game";
+  EXPECT_EQ(talk.GetHintFlag(), 1);
+  Screen().RestoreState(&closed);
+  EXPECT_FALSE(talk.GetHintPanel().IsOpen());
+  EXPECT_EQ(talk.GetHintFlag(), 0);
+
+  Screen().RestoreState(&open);
+  Screen().Reset();
+  EXPECT_EQ(talk.GetHintFlag(), 0) << "a new game starts with the panel closed";
+  talk.ShowHintPicture("obj\\f000_001.bmp", 2300);
+  CSaveData fresh;
+  Screen().SaveState(&fresh);
+  Screen().RestoreState(&fresh);
+  EXPECT_FALSE(talk.GetHintPanel().IsOpen()) << "nothing of the last game opens it";
+}
+
 TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
   CSaveData save;
   CPlayData& saved = *save.GetPlayData();
@@ -367,6 +397,44 @@ TEST_F(MainGameScreenTest, TheInstalledHooksAnswerThePersistentScreensTalkSceneE
   main.RestoreState(*host_.Game().GetSaveData()->GetScriptState());
   EXPECT_NE(main.GetState().FindLayerRecord(200), nullptr) << "the stored stage";
   CTalkScene::InstallHooks(TalkSceneHooks{});
+}
+
+// The game with its read ranges kept, as the program runs it.
+class MainGameScreenReadTest : public ::testing::Test {
+ protected:
+  struct ScriptServices {
+    ScriptServices() { InstallScriptServices(); }
+    ~ScriptServices() {
+      CGameMain::SetReadTextRecordMaker(nullptr);
+      CGameMain::SetToolModeQuery(nullptr);
+      CMainGameScreen::SetScriptPlayerMaker(nullptr);
+      CTalkScene::InstallHooks(TalkSceneHooks{});
+    }
+  };
+  SampleGame sample_;
+  ScriptServices services_;
+  CHeadlessGame host_;
+};
+
+TEST_F(MainGameScreenReadTest, TheHintPanelMarksAnEventReadInAnEarlierPlayThrough) {
+  InstallTalkSceneHooks();
+  CTalkScene& talk = *static_cast<CWeekMainScreen*>(host_.Game().GetMainGameScreen())->GetTalkScene();
+  IReadTextRecord* read = host_.Game().GetReadTextRecord();
+  ASSERT_NE(read, nullptr);
+  const std::string script = "scr\\category_023\\sc_023_000.txt";  // event 2300's
+  read->MarkScriptRead(script, true);
+
+  talk.ShowHintPicture("obj\\f000_001.bmp", 2300);  // any picture serves
+  EXPECT_EQ(talk.GetHintPanel().GetScriptPath(), script);
+  EXPECT_EQ(talk.GetHintPanel().GetMark(), CHintPanel::kMarkRead);
+  host_.PlayData().params.MarkEventSeen(2300);
+  EXPECT_EQ(talk.GetHintPanel().GetMark(), CHintPanel::kMarkSeen) << "seen in this play-through wins";
+
+  talk.ShowHintPicture("obj\\f000_001.bmp", 2301);  // never read
+  EXPECT_EQ(talk.GetHintPanel().GetMark(), CHintPanel::kMarkNew);
+  talk.ShowHintPicture("obj\\f000_001.bmp", 987654);  // no such event: no script to have read
+  EXPECT_EQ(talk.GetHintPanel().GetScriptPath(), "");
+  EXPECT_EQ(talk.GetHintPanel().GetMark(), CHintPanel::kMarkNew);
 }
 
 TEST_F(MainGameScreenTest, AReplayOfAnEventTheTableLacksLeavesAtOnce) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scenario/talk/TalkScene.h"
+#include "game/week/events/ResultReport.h"
 #include "game/week/month/LetterTable.h"
 #include "game/week/month/tests/MonthTestSupport.h"
 #include "tools/sample-data/lib/SampleEvents.h"
@@ -102,6 +104,39 @@ TEST_F(LetterTest, AReadLetterAsksAndButtonOneShowsOnlyItsResult) {
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
   EXPECT_EQ(Data().GetInt(16), 0);
   EXPECT_EQ(Data().GetInt(17), 0);
+}
+
+TEST_F(LetterTest, AReadLettersResultsOnlyShowTheResultTextOfTheLetterItNames) {
+  // The fixed letter raises the first friend's rating; nothing in the play data says an event
+  // runs, so only the letter the screen names can give the text.
+  Events("l,2300,23,1,0,category_023,sc_023_000,0,0,,[106-12]+=5,,,,0,0,0\r\n");
+  TalkSceneHooks hooks;
+  hooks.resultReport = CurrentResultReport;
+  CTalkScene::InstallHooks(hooks);
+  struct Uninstall {
+    ~Uninstall() { CTalkScene::InstallHooks(TalkSceneHooks{}); }
+  } uninstall;
+  Params().AddReadLetter(kFirstPicture);
+  auto letter = Started();
+  ASSERT_TRUE(RunToStep(*letter, 21));
+  letter->Answer(1);
+  // As the screen's adapter runs it: the letter moves on only in frames the talk scene, paging
+  // the report, did not take.
+  const std::string before = Talk().GetState().message.text;
+  std::string shown;
+  for (int i = 0; i < 2000 && letter->GetStep() != 46; ++i) {
+    if (i % 3 == 0) host_.Press(0x20);
+    host_.Step();
+    if (!Talk().UpdateFrame()) letter->Update();
+    const CScriptState& state = Talk().GetState();
+    if (state.reportActive != 0 && state.message.text != before) shown = state.message.text;
+  }
+  EXPECT_EQ(shown, "サフィラの恩義が 5 (+5) になりました。");
+  pressEvery_ = 3;
+  ASSERT_TRUE(RunToFlow(*letter));
+  EXPECT_TRUE(Played().empty()) << "no scene plays";
+  EXPECT_EQ(Data().GetInt(2369), 5) << "the set-flag applied once, after its text";
+  EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
 }
 
 TEST_F(LetterTest, AReadLetterReplayedPlaysItsSceneWithoutAddingItTwice) {

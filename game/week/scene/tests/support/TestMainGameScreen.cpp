@@ -7,7 +7,13 @@
 CTestMainGameScreen::CTestMainGameScreen(CHeadlessGame& host, CEventTable* table)
     : m_Host(host),
       m_Talk(std::make_unique<CTalkScene>(&host.Game(), nullptr, false)),
-      m_Runner(table, &host.PlayData(), this) {}
+      m_Runner(table, &host.PlayData(), this) {
+  // As the week's screen names its event to its talk scene.
+  m_Talk->SetCurrentEventSource([this]() -> std::optional<TalkCurrentEvent> {
+    const EventRecord* event = m_Runner.GetCurrent();
+    return event != nullptr ? std::optional<TalkCurrentEvent>({event->id, event}) : std::nullopt;
+  });
+}
 
 CTestMainGameScreen::~CTestMainGameScreen() = default;
 
