@@ -249,7 +249,9 @@ void CGameMain::RunFrame() {
     if (m_BackdropUsers == 0 && !m_SceneManager->IsBusy() && m_MenuBackdrop->IsLoaded()) m_MenuBackdrop->Release();
     m_FrameTimer.CheckUpdateTime();
   }
-  if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost() && m_DrawFlag) _DrawFrame(renderer);
+  // Nobody sees a minimised window's frames: none is drawn until it comes back.
+  if (!m_FrameTimer.IsSkipFrame() && !renderer->IsDeviceLost() && m_DrawFlag && !IsIconic(GetHWnd()))
+    _DrawFrame(renderer);
   // The frame's own work, without the pacer's sleep that follows it.
   platform::TestFrameEnd();
   m_FrameTimer.Wait();

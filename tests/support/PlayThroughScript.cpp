@@ -55,6 +55,7 @@ void PlayThroughScript::MonthOpening(const std::string& month) {
   s.EveryKey(8, {kVkSpace});
   Reach(month + "-date-card", "inner scene date card");
   Reach(month + "-report", "inner scene report");
+  Reach(month + "-report-page", "report phase 11", 2);  // the first page, its counters rolled
   Reach(month + "-happening", "inner scene happening");
   Reach(month + "-food", "inner scene food", 120);
   s.EveryClick(40, {{kFoodDecide.x, kFoodDecide.y}, {kFoodYes.x, kFoodYes.y}});
@@ -149,13 +150,17 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   p.m_Dumps = dumps;
   InputScript& s = p.m_Script;
   s.EveryKey(10, {kVkSpace});  // the logo and the notice
-  p.Reach("title", "scene title", 70);
+  // Both pictures in and the third swinging beneath them at full alpha.
+  p.Reach("title", "scene title", 300);
   s.EveryClick(30, {{kNewGame.x, kNewGame.y}});  // the first click ends the title's opening
   p.Reach("title-menu", "scene title menu");
   s.EveryClick(30, {{kNewGame.x, kNewGame.y}});
   p.Reach("", "scene main game");
   s.EveryKey(8, {kVkSpace});
   p.Reach("prologue", "スクリプト再生:scr\\category_000\\sc_000_002.txt", 120);
+  // The shop's opening ends with its result line over the dimmed stage (its eighth command,
+  // the one before the message window goes).
+  p.Reach("shop-opening-result", "script command 8 of scr\\category_000\\sc_000_002.txt", 60);
   p.Reach("movie", "inner scene movie", 60);
   s.EveryKey(20, {kVkEscape});  // the cancel key skips the movie
   p.Reach("", "flow state 10006");

@@ -12,8 +12,12 @@ bool CTalkCgFill::SetColor(int, int, D3DCOLOR colour) {
   return true;
 }
 
+// A CPU picture keeps no alpha of its fill, so there the draw carries the colour's alpha: a half
+// black dims the stage on both renderers rather than blacking it out on the GDI screen.
 void CTalkCgFill::Draw() {
-  if (m_Active) m_Tile.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, kTileSize, kTileSize}, 0xFFFFFFFFu);
+  if (!m_Active) return;
+  const D3DCOLOR colour = m_Tile.AsSoftware() != nullptr ? (m_Colour & 0xFF000000u) | 0xFFFFFFu : 0xFFFFFFFFu;
+  m_Tile.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, kTileSize, kTileSize}, colour);
 }
 
 void CTalkCgFill::Restore() {

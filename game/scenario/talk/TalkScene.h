@@ -98,6 +98,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   static constexpr D3DCOLOR kBlack = 0xFF000000u;
   static constexpr int kSoundGroups = 3;
   static constexpr int kSoundChannels = 30;
+  static constexpr int kMusicGroup = 0;
   static constexpr int kVoiceGroup = 2;
   static constexpr int kBalloonCount = 11;
   static constexpr int kFramesPerSecond = 60;
@@ -203,6 +204,10 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   bool StopSound(int group, int channel, int fadeOut);
   bool StopSoundKind(int group, int fadeOut);
   void ClearSoundGroup(int group);
+  // Whether some music channel plays `file` to be heard (names compared without case): opened
+  // with it, playing, and not faded down to silence. A stopped channel keeps its name in the
+  // state, so the name alone says nothing.
+  bool IsMusicPlaying(const std::string& file);
   static bool IsValidSoundChannel(int group, int channel) {
     return group >= 0 && group < kSoundGroups && channel >= 0 && channel < kSoundChannels;
   }

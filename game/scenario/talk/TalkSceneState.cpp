@@ -1,5 +1,7 @@
 // The talk scene's sound operations with their mirror in the script state, and the capture and
 // restore of the whole stage around a save.
+#include <strings.h>
+
 #include <array>
 #include <vector>
 
@@ -136,6 +138,17 @@ bool CTalkScene::StopSoundKind(int group, int fadeOut) {
     stopped = _Sounds()->StopGroup(kVoiceGroup, fadeOut) && stopped;
   }
   return stopped;
+}
+
+bool CTalkScene::IsMusicPlaying(const std::string& file) {
+  CSoundChannels* sounds = _Sounds();
+  if (sounds == nullptr) return false;
+  for (int channel = 0; channel < kSoundChannels; ++channel) {
+    const TalkSoundRecord& mirror = _Mirror(kMusicGroup, channel);
+    if (mirror.isList != 0 || strcasecmp(mirror.fileName.c_str(), file.c_str()) != 0) continue;
+    if (sounds->IsPlaying(kMusicGroup, channel) && sounds->GetVolume(kMusicGroup, channel) > 0) return true;
+  }
+  return false;
 }
 
 void CTalkScene::ClearSoundGroup(int group) {

@@ -4,7 +4,10 @@
 
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/SinTable.h"
+#include "engine/graphics/ImageSoft.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "engine/software/GDIScreen.h"
+#include "engine/software_effects/RotateBlt.h"
 #include "game/shell/GameMain.h"
 
 namespace {
@@ -115,6 +118,8 @@ void CTitleScene::Draw() {
   m_TopSprite.Draw();
   m_BottomSprite.Draw();
   if (m_Step < 4) return;
+  CScreenRenderer* renderer = m_Game->GetRenderer();
+  if (_DrawSwingOnCpu(renderer)) return;
   auto [width, height] = m_SwingPicture.GetSize();
   const float sine = static_cast<float>(FixedSin(m_SwingAngle & 511)) / 65536.0f;
   const float cosine = static_cast<float>(FixedSin((m_SwingAngle + 128) & 511)) / 65536.0f;
@@ -128,10 +133,30 @@ void CTitleScene::Draw() {
   MatrixTranslation(toPlace, static_cast<float>(kSwingX + width / 2), static_cast<float>(kSwingY + height / 2), 0.0f);
   toCentre.Multiply(matrix, rotation);
   matrix.Multiply(matrix, toPlace);
-  CScreenRenderer* renderer = m_Game->GetRenderer();
   renderer->SetTextureFilter(2, 2);
   m_SwingPicture.DrawWithMatrix(0, 0, matrix, static_cast<D3DCOLOR>(m_SwingAlpha) << 24 | 0xFFFFFFu);
   renderer->SetTextureFilter(1, 1);
+}
+
+// The CPU renderer's draw through a matrix can only move a picture: on the GDI screen the
+// swinging picture is turned about its centre by the CPU's rotated copy instead (nearest
+// samples, where Direct3D filters linearly). The copy turns the other way round and counts
+// 1024 steps a turn.
+bool CTitleScene::_DrawSwingOnCpu(CScreenRenderer* renderer) {
+  CSoftScreenRenderer* soft = renderer != nullptr ? renderer->AsSoftware() : nullptr;
+  auto* picture = dynamic_cast<CImageSoftBase*>(m_SwingPicture.AsSoftware());
+  if (soft == nullptr || picture == nullptr) return false;
+  CSurface* screen = soft->GetScreen() != nullptr ? soft->GetScreen()->GetSurface() : nullptr;
+  if (screen == nullptr || !picture->IsCreated()) return true;
+  int screenWidth = 0, screenHeight = 0;
+  screen->GetSize(&screenWidth, &screenHeight);
+  const auto [width, height] = m_SwingPicture.GetSize();
+  const POINT corner{kSwingX, kSwingY};
+  const RECT whole{0, 0, width, height};
+  const RECT clip{0, 0, screenWidth, screenHeight};
+  RotatePivot{}.RotateBlt(screen, picture->GetInnerImage(), &corner, &whole, &clip, m_SwingAlpha,
+                          ((-m_SwingAngle) & 511) * 2);
+  return true;
 }
 
 void CTitleScene::Restore() {

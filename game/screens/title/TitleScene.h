@@ -9,6 +9,8 @@
 #include "engine/graphics/Image.h"
 #include "game/shell/Scene.h"
 
+class CScreenRenderer;
+
 class CTitleScene : public CScene {
  public:
   ~CTitleScene() override;
@@ -22,6 +24,8 @@ class CTitleScene : public CScene {
   int GetSwingAngle() const { return m_SwingAngle; }
 
  private:
+  bool _DrawSwingOnCpu(CScreenRenderer* renderer);
+
   CImage m_TopPicture;
   CImage m_BottomPicture;
   CImage m_SwingPicture;

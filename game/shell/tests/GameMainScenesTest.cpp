@@ -12,6 +12,7 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
+#include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
@@ -133,20 +134,31 @@ TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDe
 TEST(GameMainFrame, AMinimisedWindowGetsNoSceneUpdateSoQueuedChangesWait) {
   testsupport::TempDir dir;
   int whileMinimised = 0, afterRestore = 0;
+  uint64_t presentedWhileMinimised = 0;
+  bool presentedAgain = false;
   RunWithGame([&](CGameMain& game) {
     platform::testing::InjectMinimize(game.GetHWnd());
     game.IsRunning();
     game.ChangeScene(OuterSceneType::kStartGame, kNoTransition);
+    const uint64_t before = platform::GetLastPresentedFrame().serial;
     for (int i = 0; i < 3; ++i) game.RunFrame();
+    presentedWhileMinimised = platform::GetLastPresentedFrame().serial - before;
     whileMinimised = game.GetSceneManager()->GetCurrentSceneId();
     platform::testing::InjectRestore(game.GetHWnd());
     game.IsRunning();
     game.RunFrame();
     afterRestore = game.GetSceneManager()->GetCurrentSceneId();
+    // The frame timer may skip a late frame's drawing: a few frames bring one.
+    for (int i = 0; i < 30 && !presentedAgain; ++i) {
+      presentedAgain = platform::GetLastPresentedFrame().serial != before;
+      if (!presentedAgain) game.RunFrame();
+    }
     game.GetSceneManager()->Reset();
   });
   EXPECT_EQ(whileMinimised, INT_MAX) << "the change still waits in the queue";
+  EXPECT_EQ(presentedWhileMinimised, 0u) << "no frame is drawn for a minimised window";
   EXPECT_EQ(afterRestore, ToSceneId(OuterSceneType::kStartGame));
+  EXPECT_TRUE(presentedAgain) << "drawing comes back with the window";
 }
 
 // A change that names no transition runs the one of the type's row: the new game's 120 frames.

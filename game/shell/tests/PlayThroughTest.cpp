@@ -228,7 +228,10 @@ double ShareAlike(const Picture& a, const Picture& b, int top, int bottom) {
 // - The menu backdrop draws with Direct3D textures alone: on the GDI screen its scrolling picture
 //   and strip are not there, so only what lies off them is compared (the title's top band is
 //   its opening too).
-// - The movie never opens without Direct3D.
+// - The title's picture swings from the end of the fade that brings the title in: on the GDI
+//   screen that fade is over at once, so the picture is 60 frames further on in its swing and
+//   turned by another angle.
+// - The movie shows its pictures in the window itself: both dumps hold the frame before it.
 // - The date card and the letter go on by themselves once no transition runs: the card takes
 //   the tap that was on its way as it came, the letter runs its envelope's and pages' own
 //   transitions at once, so on the GDI screen both are further on by the dump.
@@ -238,7 +241,7 @@ struct Region {
   double share;
 };
 const Region kRegions[] = {
-    {"title", 416, 600, 0.99},
+    {"title", 416, 600, 0.93},  // the swinging picture at its place, turned by another angle
     {"title-menu", 400, 600, 0.99},
     {"title-again", 400, 600, 0.99},
     {"home", 416, 600, 0.99},  // the message window; the calendar's band shows the backdrop

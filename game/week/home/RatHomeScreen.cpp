@@ -1,7 +1,5 @@
 #include "game/week/home/RatHomeScreen.h"
 
-#include <strings.h>
-
 #include <mutex>
 
 #include "engine/foundation/CsvReader.h"
@@ -126,8 +124,6 @@ constexpr int kStaminaX[3] = {636, 651, 666}, kStaminaY[3] = {38, 35, 36};
 constexpr int kGrowthX[4] = {621, 636, 651, 666}, kGrowthY[4] = {87, 88, 85, 86};
 constexpr int kFoodX[3] = {621, 636, 651}, kFoodY[3] = {113, 114, 111};
 
-bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 }  // namespace
@@ -231,13 +227,7 @@ void CRatHomeScreen::Start() {
   talk->ShowTalkNow(TalkRecord());
 
   // The home music goes on across the visits to the actions.
-  bool playing = false;
-  const CScriptState& state = talk->CaptureState();
-  for (int channel = 0; channel < CTalkScene::kSoundChannels; ++channel) {
-    const TalkSoundRecord& record = state.sounds[static_cast<size_t>(kMusic * CTalkScene::kSoundChannels + channel)];
-    if (!record.fileName.empty() && SameNoCase(record.fileName, kHomeMusic)) playing = true;
-  }
-  if (!playing) {
+  if (!talk->IsMusicPlaying(kHomeMusic)) {
     talk->SetSoundFile(kMusic, 0, kHomeMusic);
     talk->SetSoundVolume(kMusic, 0, 80);
     talk->SetSoundPan(kMusic, 0, 0);

@@ -1,7 +1,5 @@
 #include "game/week/hub/BellHubScreen.h"
 
-#include <cctype>
-
 #include "engine/foundation/Matrix.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
@@ -41,11 +39,6 @@ constexpr int kLeaveFrames = 30;
 const char kHubMusic[] = "bgm\\bgm_002.ogg";
 
 bool IsFirstWeek(const CParamBlock& p) { return p.m_Year == 1 && p.m_Month == 4 && p.m_Week == 1; }
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -138,13 +131,7 @@ void CBellHubScreen::Start() {
   talk->ShowMessageWindow();
   talk->ShowTalkNow(TalkRecord());
 
-  bool playing = false;
-  const CScriptState& state = talk->CaptureState();
-  for (int channel = 0; channel < CTalkScene::kSoundChannels; ++channel) {
-    const std::string& file = state.sounds[static_cast<size_t>(channel)].fileName;
-    if (!file.empty() && Upper(file) == Upper(kHubMusic)) playing = true;
-  }
-  if (!playing) {
+  if (!talk->IsMusicPlaying(kHubMusic)) {
     talk->SetSoundFile(0, 0, kHubMusic);
     talk->SetSoundVolume(0, 0, 80);
     talk->SetSoundPan(0, 0, 0);

@@ -1,7 +1,6 @@
 #include "game/week/hub/BellShopScreen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "engine/foundation/Matrix.h"
@@ -32,11 +31,6 @@ constexpr int kSlashCell = 13;
 const char kShopMusic[] = "bgm\\bgm_002.ogg";
 const char kTutorialScript[] = "scr\\category_000\\sc_000_003.txt";
 const char kShopkeeper[] = "ハノン";
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 Matrix4 Translation(int x) {
   Matrix4 m;
@@ -168,13 +162,7 @@ void CBellShopScreen::_SetUpShop() {
   CTalkScene* talk = Talk();
   talk->cancelLocked = true;
   talk->SuppressHintPanel(true);
-  bool playing = false;
-  const CScriptState& state = talk->CaptureState();
-  for (int channel = 0; channel < CTalkScene::kSoundChannels; ++channel) {
-    const std::string& file = state.sounds[static_cast<size_t>(channel)].fileName;
-    if (!file.empty() && Upper(file) == Upper(kShopMusic)) playing = true;
-  }
-  if (!playing) {
+  if (!talk->IsMusicPlaying(kShopMusic)) {
     talk->SetSoundFile(0, 0, kShopMusic);
     talk->SetSoundVolume(0, 0, 80);
     talk->SetSoundPan(0, 0, 0);

@@ -1,7 +1,10 @@
-// The five layer kinds drawn on the Direct3D screen and read back: placement, show states,
-// strip frames and their timing, fills, noise, and the reduced drawing from thumbnails.
+// The five layer kinds drawn on the Direct3D screen (a fill also on the GDI screen) and read
+// back: placement, show states, strip frames and their timing, fills, noise, and the reduced
+// drawing from thumbnails.
 #include <gtest/gtest.h>
 
+#include "engine/software/BlendTables.h"
+#include "engine/software/GDIScreen.h"
 #include "game/scenario/layers/TalkCgAnime.h"
 #include "game/scenario/layers/TalkCgBackdrop.h"
 #include "game/scenario/layers/TalkCgFactory.h"
@@ -233,6 +236,26 @@ TEST_F(TalkCgLayersTest, AFillCoversTheScreenInItsOwnAlpha) {
     EXPECT_LE(Distance(BackPixel(x, y), Blend(0xFFFFFF, kRed, 128)), 2) << x << "," << y;
   fill.Release();
   EXPECT_FALSE(fill.IsLoaded());
+}
+
+// Without Direct3D the fill is a CPU picture, which keeps no alpha of its own: the layer still
+// dims what lies under it by its colour's alpha (the result report's half black).
+TEST_F(TalkCgLayersTest, AFillDimsInItsOwnAlphaOnTheGdiScreenToo) {
+  InitBlendTables();
+  graphics_.reset();
+  graphics_ = std::make_unique<CGraphicsHandle>(false);
+  CSoftScreenRenderer* soft = graphics_->GetRenderer()->AsSoftware();
+  ASSERT_NE(soft, nullptr);
+  CSurface* screen = soft->GetScreen()->GetSurface();
+  CTalkCgFill white, dim;
+  ASSERT_TRUE(white.SetColor(0, 0, 0xFFFFFFFF));
+  ASSERT_TRUE(dim.SetColor(0, 0, 0x80000000));
+  white.Draw();
+  dim.Draw();
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}})
+    EXPECT_LE(Distance(screen->GetPixel(x, y) & 0xFFFFFFu, Blend(0xFFFFFF, 0x000000, 128)), 2) << x << "," << y;
+  dim.Release();
+  white.Release();
 }
 
 TEST_F(TalkCgLayersTest, NoiseJumpsEveryFourthUpdateAndCoversTheScreenTwiceOver) {

@@ -31,10 +31,18 @@ class CRecordingSoundChannels : public CSoundChannels {
   const std::vector<std::string>& Calls() const { return m_Calls; }
   void ClearCalls() { m_Calls.clear(); }
 
+  // The headless host has no sound device, so no sound ever plays. While pretending, a channel
+  // plays from its Play until its Stop or Close, as a looping sound does on a device.
+  void PretendPlaying(bool on) { m_Pretend = on; }
+  bool IsPlaying(int group, int channel) override {
+    return m_Pretend ? IsActive(group, channel) : CSoundChannels::IsPlaying(group, channel);
+  }
+
  private:
   template <class... Args>
   void _Record(const char* operation, const Args&... args);
 
   std::vector<std::string> m_Calls;
   int m_Depth = 0;
+  bool m_Pretend = false;
 };

@@ -59,6 +59,7 @@ TEST_F(RatHomeScreenTest, StaminaAndTheHappeningDecideWhichActionsCanBeChosen) {
 }
 
 TEST_F(RatHomeScreenTest, StartSetsTheStageShowsThePanelAndStartsTheHomeMusicOnce) {
+  host_.Sounds().PretendPlaying(true);  // the channels play as a sound device's would
   CRatHomeScreen& screen = OpenScreen(50, 0);
   CTalkScene* talk = screen_.GetTalkScene();
   EXPECT_TRUE(talk->cancelLocked) << "the home screen keeps the talk scene's menu flag";

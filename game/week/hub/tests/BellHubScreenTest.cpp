@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/ui/ItemPopup.h"
 #include "game/week/hub/BellActions.h"
@@ -108,6 +111,45 @@ TEST_F(HubScreen, StartShowsTheMansionPanelOneAndMusicWithCancelLocked) {
   EXPECT_EQ(hub_->GetPanels().GetState(0), CBellHubPanels::kShown);
   EXPECT_EQ(hub_->GetMode(), 0);
   for (int i = 0; i < CBellHubScreen::kButtonCount; ++i) EXPECT_TRUE(hub_->GetButton(i).IsCreated()) << i;
+}
+
+// The hub's music on a host whose channels play as a sound device's would.
+class HubMusic : public HubScreen {
+ protected:
+  void SetUp() override {
+    host_.Sounds().PretendPlaying(true);
+    HubScreen::SetUp();
+  }
+  // The hub started again (as after an action or a load): whether it asked channel 0 to play.
+  bool StartPlaysMusic() {
+    host_.Sounds().ClearCalls();
+    hub_->Start();
+    const auto& calls = host_.SoundCalls();
+    return std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Play 0 0 ", 0) == 0; });
+  }
+};
+
+// A silent channel keeps the file's name in the talk scene's state: the name alone must not
+// keep the hub quiet.
+TEST_F(HubMusic, StartPlaysTheMusicUnlessItIsStillHeard) {
+  ASSERT_TRUE(host_.Sounds().IsPlaying(0, 0)) << "the first start plays it";
+  EXPECT_FALSE(StartPlaysMusic()) << "still playing: it goes on";
+  const struct {
+    const char* what;
+    void (*silence)(CTalkScene&, CRecordingSoundChannels&);
+  } cases[] = {
+      {"faded out and stopped, as the food screen leaves it", [](CTalkScene& t, CRecordingSoundChannels&) { t.StopSoundKind(0, 800); }},
+      {"faded down to silence", [](CTalkScene& t, CRecordingSoundChannels&) { t.FadeSoundVolume(0, 0, 0, 300); }},
+      {"closed with its name kept, as a loaded save leaves it", [](CTalkScene&, CRecordingSoundChannels& s) { s.Close(0, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.silence(Talk(), host_.Sounds());
+    ASSERT_EQ(Talk().GetState().sounds[0].fileName, "bgm\\bgm_002.ogg");
+    EXPECT_TRUE(StartPlaysMusic());
+    EXPECT_TRUE(host_.Sounds().IsPlaying(0, 0));
+    EXPECT_GT(host_.Sounds().GetVolume(0, 0), 0);
+  }
 }
 
 TEST_F(HubScreen, PointingAtAButtonShowsItsLineAndPanelAndLeavingClearsThem) {

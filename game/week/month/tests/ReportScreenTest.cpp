@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,8 +215,10 @@ TEST_F(ReportTest, ASavedPhaseResumesWhereTheTableSays) {
 }
 
 TEST_F(ReportTest, TheMusicStartsUnlessItAlreadyPlays) {
+  host_.Sounds().PretendPlaying(true);  // its channels play as a sound device's would
   auto first = Started();
   EXPECT_EQ(Talk().GetState().sounds[0].fileName, "bgm\\bgm_002.ogg");
+  ASSERT_TRUE(host_.Sounds().IsPlaying(0, 0));
   const size_t calls = host_.SoundCalls().size();
   auto second = Started();
   // The stage's reset closes the other channels; music channel 0 is left alone.
@@ -226,6 +229,20 @@ TEST_F(ReportTest, TheMusicStartsUnlessItAlreadyPlays) {
     EXPECT_NE(call, "Close 0 0");
   }
   EXPECT_EQ(Talk().GetState().sounds[0].fileName, "bgm\\bgm_002.ogg");
+}
+
+// The food screen fades the same music out just before: its name stays in the talk scene's
+// state, but the report plays it again.
+TEST_F(ReportTest, MusicFadedOutBeforeStartsAgain) {
+  host_.Sounds().PretendPlaying(true);
+  auto first = Started();
+  ASSERT_TRUE(host_.Sounds().IsPlaying(0, 0));
+  Talk().StopSoundKind(0, 800);
+  ASSERT_EQ(Talk().GetState().sounds[0].fileName, "bgm\\bgm_002.ogg");
+  host_.Sounds().ClearCalls();
+  auto second = Started();
+  EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), "Play 0 0 0 0 0"), host_.SoundCalls().end());
+  EXPECT_TRUE(host_.Sounds().IsPlaying(0, 0));
 }
 
 }  // namespace
