@@ -55,23 +55,23 @@ std::string Numbered(int n) { return std::to_string(n); }
 void AddHubScreenPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
   writer.AddPlain(Obj("h001_005.bmp"), Named(Obj("h001_005.bmp"), 800, 240, 0x2A2418, 2));
-  static const char* const kButtonNames[10] = {"work", "friend", "visit", "training", "shop",
-                                               "job", "meal", "letter", "leave", "status"};
+  static const char* const kButtonNames[10] = {"仕事", "友達と過ごす", "手伝い", "修行", "店",
+                                               "アルバイト", "食事", "手紙", "帰る", "状態"};
   for (int i = 0; i < 10; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "h001_%03d.bmp", 6 + i);
-    writer.AddPlain(Obj(name), ButtonSheet(Obj(name), {kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
+    writer.AddPlain(Obj(name), CaptionedButtonSheet({kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
   }
   // The information panels and what they show.
   writer.AddPlain(Obj("h000_000.bmp"), Sheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
                                              [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
                                              [](int c, int) { return "panel " + Numbered(c); }));
-  writer.AddPlain(Obj("h001_000.bmp"), Sheet(Obj("h001_000.bmp"), 10, 1, 12, 16,
-                                             [](int c, int) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
-                                             [](int c, int) { return Numbered(c); }));
-  writer.AddPlain(Obj("h001_001.bmp"), Sheet(Obj("h001_001.bmp"), 3, 1, 12, 16,
-                                             [](int c, int) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
-                                             [](int c, int) { return std::string(c == 0 ? "G" : c == 1 ? "-" : "/"); }));
+  writer.AddPlain(Obj("h001_000.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 12, 16,
+                                                  [](int c) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
+                                                  false));
+  writer.AddPlain(Obj("h001_001.bmp"), CaptionRow({"G", "-", "/"}, 12, 16,
+                                                  [](int c) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
+                                                  false));
   writer.AddPlain(Obj("h001_002.bmp"), Sheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
                                              [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
                                              [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
@@ -117,9 +117,9 @@ void AddPopupPictures(SampleDataWriter& writer) {
                                         "ごちそう 300G", "送る", "状態", "成績", "まだいる", "出る"},
                                        160, 36));
   writer.AddPlain(Obj("h002_001.bmp"), CaptionedButtonSheet({"閉じる"}, 96, 28));
-  writer.AddPlain(Obj("c000_038.bmp"), Sheet(Obj("c000_038.bmp"), 11, 1, 12, 16,
-                                             [](int c, int) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
-                                             [](int c, int) { return c < 10 ? Numbered(c) : std::string("-"); }));
+  writer.AddPlain(Obj("c000_038.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}, 12, 16,
+                                                  [](int c) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
+                                                  false));
 }
 
 void AddShopPictures(SampleDataWriter& writer) {

@@ -42,46 +42,23 @@ uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<u
 // between a page and the page count.
 const char* const kDigitCaptions[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "G", "%", "pt", "/"};
 
-// A row of cells, each caption written white on its cell's own shade (fill(cell)); the writing
-// keeps off the cell's top-left corner (up to (4, 4)), whose plain colour tells a frame read back
-// which cell was drawn. Captions of more than one character are written smaller.
-std::string CaptionRow(const std::vector<std::string>& captions, int width, int height,
-                        const std::function<uint32_t(int)>& fill) {
-  std::vector<std::function<uint32_t(int, int)>> cells;
-  for (size_t c = 0; c < captions.size(); ++c) {
-    const uint32_t shade = fill(static_cast<int>(c));
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0xE8E8E8u;
-      return shade;
-    };
-    const int size = captions[c].size() > 1 ? height * 3 / 7 : height * 5 / 7;
-    auto figure = WithText(plain, width, captions[c], width / 2 + 1, height / 2, size, 0xFFFFFF);
-    cells.push_back([=](int x, int y) {
-      if (x < 5 || y < 2 || x >= width - 2 || y >= height - 2) return plain(x, y);
-      return figure(x, y);
-    });
-  }
-  return MakeBmp24(static_cast<int>(captions.size()) * width, height,
-                   [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
-}
-
 std::string DigitSheet() {
   return CaptionRow({std::begin(kDigitCaptions), std::end(kDigitCaptions)}, kMonthDigitWidth, kMonthDigitHeight,
-                     MonthDigitColour);
+                    MonthDigitColour, true);
 }
 
 void AddReport(SampleDataWriter& writer) {
   writer.AddPlain("obj\\r000_000.bmp", Named("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight, kReportPageColour));
   // The year and the month of the page.
   writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
-                                                   [](int c) { return Step(0x203050u, c, 0x040304u); }));
+                                                   [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
   // The page's rows: this month's work and the pay rate it earns, the evaluation's points, and
   // below the rank line the new total, the earnings and the money now at hand.
   writer.AddPlain("obj\\r000_002.bmp",
                   CaptionRow({"今月の仕事量", "仕事の単価", "評価の点", "点の合計", "今月の稼ぎ", "手元のお金"}, 200,
-                                 40, [](int c) { return Step(0x403828u, c, 0x080C04u); }));
+                                 40, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
   writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, 40,
-                                                      [](int c) { return Step(0x503020u, c, 0x101008u); }));
+                                                      [](int c) { return Step(0x503020u, c, 0x101008u); }, false));
   writer.AddPlain("obj\\r000_004.bmp", Sheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
                                              [](int c, int) { return "rank " + std::to_string(c); }));
   writer.AddPlain("obj\\r000_005.bmp", Named("r000_005", 40, 40, 0x806020u));

@@ -170,6 +170,26 @@ std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int c
   });
 }
 
+std::string CaptionRow(const std::vector<std::string>& captions, int width, int height,
+                       const std::function<uint32_t(int)>& fill, bool clearCorner) {
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (size_t c = 0; c < captions.size(); ++c) {
+    const uint32_t shade = fill(static_cast<int>(c));
+    auto plain = [=](int x, int y) {
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0xE8E8E8u;
+      return shade;
+    };
+    const int size = captions[c].size() > 1 ? height * 3 / 7 : height * 5 / 7;
+    auto figure = WithText(plain, width, captions[c], width / 2 + 1, height / 2, size, 0xFFFFFF);
+    cells.push_back([=](int x, int y) {
+      if ((clearCorner && x < 6 && y < 6) || x < 1 || y < 1 || x >= width - 2 || y >= height - 1) return plain(x, y);
+      return figure(x, y);
+    });
+  }
+  return MakeBmp24(static_cast<int>(captions.size()) * width, height,
+                   [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
+}
+
 std::string CaptionedPanel(const std::string& path, int width, int height, uint32_t fill,
                            const std::vector<Caption>& captions) {
   std::function<uint32_t(int, int)> colour = [=](int x, int y) {

@@ -35,6 +35,13 @@ std::function<uint32_t(int, int)> WithText(const std::function<uint32_t(int, int
 // pointer over, on, on with the pointer over, disabled (each in its own shade).
 std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int cellWidth, int cellHeight);
 
+// A row of cells, each caption written white on its cell's own shade (fill(cell)) inside a light
+// border; captions of more than one character smaller. With clearCorner the writing keeps off
+// the cell's top-left corner (up to (5, 5)), whose plain colour then tells a frame read back
+// which cell was drawn.
+std::string CaptionRow(const std::vector<std::string>& captions, int width, int height,
+                       const std::function<uint32_t(int)>& fill, bool clearCorner);
+
 // One caption of a picture: Shift-JIS text centred at (x, y), pixelHeight high.
 struct Caption {
   std::string text;
