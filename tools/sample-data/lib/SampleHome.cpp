@@ -7,6 +7,7 @@
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -70,22 +71,34 @@ void AddHomeScreen(SampleDataWriter& writer) {
   writer.AddPlain("obj\\h001_000.bmp", Digits("h001_000", 10, 16, 24));
   writer.AddPlain("obj\\h001_001.bmp", Digits("h001_001", 3, 16, 24));
 
-  // The popups of layouts 10..21: panels, item sheets and the close button.
+  // The popups of layouts 10..21: panels with what each offers or asks over their items (the
+  // items of layouts 12 and 20 begin near the top and cover its title).
   struct Panel {
     int number, width, height;
+    const char* title;
   };
-  const Panel kPanels[] = {{12, 300, 240}, {13, 300, 240}, {14, 300, 300}, {15, 260, 240}, {16, 300, 340},
-                           {17, 300, 220}, {18, 260, 220}, {19, 260, 200}, {20, 140, 180}};
+  const Panel kPanels[] = {{12, 300, 240, "家事をする"}, {13, 300, 240, "お出かけ"},      {14, 300, 300, "どこへ行く？"},
+                           {15, 260, 240, "くつろぐ"},   {16, 300, 340, "部屋で遊ぶ"},    {17, 300, 220, "看病する"},
+                           {18, 260, 220, "データを見る"}, {19, 260, 200, "家を出ますか？"}, {20, 140, 180, "どこへ？"}};
   for (const Panel& panel : kPanels) {
     char path[32];
     std::snprintf(path, sizeof path, "obj\\m000_%03d.bmp", panel.number);
-    writer.AddPlain(path, Named(path, panel.width, panel.height, 0x483828));
+    writer.AddPlain(path, CaptionedPanel(path, panel.width, panel.height, 0x483828,
+                                         {{panel.title, panel.width / 2, 24, 20}}));
   }
-  writer.AddPlain("obj\\m001_000.bmp", StateSheet("m001_000", 29, 144, 32, 0x405070));
-  writer.AddPlain("obj\\m001_001.bmp", StateSheet("m001_001", 2, 144, 32, 0x504070));
-  writer.AddPlain("obj\\m001_002.bmp", StateSheet("m001_002", 2, 144, 32, 0x507040));
-  writer.AddPlain("obj\\m001_003.bmp", StateSheet("m001_003", 2, 144, 32, 0x705040));
-  writer.AddPlain("obj\\h002_001.bmp", StateSheet("h002_001", 1, 96, 32, 0x602828));
+  // The items by column (sheet B): housework, with Miona (shared by three popups), the three
+  // kinds of outing, playing in the room, the places of the outing lists, resting, the room's
+  // games, nursing, the two data pages, and the leave question's yes and no. Sheet C holds
+  // cooking and the riverside; the sub-lists' sheets their two places each.
+  writer.AddPlain("obj\\m001_000.bmp",
+                  CaptionedButtonSheet({"家事をする", "ミオナと一緒に", "近くへ", "町へ", "遠くへ", "部屋で遊ぶ",
+                                        "ほかの場所 1", "ほかの場所 2", "広場", "牧場", "湖", "音楽会", "画廊",
+                                        "図書館", "芝居", "遠出", "港町", "祭り", "山", "昼寝をする", "読書",
+                                        "お絵かき", "笛", "積み木", "看病する", "状態", "成績", "はい", "いいえ"},
+                                       144, 32));
+  writer.AddPlain("obj\\m001_001.bmp", CaptionedButtonSheet({"料理をする", "川辺"}, 144, 32));
+  writer.AddPlain("obj\\m001_002.bmp", CaptionedButtonSheet({"花畑", "温泉"}, 144, 32));
+  writer.AddPlain("obj\\m001_003.bmp", CaptionedButtonSheet({"隣町", "雪原"}, 144, 32));
 
   // The help lines: one per popup item (0..28), a comment and a blank line among them.
   std::string help = "// 自宅画面のヘルプ\r\n";

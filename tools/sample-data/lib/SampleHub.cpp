@@ -4,10 +4,12 @@
 #include <functional>
 #include <vector>
 
+#include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -53,23 +55,23 @@ std::string Numbered(int n) { return std::to_string(n); }
 void AddHubScreenPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
   writer.AddPlain(Obj("h001_005.bmp"), Named(Obj("h001_005.bmp"), 800, 240, 0x2A2418, 2));
-  static const char* const kButtonNames[10] = {"work", "friend", "visit", "training", "shop",
-                                               "job", "meal", "letter", "leave", "status"};
+  static const char* const kButtonNames[10] = {"仕事", "友達と過ごす", "手伝い", "修行", "店",
+                                               "アルバイト", "食事", "手紙", "帰る", "状態"};
   for (int i = 0; i < 10; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "h001_%03d.bmp", 6 + i);
-    writer.AddPlain(Obj(name), ButtonSheet(Obj(name), {kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
+    writer.AddPlain(Obj(name), CaptionedButtonSheet({kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
   }
   // The information panels and what they show.
   writer.AddPlain(Obj("h000_000.bmp"), Sheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
                                              [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
                                              [](int c, int) { return "panel " + Numbered(c); }));
-  writer.AddPlain(Obj("h001_000.bmp"), Sheet(Obj("h001_000.bmp"), 10, 1, 12, 16,
-                                             [](int c, int) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
-                                             [](int c, int) { return Numbered(c); }));
-  writer.AddPlain(Obj("h001_001.bmp"), Sheet(Obj("h001_001.bmp"), 3, 1, 12, 16,
-                                             [](int c, int) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
-                                             [](int c, int) { return std::string(c == 0 ? "G" : c == 1 ? "-" : "/"); }));
+  writer.AddPlain(Obj("h001_000.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 12, 16,
+                                                  [](int c) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
+                                                  false));
+  writer.AddPlain(Obj("h001_001.bmp"), CaptionRow({"G", "-", "/"}, 12, 16,
+                                                  [](int c) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
+                                                  false));
   writer.AddPlain(Obj("h001_002.bmp"), Sheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
                                              [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
                                              [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
@@ -82,22 +84,42 @@ void AddHubScreenPictures(SampleDataWriter& writer) {
                                              [](int c, int) { return Numbered(c); }));
 }
 
+// The hub's popups, layouts 0 to 9: the question each asks over its items, and where the
+// action points it costs are drawn (a number of the popup's own, relative to the panel).
+struct HubPopup {
+  const char* question;
+  int costX, costY;  // -1 for none
+};
+const HubPopup kHubPopups[10] = {
+    {"仕事をしますか？", 302, 49},        {"誰と過ごしますか？", 298, 43}, {"何をしますか？", -1, -1},
+    {"誰の手伝いに行きますか？", 274, 42}, {"修行をしますか？", 301, 53},   {"アルバイトをしますか？", 242, 46},
+    {"何を食べますか？", -1, -1},          {"手紙を送りますか？", 302, 48}, {"どちらを見ますか？", -1, -1},
+    {"仕事場を出ますか？", -1, -1},
+};
+
 void AddPopupPictures(SampleDataWriter& writer) {
-  for (int i = 16; i <= 25; ++i) {
+  for (int i = 0; i < 10; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "h001_%03d.bmp", i);
-    writer.AddPlain(Obj(name), Named(Obj(name), 320, 240, 0x384050));
+    std::snprintf(name, sizeof name, "h001_%03d.bmp", 16 + i);
+    const HubPopup& popup = kHubPopups[i];
+    std::vector<Caption> captions = {{popup.question, 160, 22, 20}};
+    if (popup.costX >= 0) captions.push_back({"使う行動力", popup.costX - 48, popup.costY + 8, 14});
+    // The part-time job's popup also shows what skipping the mansion's work costs.
+    if (i == 5) captions.push_back({"評価の低下", popup.costX - 48, 79 + 8, 14});
+    writer.AddPlain(Obj(name), CaptionedPanel(Obj(name), 320, 240, 0x384050, captions));
   }
-  std::vector<std::string> items;
-  static const char* const kItems[18] = {"yes work", "no",     "Safira", "Romika", "Tiel",   "Yorune",
-                                         "dinner",   "errand", "train",  "job",    "meal 1", "meal 2",
-                                         "meal 3",   "send",   "page 1", "page 2", "stay",   "leave"};
-  for (const char* item : kItems) items.push_back(item);
-  writer.AddPlain(Obj("h002_000.bmp"), ButtonSheet(Obj("h002_000.bmp"), items, 160, 36));
-  writer.AddPlain(Obj("h002_001.bmp"), ButtonSheet(Obj("h002_001.bmp"), {"close"}, 96, 28));
-  writer.AddPlain(Obj("c000_038.bmp"), Sheet(Obj("c000_038.bmp"), 11, 1, 12, 16,
-                                             [](int c, int) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
-                                             [](int c, int) { return c < 10 ? Numbered(c) : std::string("-"); }));
+  // The items of the sheet by column: yes and no, the four friends, the two kinds of time
+  // together, training, the job, the three meals with their prices, sending the letter, the two
+  // status pages, staying and leaving.
+  writer.AddPlain(Obj("h002_000.bmp"),
+                  CaptionedButtonSheet({"はい", "いいえ", "サフィラ", "ロミカ", "ティエル", "ヨルネ", "食事に行く",
+                                        "用事を手伝う", "修行する", "働きに行く", "軽い食事 40G", "普通の食事 120G",
+                                        "ごちそう 300G", "送る", "状態", "成績", "まだいる", "出る"},
+                                       160, 36));
+  writer.AddPlain(Obj("h002_001.bmp"), CaptionedButtonSheet({"閉じる"}, 96, 28));
+  writer.AddPlain(Obj("c000_038.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}, 12, 16,
+                                                  [](int c) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
+                                                  false));
 }
 
 void AddShopPictures(SampleDataWriter& writer) {
@@ -109,15 +131,13 @@ void AddShopPictures(SampleDataWriter& writer) {
                                              [](int c, int) { return Numbered(c); }));
   writer.AddPlain(Obj("s000_001.bmp"), Named(Obj("s000_001.bmp"), 424, 424, 0x302818, 2));
   writer.AddPlain(Obj("s000_002.bmp"), ButtonSheet(Obj("s000_002.bmp"), {"prev", "next"}, 40, 32));
-  writer.AddPlain(Obj("p001_000.bmp"), Sheet(Obj("p001_000.bmp"), 14, 1, 16, 20,
-                                             [](int c, int) { return 0x283828u + static_cast<uint32_t>(c) * 0x000800u; },
-                                             [](int c, int) { return c < 10 ? Numbered(c) : c == 13 ? std::string("/") : std::string(); }));
+  // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp).
   std::vector<std::string> goods;
   for (int slot = 0; slot < 34; ++slot) goods.push_back("good " + Numbered(slot));
   writer.AddPlain(Obj("s000_004.bmp"), ButtonSheet(Obj("s000_004.bmp"), goods, kShopGoodWidth, kShopGoodHeight));
   // The purchase question: its box and its yes / no buttons.
-  writer.AddPlain(Obj("s000_005.bmp"), Named(Obj("s000_005.bmp"), 300, 200, 0x403848));
-  writer.AddPlain(Obj("s000_006.bmp"), ButtonSheet(Obj("s000_006.bmp"), {"buy", "not"}, 200, 36));
+  AddQuestionBox(writer, Obj("s000_005.bmp"));
+  writer.AddPlain(Obj("s000_006.bmp"), CaptionedButtonSheet({"買う", "やめる"}, 200, 36));
 }
 
 // A line per help text: "\" breaks, "*d" a number and "*c" a name; a comment line and one with
@@ -173,13 +193,15 @@ std::string Lines(const char* const* lines, size_t count) {
   return text;
 }
 
-// Short scripts for the hub's events: a background, a line, the window hidden again.
+// Short scripts for the hub's events: a background, a line, the action's result report (what
+// it did to money, work, friendship and abilities), the window hidden again.
 ScriptBuilder OneLine(const std::string& speaker, const std::string& line) {
   ScriptBuilder s;
   s.Add(11, {}, {"bg\\bg06mk.bmp"});
   s.Add(9, {1, 300, 0}, {""});
   s.Add(3);
   s.Add(5, {1000, 0}, {speaker, line, ""});
+  s.Add(70);
   s.Add(4);
   return s;
 }

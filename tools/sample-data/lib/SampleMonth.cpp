@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -34,14 +37,28 @@ std::string Sheet(int columns, int rows, int cellWidth, int cellHeight, const st
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
 
+// What each cell of the digit sheet shows: the digits, the money's unit after prices and money,
+// the percent after fullness, the unit after the report's first two rows, and the separator
+// between a page and the page count.
+const char* const kDigitCaptions[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "G", "%", "pt", "/"};
+
+std::string DigitSheet() {
+  return CaptionRow({std::begin(kDigitCaptions), std::end(kDigitCaptions)}, kMonthDigitWidth, kMonthDigitHeight,
+                    MonthDigitColour, true);
+}
+
 void AddReport(SampleDataWriter& writer) {
   writer.AddPlain("obj\\r000_000.bmp", Named("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight, kReportPageColour));
-  writer.AddPlain("obj\\r000_001.bmp", Sheet(10, 1, 24, 32, [](int c, int) { return Step(0x304070u, c, 0x0C0804u); },
-                                             [](int c, int) { return std::to_string(c); }));
-  writer.AddPlain("obj\\r000_002.bmp", Sheet(6, 1, 200, 40, [](int c, int) { return Step(0x403828u, c, 0x080C04u); },
-                                             [](int c, int) { return "r000_002 row " + std::to_string(c); }));
-  writer.AddPlain("obj\\r000_003.bmp", Sheet(2, 1, 200, 40, [](int c, int) { return Step(0x503020u, c, 0x101008u); },
-                                             [](int c, int) { return c == 0 ? "rank kept" : "rank moved"; }));
+  // The year and the month of the page.
+  writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
+                                                   [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
+  // The page's rows: this month's work and the pay rate it earns, the evaluation's points, and
+  // below the rank line the new total, the earnings and the money now at hand.
+  writer.AddPlain("obj\\r000_002.bmp",
+                  CaptionRow({"今月の仕事量", "仕事の単価", "評価の点", "点の合計", "今月の稼ぎ", "手元のお金"}, 200,
+                                 40, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
+  writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, 40,
+                                                      [](int c) { return Step(0x503020u, c, 0x101008u); }, false));
   writer.AddPlain("obj\\r000_004.bmp", Sheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
                                              [](int c, int) { return "rank " + std::to_string(c); }));
   writer.AddPlain("obj\\r000_005.bmp", Named("r000_005", 40, 40, 0x806020u));
@@ -50,10 +67,13 @@ void AddReport(SampleDataWriter& writer) {
   writer.AddPlain("obj\\r000_008.bmp", Sheet(3, 1, 180, 40, [](int c, int) { return Step(0x305848u, c, 0x0C0C00u); },
                                              [](int c, int) { return "r000_008 row " + std::to_string(c); }));
   writer.AddPlain("obj\\r000_009.bmp", Named("r9", 24, 24, 0x806020u));
-  writer.AddPlain("obj\\p001_000.bmp",
-                  Sheet(14, 1, kMonthDigitWidth, kMonthDigitHeight, [](int c, int) { return MonthDigitColour(c); },
-                        [](int c, int) { return std::to_string(c); }));
-  writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int, int) { return kMinusColour; }));
+  writer.AddPlain("obj\\p001_000.bmp", DigitSheet());
+  writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int x, int y) {
+                    // A white bar with a dark rim, clear of the corner a frame is read at.
+                    if (x >= 6 && x < 15 && y >= 13 && y < 16) return 0xFFFFFFu;
+                    if (x >= 5 && x < 16 && y >= 12 && y < 17) return 0x101010u;
+                    return kMinusColour;
+                  }));
   // The backgrounds the report, the happening and the food sending put up, and the advisor.
   writer.AddPlain("bg\\bg06m.bmp", Named("bg\\bg06m.bmp report", 800, 600, 0x182028u));
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
@@ -74,14 +94,22 @@ void AddHappening(SampleDataWriter& writer) {
 }
 
 void AddFood(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\p000_000.bmp", Named("obj\\p000_000.bmp food", 384, 400, 0x283020u));
-  writer.AddPlain("obj\\p000_001.bmp", Sheet(2, 5, 28, 28, [](int c, int r) { return Step(Step(0x404040u, c, 0x300000u), r, 0x001808u); },
-                                             [](int, int) { return std::string(); }));
-  writer.AddPlain("obj\\p000_002.bmp", Sheet(1, 5, 176, 40, [](int, int r) { return Step(0x205080u, r, 0x101008u); },
-                                             [](int, int r) { return "decide " + std::to_string(r); }));
+  // The panel names each row the figures are drawn on: the price of a unit of food, the food
+  // Miona needs this month, the amount to send, the money left after it, and how full it keeps
+  // her.
+  writer.AddPlain("obj\\p000_000.bmp", CaptionedPanel("obj\\p000_000.bmp", 384, 400, 0x283020u,
+                                                      {{"ミオナに送る食料", 192, 40, 22},
+                                                       {"食料の値段", 100, 100, 18},
+                                                       {"必要な量", 100, 136, 18},
+                                                       {"送る量", 100, 198, 18},
+                                                       {"残るお金", 100, 274, 18},
+                                                       {"満腹度", 100, 316, 18}}));
+  // The amount's buttons: up in the first column, down in the second.
+  writer.AddPlain("obj\\p000_001.bmp", CaptionedButtonSheet({"▲", "▼"}, 28, 28));
+  writer.AddPlain("obj\\p000_002.bmp", CaptionedButtonSheet({"これで送る"}, 176, 40));
   // The confirmation's two kinds: enough food, and too little.
-  writer.AddPlain("obj\\p000_003.bmp", Named("obj\\p000_003.bmp send?", 256, 200, 0x303850u));
-  writer.AddPlain("obj\\p000_004.bmp", Named("obj\\p000_004.bmp too little!", 256, 200, 0x503030u));
+  AddQuestionBox(writer, "obj\\p000_003.bmp");
+  AddQuestionBox(writer, "obj\\p000_004.bmp");
 }
 
 struct SampleLetter {
@@ -101,7 +129,7 @@ constexpr SampleLetter kLetters[] = {
 void AddLetters(SampleDataWriter& writer) {
   writer.AddPlain("obj\\letter\\t000_000.bmp", Named("obj\\letter\\t000_000.bmp envelope", 800, 600, 0x685840u));
   writer.AddPlain("obj\\letter\\t000_001.bmp", Named("obj\\letter\\t000_001.bmp opened", 800, 600, 0x787058u));
-  writer.AddPlain("obj\\t001_000.bmp", Named("obj\\t001_000.bmp replay the letter?", 352, 200, 0x384050u));
+  AddQuestionBox(writer, "obj\\t001_000.bmp");
   double seconds = 0.6;
   for (const SampleLetter& letter : kLetters) {
     const std::string picture = letter.picture;
@@ -121,7 +149,8 @@ void AddLetters(SampleDataWriter& writer) {
 
 }  // namespace
 
-uint32_t MonthDigitColour(int cell) { return 0x102030u + static_cast<uint32_t>(cell % 14) * 0x0C0A08u; }
+// Dark shades, each channel 4 or more apart from the next cell's, under white figures.
+uint32_t MonthDigitColour(int cell) { return 0x102030u + static_cast<uint32_t>(cell % 14) * 0x060504u; }
 
 std::string SampleLetterCsv() {
   std::string csv = "// 手紙の台本,絵,声\r\n";

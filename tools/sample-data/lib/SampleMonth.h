@@ -13,7 +13,8 @@
 
 namespace sampledata {
 
-// obj\p001_000.bmp: digits 0..9, two signs and the unit sign (cell 12), one blank.
+// obj\p001_000.bmp, the one digit sheet of the report, the food sending, the shop and the help
+// pages: digits 0..9, the money and percent signs, the unit sign (cell 12) and the separator.
 constexpr int kMonthDigitWidth = 20;
 constexpr int kMonthDigitHeight = 28;
 // obj\r000_000.bmp, the report's page at (232, 0).
@@ -26,8 +27,8 @@ constexpr int kRankCardHeight = 256;
 constexpr int kHappeningPictureWidth = 368;
 constexpr int kHappeningPictureHeight = 112;
 
-// The plain colour (0x00RRGGBB) of digit cell 0..13 of obj\p001_000.bmp away from its label,
-// and of the minus sign.
+// The plain colour (0x00RRGGBB) of digit cell 0..13 of obj\p001_000.bmp in its top-left corner,
+// up to (4, 4), which its figure keeps off; and that of the minus sign.
 uint32_t MonthDigitColour(int cell);
 constexpr uint32_t kMinusColour = 0xC02020u;
 // The fill of the report page, away from its label.

@@ -93,10 +93,7 @@ void AddHelpScreen(SampleDataWriter& writer) {
   writer.AddPlain("obj\\u000_000.bmp", Plate("obj\\u000_000.bmp help", 800, 600, 0x1C2838, 4));
   writer.AddPlain("obj\\u000_001.bmp", LabelledSheet(5, 3, 180, 88,
                                            [](int c, int r) { return Numbered("obj\\u000_001.bmp", c, r); }, true));
-  // Digits 0 to 13 (at most the count of pages), then the separator in cell 13.
-  writer.AddPlain("obj\\p001_000.bmp", LabelledSheet(14, 1, 24, 32, [](int c, int) {
-                    return c == 13 ? std::string("/") : std::to_string(c);
-                  }));
+  // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp, cell 13 the separator).
   static const int kPages[6] = {1, 4, 5, 4, 2, 4};
   for (int t = 0; t < 6; ++t) {
     const std::string path = "obj\\u001_00" + std::to_string(t) + ".bmp";

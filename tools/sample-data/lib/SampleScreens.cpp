@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -94,11 +96,8 @@ void AddTitle(SampleDataWriter& writer) {
                                                     "cg gallery", "replays", "music room", "quit"},
                                                    176, 40));
   // The quit question and its yes / no sheet.
-  writer.AddPlain("obj\\b000_010.bmp", MakeBmp24(352, 216, WithLabel(
-                                                               WithLabel(Gradient(0x403020, 0x201810, 216), 352,
-                                                                         "obj\\b000_010.bmp", 176, 30, 2),
-                                                               352, "quit the game", 176, 70, 3)));
-  writer.AddPlain("obj\\b000_011.bmp", ButtonSheet("b000_011", {"yes", "no"}, 256, 40));
+  AddQuestionBox(writer, "obj\\b000_010.bmp");
+  writer.AddPlain("obj\\b000_011.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 40));
 }
 
 void AddStartupAndEnd(SampleDataWriter& writer) {

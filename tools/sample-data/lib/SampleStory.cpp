@@ -130,9 +130,19 @@ std::string Folder(int category) {
   return folder;
 }
 
-// The letters share one pair and are told apart by their files, numbered by their ids.
+// The letters share one pair, and so do the weeks' openings: each is told apart by its file,
+// numbered by its id.
 int FileNumber(const StoryEvent& event) {
-  return event.category == 23 ? event.id - 2300 : event.number;
+  if (event.category == 23) return event.id - 2300;
+  if (event.category == 4) return event.id - 400;
+  return event.number;
+}
+
+// The home's actions and the shop's new shelves change the simulation's numbers: their scripts
+// end with the result report.
+bool ReportsResult(const StoryEvent& event) {
+  static const std::set<int> kCategories = {26, 28, 30, 41, 46, 48};
+  return kCategories.count(event.category) != 0;
 }
 
 std::string PathOf(const StoryEvent& event) { return StoryScriptPath(event.category, FileNumber(event)); }
@@ -164,6 +174,7 @@ ScriptBuilder EventScript(const StoryEvent& event) {
   }
   s.Add(3);  // the message window
   for (const Line& line : event.lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  if (ReportsResult(event)) s.Add(70);
   s.Add(4);
   return s;
 }

@@ -6,8 +6,10 @@
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/SaveData.h"
+#include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 
@@ -119,7 +121,7 @@ void AddSaveScreens(SampleDataWriter& writer) {
                     return static_cast<uint8_t>(solid ? 255 : 0);
                   }));
   writer.AddPlain("obj\\c000_013.bmp", NamedSheet("obj\\c000_013.bmp", 1, 5, 88, 24));
-  writer.AddPlain("obj\\c000_015.bmp", NamedSheet("obj\\c000_015.bmp", 2, 5, 256, 36));
+  writer.AddPlain("obj\\c000_015.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 36));
   writer.AddPlain("obj\\c000_006.bmp", Sheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
   writer.AddPlain("obj\\c000_009.bmp", Sheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
   writer.AddPlain("obj\\c000_010.bmp", Sheet(5, 1, 24, 16, CellColour, NumberedLabel, "obj\\c000_010.bmp"));
@@ -127,8 +129,8 @@ void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_008.bmp", Plate("obj\\c000_008.bmp empty", 200, 150, 0x303038));
   writer.AddPlain("obj\\c000_012.bmp", Plate("obj\\c000_012.bmp", 72, 16, 0xC08030));
   writer.AddPlain("obj\\c001_001.bmp", Plate("obj\\c001_001.bmp", 96, 20, 0x30A0C0));
-  writer.AddPlain("obj\\c000_014.bmp", Plate("obj\\c000_014.bmp overwrite?", 352, 216, 0x283050, 2));
-  writer.AddPlain("obj\\c900_000.bmp", Plate("obj\\c900_000.bmp not saved", 352, 216, 0x502830, 2));
+  AddQuestionBox(writer, "obj\\c000_014.bmp");
+  AddQuestionBox(writer, "obj\\c900_000.bmp");
   writer.AddPlain("obj\\c001_000.bmp", Plate("obj\\c001_000.bmp clear data", 200, 150, 0x6080A0, 2));
 }
 

@@ -39,7 +39,7 @@ struct Line {
   const char* text;
 };
 
-// What the flow's own events say; any other event of the flow's categories says what it is.
+// What the flow's own events say; any other event of the flow's categories tells of an ordinary day.
 const std::map<std::string, std::vector<Line>> kLines = {
     {kShopOpeningScript,
      {{"", "春。丘の上の村で、小さな商店が店を開いた。"}, {"サフィラ", "今日からここで働くのね。よろしく。"}}},
@@ -52,6 +52,43 @@ const std::map<std::string, std::vector<Line>> kLines = {
      {{"", "三か月が過ぎ、村に夏が来た。"}, {"サフィラ", "あなたが来てくれて、本当によかった。"}}},
     {"scr\\category_051\\sc_051_001.txt", {{"", "そして物語は、次の季節へ。"}}},
     {"scr\\category_052\\sc_052_000.txt", {{"", "食べ物が尽き、村での暮らしは続けられなくなった。"}}},
+    // The weekly events' question, its answers and the detour.
+    {"scr\\category_090\\sc_090_000.txt", {{"サフィラ", "そうね、元気が一番だわ。"}}},
+    {"scr\\category_090\\sc_090_001.txt", {{"サフィラ", "静かに過ごすのも、いいものね。"}}},
+    {"scr\\category_090\\sc_090_002.txt", {{"サフィラ", "あなたらしい答えね。"}}},
+    {"scr\\category_005\\sc_005_020.txt", {{"", "帰り道、少し遠回りをしてみた。"}}},
+    {"scr\\category_091\\sc_091_000.txt", {{"", "丘の上の見晴らしのいい場所に出た。"}}},
+    // The days with a friend, and the day alone.
+    {"scr\\category_024\\sc_024_000.txt", {{"サフィラ", "帳簿を一緒に見てくれて、ありがとう。"}}},
+    {"scr\\category_024\\sc_024_001.txt", {{"ロミカ", "市場を一緒に回れて楽しかった！"}}},
+    {"scr\\category_024\\sc_024_002.txt", {{"ティエル", "静かな午後に、本の話ができてよかったわ。"}}},
+    {"scr\\category_024\\sc_024_003.txt", {{"ヨルネ", "夜の見回り、付き合ってくれてありがとう。"}}},
+    {"scr\\category_024\\sc_024_004.txt", {{"", "今日は誰とも会わず、一人で静かに過ごした。"}}},
+    {"scr\\category_024\\sc_024_005.txt", {{"", "今日は特別な日。村じゅうが浮き立っている。"}}},
+    // The evenings.
+    {"scr\\category_025\\sc_025_000.txt", {{"サフィラ", "夕焼けがきれいね。また明日。"}}},
+    {"scr\\category_025\\sc_025_001.txt", {{"ロミカ", "日が暮れるね。帰りに寄っていく？"}}},
+    {"scr\\category_025\\sc_025_002.txt", {{"ティエル", "もう夕方。今日の仕事はここまでね。"}}},
+    {"scr\\category_025\\sc_025_003.txt", {{"ヨルネ", "夕方の風は冷たいよ。気をつけて。"}}},
+    {"scr\\category_025\\sc_025_004.txt", {{"", "夕暮れの村に、家々の明かりがともり始めた。"}}},
+    // Miona's companions and the seasons.
+    {"scr\\category_049\\sc_049_000.txt", {{"リオ", "ミオナのこと、ちゃんと見てるから安心して。"}}},
+    {"scr\\category_049\\sc_049_001.txt", {{"ミナ", "ミオナと一緒に、お菓子の店を手伝ったよ。"}}},
+    {"scr\\category_049\\sc_049_002.txt", {{"カイ", "ミオナに魚の捕り方を教えたんだ。"}}},
+    {"scr\\category_049\\sc_049_003.txt", {{"", "冷たい風が吹き、冬の気配がする。"}}},
+    {"scr\\category_049\\sc_049_004.txt", {{"", "花が咲き、季節の移ろいを感じる。"}}},
+    {"scr\\category_049\\sc_049_005.txt", {{"", "日差しが強くなり、畑の緑が濃くなってきた。"}}},
+    {"scr\\category_049\\sc_049_006.txt", {{"", "村で困りごとが起きているらしい。"}}},
+    {"scr\\category_049\\sc_049_007.txt", {{"", "今月も、いつもと変わらない日々が過ぎていった。"}}},
+    // The month's end: what comes next is the earnings report and the food sent to Miona.
+    {"scr\\category_050\\sc_050_000.txt", {{"サフィラ", "今月もおつかれさま。来月もよろしくね。"}}},
+    {"scr\\category_050\\sc_050_001.txt", {{"ロミカ", "月末だね。お給料で何を買おうかな。"}}},
+    {"scr\\category_050\\sc_050_002.txt", {{"ティエル", "月の締めくくり。帳簿をつけておくわ。"}}},
+    {"scr\\category_050\\sc_050_003.txt", {{"ヨルネ", "ひと月が終わるね。よく頑張ったよ。"}}},
+    {"scr\\category_050\\sc_050_004.txt",
+     {{"", "ひと月が終わった。"},
+      {"", "月の初めには稼ぎの報告があり、ミオナに食料を送る。\n食料を買いすぎると、手元のお金がなくなる。"}}},
+    {"scr\\category_050\\sc_050_005.txt", {{"", "一年が暮れていく。"}}},
 };
 
 // The ending shows a picture of the gallery (its fourth cell), which the play unlocks there.
@@ -105,8 +142,7 @@ void AddWeeklyFlowSamples(SampleDataWriter& writer) {
       AddScript(writer, path, EventScript(path, own->second));
       continue;
     }
-    const std::string text = "いつもの出来事 " + path.substr(path.rfind('\\') + 1);
-    AddScript(writer, path, EventScript(path, {{"", text.c_str()}}));
+    AddScript(writer, path, EventScript(path, {{"", "いつもの一日が過ぎた。"}}));
   }
 }
 

@@ -14,11 +14,13 @@
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/File.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/script/AdvCommandControl.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ParamBlock.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/month/LetterTable.h"
+#include "tools/sample-data/lib/SampleMonth.h"
 
 namespace {
 
@@ -342,11 +344,12 @@ TEST_F(SampleStory, EveryMonthOfThePlayFindsItsEventsAndOnlyJuneEndsIt) {
     }
     EXPECT_EQ(Find(1, month, 4, 51, 0) != nullptr, month == 6) << "month " << month;
   }
-  // The first week of a month opens with its own event.
+  // The first week of a month opens with its own event, and says its own lines.
   const EventRecord* first = Find(1, 5, 1, 4, 0);
   const EventRecord* later = Find(1, 5, 2, 4, 0);
   ASSERT_TRUE(first != nullptr && later != nullptr);
   EXPECT_NE(first->id, later->id);
+  EXPECT_NE(first->scriptPath, later->scriptPath);
 }
 
 }  // namespace
@@ -373,6 +376,189 @@ TEST_F(SampleStory, TheBigWorkAndTheSpecialTrainingComeOnceNotInsteadOfEveryWork
     params_.MarkEventSeen(c.id);
     EXPECT_EQ(Find(1, 4, 3, c.category, c.number), nullptr) << "and never again";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the set as the game decodes it.
+class Picture {
+ public:
+  explicit Picture(const char* path) { m_Open = m_File.Open(path); }
+  bool IsOpen() const { return m_Open; }
+  int Width() { return m_File.GetSize().cx; }
+  int Height() { return m_File.GetSize().cy; }
+  // 0x00RRGGBB, y from the top.
+  uint32_t Pixel(int x, int y) {
+    const int bytes = m_File.GetBitCount() / 8;
+    const uint8_t* p = m_File.GetBits() + static_cast<size_t>(Height() - 1 - y) * m_File.GetPitch() + x * bytes;
+    return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+  }
+  // White or near it: the ink the captions are drawn in (the cells' and panels' light borders are
+  // greyer).
+  bool Ink(int x, int y) {
+    const uint32_t p = Pixel(x, y);
+    return (p >> 16 & 255) >= 0xF4 && (p >> 8 & 255) >= 0xF4 && (p & 255) >= 0xF4;
+  }
+  // The rows of the rectangle that hold ink: how tall the writing in it is (0 for none).
+  int InkHeight(int left, int top, int right, int bottom) {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (Ink(x, y)) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  }
+  std::vector<bool> InkMask(int left, int top, int right, int bottom) {
+    std::vector<bool> mask;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) mask.push_back(Ink(x, y));
+    return mask;
+  }
+
+ private:
+  CImageFile m_File;
+  bool m_Open = false;
+};
+
+// Written large enough to read on the screen: the small built-in letters are 7 pixels tall.
+constexpr int kReadableHeight = 12;
+
+TEST_F(SampleGame, TheDigitSheetShowsEachFigureInsideTheCellTheGameCuts) {
+  // The report, the food sending, the shop and the help pages cut 14 equal cells from one row.
+  Picture sheet("obj\\p001_000.bmp");
+  ASSERT_TRUE(sheet.IsOpen());
+  ASSERT_EQ(sheet.Width() % 14, 0);
+  const int w = sheet.Width() / 14, h = sheet.Height();
+  std::vector<std::vector<bool>> figures;
+  for (int cell = 0; cell < 14; ++cell) {
+    SCOPED_TRACE(cell);
+    const int left = cell * w;
+    // The corner a frame read back tells the cell by stays plain.
+    EXPECT_EQ(sheet.Pixel(left + 4, 4), sampledata::MonthDigitColour(cell));
+    // The figure is readable and stays off the cell's edges, so no cut splits it.
+    EXPECT_GE(sheet.InkHeight(left, 0, left + w, h), cell == 12 ? 6 : kReadableHeight);
+    for (int y = 0; y < h; ++y) {
+      EXPECT_FALSE(sheet.Ink(left + 1, y) || sheet.Ink(left + w - 2, y)) << "y " << y;
+      if (y == 0 || y == h - 1) {
+        for (int x = left; x < left + w; ++x) EXPECT_FALSE(sheet.Ink(x, y)) << "x " << x;
+      }
+    }
+    figures.push_back(sheet.InkMask(left, 0, left + w, h));
+  }
+  for (size_t a = 0; a < figures.size(); ++a)
+    for (size_t b = a + 1; b < figures.size(); ++b) EXPECT_NE(figures[a], figures[b]) << "cells " << a << " and " << b;
+}
+
+TEST_F(SampleGame, EveryConfirmationAsksItsQuestionAboveItsButtons) {
+  // Each kind of the dialog: its box, where the dialog puts it, and where its first button goes.
+  struct Box {
+    const char* path;
+    int x, y, buttonY;
+  } boxes[] = {
+      {"obj\\b000_009.bmp", 224, 192, 288}, {"obj\\b000_010.bmp", 224, 192, 288}, {"obj\\f000_007.bmp", 224, 192, 288},
+      {"obj\\p000_003.bmp", 272, 336, 424}, {"obj\\p000_004.bmp", 272, 336, 424}, {"obj\\c000_014.bmp", 224, 192, 288},
+      {"obj\\s000_005.bmp", 80, 184, 296},  {"obj\\t001_000.bmp", 224, 104, 200}, {"obj\\c900_000.bmp", 224, 192, 288},
+  };
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.path);
+    Picture picture(box.path);
+    ASSERT_TRUE(picture.IsOpen());
+    EXPECT_GE(picture.InkHeight(0, 0, picture.Width(), box.buttonY - box.y), kReadableHeight);
+  }
+  // The answers on the buttons.
+  for (const char* sheet : {"obj\\b000_011.bmp", "obj\\c000_015.bmp", "obj\\s000_006.bmp"}) {
+    SCOPED_TRACE(sheet);
+    Picture picture(sheet);
+    ASSERT_TRUE(picture.IsOpen());
+    const int w = picture.Width() / 2, h = picture.Height() / 5;
+    for (int column = 0; column < 2; ++column)
+      EXPECT_GE(picture.InkHeight(column * w, 0, (column + 1) * w, h), kReadableHeight) << "column " << column;
+  }
+}
+
+TEST_F(SampleGame, EveryPopupItemAndQuestionIsWrittenLargeEnoughToRead) {
+  // The item sheets of the hub's and the home's popups: columns x 5 states.
+  struct Sheet {
+    const char* path;
+    int columns;
+  } sheets[] = {{"obj\\h002_000.bmp", 18}, {"obj\\m001_000.bmp", 29}, {"obj\\m001_001.bmp", 2},
+                {"obj\\m001_002.bmp", 2},  {"obj\\m001_003.bmp", 2},  {"obj\\h002_001.bmp", 1}};
+  for (const Sheet& sheet : sheets) {
+    SCOPED_TRACE(sheet.path);
+    Picture picture(sheet.path);
+    ASSERT_TRUE(picture.IsOpen());
+    const int w = picture.Width() / sheet.columns, h = picture.Height() / 5;
+    std::vector<std::vector<bool>> captions;
+    for (int column = 0; column < sheet.columns; ++column) {
+      EXPECT_GE(picture.InkHeight(column * w, 0, (column + 1) * w, h), kReadableHeight) << "column " << column;
+      captions.push_back(picture.InkMask(column * w, 0, (column + 1) * w, h));
+    }
+    for (size_t a = 0; a < captions.size(); ++a)
+      for (size_t b = a + 1; b < captions.size(); ++b)
+        EXPECT_NE(captions[a], captions[b]) << "columns " << a << " and " << b;
+  }
+  // The popups' panels ask or name their choice in the band above their items.
+  for (int n = 16; n <= 25; ++n) {
+    const std::string path = Numbered("obj\\h001_%03d.bmp", n);
+    Picture picture(path.c_str());
+    ASSERT_TRUE(picture.IsOpen()) << path;
+    EXPECT_GE(picture.InkHeight(0, 0, picture.Width(), 48), kReadableHeight) << path;
+  }
+  // The home's leave question (its items begin 96 pixels down).
+  Picture leave("obj\\m000_019.bmp");
+  ASSERT_TRUE(leave.IsOpen());
+  EXPECT_GE(leave.InkHeight(0, 0, leave.Width(), 90), kReadableHeight);
+}
+
+// The texts a script's line commands say.
+std::vector<std::string> SpokenLines(CAdvCommandControl& script) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < script.GetCount(); ++i) {
+    const CAdvCommand& c = *script.GetCommandAt(i);
+    if (c.type == 5) lines.push_back(c.sargs[1]);
+  }
+  return lines;
+}
+
+TEST_F(SampleGame, EachEventSaysItsOwnLines) {
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  std::map<std::string, std::string> scriptOfLine;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const std::string& path = table.GetRecord(i)->scriptPath;
+    CAdvCommandControl script;
+    if (!script.LoadScript(path.c_str())) continue;  // told by the test above
+    for (const std::string& line : SpokenLines(script)) {
+      EXPECT_EQ(line.find("sc_"), std::string::npos) << path << " reads out a file name: " << line;
+      const auto [at, added] = scriptOfLine.emplace(line, path);
+      EXPECT_TRUE(added || at->second == path) << at->second << " and " << path << " both say " << line;
+    }
+  }
+}
+
+TEST_F(SampleGame, EveryActionEventShowsWhatItDidToTheNumbers) {
+  // The work hub's actions, the letter, the home's actions and the shop's new shelves: the
+  // result report, which script command 70 starts, tells the player what the action changed.
+  const std::set<int> actions = {6, 7, 11, 15, 17, 18, 21, 26, 28, 30, 41, 46, 48};
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  int checked = 0;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const EventRecord& r = *table.GetRecord(i);
+    if (actions.count(r.category) == 0) continue;
+    CAdvCommandControl script;
+    ASSERT_TRUE(script.LoadScript(r.scriptPath.c_str())) << r.scriptPath;
+    bool reports = false;
+    for (int c = 0; c < script.GetCount(); ++c) reports = reports || script.GetCommandAt(c)->type == 70;
+    EXPECT_TRUE(reports) << r.id << " " << r.scriptPath;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -55,10 +55,11 @@ struct Frame {
       if (std::abs(static_cast<int>(p >> shift & 255) - static_cast<int>(colour >> shift & 255)) > tolerance) return false;
     return true;
   }
-  // The digit whose cell of obj\p001_000.bmp is drawn with its top-left corner at (x, y), or -1.
+  // The digit whose cell of obj\p001_000.bmp is drawn with its top-left corner at (x, y), or -1:
+  // read in the cell's corner, which its figure keeps off.
   int DigitAt(int x, int y) const {
     for (int d = 0; d < 10; ++d)
-      if (Near(x + 10, y + 8, sampledata::MonthDigitColour(d), 3)) return d;
+      if (Near(x + 4, y + 4, sampledata::MonthDigitColour(d), 3)) return d;
     return -1;
   }
 };
