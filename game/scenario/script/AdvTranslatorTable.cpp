@@ -34,7 +34,9 @@ TableState& State() {
 
 void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene) {
   if (command == nullptr) return;
-  GetScriptToolLink().SetCommandId(command->id);
+  // Every command of every script passes here: the link is looked up once.
+  static CScriptToolLink& link = GetScriptToolLink();
+  link.SetCommandId(command->id);
   if (scene == nullptr) return;
   platform::TestTrace("script command %u of %s", static_cast<unsigned>(command->id), scene->GetScriptFileName().c_str());
   if (IReadTextRecord* record = scene->GetReadTextRecord())
@@ -99,8 +101,8 @@ CAdvTranslator* CAdvTranslatorTable::GetSlot(int type) const {
 }
 
 IAdvTranslator* CAdvTranslatorFactory::Create(int type) {
-  CAdvTranslatorTable& table = CAdvTranslatorTable::Get();
-  CAdvTranslator* translator = table.GetSlot(type >= 0 && type < CAdvTranslatorTable::kSlotCount ? type : 0);
+  if (m_Table == nullptr) m_Table = &CAdvTranslatorTable::Get();
+  CAdvTranslator* translator = m_Table->GetSlot(type >= 0 && type < CAdvTranslatorTable::kSlotCount ? type : 0);
   if (translator != nullptr) translator->SetScene(m_Scene);
   return translator;
 }

@@ -91,4 +91,6 @@ class CAdvTranslatorFactory : public IAdvTranslatorFactory {
 
  private:
   IAdvScene* m_Scene;
+  // Looked up at the first command, not under the table's locks at every one.
+  CAdvTranslatorTable* m_Table = nullptr;
 };
