@@ -34,9 +34,7 @@ TableState& State() {
 
 void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene) {
   if (command == nullptr) return;
-  // Every command of every script passes here: the link is looked up once.
-  static CScriptToolLink& link = GetScriptToolLink();
-  link.SetCommandId(command->id);
+  GetScriptToolLink().SetCommandId(command->id);
   if (scene == nullptr) return;
   platform::TestTrace("script command %u of %s", static_cast<unsigned>(command->id), scene->GetScriptFileName().c_str());
   if (IReadTextRecord* record = scene->GetReadTextRecord())
@@ -101,8 +99,8 @@ CAdvTranslator* CAdvTranslatorTable::GetSlot(int type) const {
 }
 
 IAdvTranslator* CAdvTranslatorFactory::Create(int type) {
-  if (m_Table == nullptr) m_Table = &CAdvTranslatorTable::Get();
-  CAdvTranslator* translator = m_Table->GetSlot(type >= 0 && type < CAdvTranslatorTable::kSlotCount ? type : 0);
+  CAdvTranslatorTable& table = CAdvTranslatorTable::Get();
+  CAdvTranslator* translator = table.GetSlot(type >= 0 && type < CAdvTranslatorTable::kSlotCount ? type : 0);
   if (translator != nullptr) translator->SetScene(m_Scene);
   return translator;
 }

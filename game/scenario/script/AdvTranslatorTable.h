@@ -91,6 +91,4 @@ class CAdvTranslatorFactory : public IAdvTranslatorFactory {
 
  private:
   IAdvScene* m_Scene;
-  // Looked up at the first command, not under the table's locks at every one.
-  CAdvTranslatorTable* m_Table = nullptr;
 };
