@@ -7,11 +7,19 @@
 #include "engine/foundation/File.h"
 #include "engine/foundation/LoadReport.h"
 #include "engine/foundation/SystemUtil.h"
+#include "platform/kernel/FileAttributes.h"
 
 bool CCsvReader::LoadFile(const char* path) {
   CFile file;
+  SetLastError(ERROR_SUCCESS);
   if (!file.Open(path)) {
-    if (IsFirstMissingOf(DataKind::kTable))
+    // A file that is there but cannot be read is no missing one: it is named each time.
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = path != nullptr ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+      const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      DebugPrintf("CCsvReader::LoadFile() %s[%s]", folder ? "ファイルの場所にフォルダがあります" : "ファイルを読む権限がありません",
+                  path != nullptr ? path : "");
+    } else if (IsFirstMissingOf(DataKind::kTable))
       DebugPrintf("CCsvReader::LoadFile() ファイルがありません[%s]", path != nullptr ? path : "");
     return false;
   }

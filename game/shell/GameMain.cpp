@@ -1,5 +1,6 @@
 #include "game/shell/GameMain.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/foundation/CsvReader.h"
@@ -17,6 +18,8 @@
 #include "game/shell/data/SaveData.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/FrameTimes.h"
+#include "platform/kernel/TemporaryFile.h"
+#include "platform/window/MessageBox.h"
 
 namespace {
 
@@ -66,6 +69,9 @@ CGameMain::CGameMain(GameDevices devices)
   // Music heard anywhere in the game opens its track in the music room.
   m_SoundChannels->SetStartListener(0, [this](const std::string& file) { MarkBgmHeard(file); });
   MakeDirectory("save");
+  // One game runs at a time (the second copy is refused before this), so every temporary of a
+  // save that a kill left behind is stale.
+  platform::RemoveTemporaryFilesIn("save");
   m_Graphics = std::make_unique<CGraphicsHandle>(devices.direct3D);
   m_SceneFactory = std::make_unique<CSceneFactory>();
   m_SceneManager = std::make_unique<CSceneManager>();
@@ -91,10 +97,11 @@ CGameMain::~CGameMain() {
     if (m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
     m_SaveData->m_HasGame = 1;
   }
-  StoreSuspendedGame();
+  std::vector<const char*> unwritten;
+  if (!StoreSuspendedGame()) unwritten.push_back(kSuspendSavePath);
   if (m_ListenerAdded) CAppManager::RemoveWindowListener(this, 0);
   m_MenuBackdrop.reset();
-  if (m_ReadTextRecord != nullptr) m_ReadTextRecord->Save(kReadRangesPath);
+  if (m_ReadTextRecord != nullptr && !m_ReadTextRecord->Save(kReadRangesPath)) unwritten.push_back(kReadRangesPath);
   // The scenes go before the factory that gives them back and the graphics handle their
   // pictures were made through.
   m_SceneManager.reset();
@@ -110,7 +117,29 @@ CGameMain::~CGameMain() {
     sound->Close();
   m_VoicePlaylist.Close();
   m_EventTable.reset();
-  // The members follow in reverse: the channels, then the settings, which write cfg.sav.
+  // The settings go last of the files, after the scenes (an open options screen writes its own
+  // copy as it goes), and here rather than from their own destructor, so a failure is known.
+  m_Config.SetAutoSave(false);
+  if (!m_Config.Save()) unwritten.push_back(kConfigPath);
+  if (!unwritten.empty()) _ReportUnwrittenExitSaves(unwritten);
+  // The members follow in reverse: the channels, then the settings.
+}
+
+namespace {
+std::atomic<bool> g_exitSavesFailed{false};
+}  // namespace
+
+bool CGameMain::ExitSavesFailed() { return g_exitSavesFailed.load(); }
+
+void CGameMain::_ReportUnwrittenExitSaves(const std::vector<const char*>& paths) {
+  g_exitSavesFailed = true;
+  std::string text = "終了時に次のファイルを保存できませんでした。\n";
+  for (const char* path : paths) {
+    DebugPrintf("CGameMain::~CGameMain() 終了時の保存に失敗しました。<%s>", path);
+    text += std::string(path) + "\n";
+  }
+  text += "詳しくは log.txt をご覧ください。";
+  MessageBoxA(nullptr, text.c_str(), "保存エラー", MB_OK | MB_ICONERROR);
 }
 
 LRESULT CGameMain::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }

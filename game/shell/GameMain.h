@@ -78,6 +78,9 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   IReadTextRecord* GetReadTextRecord() { return m_ReadTextRecord.get(); }
   // Started by the script tool: the main game screen plays what the tool names.
   bool IsToolMode();
+  // A game object of this process could not write the suspended game, the read ranges or the
+  // settings as it ended (the player was told in a message box): the program's exit status.
+  static bool ExitSavesFailed();
 
   // What the layers above lend the game object, registered once before the game thread
   // starts: how the read ranges are made, the script-tool link's mode, and the script-playback
@@ -165,6 +168,7 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
 
  private:
   bool _IsWindowActive();
+  void _ReportUnwrittenExitSaves(const std::vector<const char*>& paths);
   // Viewer mode: the list of scripts from the dialog, or from the file named after "--viewer";
   // false when the dialog was cancelled or the list cannot be read.
   bool _PickViewerScripts(const std::string& mode);

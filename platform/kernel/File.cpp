@@ -663,4 +663,10 @@ BOOL RemoveTemporaryFilesBeside(LPCSTR path) {
                                                                                            : Fail(ErrorFromErrno(errno));
 }
 
+BOOL RemoveTemporaryFilesIn(LPCSTR folder) {
+  std::string host = folder != nullptr && folder[0] != '\0' ? ResolveHostPathForWrite(folder) : std::string();
+  if (host.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  return RemoveEveryTemporaryFile(host, kTemporarySuffix) ? TRUE : Fail(ErrorFromErrno(errno));
+}
+
 }  // namespace platform

@@ -27,15 +27,20 @@ int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std:
   return fd;
 }
 
-bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix) {
+namespace {
+
+// With no prefix given, any "<name>.XXXXXX<suffix>" of a file beside it counts.
+bool RemoveMatching(const std::string& folder, const std::string_view* prefix, std::string_view suffix) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return false;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kRandomLength + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix))
+    if (name.size() < kRandomLength + suffix.size() || !name.ends_with(suffix)) continue;
+    const size_t start = name.size() - suffix.size() - kRandomLength;
+    if (prefix != nullptr ? name.size() != prefix->size() + kRandomLength + suffix.size() || !name.starts_with(*prefix)
+                          : start < 2 || name[start - 1] != '.')
       continue;
-    std::string_view random = name.substr(prefix.size(), kRandomLength);
+    std::string_view random = name.substr(start, kRandomLength);
     bool temporary = std::all_of(random.begin(), random.end(), [](char c) {
       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
@@ -45,6 +50,16 @@ bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, st
   }
   closedir(dir);
   return true;
+}
+
+}  // namespace
+
+bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix) {
+  return RemoveMatching(folder, &prefix, suffix);
+}
+
+bool RemoveEveryTemporaryFile(const std::string& folder, std::string_view suffix) {
+  return RemoveMatching(folder, nullptr, suffix);
 }
 
 bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/Types.h"
+
 namespace platform {
 
 // Opens a new file "<folder>/<prefix>XXXXXX<suffix>" (six random letters or digits) where
@@ -18,11 +20,18 @@ int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std:
 // while none of them can be in use (under the caller's lock). False (errno set) when the folder
 // cannot be read.
 bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix = {});
+// The same for every "<name>.XXXXXX<suffix>" in the folder, whatever file it was to replace.
+bool RemoveEveryTemporaryFile(const std::string& folder, std::string_view suffix);
 
 // Forces the temporary to the disc, closes it and renames it over target, then syncs the
 // folder so that the rename survives a crash. The temporary goes when a step before the rename
 // fails: false with errno set. Once renamed, the new file is in place and the answer is true; a
 // folder that could not be synced is said on stderr. The descriptor is closed either way.
+// RemoveEveryTemporaryFile for the Windows path of a folder (the file layer's temporaries); only
+// while no writer of any of its files can be running. FALSE and the last error when the folder
+// cannot be read.
+BOOL RemoveTemporaryFilesIn(LPCSTR folder);
+
 bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target);
 
 }  // namespace platform

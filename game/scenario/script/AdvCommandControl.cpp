@@ -5,6 +5,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
+#include "game/shell/data/RecordStream.h"
 
 namespace {
 
@@ -75,7 +76,15 @@ CAdvCommandControl::~CAdvCommandControl() = default;
 bool CAdvCommandControl::LoadScript(const char* path) {
   Reset();
   CFile file;
-  if (!file.Open(path)) return false;
+  SetLastError(ERROR_SUCCESS);
+  if (!file.Open(path)) {
+    // Said every time: the story skips the script, and the log is where the player looks why.
+    const DWORD error = GetLastError();
+    const StoredFileState state = error == ERROR_SUCCESS ? StoredFileState::kMissing : ClassifyStoredFile(path, error);
+    DebugPrintf("CAdvCommandControl::LoadScript() スクリプトファイルを開けません。%s。<%s>", DescribeStoredFileState(state),
+                path != nullptr ? path : "");
+    return false;
+  }
   const int size = file.GetSize();
   if (size < 0) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -86,7 +95,11 @@ bool CAdvCommandControl::LoadScript(const char* path) {
 
 bool CAdvCommandControl::LoadScriptFromMemory(const uint8_t* data, size_t size, const char* path) {
   Reset();
-  if (size < kSignatureSize || std::memcmp(data, kSignature, kSignatureSize) != 0) return false;
+  if (size < kSignatureSize || std::memcmp(data, kSignature, kSignatureSize) != 0) {
+    DebugPrintf("CAdvCommandControl::LoadScript() スクリプトファイルではありません（識別子がありません）。<%s>",
+                path != nullptr ? path : "");
+    return false;
+  }
   if (!_Parse(data + kSignatureSize, size - kSignatureSize)) {
     Reset();
     DebugPrintf("CAdvCommandControl::LoadScript() スクリプトファイルが壊れています。<%s>", path != nullptr ? path : "");

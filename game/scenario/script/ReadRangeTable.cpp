@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/SerialStream.h"
+#include "game/shell/data/RecordStream.h"
 
 namespace {
 
@@ -17,15 +19,32 @@ CReadRangeTable::~CReadRangeTable() = default;
 
 bool CReadRangeTable::Load(const char* path) {
   Clear();
-  CSerialStream stream(false);
-  if (!stream.LoadFromFile(path)) return false;
+  m_KeepAside = false;
+  CRecordStream stream(false);
+  if (!stream.LoadFromFile(path)) {
+    if (stream.WasMissing()) return false;
+    // Years of read marks may be in it: it is kept aside before the table is first written.
+    DebugPrintf("CReadRangeTable::Load() 既読データが読み込めないため空にします。<%s> %s", path,
+                DescribeStoredFileState(stream.GetFailure()));
+    return false;
+  }
   LoadPayload(stream);
+  if (!stream.IsWhole()) {
+    // What did read is kept; the file itself goes aside at the first write, as it may hold more.
+    DebugPrintf("CReadRangeTable::Load() 既読データの一部が読めません。<%s>[%u/%ubyte]", path,
+                static_cast<unsigned>(stream.GetPosition()), static_cast<unsigned>(stream.GetBuffer().size()));
+    m_KeepAside = true;
+  }
   return true;
 }
 
 bool CReadRangeTable::Save(const char* path) {
   CSerialStream stream(true);
   StorePayload(stream);
+  if (m_KeepAside ? !SetFileAside(path, "CReadRangeTable::Save()")
+                  : !KeepUnreadableFileAside(path, "CReadRangeTable::Save()"))
+    return false;
+  m_KeepAside = false;
   return stream.SaveToFile(path);
 }
 

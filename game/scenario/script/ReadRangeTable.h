@@ -30,7 +30,9 @@ class CReadRangeTable : public IReadTextRecord {
   CReadRangeTable() = default;
   ~CReadRangeTable() override;
 
-  // Clears, then reads the packed file; false (table empty) when it cannot be read.
+  // Clears, then reads the packed file; false (table empty) when it cannot be read, with a line
+  // unless it is missing. A file there that did not read whole is kept aside as
+  // path + ".damaged" before the first Save writes over it; false when it cannot be.
   bool Load(const char* path) override;
   bool Save(const char* path) override;
   // The payload from or into a stream; a count the bytes left cannot hold reads as 0 with a
@@ -53,4 +55,5 @@ class CReadRangeTable : public IReadTextRecord {
   void _Remove(ReadRangeEntry& entry, uint32_t id);
 
   std::vector<std::unique_ptr<ReadRangeEntry>> m_Entries;
+  bool m_KeepAside = false;
 };

@@ -16,6 +16,7 @@ constexpr int kFields = 15;
 constexpr int kCountX[6] = {102, 222, 343, 463, 582, 703};
 constexpr int kCountY[4] = {91, 212, 331, 452};
 constexpr int kSeparatorCell = 10;
+constexpr int kMaxCells = CGalleryGridScene::kPages * CGalleryGridScene::kCells;
 
 }  // namespace
 
@@ -32,6 +33,20 @@ std::vector<CCgPictureRow>& SharedViewerRows() {
   return s_rows;
 }
 
+void LoadCgThumbnails(CCgGalleryEntry& entry) {
+  if (entry.thumbnailsTried) return;
+  entry.thumbnailsTried = true;
+  if (entry.thumbnailRow < 0) return;
+  const CCgPictureRow* thumbnail = &entry.rows[static_cast<size_t>(entry.thumbnailRow)];
+  const size_t layers = std::min<size_t>(thumbnail->layers.size(), CCgGalleryEntry::kThumbnailImages - 1);
+  entry.thumbnails.reserve(layers + 1);
+  for (size_t i = 0; i <= layers; ++i) {
+    entry.thumbnails.push_back(std::make_unique<CImage>());
+    entry.thumbnails.back()->LoadFile(CgThumbnailPath(i == 0 ? thumbnail->picture : thumbnail->layers[i - 1]), false,
+                                      false);
+  }
+}
+
 std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& path, const CConfigData& config,
                                                              bool loadThumbnails) {
   std::vector<std::unique_ptr<CCgGalleryEntry>> entries;
@@ -39,28 +54,31 @@ std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& 
   if (!reader.LoadFile(path.c_str())) return entries;
   std::string fields[kFields];
   std::unique_ptr<CCgGalleryEntry> entry;
-  int thumbnailRow = -1;  // the first seen row of the cell
+  bool rowsCut = false;
   while (reader.ReadFields(kFields, fields)) {
     if (fields[0] == "#p") {
+      // The pages show so many cells: what follows could never be seen, and is not read.
+      if (entries.size() >= static_cast<size_t>(kMaxCells)) {
+        DebugPrintf("LoadCgCategory() セルが多すぎるため%d個目以降を読みません <%s>", kMaxCells + 1, path.c_str());
+        break;
+      }
       entry = std::make_unique<CCgGalleryEntry>();
       entry->hoverPath = MakePath(fields[1], "obj", "bmp");
-      thumbnailRow = -1;
+      rowsCut = false;
       continue;
     }
     if (entry == nullptr) continue;  // outside a cell
     if (fields[0] == "##") {
       entry->anySeen = entry->seenCount > 0;
-      if (thumbnailRow >= 0 && loadThumbnails) {
-        const CCgPictureRow* thumbnail = &entry->rows[static_cast<size_t>(thumbnailRow)];
-        const size_t layers = std::min<size_t>(thumbnail->layers.size(), CCgGalleryEntry::kThumbnailImages - 1);
-        entry->thumbnails.reserve(layers + 1);
-        for (size_t i = 0; i <= layers; ++i) {
-          entry->thumbnails.push_back(std::make_unique<CImage>());
-          entry->thumbnails.back()->LoadFile(CgThumbnailPath(i == 0 ? thumbnail->picture : thumbnail->layers[i - 1]),
-                                             false, false);
-        }
-      }
+      if (loadThumbnails) LoadCgThumbnails(*entry);
       entries.push_back(std::move(entry));
+      continue;
+    }
+    if (entry->rows.size() >= static_cast<size_t>(CCgGalleryEntry::kMaxRows)) {
+      if (!rowsCut)
+        DebugPrintf("LoadCgCategory() 絵が多すぎるため%d枚目以降を読みません <%s> セル:%d", CCgGalleryEntry::kMaxRows + 1,
+                    path.c_str(), static_cast<int>(entries.size()) + 1);
+      rowsCut = true;
       continue;
     }
     CCgPictureRow row;
@@ -76,7 +94,7 @@ std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& 
     for (int i = 2; i < kFields && !fields[i].empty(); ++i) row.layers.push_back(MakePath(fields[i], "", "bmp"));
     ++entry->totalCount;
     if (row.seen) ++entry->seenCount;
-    if (row.seen && thumbnailRow < 0) thumbnailRow = static_cast<int>(entry->rows.size());
+    if (row.seen && entry->thumbnailRow < 0) entry->thumbnailRow = static_cast<int>(entry->rows.size());
     entry->rows.push_back(std::move(row));
   }
   return entries;
@@ -92,7 +110,8 @@ void CCgGalleryScene::Start() {
 
 void CCgGalleryScene::_LoadCategory(int category) {
   m_Entries.clear();
-  m_Entries = LoadCgCategory(CgCategoryPath(category), *m_Game->GetConfig());
+  // The pictures are read as their cells are first drawn.
+  m_Entries = LoadCgCategory(CgCategoryPath(category), *m_Game->GetConfig(), false);
 }
 
 void CCgGalleryScene::_OpenEntry(int entry) {
@@ -103,6 +122,7 @@ void CCgGalleryScene::_OpenEntry(int entry) {
 void CCgGalleryScene::_DrawEntry(int entry, int cell, D3DCOLOR color) {
   CCgGalleryEntry& e = *m_Entries[static_cast<size_t>(entry)];
   if (!e.anySeen) return;
+  LoadCgThumbnails(e);
   const POINT at = CellPosition(cell);
   for (const std::unique_ptr<CImage>& image : e.thumbnails)
     if (image->IsCreated()) image->Draw(at.x + 8, at.y + 30, color);

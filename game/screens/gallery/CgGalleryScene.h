@@ -25,12 +25,17 @@ struct CCgPictureRow {
 
 struct CCgGalleryEntry {
   static constexpr int kThumbnailImages = 10;
+  // The rows a cell keeps: its counts show two digits.
+  static constexpr int kMaxRows = 99;
 
   bool anySeen = false;
   // The first seen row's picture, then its first nine layers, all from obj\small_app; none
   // for a cell never seen. A file that failed to open leaves its image uncreated: it draws
   // nothing. Made only as they are opened: most cells of a long list are never seen.
   std::vector<std::unique_ptr<CImage>> thumbnails;
+  // The first seen row (-1: none), whose pictures the thumbnails are, and whether they were read.
+  int thumbnailRow = -1;
+  bool thumbnailsTried = false;
   std::string hoverPath;
   std::vector<CCgPictureRow> rows;
   int seenCount = 0;
@@ -38,9 +43,13 @@ struct CCgGalleryEntry {
 };
 
 // The cells of a category's file with the seen flags of the settings; a missing file gives
-// none. loadThumbnails false leaves the pictures unread (tests of the table alone).
+// none. At most the cells the three pages show, each with at most kMaxRows rows: what is cut is
+// said in one line. loadThumbnails false leaves the pictures unread (the scene reads a cell's
+// as it first draws it, LoadCgThumbnails).
 std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& path, const CConfigData& config,
                                                              bool loadThumbnails = true);
+// The entry's thumbnails, read once.
+void LoadCgThumbnails(CCgGalleryEntry& entry);
 // "cfg\cgview1.txt" for category 0 to "cfg\cgview6.txt" for 5.
 std::string CgCategoryPath(int category);
 // The thumbnail file of a picture or layer file.

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kFields = 5;
 constexpr int kStopFadeMs = 500;
+constexpr int kMaxCells = CGalleryGridScene::kPages * CGalleryGridScene::kCells;
 
 class CMainScreenReplayLink : public IReplayGameLink {
  public:
@@ -46,6 +47,12 @@ std::string ReplayCategoryPath(int category) {
   return path;
 }
 
+void LoadReplayThumbnail(CReplayGalleryEntry& entry) {
+  if (entry.thumbnailTried) return;
+  entry.thumbnailTried = true;
+  entry.thumbnail.LoadFile(entry.thumbnailPath, false, false);
+}
+
 std::vector<std::unique_ptr<CReplayGalleryEntry>> LoadReplayCategory(const std::string& path,
                                                                      const CConfigData& config,
                                                                      bool loadThumbnails) {
@@ -54,6 +61,11 @@ std::vector<std::unique_ptr<CReplayGalleryEntry>> LoadReplayCategory(const std::
   if (!reader.LoadFile(path.c_str())) return entries;
   std::string fields[kFields];
   while (reader.ReadFields(kFields, fields)) {
+    // The pages show so many cells: what follows could never be seen, and is not read.
+    if (entries.size() >= static_cast<size_t>(kMaxCells)) {
+      DebugPrintf("LoadReplayCategory() セルが多すぎるため%d個目以降を読みません <%s>", kMaxCells + 1, path.c_str());
+      break;
+    }
     auto entry = std::make_unique<CReplayGalleryEntry>();
     entry->number = StringToInt(fields[0].c_str());
     // The file indexes the seen flags with its numbers: one outside them reads as unseen.
@@ -62,7 +74,8 @@ std::vector<std::unique_ptr<CReplayGalleryEntry>> LoadReplayCategory(const std::
     } else {
       entry->seen = config.m_ReplaySeen[static_cast<size_t>(entry->number)] != 0;
     }
-    if (loadThumbnails) entry->thumbnail.LoadFile(MakePath(fields[1], "obj\\small_app\\cg", "bmp"), false, false);
+    entry->thumbnailPath = MakePath(fields[1], "obj\\small_app\\cg", "bmp");
+    if (loadThumbnails) LoadReplayThumbnail(*entry);
     entry->hoverPath = MakePath(fields[2], "obj", "bmp");
     entry->eventId = StringToInt(fields[3].c_str());
     entries.push_back(std::move(entry));
@@ -76,7 +89,8 @@ void CReplayGalleryScene::Start() { _StartGrid("obj\\c000_021.bmp", CSystemTabBa
 
 void CReplayGalleryScene::_LoadCategory(int category) {
   m_Entries.clear();
-  m_Entries = LoadReplayCategory(ReplayCategoryPath(category), *m_Game->GetConfig());
+  // The pictures are read as their cells are first drawn.
+  m_Entries = LoadReplayCategory(ReplayCategoryPath(category), *m_Game->GetConfig(), false);
 }
 
 void CReplayGalleryScene::StartReplay(int entry) {
@@ -95,7 +109,9 @@ void CReplayGalleryScene::StartReplay(int entry) {
 
 void CReplayGalleryScene::_DrawEntry(int entry, int cell, D3DCOLOR color) {
   CReplayGalleryEntry& e = *m_Entries[static_cast<size_t>(entry)];
-  if (!e.seen || !e.thumbnail.IsCreated()) return;
+  if (!e.seen) return;
+  LoadReplayThumbnail(e);
+  if (!e.thumbnail.IsCreated()) return;
   const POINT at = CellPosition(cell);
   e.thumbnail.Draw(at.x + 8, at.y + 30, color);
 }

@@ -18,15 +18,21 @@ struct CReplayGalleryEntry {
   int number = 0;
   int eventId = 0;
   CImage thumbnail;
+  std::string thumbnailPath;
+  bool thumbnailTried = false;
   std::string hoverPath;
 };
 
 // The cells of a category's file with the seen flags of the settings; a missing file gives
-// none.
+// none. At most the cells the three pages show: what is cut is said in one line.
+// loadThumbnails false leaves the pictures unread (the scene reads a cell's as it first draws
+// it, LoadReplayThumbnail).
 std::vector<std::unique_ptr<CReplayGalleryEntry>> LoadReplayCategory(const std::string& path,
                                                                      const CConfigData& config,
                                                                      bool loadThumbnails = true);
 std::string ReplayCategoryPath(int category);
+// The entry's thumbnail, read once.
+void LoadReplayThumbnail(CReplayGalleryEntry& entry);
 
 // What starting a replay asks of the running game beyond the game object's flags.
 class IReplayGameLink {

@@ -8,6 +8,7 @@
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
+#include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
 
 namespace {
@@ -69,6 +70,36 @@ std::string ThumbnailPath(int slot) {
   std::string path;
   CSaveData::GetSlotThumbnailPath(slot + 1, &path);
   return path;
+}
+
+// A thumbnail names the save it pictures in its BMP file header's two reserved words, which
+// every reader skips; 0 there (a picture written before saves carried stamps) names none.
+constexpr size_t kBmpFileHeaderBytes = 14;
+constexpr size_t kStampOffset = 6;
+// The picture is taken into a file named as the file layer names its temporaries, so one a
+// kill left behind is cleared at the next start.
+constexpr char kScratchSuffix[] = ".pictur.tmp";
+
+// False when the file is missing or cannot be read whole.
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  CPlainFile file;
+  if (file.Open(path.c_str()) != 1) return false;
+  const int size = file.GetSize();
+  if (size < 0) return false;
+  bytes->resize(static_cast<size_t>(size));
+  return size == 0 || file.Read(bytes->data(), 1, static_cast<unsigned int>(size)) == static_cast<unsigned int>(size);
+}
+
+// The stamp the thumbnail carries; 0 when none (or no readable header).
+uint32_t ThumbnailStamp(const std::string& path) {
+  CPlainFile file;
+  uint8_t header[kBmpFileHeaderBytes] = {};
+  if (file.Open(path.c_str()) != 1 || file.Read(header, 1, sizeof header) != sizeof header) return 0;
+  if (header[0] != 'B' || header[1] != 'M') return 0;
+  uint32_t stamp = 0;
+  for (size_t i = 0; i < 4; ++i) stamp |= uint32_t{header[kStampOffset + i]} << (8 * i);
+  return stamp;
 }
 
 // The slot's draws at its opacity, plainly or through its sliding page's matrix.
@@ -180,6 +211,9 @@ void CSaveLoadScene::ReadSlot(int slot) {
   // the file is there at all (an empty slot) or is damaged (logged by the load).
   bool missing = false;
   m_Damaged[static_cast<size_t>(slot)] = false;
+  // Its picture is read again with it, at the next draw.
+  m_Thumbnails[static_cast<size_t>(slot)].Release();
+  m_ThumbnailDamaged[static_cast<size_t>(slot)] = false;
   if (save.Load(SlotPath(slot).c_str(), &missing)) return;
   save.m_ClearData = 0;  // the load reset everything else
   m_Damaged[static_cast<size_t>(slot)] = !missing;
@@ -219,28 +253,25 @@ bool CSaveLoadScene::WriteSlot(int slot) {
   } else {
     fresh.m_ClearData = 0;
   }
-  if (!fresh.SaveWithTime(path.c_str())) {
-    DebugPrintf("CSaveLoadScene::WriteSlot() セーブデータを書き込めません <%s>", path.c_str());
+  fresh.StampTime();
+  // The picture first, carrying the new save's stamp, and the save last: a kill between them
+  // leaves the old save beside a picture that says it is not the old save's, never a new save
+  // beside an old picture.
+  std::string oldPicture;
+  const bool hadPicture = ReadWholeFile(thumbnail, &oldPicture);
+  if (!_WriteThumbnail(slot, fresh.GetPairStamp())) {
+    DebugPrintf("CSaveLoadScene::WriteSlot() サムネイルを書き込めません <%s>", thumbnail.c_str());
     ReadSlot(slot);
     _ShowWriteFailed();
     return false;
   }
-  bool pictured = false;
-  if (m_ClearDataMode) {
-    CImage picture;
-    pictured = picture.LoadFile(kClearDataThumbnail, false, false) && picture.SaveFile(thumbnail);
-  } else {
-    pictured = _Link().SaveThumbnail(thumbnail);
-  }
-  m_Thumbnails[static_cast<size_t>(slot)].Release();
-  m_ThumbnailDamaged[static_cast<size_t>(slot)] = false;
-  if (!pictured) {
-    DebugPrintf("CSaveLoadScene::WriteSlot() サムネイルを書き込めません <%s>", thumbnail.c_str());
-    // Put the slot's save back as it was.
-    if (old.m_HasGame != 0)
-      old.Save(path.c_str());
+  if (!fresh.Save(path.c_str())) {
+    DebugPrintf("CSaveLoadScene::WriteSlot() セーブデータを書き込めません <%s>", path.c_str());
+    // The old save's own picture back (none, when it had none).
+    if (hadPicture)
+      CPlainFile::WriteReplacing(thumbnail.c_str(), {{oldPicture.data(), oldPicture.size()}});
     else
-      DeleteFileA(path.c_str());
+      DeleteFileA(thumbnail.c_str());
     ReadSlot(slot);
     _ShowWriteFailed();
     return false;
@@ -252,6 +283,23 @@ bool CSaveLoadScene::WriteSlot(int slot) {
   }
   m_Game->GetConfig()->m_LastSlot = slot;
   return true;
+}
+
+bool CSaveLoadScene::_WriteThumbnail(int slot, uint32_t stamp) {
+  const std::string thumbnail = ThumbnailPath(slot), scratch = thumbnail + kScratchSuffix;
+  bool pictured = false;
+  if (m_ClearDataMode) {
+    CImage picture;
+    pictured = picture.LoadFile(kClearDataThumbnail, false, false) && picture.SaveFile(scratch);
+  } else {
+    pictured = _Link().SaveThumbnail(scratch);
+  }
+  std::string bytes;
+  const bool read = pictured && ReadWholeFile(scratch, &bytes);
+  DeleteFileA(scratch.c_str());
+  if (!read || bytes.size() < kBmpFileHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  for (size_t i = 0; i < 4; ++i) bytes[kStampOffset + i] = static_cast<char>(stamp >> (8 * i));
+  return CPlainFile::WriteReplacing(thumbnail.c_str(), {{bytes.data(), bytes.size()}});
 }
 
 bool CSaveLoadScene::ResaveSlot(int slot) {
@@ -445,7 +493,8 @@ void CSaveLoadScene::_ActOnSlot(int slot) {
   }
   // A damaged slot is overwritten like a full one: the question stands before its file goes.
   const bool full = save.m_HasGame != 0 || m_Damaged[static_cast<size_t>(slot)];
-  if (full && m_Game->GetConfig()->m_Confirm != 0) {
+  // A damaged one asks even with the questions turned off: its file is all that is left of it.
+  if (m_Damaged[static_cast<size_t>(slot)] || (full && m_Game->GetConfig()->m_Confirm != 0)) {
     m_PendingSlot = slot;
     m_Dialog.SetKind(kOverwriteDialog);
     m_Dialog.Open();
@@ -565,19 +614,14 @@ void CSaveLoadScene::_DrawSlot(int slot, const Matrix4* page) {
   const SlotPainter paint(static_cast<D3DCOLOR>(SlotOpacity(slot)) << 24 | 0xFFFFFFu, page);
 
   CImage& thumbnail = m_Thumbnails[s];
-  if (holds && !thumbnail.IsCreated() && !m_ThumbnailDamaged[s]) {
-    const std::string path = ThumbnailPath(slot);
-    // Tried once: a picture that cannot be read stays shown as missing, not read every frame.
-    if (!thumbnail.LoadFile(path, false, false)) {
-      m_ThumbnailDamaged[s] = true;
-      DebugPrintf("CSaveLoadScene::DrawSlots() サムネイルが読み込めません <%s>", path.c_str());
-    }
-  }
-  paint.Image(holds && thumbnail.IsCreated() ? thumbnail : m_EmptySlot, kThumbnail[q]);
+  // A damaged save still shows its picture: what can be read of the slot is shown.
+  if ((holds || m_Damaged[s]) && !thumbnail.IsCreated() && !m_ThumbnailDamaged[s]) _LoadThumbnail(slot);
+  paint.Image((holds || m_Damaged[s]) && thumbnail.IsCreated() ? thumbnail : m_EmptySlot, kThumbnail[q]);
   paint.Button(m_SlotButtons[s]);
   paint.Button(m_MemoButtons[s]);
   if (m_MemoBoxes[s] != nullptr) m_MemoBoxes[s]->Draw();
   paint.TwoDigits(m_LargeDigits, slot + 1, kSlotNumber[q]);
+  _DrawNote(slot, page != nullptr ? m_Slides[static_cast<size_t>(slot / 4)].GetValue() : 0);
   if (!holds) return;
 
   const int date[5] = {save.m_Year % 100, save.m_Month, save.m_Day, save.m_Hour, save.m_Minute};
@@ -596,7 +640,57 @@ void CSaveLoadScene::_DrawSlot(int slot, const Matrix4* page) {
   paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMoney), 0, kMoneyLimit), money);
 }
 
+void CSaveLoadScene::_LoadThumbnail(int slot) {
+  const size_t s = static_cast<size_t>(slot);
+  const std::string path = ThumbnailPath(slot);
+  CImage& thumbnail = m_Thumbnails[s];
+  // Tried once: a picture that cannot be read stays shown as missing, not read every frame.
+  if (!m_Damaged[s]) {
+    const uint32_t stamp = ThumbnailStamp(path);
+    if (stamp != 0 && stamp != m_Slots[s]->GetPairStamp()) {
+      m_ThumbnailDamaged[s] = true;
+      DebugPrintf("CSaveLoadScene::DrawSlots() サムネイルがこのセーブのものではありません <%s>", path.c_str());
+      return;
+    }
+  }
+  if (!thumbnail.LoadFile(path, false, false)) {
+    m_ThumbnailDamaged[s] = true;
+    DebugPrintf("CSaveLoadScene::DrawSlots() サムネイルが読み込めません <%s>", path.c_str());
+  }
+}
+
+const char* CSaveLoadScene::GetSlotNote(int slot) const {
+  const size_t s = static_cast<size_t>(slot);
+  if (m_Damaged[s]) return kDamagedSaveNote;
+  if (m_Slots[s]->m_HasGame != 0 && m_ThumbnailDamaged[s]) return kDamagedThumbnailNote;
+  return nullptr;
+}
+
+void CSaveLoadScene::_DrawNote(int slot, int slide) {
+  const size_t s = static_cast<size_t>(slot);
+  const char* text = GetSlotNote(slot);
+  std::unique_ptr<CTextSprite>& note = m_Notes[s];
+  if (text != m_NoteTexts[s]) note.reset();
+  m_NoteTexts[s] = text;
+  if (text == nullptr) return;
+  if (note == nullptr) {
+    note = std::make_unique<CTextSprite>();
+    note->SetMaxLines(1);
+    note->SetCharsPerLine(32);
+    note->GetFont()->SetSize(16, 0);
+    note->GetFont()->SetColor(0xFFFFFF);
+    note->SetRenderStyle(8);
+    note->SetText(text);
+    note->ShowNow();
+  }
+  const POINT at = kThumbnail[slot % 4];
+  note->SetPosition(at.x + slide + 8, at.y + 8);
+  note->Draw();
+}
+
 void CSaveLoadScene::Restore() {
+  for (auto& note : m_Notes)
+    if (note != nullptr) note->Restore();
   if (m_Dim.Create(16, 16, false)) m_Dim.Fill(0x80000000u);
   m_TabBar.Restore();
   for (CFlashImageButton& button : m_PageButtons) button.Restore();

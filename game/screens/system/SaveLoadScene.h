@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/effects/ImeInputBox.h"
+#include "engine/effects/TextSprite.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
 #include "game/screens/system/SaveGameLink.h"
@@ -62,6 +63,11 @@ class CSaveLoadScene : public CScene {
   CSaveData& GetSlot(int slot) { return *m_Slots[static_cast<size_t>(slot)]; }
   bool IsSlotDamaged(int slot) const { return m_Damaged[static_cast<size_t>(slot)]; }
   bool IsThumbnailDamaged(int slot) const { return m_ThumbnailDamaged[static_cast<size_t>(slot)]; }
+  // What the slot says of itself over its picture: a damaged save, or a save whose picture
+  // cannot be read (or is another save's); null when it has nothing to say.
+  const char* GetSlotNote(int slot) const;
+  static constexpr char kDamagedSaveNote[] = "壊れたセーブデータです";
+  static constexpr char kDamagedThumbnailNote[] = "サムネイルが読めません";
   // Whether the slot button takes the pointer on a shown page, and its drawing opacity.
   bool IsSlotActive(int slot) const;
   int SlotOpacity(int slot) const;
@@ -93,8 +99,12 @@ class CSaveLoadScene : public CScene {
   // The memo boxes of a page that comes into view, made on its first showing only.
   void _ShowMemos(int page);
   void _ShowWriteFailed();
+  // The slot's picture, carrying the stamp, written whole over its thumbnail file.
+  bool _WriteThumbnail(int slot, uint32_t stamp);
   void _DrawSlots();
   void _DrawSlot(int slot, const Matrix4* page);
+  void _LoadThumbnail(int slot);
+  void _DrawNote(int slot, int slide);
 
   bool m_LoadMode;
   bool m_ClearDataMode;
@@ -111,6 +121,8 @@ class CSaveLoadScene : public CScene {
   std::array<CImageButton, kSlots> m_SlotButtons;
   CImage m_EmptySlot;
   std::array<CImage, kSlots> m_Thumbnails;
+  std::array<std::unique_ptr<CTextSprite>, kSlots> m_Notes;
+  std::array<const char*, kSlots> m_NoteTexts{};
   CImage m_LargeDigitSheet, m_SmallDigitSheet, m_UnitSheet, m_RankSheet;
   CCellImage m_LargeDigits, m_SmallDigits, m_Units, m_Ranks;
   CImage m_LastSavedBadge;

@@ -95,7 +95,12 @@ void CConfigData::Serialize(CSerialStream& stream) {
 bool CConfigData::Load() {
   CRecordStream stream(false);
   if (!stream.LoadFromFile(kConfigPath)) {
-    DebugPrintf("CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<%s>", kConfigPath);
+    // What stands there is kept (aside, or in place) when the settings are next written.
+    if (stream.WasMissing())
+      DebugPrintf("CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<%s>", kConfigPath);
+    else
+      DebugPrintf("CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<%s> %s", kConfigPath,
+                  DescribeStoredFileState(stream.GetFailure()));
     Reset();
     return false;
   }
@@ -128,7 +133,7 @@ bool CConfigData::Save() {
   CSerialStream stream(true);
   stream.GetBuffer().reserve(kStoredSize);
   Serialize(stream);
-  KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()");
+  if (!KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()")) return false;
   return stream.SaveToFile(kConfigPath);
 }
 
@@ -203,6 +208,9 @@ namespace {
 // Fields 2 to 10 of a row are its variants; the masks have room for many more.
 constexpr int kCgFields = 10;
 static_assert(kCgFields - 1 < 32);
+// What a gallery can show of a file: 72 cells, of up to 99 pictures each in the picture gallery.
+constexpr size_t kMaxPlayViewRows = 72;
+constexpr size_t kMaxCgViewRows = 72 * 99;
 }  // namespace
 
 std::vector<CgViewEntry> LoadCgViewList() {
@@ -212,8 +220,13 @@ std::vector<CgViewEntry> LoadCgViewList() {
     CCsvReader reader;
     if (!reader.LoadFile(path.c_str())) continue;
     std::string fields[kCgFields];
+    size_t rows = 0;
     while (reader.ReadFields(kCgFields, fields)) {
       if (fields[0].empty() || fields[0] == "#p" || fields[0] == "##") continue;
+      if (++rows > kMaxCgViewRows) {
+        DebugPrintf("LoadCgViewList() 行が多すぎるため%u行目以降を読みません <%s>", static_cast<unsigned>(rows), path.c_str());
+        break;
+      }
       CgViewEntry entry;
       entry.number = StringToInt(fields[0].c_str());
       for (int i = 1; i < kCgFields && !fields[i].empty(); ++i) entry.variants.push_back(MakePath(fields[i], "", "bmp"));
@@ -236,8 +249,13 @@ std::vector<PlayViewEntry> LoadPlayViewList() {
     CCsvReader reader;
     if (!reader.LoadFile(path.c_str())) continue;
     std::string fields[5];
+    size_t rows = 0;
     while (reader.ReadFields(5, fields)) {
       if (fields[0].empty()) continue;
+      if (++rows > kMaxPlayViewRows) {
+        DebugPrintf("LoadPlayViewList() 行が多すぎるため%u行目以降を読みません <%s>", static_cast<unsigned>(rows), path.c_str());
+        break;
+      }
       PlayViewEntry entry;
       entry.replayIndex = StringToInt(fields[0].c_str());
       entry.closingEventId = StringToInt(fields[4].c_str());

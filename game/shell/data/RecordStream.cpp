@@ -7,6 +7,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/FileAttributes.h"
 
 void TransferArray(CSerialStream& stream, void* data, size_t count, size_t width) {
   uint8_t* bytes = static_cast<uint8_t*>(data);
@@ -23,29 +24,68 @@ void TransferArray(CSerialStream& stream, void* data, size_t count, size_t width
   std::memset(bytes + whole + width, 0, total - whole - width);
 }
 
-void KeepUnreadableFileAside(const char* path, const char* caller) {
-  {
-    CPlainFile file;
-    if (file.Open(path) != 1 || file.GetSize() <= 0) return;  // nothing there to lose
+StoredFileState ClassifyStoredFile(const char* path, DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return StoredFileState::kMissing;
+    case ERROR_SUCCESS: return StoredFileState::kDamaged;  // opened and read: the bytes are at fault
+    case ERROR_ACCESS_DENIED: {
+      // The system gives one answer for both; the attributes tell them apart.
+      const DWORD attributes = path != nullptr ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return StoredFileState::kFolder;
+      return StoredFileState::kNoPermission;
+    }
+    default: return StoredFileState::kReadError;
   }
-  CSerialStream probe(false);
-  if (probe.LoadFromFile(path)) return;
+}
+
+const char* DescribeStoredFileState(StoredFileState state) {
+  switch (state) {
+    case StoredFileState::kMissing: return "ファイルがありません";
+    case StoredFileState::kDamaged: return "ファイルが壊れています";
+    case StoredFileState::kNoPermission: return "ファイルを読む権限がありません";
+    case StoredFileState::kFolder: return "ファイルの場所にフォルダがあります";
+    case StoredFileState::kReadError: return "ファイルの読み込み中にエラーが起きました";
+  }
+  return "";
+}
+
+bool KeepUnreadableFileAside(const char* path, const char* caller) {
+  CRecordStream probe(false);
+  if (probe.LoadFromFile(path)) return true;
+  const StoredFileState state = probe.GetFailure();
+  if (state == StoredFileState::kMissing) return true;
+  if (state == StoredFileState::kDamaged) {
+    CPlainFile file;
+    if (file.Open(path) == 1 && file.GetSize() <= 0) return true;  // an empty file: nothing there to lose
+  }
+  if (state == StoredFileState::kFolder || state == StoredFileState::kReadError) {
+    // A folder is no copy of the record, and a file the system failed to read may read again:
+    // both stay where they are, and the record is not written.
+    DebugPrintf("%s %sので書き込みません。<%s>", caller, DescribeStoredFileState(state), path);
+    return false;
+  }
+  return SetFileAside(path, caller);
+}
+
+bool SetFileAside(const char* path, const char* caller) {
   const std::string aside = std::string(path) + ".damaged";
   if (MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DebugPrintf("%s 読めないファイルを別名で残しました。<%s> -> <%s>", caller, path, aside.c_str());
-  } else {
-    DebugPrintf("%s 読めないファイルを別名で残せませんでした。<%s> -> <%s>", caller, path, aside.c_str());
+    return true;
   }
+  DebugPrintf("%s 読めないファイルを別名で残せないので書き込みません。<%s> -> <%s>", caller, path, aside.c_str());
+  return false;
 }
 
 bool CRecordStream::LoadFromFile(const char* path) {
   m_RanShort = false;
-  // Only a failed open sets the system's error here, and it tells a missing file from one that
-  // is there but cannot be read, so a caller need not look for the file again.
+  // The open and the read set the system's error when they fail, and it tells a missing file
+  // from one that is there but cannot be read, so a caller need not look for the file again.
   SetLastError(ERROR_SUCCESS);
   const bool loaded = CSerialStream::LoadFromFile(path);
-  const DWORD error = loaded ? ERROR_SUCCESS : GetLastError();
-  m_Missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  m_State = loaded ? StoredFileState::kDamaged : ClassifyStoredFile(path, GetLastError());
   return loaded;
 }
 

@@ -11,12 +11,30 @@
 #include <type_traits>
 
 #include "engine/foundation/SerialStream.h"
+#include "platform/kernel/Types.h"
+
+// What stands at a record's path when its file did not load.
+enum class StoredFileState {
+  kMissing,       // no file (or no folder)
+  kDamaged,       // a file that does not unpack: empty, cut, damaged or written by something else
+  kNoPermission,  // a file this user may not read
+  kFolder,        // a folder in the file's place
+  kReadError,     // a file the system failed to read
+};
+// The state after a failed load of path whose open or read left error as the last error.
+StoredFileState ClassifyStoredFile(const char* path, DWORD error);
+// What the log says of it, in the log's language.
+const char* DescribeStoredFileState(StoredFileState state);
 
 // Before a record's file is replaced: a file at path that does not unpack (damaged, or written
-// by something else) is renamed beside it as path + ".damaged", one copy replacing any earlier
-// one, with a log line naming both, so what could be recovered from it is not lost to the
-// write. caller names the record in the log line.
-void KeepUnreadableFileAside(const char* path, const char* caller);
+// by something else) or that this user may not read is renamed beside it as path + ".damaged",
+// one copy replacing any earlier one, with a log line naming both, so what could be recovered
+// from it is not lost to the write. caller names the record in the log line. False, with a
+// line saying why, when something that cannot be read stays at the path (a folder, a file the
+// system failed to read, a rename refused): the caller must not write over it.
+bool KeepUnreadableFileAside(const char* path, const char* caller);
+// The file at path renamed so, whatever it holds: false, with the line, when it cannot be.
+bool SetFileAside(const char* path, const char* caller);
 
 // count elements of width bytes as one block. A file that ends inside the array gives what one
 // by one reads would: the elements it holds whole, then 0 (the first of them read through the
@@ -58,7 +76,9 @@ class CRecordStream final : public CSerialStream {
 
   bool LoadFromFile(const char* path) override;
   // The last LoadFromFile failed because no file (or no folder) is at the path.
-  bool WasMissing() const { return m_Missing; }
+  bool WasMissing() const { return m_State == StoredFileState::kMissing; }
+  // What stood at the path when the last LoadFromFile failed.
+  StoredFileState GetFailure() const { return m_State; }
   // Unpacked bytes to load from, as a file's content is after LoadFromFile.
   void SetLoadBytes(const void* data, size_t size);
   void Transfer(void* bytes, uint32_t count) override;
@@ -79,5 +99,5 @@ class CRecordStream final : public CSerialStream {
   }
 
   bool m_RanShort = false;
-  bool m_Missing = false;
+  StoredFileState m_State = StoredFileState::kDamaged;
 };

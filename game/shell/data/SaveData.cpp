@@ -284,7 +284,8 @@ bool CSaveData::Load(const char* path, bool* missing) {
     if (missing != nullptr) *missing = true;
     return false;
   }
-  DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s>", path);
+  DebugPrintf("CSaveData::Load() セーブデータが読み込めないため初期化します。<%s> %s", path,
+              DescribeStoredFileState(stream.GetFailure()));
   return false;
 }
 
@@ -309,11 +310,11 @@ bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
 bool CSaveData::Save(const char* path) {
   CSerialStream stream(true);
   Serialize(stream);
-  KeepUnreadableFileAside(path, "CSaveData::Save()");
+  if (!KeepUnreadableFileAside(path, "CSaveData::Save()")) return false;
   return stream.SaveToFile(path);
 }
 
-bool CSaveData::SaveWithTime(const char* path) {
+void CSaveData::StampTime() {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (GetCurrentDateTime(&year, &month, &day, &hour, &minute, &second)) {
     m_Year = year;
@@ -324,7 +325,21 @@ bool CSaveData::SaveWithTime(const char* path) {
     m_Second = second;
   }
   m_HasGame = 1;
+}
+
+bool CSaveData::SaveWithTime(const char* path) {
+  StampTime();
   return Save(path);
+}
+
+uint32_t CSaveData::GetPairStamp() {
+  CSerialStream stream(true);
+  stream.Serialize(*m_PlayData).Serialize(*m_ScriptState);
+  stream.Serialize(m_Year).Serialize(m_Month).Serialize(m_Day).Serialize(m_Hour).Serialize(m_Minute).Serialize(m_Second);
+  stream.Serialize(m_ClearTag).Serialize(m_ClearData);
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (uint8_t byte : stream.GetBuffer()) hash = (hash ^ byte) * 16777619u;
+  return hash != 0 ? hash : 1;
 }
 
 bool CSaveData::Resave(const char* path) {

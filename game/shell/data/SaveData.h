@@ -203,6 +203,8 @@ class CSaveData {
   // Written to a temporary beside the path and renamed over it: false, and any old file whole,
   // when the write fails.
   bool Save(const char* path);
+  // Takes the time of saving and marks the save as holding a game.
+  void StampTime();
   bool SaveWithTime(const char* path);
   bool Resave(const char* path);
   void CopyFrom(const CSaveData& other);
@@ -210,6 +212,10 @@ class CSaveData {
 
   CPlayData* GetPlayData() { return m_PlayData.get(); }
   CScriptState* GetScriptState() { return m_ScriptState.get(); }
+
+  // A number (never 0) that one save's thumbnail carries to show whose picture it is: it follows
+  // the game and the time of saving, not the memo, which is written again without a picture.
+  uint32_t GetPairStamp();
 
   // "save\saveNN.sav" and "save\saveNN.bmp" of a slot 1..36; false (one log line) for any other.
   static bool GetSlotPath(int slot, std::string* path);

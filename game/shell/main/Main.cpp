@@ -15,6 +15,7 @@
 #include "game/screens/OuterScreens.h"
 #include "game/screens/developer/ScriptPickerDialog.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/GameMain.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
@@ -64,7 +65,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
       }
     }
   }
-  return 0;
+  // A save that could not be written at the end was shown to the player; the caller hears it too.
+  return CGameMain::ExitSavesFailed() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

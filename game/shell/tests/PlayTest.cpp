@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -133,6 +134,26 @@ TEST_F(PlayTest, ThePerUserFoldersAreTheTestsOwnNotTheInheritedOnes) {
   struct stat st {};
   EXPECT_EQ(stat((runtime_ + "/velmora").c_str(), &st), 0) << "the single-instance locks live in the test's folder";
   EXPECT_NE(stat((inherited.Path() + "/velmora").c_str(), &st), 0);
+}
+
+// The saves written at the end cannot be written (a folder stands in each file's place): the
+// player is told in a message box before the program ends, which ends with a failure status, and
+// the folders are left as they were.
+TEST_F(PlayTest, ExitSavesThatCannotBeWrittenAreShownAndFailTheExit) {
+  const std::vector<std::string> files = {"save00.sav", "read.sav", "cfg.sav"};
+  for (const std::string& name : files) ASSERT_TRUE(std::filesystem::create_directories(first_ + "/save/" + name));
+  const std::string boxes = dir_.File("boxes.txt");
+  auto game = Game(first_, {"VELMORA_TEST_QUIT_AFTER_FRAMES=30", "VELMORA_MESSAGEBOX_LOG=" + boxes});
+  EXPECT_NE(game->Run(60), 0);
+  const std::vector<platform::RecordedMessageBox> shown = platform::ReadMessageBoxLog(boxes);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
+  for (const std::string& name : files) {
+    EXPECT_NE(shown[0].text.find("save\\" + name), std::string::npos) << name << " in " << shown[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(first_ + "/save/" + name)) << name;
+  }
+  const std::string log = testsupport::ReadFileBytes(first_ + "/log.txt");
+  EXPECT_NE(log.find("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\cfg.sav>"), std::string::npos);
 }
 
 TEST_F(PlayTest, TwentyFourBitDesktopIsRefusedWithAWarning) {

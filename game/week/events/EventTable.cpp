@@ -251,7 +251,10 @@ bool CEventTable::Load(const char* path) {
   Clear();
   CCsvReader reader;
   if (!reader.LoadFile(path)) return false;
-  return _Parse(reader);
+  const bool parsed = _Parse(reader);
+  // Without a single event the story has nothing to play: said once, as the table loads once.
+  if (m_Records.empty()) DebugPrintf("CEventTable::Load() イベントが1件もありません。<%s>", path != nullptr ? path : "");
+  return parsed;
 }
 
 bool CEventTable::LoadMemory(const void* data, uint32_t size) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/CsvReader.h"
+#include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/SystemUtil.h"
@@ -57,11 +58,16 @@ bool IsPlainClick(CButtonBase& button) { return button.IsTurnedOn(); }
 // ---------------------------------------------------------------------------------------------
 // Hint list files
 
-std::vector<HintLine> ReadHintLines(CCsvReader& reader) {
+std::vector<HintLine> ReadHintLines(CCsvReader& reader, bool* cut) {
   std::vector<HintLine> lines;
   std::string fields[4];
+  if (cut != nullptr) *cut = false;
   while (reader.ReadFields(4, fields)) {
     if (!fields[0].empty()) {
+      if (lines.size() >= kMaxHintLines) {
+        if (cut != nullptr) *cut = true;
+        break;
+      }
       HintLine line;
       line.picture = fields[0];
       line.eventId = StringToInt(fields[1].c_str());
@@ -220,7 +226,12 @@ bool CHintWindow::LoadHintFile(const std::string& path) {
     const EventRecord* event = m_Owner->FindEventById(id);
     return event != nullptr && record->HasEntry(event->scriptPath);
   };
-  for (HintLine& line : ReadHintLines(reader)) {
+  bool cut = false;
+  std::vector<HintLine> lines = ReadHintLines(reader, &cut);
+  if (cut)
+    DebugPrintf("CHintWindow::LoadHintFile() 行が多すぎるため%u行目以降を読みません <%s>",
+                static_cast<unsigned>(kMaxHintLines + 1), path.c_str());
+  for (HintLine& line : lines) {
     auto entry = std::make_unique<HintEntry>();
     entry->index = static_cast<int32_t>(m_Entries.size());
     entry->eventId = line.eventId;

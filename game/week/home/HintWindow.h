@@ -38,8 +38,11 @@ struct HintLine {
   std::string voice;
 };
 
-// The kept lines of a hint list file's text (a line whose first field is empty is skipped).
-std::vector<HintLine> ReadHintLines(CCsvReader& reader);
+// The most lines a tab keeps: far more rows than any story has events to hint at.
+constexpr size_t kMaxHintLines = 1000;
+// The kept lines of a hint list file's text (a line whose first field is empty is skipped), at
+// most kMaxHintLines; *cut (when asked for) says whether more followed, which are not read.
+std::vector<HintLine> ReadHintLines(CCsvReader& reader, bool* cut = nullptr);
 std::vector<HintLine> ParseHintLines(const void* data, uint32_t size);
 
 struct HintEntry {

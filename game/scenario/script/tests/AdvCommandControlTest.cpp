@@ -155,9 +155,9 @@ TEST(AdvScriptFile, ForeignAndDamagedFilesAreRefusedWholeAndNeverAllocateOnTheir
     std::string bytes;
     bool logged;
   } cases[] = {
-      {"a signature without its NUL", wrongSignature, false},
-      {"another signature", otherCase, false},
-      {"shorter than the signature", whole.substr(0, 10), false},
+      {"a signature without its NUL", wrongSignature, true},
+      {"another signature", otherCase, true},
+      {"shorter than the signature", whole.substr(0, 10), true},
       {"no count", whole.substr(0, 19), true},
       {"a count beyond the file", ScriptBytes(0x10000000u).Record(1, 0, 0).bytes, true},
       {"a file that ends inside a record", whole.substr(0, whole.size() - 3), true},
@@ -190,12 +190,29 @@ TEST(AdvScriptFile, StringsKeepTheirTextUpToTheFirstNulAndAZeroLengthIsEmpty) {
   EXPECT_EQ(control.GetCommandAt(0)->sargs[1], "xy");
 }
 
-TEST(AdvScriptFile, MissingFilesFailQuietly) {
+// A script the story skips is named in the log with why: the talk scene plays nothing of it.
+TEST(AdvScriptFile, AScriptThatCannotBeReadIsNamedWithWhy) {
   testsupport::TempDir dir;
-  LogCapture log;
-  CAdvCommandControl control;
-  EXPECT_FALSE(control.LoadScript("scr\\missing.txt"));
-  EXPECT_EQ(log.CountFrom("CAdvCommandControl"), 0u);
+  mkdir("scr", 0700);
+  mkdir("scr/folder.txt", 0700);
+  testsupport::WriteFileBytes("scr/plain.txt", "plain text, no signature");
+  struct Case {
+    const char* path;
+    const char* line;
+  } cases[] = {
+      {"scr\\missing.txt", "CAdvCommandControl::LoadScript() スクリプトファイルを開けません。ファイルがありません。<scr\\missing.txt>"},
+      {"scr\\folder.txt",
+       "CAdvCommandControl::LoadScript() スクリプトファイルを開けません。ファイルの場所にフォルダがあります。<scr\\folder.txt>"},
+      {"scr\\plain.txt",
+       "CAdvCommandControl::LoadScript() スクリプトファイルではありません（識別子がありません）。<scr\\plain.txt>"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    CAdvCommandControl control;
+    EXPECT_FALSE(control.LoadScript(c.path)) << c.path;
+    EXPECT_EQ(log.CountFrom("CAdvCommandControl"), 1u) << c.path;
+    EXPECT_TRUE(log.Has(c.line)) << c.path;
+  }
 }
 
 // A script: start -> 3 -> 4 -> 5, the types chosen per test.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,77 @@ TEST(ReadRangeTable, DamagedCountsReadAsZeroWithALineNeverAsAHugeList) {
     for (const auto& entry : table.GetEntries()) EXPECT_TRUE(entry->ranges.empty()) << c.what;
     EXPECT_FALSE(log.lines.empty()) << c.what;
   }
+}
+
+// Years of read marks live in read.sav: a file that does not read whole is never written over
+// unseen. It is kept as read.sav.damaged (with a line) before the first write, and what stands
+// in its place that is no file (a folder) is left alone and not written over.
+TEST(ReadRangeTable, ADamagedReadSavIsKeptAsideBeforeItIsWrittenOver) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories("save");
+  CReadRangeTable good;
+  for (uint32_t id = 1; id <= 17; ++id) good.SetRead("scr\\s" + std::to_string(id) + ".txt", id, true);
+  ASSERT_TRUE(good.Save("save\\read.sav"));
+  const std::string whole = testsupport::ReadFileBytes("save/read.sav");
+  const std::string cutBlock = whole.substr(0, whole.size() / 2);
+  CSerialStream cut(true);
+  good.StorePayload(cut);
+  cut.GetBuffer()[0] = 0x40;  // an entry count the bytes cannot hold
+  ASSERT_TRUE(cut.SaveToFile("save\\cut.sav"));
+  const std::string cutBytes = testsupport::ReadFileBytes("save/cut.sav");
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"a packed block cut short", cutBlock, false},
+      {"an empty file", "", false},
+      {"a payload that does not read whole", cutBytes, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("save/read.sav.damaged");
+    testsupport::WriteFileBytes("save/read.sav", c.bytes);
+    CReadRangeTable table;
+    {
+      LogCapture log;
+      EXPECT_EQ(table.Load("save\\read.sav"), c.loads) << c.what;
+      EXPECT_EQ(log.CountFrom("CReadRangeTable"), 1u) << c.what;
+    }
+    table.SetRead("scr\\new.txt", 5, true);
+    LogCapture log;
+    ASSERT_TRUE(table.Save("save\\read.sav")) << c.what;
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(std::filesystem::exists("save/read.sav.damaged")) << "an empty file holds nothing to keep";
+    } else {
+      EXPECT_TRUE(log.Has("CReadRangeTable::Save() 読めないファイルを別名で残しました。<save\\read.sav> -> "
+                          "<save\\read.sav.damaged>"))
+          << c.what;
+      EXPECT_EQ(testsupport::ReadFileBytes("save/read.sav.damaged"), c.bytes) << c.what;
+    }
+    CReadRangeTable again;
+    ASSERT_TRUE(again.Load("save\\read.sav")) << c.what;
+    EXPECT_TRUE(again.IsRead("scr\\new.txt", 5)) << c.what;
+    // Written once, the file is whole: the next write keeps no second copy over the first.
+    testsupport::WriteFileBytes("save/read.sav.damaged", "kept");
+    ASSERT_TRUE(table.Save("save\\read.sav")) << c.what;
+    EXPECT_EQ(testsupport::ReadFileBytes("save/read.sav.damaged"), "kept") << c.what;
+  }
+
+  std::filesystem::remove("save/read.sav");
+  std::filesystem::create_directories("save/read.sav");
+  CReadRangeTable table;
+  {
+    LogCapture log;
+    EXPECT_FALSE(table.Load("save\\read.sav"));
+    EXPECT_TRUE(log.Has("CReadRangeTable::Load() 既読データが読み込めないため空にします。<save\\read.sav> "
+                        "ファイルの場所にフォルダがあります"));
+  }
+  table.SetRead("scr\\new.txt", 5, true);
+  LogCapture log;
+  EXPECT_FALSE(table.Save("save\\read.sav")) << "a folder is no file to write over";
+  EXPECT_TRUE(log.Has("CReadRangeTable::Save() ファイルの場所にフォルダがありますので書き込みません。<save\\read.sav>"));
+  EXPECT_TRUE(std::filesystem::is_directory("save/read.sav"));
 }
 
 }  // namespace

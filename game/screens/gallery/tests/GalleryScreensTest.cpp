@@ -21,6 +21,7 @@
 #include "game/scenario/talk/TalkScene.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/data/ConfigData.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
@@ -112,6 +113,50 @@ TEST(CgGallery, NumbersOutsideTheFlagsReadUnseen) {
   EXPECT_TRUE(entries[0]->rows[3].seen);
   EXPECT_TRUE(Logged(log, "CG番号:100000"));
   EXPECT_TRUE(Logged(log, "CG番号:-1"));
+}
+
+// A list far longer than the pages can show (a damaged or foreign file) keeps the 72 cells the
+// pages hold, a picture cell the rows its counts can show, each cut said in one line; reading it
+// never builds the rest.
+TEST(Galleries, LongListsKeepWhatThePagesCanShow) {
+  GalleryFolder dir;
+  dir.Write("cfg/playview1.txt", ReplayRows(101000));
+  std::string manyRows = "#p,g001\r\n";
+  for (int i = 0; i < 150; ++i) manyRows += std::to_string(i + 1) + ",ev\\ev04\r\n";
+  dir.Write("cfg/cgview1.txt", manyRows + "##\r\n" + OneRowCells(100, 200));
+  CHeadlessGame host;
+  LogCapture log;
+  const auto replays = LoadReplayCategory("cfg\\playview1.txt", host.Config(), false);
+  EXPECT_EQ(replays.size(), 72u);
+  EXPECT_TRUE(Logged(log, "LoadReplayCategory() セルが多すぎるため73個目以降を読みません <cfg\\playview1.txt>"));
+  const auto cells = LoadCgCategory("cfg\\cgview1.txt", host.Config(), false);
+  ASSERT_EQ(cells.size(), 72u);
+  EXPECT_EQ(cells[0]->rows.size(), static_cast<size_t>(CCgGalleryEntry::kMaxRows));
+  EXPECT_EQ(cells[0]->totalCount, CCgGalleryEntry::kMaxRows);
+  EXPECT_EQ(cells[1]->rows.size(), 1u);
+  EXPECT_TRUE(Logged(log, "LoadCgCategory() 絵が多すぎるため100枚目以降を読みません <cfg\\cgview1.txt> セル:1"));
+  EXPECT_TRUE(Logged(log, "LoadCgCategory() セルが多すぎるため73個目以降を読みません <cfg\\cgview1.txt>"));
+  // The lists the progress marks are found in are held to the same pages.
+  EXPECT_LE(LoadPlayViewList().size(), 72u * 6);
+  EXPECT_TRUE(Logged(log, "LoadPlayViewList() 行が多すぎるため73行目以降を読みません <cfg\\playview1.txt>"));
+}
+
+// The gallery reads a cell's pictures as it first draws it: a category opens without decoding
+// the pictures of the cells on other pages.
+TEST(Galleries, PicturesAreReadForTheCellsDrawn) {
+  GalleryFolder dir;
+  dir.Write("cfg/playview1.txt", ReplayRows(30));
+  GalleryHost gallery(OuterSceneType::kReplayGallery);
+  for (int n = 0; n < 30; ++n) gallery.host.Config().m_ReplaySeen[static_cast<size_t>(n)] = 1;
+  gallery.Enter();
+  auto* screen = Current<CReplayGalleryScene>(gallery.host.Game());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->EntryCount(), 30);
+  auto read = [&](int entry) { return const_cast<CImage&>(screen->GetEntry(entry).thumbnail).IsCreated(); };
+  EXPECT_FALSE(read(0)) << "nothing drawn yet";
+  screen->Draw();
+  EXPECT_TRUE(read(0)) << "a cell of the first page";
+  EXPECT_FALSE(read(24)) << "a cell of the second page";
 }
 
 TEST(CgGallery, PagesFollowTheNumberOfCells) {

@@ -529,3 +529,134 @@ TEST(SaveLoadScreen, TheTabBarFollowsTheRunningGameTheReplayAndTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 200 x 150 picture of one colour, as a thumbnail file holds it (24 bits, bottom up).
+std::string FlatBmp(uint32_t rgb) {
+  const int width = 200, height = 150, row = width * 3;
+  const uint32_t pixels = static_cast<uint32_t>(row * height), size = 54 + pixels;
+  std::string bytes(size, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, pixels);
+  for (uint32_t i = 0; i < pixels; i += 3) {
+    bytes[54 + i] = static_cast<char>(rgb & 0xFF);
+    bytes[54 + i + 1] = static_cast<char>(rgb >> 8 & 0xFF);
+    bytes[54 + i + 2] = static_cast<char>(rgb >> 16 & 0xFF);
+  }
+  return bytes;
+}
+
+// A slot's picture names its save. A kill after the picture of a new save is written and
+// before its save is (here: the old save's file put back) leaves a picture the old save does not
+// take as its own, which the slot says; a memo written again keeps the pair, and a picture from
+// before pictures named their saves still belongs to its slot.
+TEST(SaveLoadScreen, ASaveAndItsPictureStayOneAcrossAKillBetweenThem) {
+  SystemFolder dir;
+  const std::string save = dir.Path() + "/save/save01.sav", picture = dir.Path() + "/save/save01.bmp";
+  std::string firstSave, firstPicture;
+  {
+    SaveLoadHost h(OuterSceneType::kSave);
+    CSaveLoadScene* screen = h.Screen();
+    ASSERT_NE(screen, nullptr);
+    h.host.PlayData().SetInt(2337, 100);
+    ASSERT_TRUE(screen->WriteSlot(0));
+    screen->GetSlot(0).m_Memo = "あとで書いたメモ";
+    ASSERT_TRUE(screen->ResaveSlot(0));
+    firstSave = ReadBytes(save);
+    firstPicture = ReadBytes(picture);
+    h.host.PlayData().SetInt(2337, 200);
+    ASSERT_TRUE(screen->WriteSlot(0));
+  }
+  ASSERT_NE(ReadBytes(picture), firstPicture);
+  WriteSlotFile(1, {true, false, "", 5});
+  WriteBytes(dir.Path() + "/save/save02.bmp", FlatBmp(0x3366CC));  // written before pictures named saves
+
+  struct Case {
+    const char* what;
+    std::string saveBytes, pictureBytes;
+    bool paired;
+  } cases[] = {
+      {"the new save with its picture", ReadBytes(save), ReadBytes(picture), true},
+      {"the old save (its memo written again) with its own picture", firstSave, firstPicture, true},
+      {"the old save with the new save's picture", firstSave, ReadBytes(picture), false},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(save, c.saveBytes);
+    WriteBytes(picture, c.pictureBytes);
+    LogCapture log;
+    SaveLoadHost h(OuterSceneType::kLoad);
+    CSaveLoadScene* screen = h.Screen();
+    ASSERT_NE(screen, nullptr);
+    screen->Draw();
+    EXPECT_EQ(!screen->IsThumbnailDamaged(0), c.paired) << c.what;
+    EXPECT_EQ(screen->GetSlotNote(0) == nullptr, c.paired) << c.what;
+    EXPECT_EQ(Logged(log, "サムネイルがこのセーブのものではありません <save\\save01.bmp>"), !c.paired) << c.what;
+    EXPECT_FALSE(screen->IsThumbnailDamaged(1)) << "an unnamed picture is its slot's";
+    EXPECT_TRUE(screen->IsSlotActive(0)) << "the save itself loads";
+  }
+}
+
+// Killed saves leave temporaries in save\; the next start clears them, and only them.
+TEST(SaveLoadScreen, TheStartClearsTemporariesThatKilledSavesLeft) {
+  SystemFolder dir;
+  const std::string folder = dir.Path() + "/save/";
+  const std::vector<std::string> stale = {"save01.sav.a1B2c3.tmp", "save01.bmp.pictur.tmp",
+                                          "save01.bmp.pictur.tmp.Zz9yX8.tmp", "cfg.sav.000000.tmp"};
+  const std::vector<std::string> kept = {"save01.sav", "notes.tmp", "save02.sav.damaged", "x.toolong.tmp"};
+  for (const std::string& name : stale) WriteBytes(folder + name, "stale");
+  for (const std::string& name : kept) WriteBytes(folder + name, "kept");
+  { CHeadlessGame host; }
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+}
+
+// A damaged save says so on its slot and shows what can still be read of it (its picture); it
+// is written over only after the overwrite question, even with the questions turned off, and
+// its file is kept aside when it is.
+TEST(SaveLoadScreenPlay, ADamagedSlotSaysSoShowsItsPictureAndAsksBeforeItGoes) {
+  SystemFolder dir;
+  WriteBytes(dir.Path() + "/save/save01.sav", "not a save at all");
+  WriteBytes(dir.Path() + "/save/save01.bmp", FlatBmp(0x3366CC));
+  WriteSlotFile(1, {true, false, "", 0});
+  WriteBytes(dir.Path() + "/save/save02.bmp", "damaged picture");
+  COuterSceneTable::Add(SystemScreenRows());
+  const char* notes[3] = {};
+  uint32_t thumbnail = 0, emptyPicture = 0;
+  bool asked = false;
+  int dialogKind = -1;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.GetConfig()->m_Confirm = 0;
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    gametest::Frame(game);
+    for (int slot = 0; slot < 3; ++slot) notes[slot] = screen->GetSlotNote(slot);
+    thumbnail = gametest::FramePixel(game, 20 + 100, 122 + 120) & 0xFFFFFFu;
+    emptyPicture = gametest::FramePixel(game, 20 + 100, 374 + 120) & 0xFFFFFFu;  // slot 2, unreadable picture
+    const POINT at = SlotPoint(0);
+    gametest::Click(game, at.x, at.y);
+    asked = screen->GetDialog().IsOpen();
+    dialogKind = screen->GetDialog().GetKind();
+  });
+  EXPECT_STREQ(notes[0], CSaveLoadScene::kDamagedSaveNote);
+  EXPECT_STREQ(notes[1], CSaveLoadScene::kDamagedThumbnailNote);
+  EXPECT_EQ(notes[2], nullptr) << "an empty slot has nothing to say";
+  EXPECT_EQ(thumbnail, 0x3366CCu) << "the damaged save's picture is shown";
+  EXPECT_NE(emptyPicture, 0x3366CCu);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(dialogKind, CSaveLoadScene::kOverwriteDialog);
+  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), "not a save at all") << "nothing written before the answer";
+}
+
+}  // namespace

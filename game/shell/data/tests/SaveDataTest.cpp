@@ -9,6 +9,7 @@
 
 #include "engine/foundation/SerialStream.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/shell/data/ConfigData.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
@@ -293,6 +294,40 @@ TEST(SaveData, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
   ASSERT_TRUE(save.Resave("save\\save04.sav"));
   EXPECT_FALSE(std::filesystem::exists("save/save04.sav.damaged"));
   EXPECT_EQ(ReadFileBytes("save/save03.sav.damaged"), "not a packed block");
+}
+
+// What cannot be read is never turned into a fresh save: a folder in a slot's or the settings'
+// place is named for what it is when loading, and left where it is, unwritten, by the save.
+TEST(SaveData, AFolderInARecordsPlaceIsNamedAndNotWrittenOver) {
+  TempDir dir;
+  std::filesystem::create_directories("save/save05.sav");
+  std::filesystem::create_directories("save/cfg.sav");
+  CSaveData save;
+  Fill(save);
+  {
+    LogCapture log;
+    EXPECT_FALSE(save.Load("save\\save05.sav"));
+    EXPECT_TRUE(log.Has("CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save05.sav> "
+                        "ファイルの場所にフォルダがあります"));
+  }
+  Fill(save);
+  {
+    LogCapture log;
+    EXPECT_FALSE(save.SaveWithTime("save\\save05.sav"));
+    EXPECT_TRUE(log.Has("CSaveData::Save() ファイルの場所にフォルダがありますので書き込みません。<save\\save05.sav>"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("save/save05.sav"));
+  {
+    LogCapture log;
+    CConfigData config;
+    EXPECT_TRUE(log.Has("CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav> "
+                        "ファイルの場所にフォルダがあります"));
+    config.SetAutoSave(false);
+    EXPECT_FALSE(config.Save());
+    EXPECT_TRUE(log.Has("CConfigData::Save() ファイルの場所にフォルダがありますので書き込みません。<save\\cfg.sav>"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("save/cfg.sav"));
+  EXPECT_FALSE(std::filesystem::exists("save/cfg.sav.damaged"));
 }
 
 TEST(SaveData, AFailedWriteKeepsTheOldFile) {

@@ -288,6 +288,20 @@ TEST(EventTable, BadRowsAreSkippedWithOneLogLineEach) {
   for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("CEventTable::Load() ", 0), 0u) << line;
 }
 
+// A table file that holds no event takes the whole story away: it is said, once.
+TEST(EventTable, AFileWithoutEventsIsSaidOnce) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories("cfg");
+  for (const char* text : {"", "// only a comment\r\n", "short,5,5\n"}) {
+    testsupport::WriteFileBytes("cfg/event.csv", text);
+    LogCapture log;
+    CEventTable table;
+    table.Load("cfg\\event.csv");
+    EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_EQ(log.Count("CEventTable::Load() イベントが1件もありません。<cfg\\event.csv>"), 1u) << text;
+  }
+}
+
 TEST(EventTable, ASelectKeepsAtMostFiveChoices) {
   LogCapture log;
   CEventTable table;

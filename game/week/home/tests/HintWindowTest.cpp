@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/week/home/tests/HomeTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -143,6 +146,20 @@ TEST_F(HintWindowTest, OpeningWhileClosingStartsAgainAndTheTalkSceneOpensItThrou
   talk->OpenHintWindow();
   EXPECT_EQ(window_->GetState(), CHintWindow::kOpening);
   EXPECT_EQ(window_->GetRowCount(), 14);
+}
+
+// A tab's file far longer than any story's hints (damaged, or another game's) keeps its first
+// kMaxHintLines rows, with one line saying the rest were not read.
+TEST_F(HintWindowTest, ALongHintFileKeepsItsFirstRowsAndSaysSo) {
+  std::filesystem::create_directories("cfg");
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "pic" + std::to_string(i) + "," + std::to_string(440 + i) + ",0\r\n";
+  testsupport::WriteFileBytes("cfg/hint6.txt", text);
+  LogCapture log;
+  ASSERT_TRUE(window_->LoadHintFile("cfg\\hint6.txt"));
+  window_->SetFilter(false);
+  EXPECT_EQ(window_->GetRowCount(), static_cast<int>(kMaxHintLines));
+  EXPECT_TRUE(log.Has("CHintWindow::LoadHintFile() 行が多すぎるため1001行目以降を読みません <cfg\\hint6.txt>"));
 }
 
 TEST(HintLines, KeptLinesNeedAPictureAndNumbersMayBeMissing) {
