@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/TimerThread.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
@@ -132,14 +133,18 @@ TEST_F(TimerThreadTest, EndlessTimerRunsUntilKilled) {
 }
 
 TEST_F(TimerThreadTest, NoCallbackRunsAfterDestruction) {
+  const size_t threads = GetThreadList().GetCount();
   auto gone = std::make_shared<std::atomic<bool>>(false);
   {
     CTimerThread timer;
     timer.Add(new Gone(gone), 0, 1, 0);
     ASSERT_TRUE(calls_.WaitFor(1));
+    EXPECT_EQ(GetThreadList().GetCount(), threads + 1);
     EXPECT_FALSE(*gone);
   }
-  EXPECT_TRUE(*gone) << "the timer's thread ended and let go of the callback: nothing can call it again";
+  // Nothing is left to call it, nor anything to call it with.
+  EXPECT_EQ(GetThreadList().GetCount(), threads) << "the timer's thread has ended";
+  EXPECT_TRUE(*gone) << "and the timer let go of the callback";
 }
 
 }  // namespace
