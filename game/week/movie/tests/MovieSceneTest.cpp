@@ -22,27 +22,23 @@ namespace {
 
 constexpr int kEscape = 0x1B;
 
+std::string SmallMovie(double seconds) {
+  sampledata::MovieOptions o;
+  o.width = 200;
+  o.height = 150;
+  o.seconds = seconds;
+  return sampledata::MakeMovie(o);
+}
+
 const std::string& SampleMovie() {
-  static const std::string movie = [] {
-    sampledata::MovieOptions o;
-    o.width = 200;
-    o.height = 150;
-    o.seconds = 3.0;
-    return sampledata::MakeMovie(o);
-  }();
+  static const std::string movie = SmallMovie(3.0);
   return movie;
 }
 
 // For the tests that need the movie still playing after some frames, however slowly a busy
 // machine runs them: half a minute of real time.
 const std::string& LongMovie() {
-  static const std::string movie = [] {
-    sampledata::MovieOptions o;
-    o.width = 200;
-    o.height = 150;
-    o.seconds = 30.0;
-    return sampledata::MakeMovie(o);
-  }();
+  static const std::string movie = SmallMovie(30.0);
   return movie;
 }
 
