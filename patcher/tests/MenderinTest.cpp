@@ -25,6 +25,7 @@
 #include "platform/registry/tests/RegistryTestEnv.h"
 #include "platform/window/MessageBox.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 extern char** environ;
 
@@ -59,8 +60,7 @@ void ExpectNotices(const std::vector<platform::RecordedMessageBox>& shown,
   }
 }
 
-// A run of the patch installer on a thread of its own (<chrono> is out of reach of Shift-JIS
-// sources, so waits are counted in milliseconds by hand).
+// A run of the patch installer on a thread of its own.
 class BackgroundRun {
  public:
   BackgroundRun() : m_Thread([this] {
@@ -68,9 +68,8 @@ class BackgroundRun {
     m_Done = true;
   }) {}
   ~BackgroundRun() { m_Thread.join(); }
-  bool WaitMs(int ms) {
-    for (int waited = 0; waited < ms && !m_Done; waited += 10) usleep(10000);
-    return m_Done;
+  bool Wait(double seconds) {
+    return testsupport::WaitUntil([this] { return m_Done.load(); }, seconds);
   }
 
  private:
@@ -262,10 +261,10 @@ TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {
   std::filesystem::remove("data/cfg.pak");
   ASSERT_EQ(mkfifo("data/cfg.pak", 0600), 0);
   BackgroundRun run;
-  if (!run.WaitMs(10000)) {
+  if (!run.Wait(testsupport::kWaitSeconds)) {
     int writer = open("data/cfg.pak", O_WRONLY);  // lets the blocked open go on
     if (writer >= 0) close(writer);
-    run.WaitMs(10000);
+    run.Wait(testsupport::kWaitSeconds);
     FAIL() << "the copy waited for a writer on the pipe";
   }
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "old archive");
@@ -328,14 +327,16 @@ TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
     ReleaseMutex(mutex);
     CloseHandle(mutex);
   });
-  while (!held) usleep(1000);
+  ASSERT_TRUE(testsupport::WaitUntil([&held] { return held.load(); }));
   {
     BackgroundRun run;
-    EXPECT_FALSE(run.WaitMs(300));
+    // Given a while, a run that did not wait its turn would be done (a busy machine can only
+    // hide that, never make a waiting run look done).
+    EXPECT_FALSE(run.Wait(0.3));
     EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");  // waiting for the other run
     release = true;
     holder.join();
-    EXPECT_TRUE(run.WaitMs(10000));
+    EXPECT_TRUE(run.Wait(testsupport::kWaitSeconds));
   }
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");

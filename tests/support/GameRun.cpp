@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/text/Cp932.h"
+#include "tests/support/WaitUntil.h"
 
 extern char** environ;
 
@@ -120,6 +121,12 @@ InputScript& InputScript::WaitFor(const std::string& text) {
   m_Text << "wait " << platform::Cp932ToUtf8(text) << "\n";
   m_Cursor = 0;
   return *this;
+}
+
+InputScript& InputScript::ToTitleMenu() {
+  WaitFor("scene logo").EveryKey(20, kVkSpace);
+  WaitFor("scene title").EveryKey(20, kVkSpace);
+  return WaitFor("scene title menu").EveryOff();
 }
 
 InputScript& InputScript::Close() {
@@ -310,10 +317,7 @@ bool GameRun::Running() {
 
 int GameRun::Wait(int seconds) {
   if (m_Pid <= 0) return m_ExitCode;
-  for (int i = 0; i < seconds * 100; ++i) {
-    if (!Running()) return m_ExitCode;
-    usleep(10000);
-  }
+  if (WaitUntil([this] { return !Running(); }, seconds)) return m_ExitCode;
   kill(m_Pid, SIGKILL);
   waitpid(m_Pid, nullptr, 0);
   m_Pid = -1;

@@ -71,6 +71,9 @@ class InputScript {
   // The steps after this wait until a line holding text (as the program logs it, Shift-JIS,
   // or a trace line) has come since the previous wait; the cursor starts again at 0.
   InputScript& WaitFor(const std::string& text);
+  // From the start to the title menu, the logo and the title tapped away as they come, however
+  // long each takes; the steps after count from the frame the menu came in.
+  InputScript& ToTitleMenu();
   // The user's close button.
   InputScript& Close();
   // Any line of the script's own format.

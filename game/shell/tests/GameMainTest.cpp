@@ -2,10 +2,7 @@
 // lost device.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
-#include <functional>
 
 #include "engine/foundation/ThreadList.h"
 #include "engine/graphics/D3DResource.h"
@@ -15,6 +12,7 @@
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -25,14 +23,6 @@ class Counter : public ID3DDeviceResource {
   void OnDestroyDevice() override { ++destroyed; }
   std::atomic<int> lost{0}, reset{0}, destroyed{0};
 };
-
-bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {
-  for (int i = 0; i < seconds * 1000; ++i) {
-    if (condition()) return true;
-    usleep(1000);
-  }
-  return condition();
-}
 
 bool AllBlack(const platform::PresentedFrame& frame) {
   for (uint32_t pixel : frame.pixels)
@@ -47,22 +37,22 @@ TEST(GameMain, PresentsBlackFramesAndComesBackFromALostDevice) {
   CGameApp app;
   ASSERT_TRUE(app.Run());
   HWND window = app.GetHWnd();
-  ASSERT_TRUE(WaitFor([&] { return CDirect3D8Manager::Get(window) != nullptr; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return CDirect3D8Manager::Get(window) != nullptr; }));
   Counter counter;
   GetD3DResourceRegistry().Register(&counter, window);
 
   uint64_t serial = platform::GetLastPresentedFrame().serial;
-  ASSERT_TRUE(WaitFor([&] { return platform::GetLastPresentedFrame().serial > serial + 3; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return platform::GetLastPresentedFrame().serial > serial + 3; }));
   platform::PresentedFrame frame = platform::GetLastPresentedFrame();
   EXPECT_EQ(frame.window, window);
   EXPECT_EQ(frame.width, 800);
   EXPECT_TRUE(AllBlack(frame));
 
   platform::d3d8::testing::ForceDeviceLost(window, true);
-  ASSERT_TRUE(WaitFor([&] { return counter.reset >= 1; })) << "the loop restored the device";
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return counter.reset >= 1; })) << "the loop restored the device";
   EXPECT_GE(counter.lost, 1);
   serial = platform::GetLastPresentedFrame().serial;
-  EXPECT_TRUE(WaitFor([&] { return platform::GetLastPresentedFrame().serial > serial + 3; }))
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return platform::GetLastPresentedFrame().serial > serial + 3; }))
       << "frames go on after the restore";
   EXPECT_TRUE(AllBlack(platform::GetLastPresentedFrame()));
   EXPECT_FALSE(testsupport::ReadFileBytes(dir.File("info.txt")).empty()) << "the start-up wrote the report";

@@ -19,6 +19,7 @@
 #include "platform/window/MessageBox.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
 
@@ -55,12 +56,12 @@ bool IsHeaderOnly(const std::string& log) {
 }
 
 bool WaitForFile(const std::string& path, int seconds) {
-  struct stat st{};
-  for (int i = 0; i < seconds * 100; ++i) {
-    if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
-    usleep(10000);
-  }
-  return false;
+  return testsupport::WaitUntil(
+      [&path] {
+        struct stat st{};
+        return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+      },
+      seconds);
 }
 
 class PlayTest : public ::testing::Test {
@@ -185,12 +186,11 @@ void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<s
   run.menuDump = folder + "/menu.ppm";
   run.dialogDump = folder + "/dialog.ppm";
   InputScript script;
-  script.At(150).Key(testsupport::kVkSpace)   // skips the logo
-      .At(1000).Key(testsupport::kVkSpace)    // spins the title away
-      .At(1150).Dump(run.menuDump)
-      .At(1195).Move(704, 580).At(1200).Press(704, 580).Release(704, 580)  // quit
-      .At(1240).Dump(run.dialogDump)
-      .At(1250).Move(400, 308).At(1255).Press(400, 308).Release(400, 308);  // yes
+  script.ToTitleMenu()
+      .At(150).Dump(run.menuDump)
+      .At(195).Move(704, 580).At(200).Press(704, 580).Release(704, 580)  // quit
+      .At(240).Dump(run.dialogDump)
+      .At(250).Move(400, 308).At(255).Press(400, 308).Release(400, 308);  // yes
   run.program = std::make_unique<GameRun>(VELMORA_BINARY, folder);
   for (const std::string& entry : env) run.program->Env(entry);
   run.program->Input(script);
@@ -219,8 +219,9 @@ TEST_F(PlayTest, TheSampleDataReachesTheTitleMenuAndItsQuitQuestionEndsTheProgra
   TitleRun direct3D, gdi;
   StartTitleRun(direct3D, first_, {});
   StartTitleRun(gdi, second_, {"VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF"});
-  EXPECT_EQ(direct3D.program->Wait(300), 0) << "yes ended the program, which wrote its files";
-  EXPECT_EQ(gdi.program->Wait(300), 0) << "without Direct3D too";
+  const double deadline = testsupport::MonotonicNow() + 300;
+  EXPECT_EQ(direct3D.program->Wait(testsupport::SecondsLeft(deadline)), 0) << "yes ended the program, which wrote its files";
+  EXPECT_EQ(gdi.program->Wait(testsupport::SecondsLeft(deadline)), 0) << "without Direct3D too";
 
   for (TitleRun* run : {&direct3D, &gdi}) {
     SCOPED_TRACE(run == &gdi ? "GDI screen" : "Direct3D");

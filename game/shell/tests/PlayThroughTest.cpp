@@ -28,6 +28,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/PlayThroughScript.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
 
@@ -286,7 +287,8 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
   StartPlay(runs[1], "gdi-seed1", work.Path(), 1, true, true);
   StartPlay(runs[2], "direct3d-seed1-again", work.Path(), 1, false, false);
   StartPlay(runs[3], "direct3d-seed2", work.Path(), 20261215, false, false);
-  for (PlayRun& r : runs) r.exitCode = r.run->Wait(900);
+  const double deadline = testsupport::MonotonicNow() + 900;
+  for (PlayRun& r : runs) r.exitCode = r.run->Wait(testsupport::SecondsLeft(deadline));
 
   for (PlayRun& r : runs) {
     SCOPED_TRACE(r.label);

@@ -1,6 +1,8 @@
 #include "platform/kernel/File.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -295,8 +298,17 @@ TEST(HostPathRules, LetterCaseFollowsChangesToAFolder) {
   TempDir dir;
   std::filesystem::create_directories("Old/Pics");
   WriteFileBytes("Old/Pics/A.BMP", "a");
-  // Long enough for the folders to count as settled, so that their listings are kept.
-  usleep(3100 * 1000);
+  // Until the folders count as settled (unchanged for over two seconds of the change time's
+  // clock), so that their listings are kept.
+  ASSERT_TRUE(testsupport::WaitUntil([] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (const char* folder : {".", "Old", "Old/Pics"}) {
+      struct stat st{};
+      if (stat(folder, &st) != 0 || st.st_ctim.tv_sec + 2 >= now.tv_sec) return false;
+    }
+    return true;
+  }));
   EXPECT_EQ(platform::MatchHostPathCase("old/pics/a.bmp"), "Old/Pics/A.BMP");
   EXPECT_EQ(platform::MatchHostPathCase("old/pics/b.bmp"), "Old/Pics/b.bmp") << "missing: the rest as given";
   WriteFileBytes("Old/Pics/B.Bmp", "b");

@@ -66,14 +66,16 @@ TEST_F(TestClockTest, ReleasedItRunsOnForEveryoneFromTheLatestReading) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const DWORD seen = ReadElsewhere();
   platform::ReleaseTestClock();
+  const DWORD realBefore = platform::RealTimeMs();
   const DWORD released = timeGetTime();
   EXPECT_TRUE(NotBefore(released, seen)) << "no one's clock goes back";
   EXPECT_TRUE(NotBefore(released, 0x100u));
   platform::AdvanceTestClock(100000);
   Sleep(20);
   const DWORD later = timeGetTime() - released;
+  const DWORD realPassed = platform::RealTimeMs() - realBefore;
   EXPECT_GE(later, 20u) << "real time moves it now";
-  EXPECT_LT(later, 100000u) << "and frames no longer do";
+  EXPECT_LE(later, realPassed) << "and frames no longer do: it moved no more than real time did";
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/Sync.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using testsupport::TempDir;
+
+// How long a started process is given to end.
+constexpr DWORD kProcessWaitMs = static_cast<DWORD>(testsupport::kWaitSeconds * 1000);
 
 TEST(Shell, SpecialFoldersComeFromXdg) {
   TempDir dir;
@@ -58,7 +62,7 @@ TEST(Shell, ProcessesStartWithTheirArgumentsAndAreWaitable) {
   PROCESS_INFORMATION process{};
   char line[] = "/bin/sh -c \"echo \\\"quoted arg\\\" > out.txt\"";
   ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, "WORK", &startup, &process));
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, kProcessWaitMs), WAIT_OBJECT_0);
   DWORD exitCode = 99;
   EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
   EXPECT_EQ(exitCode, 0u);
@@ -68,7 +72,7 @@ TEST(Shell, ProcessesStartWithTheirArgumentsAndAreWaitable) {
 
   char failing[] = "false";
   ASSERT_TRUE(CreateProcessA(nullptr, failing, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-  WaitForSingleObject(process.hProcess, 10000);
+  WaitForSingleObject(process.hProcess, kProcessWaitMs);
   GetExitCodeProcess(process.hProcess, &exitCode);
   EXPECT_EQ(exitCode, 1u);
   CloseHandle(process.hThread);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -115,18 +117,25 @@ TEST_F(WindowLayerTest, PostedQuitIsAnOrdinaryMessage) {
 }
 
 TEST_F(WindowLayerTest, SendFromAnotherThreadRunsOnTheOwnersPump) {
-  std::atomic<LRESULT> answer{0};
-  std::atomic<bool> done{false};
-  std::thread other([&] {
-    answer = SendMessageA(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed"));
-    done = true;
+  struct Sent {
+    std::atomic<LRESULT> answer{0};
+    std::atomic<bool> done{false};
+  };
+  auto sent = std::make_shared<Sent>();  // outlives a sender left blocked
+  std::thread other([sent, window = window_] {
+    sent->answer = SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed"));
+    sent->done = true;
   });
-  while (!done) {
+  const bool answered = testsupport::WaitUntil([&] {
     Pump();
-    Sleep(1);
+    return sent->done.load();
+  });
+  if (!answered) {
+    other.detach();
+    FAIL() << "the pump never answered the other thread's send";
   }
   other.join();
-  EXPECT_EQ(answer, TRUE);
+  EXPECT_EQ(sent->answer, TRUE);
   char title[32];
   GetWindowTextA(window_, title, sizeof title);
   EXPECT_STREQ(title, "Renamed");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -9,6 +7,7 @@
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/ThreadList.h"
 #include "platform/kernel/Thread.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -28,9 +27,8 @@ class TestApp : public CFullScreenApp {
   void SetupWindow(CWindowCreateParams& params) override { params.SetTitle("Test"); }
   // Waits (really) until Main has pumped n more times.
   bool PumpsPass(int n) {
-    int target = pumps + n;
-    for (int i = 0; i < 5000 && pumps < target; ++i) usleep(1000);
-    return pumps >= target;
+    const int target = pumps + n;
+    return testsupport::WaitUntil([this, target] { return pumps >= target; });
   }
 
   std::atomic<int> pumps{0};

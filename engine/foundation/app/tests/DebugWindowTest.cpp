@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <atomic>
 
 #include "engine/foundation/app/DebugWindow.h"
 #include "engine/foundation/app/GameHost.h"
 #include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/tests/AppWindowFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -15,8 +16,12 @@ LRESULT ListCount(HWND list) { return SendMessageA(list, LB_GETCOUNT, 0, 0); }
 TEST(DebugWindow, ShownListGetsEveryLineAndClosingItStopsOnlyItsThread) {
   testsupport::TempDir dir;
   class Worker : public CThreadBase {
+   public:
+    std::atomic<int> rounds{0};
+
+   private:
     void ThreadProc() override {
-      while (IsRunning()) Wait(5);
+      for (; IsRunning(); ++rounds) Wait(5);
     }
   } worker;
   ASSERT_TRUE(worker.Start());
@@ -36,9 +41,9 @@ TEST(DebugWindow, ShownListGetsEveryLineAndClosingItStopsOnlyItsThread) {
   EXPECT_STREQ(title, "デバッグ表示");
 
   debug.Close();  // the post-quit flag is clear: the other threads go on
-  for (int i = 0; i < 5000 && debug.IsRunning(); ++i) usleep(1000);
-  EXPECT_FALSE(debug.IsRunning());
-  usleep(20000);
+  EXPECT_TRUE(testsupport::WaitUntil([&debug] { return !debug.IsRunning(); }));
+  const int rounds = worker.rounds;
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return worker.rounds >= rounds + 2; })) << "the worker goes on";
   EXPECT_TRUE(worker.IsRunning());
   worker.Stop();
   DebugPrintf("after the list closed");  // goes nowhere, and does not open it again

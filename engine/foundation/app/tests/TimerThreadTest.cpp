@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "engine/foundation/ThreadList.h"
 #include "engine/foundation/app/TimerThread.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Time.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ class CallLog {
   }
   bool WaitFor(size_t count) {
     std::unique_lock<std::mutex> guard(m_);
-    return cv_.wait_for(guard, std::chrono::seconds(5), [&] { return times_.size() >= count; });
+    return cv_.wait_for(guard, std::chrono::duration<double>(testsupport::kWaitSeconds),
+                        [&] { return times_.size() >= count; });
   }
   std::vector<DWORD> Times() {
     std::lock_guard<std::mutex> guard(m_);
@@ -38,6 +41,23 @@ class CallLog {
 CallLog* g_calls = nullptr;
 void Record() { g_calls->Called(); }
 
+// Flag sets its flag when called; Gone records its calls as Record does and sets its flag when
+// the timer lets go of it.
+class Flag : public callback_base {
+ public:
+  explicit Flag(std::shared_ptr<std::atomic<bool>> flag) : m_Flag(std::move(flag)) {}
+  void invoke() override { *m_Flag = true; }
+
+ protected:
+  std::shared_ptr<std::atomic<bool>> m_Flag;
+};
+class Gone : public Flag {
+ public:
+  using Flag::Flag;
+  ~Gone() override { *m_Flag = true; }
+  void invoke() override { Record(); }
+};
+
 class TimerThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,8 +65,13 @@ class TimerThreadTest : public ::testing::Test {
     g_calls = &calls_;
   }
   void TearDown() override { platform::SetManualClock(false); }
-  // Lets the timer loop look at the clock a few times (a real sleep: Sleep moves the manual clock).
-  static void LetItRun() { usleep(60000); }
+  // Waits until the timer loop has looked at every entry at the clock's time now: a one-off entry
+  // due at once, added last, is called in a pass after the entries before it were looked at.
+  static bool LoopPassed(CTimerThread& timer) {
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    timer.Add(new Flag(called), 0, 1, 1);
+    return testsupport::WaitUntil([&called] { return called->load(); });
+  }
   CallLog calls_;
 };
 
@@ -63,12 +88,12 @@ TEST_F(TimerThreadTest, CountOfOneCallsOnceAfterTheDelayAndIsGone) {
   CTimerThread timer;
   DWORD id = timer.Add(MakeFunctionCallback(Record), 100, 10, 1);
   platform::AdvanceManualClock(99);
-  LetItRun();
+  ASSERT_TRUE(LoopPassed(timer));
   EXPECT_TRUE(calls_.Times().empty()) << "never before its delay";
   platform::AdvanceManualClock(1);
   ASSERT_TRUE(calls_.WaitFor(1));
   platform::AdvanceManualClock(50);
-  LetItRun();
+  ASSERT_TRUE(LoopPassed(timer));
   EXPECT_EQ(calls_.Times().size(), 1u);
   EXPECT_EQ(calls_.Times()[0], 1100u);
   EXPECT_EQ(timer.GetEntryCount(), 0u);
@@ -85,7 +110,7 @@ TEST_F(TimerThreadTest, PauseDelaysTheNextCallByThePausedTime) {
   platform::AdvanceManualClock(500);
   timer.Resume(id);
   platform::AdvanceManualClock(49);  // 1699: the last call (1100), a period and the pause make 1700
-  LetItRun();
+  ASSERT_TRUE(LoopPassed(timer));
   EXPECT_EQ(calls_.Times().size(), 1u);
   platform::AdvanceManualClock(1);
   ASSERT_TRUE(calls_.WaitFor(2));
@@ -103,20 +128,23 @@ TEST_F(TimerThreadTest, EndlessTimerRunsUntilKilled) {
   }
   timer.Kill(id);
   platform::AdvanceManualClock(100);
-  LetItRun();
+  ASSERT_TRUE(LoopPassed(timer));
   EXPECT_EQ(calls_.Times().size(), 4u);
 }
 
 TEST_F(TimerThreadTest, NoCallbackRunsAfterDestruction) {
+  const size_t threads = GetThreadList().GetCount();
+  auto gone = std::make_shared<std::atomic<bool>>(false);
   {
     CTimerThread timer;
-    timer.Add(MakeFunctionCallback(Record), 0, 1, 0);
+    timer.Add(new Gone(gone), 0, 1, 0);
     ASSERT_TRUE(calls_.WaitFor(1));
+    EXPECT_EQ(GetThreadList().GetCount(), threads + 1);
+    EXPECT_FALSE(*gone);
   }
-  size_t seen = calls_.Times().size();
-  platform::AdvanceManualClock(100);
-  LetItRun();
-  EXPECT_EQ(calls_.Times().size(), seen);
+  // Nothing is left to call it, nor anything to call it with.
+  EXPECT_EQ(GetThreadList().GetCount(), threads) << "the timer's thread has ended";
+  EXPECT_TRUE(*gone) << "and the timer let go of the callback";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // their end, what ran is kept in save\read.sav, and the program ends by itself.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "game/scenario/script/ScriptToolLink.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -157,15 +157,14 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
   CSharedMemory block;
   bool present = false;
-  const time_t deadline = time(nullptr) + 60;
-  while (!present && time(nullptr) < deadline && first->Running()) {
+  testsupport::WaitUntil([&] {
     if (block.Open(scripttool::kMappingName)) {
       auto* view = static_cast<const uint8_t*>(block.Map());
       present = view != nullptr && view[scripttool::kGamePresent] == 1;
       block.Unmap();
     }
-    if (!present) usleep(10000);
-  }
+    return present || !first->Running();
+  }, 60);
   EXPECT_TRUE(present) << "the running game flags itself";
   EXPECT_EQ(RunGame(second, {"SCRIPT_TOOL_EXECUTE"}, Env(), 60), 0) << "the second copy is refused";
   auto* view = static_cast<const uint8_t*>(block.Map());

@@ -19,6 +19,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleScreens.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 
@@ -194,7 +195,7 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
   std::filesystem::create_directories("se");
   for (const char* ambience : {"se/se_263.ogg", "se/se_476.ogg"})
     testsupport::WriteFileBytes(ambience, sampledata::OggBytes(sampledata::MakeTone(22050, 1, 4.0, 220.0, 0.2)));
-  bool stayed = false, buttonOff = false, soundsBack = false, soundsStay = false;
+  bool stayed = false, buttonOff = false, soundsBack = false, fadesOver = false, soundsStay = false;
   int sceneAfterQuit = 0;
   ASSERT_FALSE(COuterSceneTable::Find(OuterSceneType::kHelp)) << "help has a screen now: pick a type without one";
   RunWithGame([&](CGameMain& game) {
@@ -205,10 +206,12 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
     stayed = FramesUntil(game, OuterSceneType::kTitleMenu) && Current<CTitleMenuScene>(game) == menu;
     buttonOff = !menu->GetButton(CTitleMenuScene::kHelp).IsOn();
     soundsBack = game.m_TitleSound1.IsPlaying() && game.m_TitleSound2.IsPlaying();
-    for (int i = 0; i < 40; ++i) {  // past the half-second fade the click began
+    // Until no fade runs on either sound: the half-second fade-out the click began would have
+    // stopped them at its end, and the fade-in that brought them back has run its course.
+    fadesOver = testsupport::WaitUntil([&game] {
       Frame(game);
-      Sleep(20);
-    }
+      return !game.m_TitleSound1.GetFader().IsVolumeFadeRunning() && !game.m_TitleSound2.GetFader().IsVolumeFadeRunning();
+    });
     soundsStay = game.m_TitleSound1.IsPlaying() && game.m_TitleSound2.IsPlaying();
     Click(game, 616 + 10, 560 + 10);  // quit
     sceneAfterQuit = game.GetSceneManager()->GetCurrentSceneId();
@@ -217,6 +220,7 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(buttonOff);
   EXPECT_TRUE(soundsBack);
+  EXPECT_TRUE(fadesOver);
   EXPECT_TRUE(soundsStay) << "the fade-out of the click does not end them later";
   EXPECT_EQ(sceneAfterQuit, ToSceneId(OuterSceneType::kQuit));
 }

@@ -1,7 +1,6 @@
 #include "game/shell/tests/support/GameHarness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 
@@ -11,9 +10,13 @@
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "game/shell/GameMain.h"
 #include "platform/window/TestSeam.h"
+#include "tests/support/WaitUntil.h"
 
 namespace gametest {
 namespace {
+
+// Longer than any test body takes on a machine other jobs keep busy.
+constexpr double kBodySeconds = 300;
 
 // The frame loop is replaced by the body: a game object whose Main runs the body instead.
 class BodyGame : public CGameMain {
@@ -52,8 +55,7 @@ void RunWithGame(const std::function<void(CGameMain&)>& body) {
   platform::testing::ResetInputState();
   BodyApp app(body);
   ASSERT_TRUE(app.Run());
-  for (int i = 0; i < 120000 && !app.done; ++i) usleep(1000);
-  ASSERT_TRUE(app.done.load());
+  ASSERT_TRUE(testsupport::WaitUntil([&app] { return app.done.load(); }, kBodySeconds)) << "the body never ended";
   app.Quit();
   GetThreadList().WaitAll();
 }
@@ -90,11 +92,14 @@ void Click(CGameMain& game, int x, int y) {
 }
 
 bool FramesUntil(CGameMain& game, OuterSceneType type, int limit) {
-  for (int i = 0; i < limit; ++i) {
+  // What a scene waits for (a loading thread, a fade on the clock) may lag the frames on a busy
+  // machine: the limit of frames counts only once the deadline has passed too.
+  const double deadline = testsupport::MonotonicNow() + testsupport::kWaitSeconds;
+  for (int i = 0;; ++i) {
     if (game.GetSceneManager()->GetCurrentSceneId() == ToSceneId(type) && !game.IsSceneBusy()) return true;
+    if (i >= limit && testsupport::MonotonicNow() >= deadline) return false;
     Frame(game);
   }
-  return false;
 }
 
 uint32_t FramePixel(CGameMain& game, int x, int y) {

@@ -41,7 +41,8 @@ void Tap(CGameMain& game, int key);
 // Moves to (x, y), presses and releases the primary button: three frames.
 void Click(CGameMain& game, int x, int y);
 
-// Runs frames until the scene is current and no change or transition runs; false after limit.
+// Runs frames until the scene is current and no change or transition runs; false once limit
+// frames have run and a generous deadline (seconds) has passed.
 bool FramesUntil(CGameMain& game, OuterSceneType type, int limit = 400);
 
 // The back buffer's pixel as 0x00RRGGBB after the last Frame (0xDEADBEEF without Direct3D).

@@ -113,9 +113,7 @@ class HomePlay : public ::testing::Test {
   // Runs the script (from the title's continue on) and reads back the suspended game.
   void Play(const InputScript& body, CSaveData& after, std::vector<std::string>& trace) {
     InputScript s;
-    s.At(150).Key(testsupport::kVkSpace)      // skips the logo
-        .At(1000).Key(testsupport::kVkSpace)  // spins the title away
-        .At(1195).Click(18, 530);             // continue
+    s.ToTitleMenu().At(30).EveryClick(30, 18, 530).WaitFor("scene resume game").EveryOff();  // continue
     s.Line(body.Text());
     testsupport::GameRun run(VELMORA_BINARY, m_Game);
     // Unpaced on the real clock, as the hub's play test runs.

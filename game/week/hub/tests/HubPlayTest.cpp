@@ -107,9 +107,7 @@ constexpr int kMenuIn = 50;
 
 TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
   InputScript s;
-  s.At(150).Key(testsupport::kVkSpace)   // skips the logo
-      .At(1000).Key(testsupport::kVkSpace)  // spins the title away
-      .At(1195).Click(18, 530);             // continue
+  s.ToTitleMenu().At(30).EveryClick(30, 18, 530).WaitFor("scene resume game").EveryOff();  // continue
   s.WaitFor("hub scene hub").At(kMenuIn).Dump(Out("00-hub"));
   // Pointing at a button shows its help line and its information panel.
   s.Move(kWork.x, kWork.y).Pause(20).Dump(Out("01-help-work")).Move(kNowhere.x, kNowhere.y);

@@ -15,20 +15,30 @@
 #include "platform/dshow/dshow.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 
 namespace {
 
 constexpr int kEscape = 0x1B;
 
+std::string SmallMovie(double seconds) {
+  sampledata::MovieOptions o;
+  o.width = 200;
+  o.height = 150;
+  o.seconds = seconds;
+  return sampledata::MakeMovie(o);
+}
+
 const std::string& SampleMovie() {
-  static const std::string movie = [] {
-    sampledata::MovieOptions o;
-    o.width = 200;
-    o.height = 150;
-    o.seconds = 3.0;
-    return sampledata::MakeMovie(o);
-  }();
+  static const std::string movie = SmallMovie(3.0);
+  return movie;
+}
+
+// For the tests that need the movie still playing after some frames, however slowly a busy
+// machine runs them: half a minute of real time.
+const std::string& LongMovie() {
+  static const std::string movie = SmallMovie(30.0);
   return movie;
 }
 
@@ -62,7 +72,6 @@ struct Seen {
   bool resumed = false;
   int pausedAt = -1;
   int pausedLater = -2;
-  int frames = 0;
   bool ended = false;
 };
 
@@ -98,7 +107,7 @@ TEST(MovieSceneTest, AMissingMovieEndsTheSceneAtTheFirstUpdate) {
 
 TEST(MovieSceneTest, CancelEndsTheMovieAndFramesArePresentedAgain) {
   testsupport::TempDir dir;
-  testsupport::WriteFileBytes(dir.File("mov.pak"), SampleMovie());
+  testsupport::WriteFileBytes(dir.File("mov.pak"), LongMovie());
   Seen seen;
   gametest::RunWithGame([&](CGameMain& game) {
     TestOwner owner(&game);
@@ -123,7 +132,7 @@ TEST(MovieSceneTest, CancelEndsTheMovieAndFramesArePresentedAgain) {
 
 TEST(MovieSceneTest, ASceneLeftWhileTheMoviePlaysGivesThePicturesBack) {
   testsupport::TempDir dir;
-  testsupport::WriteFileBytes(dir.File("mov.pak"), SampleMovie());
+  testsupport::WriteFileBytes(dir.File("mov.pak"), LongMovie());
   bool drawOffWhilePlaying = false, drawOnAfter = false;
   gametest::RunWithGame([&](CGameMain& game) {
     TestOwner owner(&game);
@@ -148,8 +157,10 @@ TEST(MovieSceneTest, TheMovieEndsAtItsEndAndTheFlowGoesOn) {
     TestOwner owner(&game);
     CMovieScene scene(&owner);
     scene.Start();
-    for (; seen.frames < 5000 && !scene.IsFinished(); ++seen.frames) PlayFrames(game, scene, 1);
-    seen.ended = scene.IsFinished();
+    seen.ended = testsupport::WaitUntil([&] {
+      PlayFrames(game, scene, 1);
+      return scene.IsFinished();
+    });
     seen.returns = owner.returns;
     seen.drawOnAfter = game.GetDrawFlag();
   });
@@ -161,7 +172,7 @@ TEST(MovieSceneTest, TheMovieEndsAtItsEndAndTheFlowGoesOn) {
 
 TEST(MovieSceneTest, AMinimisedWindowPausesTheMovieAndRestoringItResumesIt) {
   testsupport::TempDir dir;
-  testsupport::WriteFileBytes(dir.File("mov.pak"), SampleMovie());
+  testsupport::WriteFileBytes(dir.File("mov.pak"), LongMovie());
   Seen seen;
   gametest::RunWithGame([&](CGameMain& game) {
     TestOwner owner(&game);
@@ -276,7 +287,10 @@ TEST(MovieSceneTest, ADamagedMovieEndsTheSceneAndNeverHangs) {
       TestOwner owner(&game);
       CMovieScene scene(&owner);
       scene.Start();
-      for (int i = 0; i < 5000 && !scene.IsFinished(); ++i) PlayFrames(game, scene, 1);
+      testsupport::WaitUntil([&] {
+        PlayFrames(game, scene, 1);
+        return scene.IsFinished();
+      });
       if (scene.IsFinished() && owner.returns == 1 && game.GetDrawFlag()) ++ended;
     });
   }
