@@ -95,10 +95,12 @@ class FilterGraphTest : public ::testing::Test {
     });
   }
 
-  // One pass of the pump: at most one picture presented.
-  void PumpOnce() {
+  // One pass of the pump: at most one picture presented. False when nothing was waiting.
+  bool PumpOnce() {
     MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    DispatchMessageA(&msg);
+    return true;
   }
 
   // The frame number coded in the last presented picture (-1 when none since the serial).
@@ -312,11 +314,13 @@ TEST_F(FilterGraphTest, InFreeRunEveryPictureIsPresentedAndTheEndIsTheDuration) 
   std::vector<int> codes;
   uint64_t seen = serial;
   EXPECT_TRUE(testwait::WaitFor([&] {
-    // One picture at most a pass, so none is missed.
-    PumpOnce();
-    if (platform::GetLastPresentedFrame().serial != seen) {
-      seen = platform::GetLastPresentedFrame().serial;
-      codes.push_back(PresentedCode(serial));
+    // Every waiting message, one at a time: one picture at most a message, so none is missed,
+    // and the wait's pause comes only once the queue is empty.
+    while (PumpOnce()) {
+      if (platform::GetLastPresentedFrame().serial != seen) {
+        seen = platform::GetLastPresentedFrame().serial;
+        codes.push_back(PresentedCode(serial));
+      }
     }
     return events->WaitForCompletion(0, &code) == S_OK;
   }));
