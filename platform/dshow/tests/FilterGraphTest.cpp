@@ -95,12 +95,10 @@ class FilterGraphTest : public ::testing::Test {
     });
   }
 
-  // One pass of the pump: at most one picture presented. False when nothing was waiting.
-  bool PumpOnce() {
+  // One pass of the pump: at most one picture presented.
+  void PumpOnce() {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-    DispatchMessageA(&msg);
-    return true;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
 
   // The frame number coded in the last presented picture (-1 when none since the serial).
@@ -313,17 +311,15 @@ TEST_F(FilterGraphTest, InFreeRunEveryPictureIsPresentedAndTheEndIsTheDuration) 
   LONG code = 0;
   std::vector<int> codes;
   uint64_t seen = serial;
-  EXPECT_TRUE(testwait::WaitFor([&] {
-    // Every waiting message, one at a time: one picture at most a message, so none is missed,
-    // and the wait's pause comes only once the queue is empty.
-    while (PumpOnce()) {
-      if (platform::GetLastPresentedFrame().serial != seen) {
-        seen = platform::GetLastPresentedFrame().serial;
-        codes.push_back(PresentedCode(serial));
-      }
-    }
-    return events->WaitForCompletion(0, &code) == S_OK;
-  }));
+  // Looked at without a pause between passes, so no picture goes by unseen; the deadline is
+  // only there so that a movie that never ends fails the test instead of hanging it.
+  const auto until = std::chrono::steady_clock::now() + testwait::kDeadline;
+  while (events->WaitForCompletion(0, &code) != S_OK && std::chrono::steady_clock::now() < until) {
+    PumpOnce();
+    if (platform::GetLastPresentedFrame().serial == seen) continue;
+    seen = platform::GetLastPresentedFrame().serial;
+    codes.push_back(PresentedCode(serial));
+  }
   EXPECT_EQ(code, EC_COMPLETE);
   platform::testing::MovieStats stats = platform::testing::GetMovieStats(graph);
   EXPECT_EQ(stats.framesDelivered, 50);
