@@ -311,11 +311,14 @@ TEST_F(FilterGraphTest, InFreeRunEveryPictureIsPresentedAndTheEndIsTheDuration) 
   LONG code = 0;
   std::vector<int> codes;
   uint64_t seen = serial;
-  // Looked at without a pause between passes, so no picture goes by unseen; the deadline is
-  // only there so that a movie that never ends fails the test instead of hanging it.
-  const auto until = std::chrono::steady_clock::now() + testwait::kDeadline;
+  // Looked at without a pause between passes, so no picture goes by unseen, but yielding, so
+  // the decoder's thread runs on a crowded machine; the deadline (long: a decoder under the
+  // thread checker on a busy machine makes a picture or two a second) is only there so that a
+  // movie that never ends fails the test instead of hanging it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (events->WaitForCompletion(0, &code) != S_OK && std::chrono::steady_clock::now() < until) {
     PumpOnce();
+    std::this_thread::yield();
     if (platform::GetLastPresentedFrame().serial == seen) continue;
     seen = platform::GetLastPresentedFrame().serial;
     codes.push_back(PresentedCode(serial));
