@@ -212,12 +212,6 @@ SampleFn PickSamplerV(bool linear, Addr av) {
   return nullptr;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
-  if ((a % b != 0) && (a < 0)) --q;
-  return q;
-}
-
 // The pixels i of [0, n) with lo <= a + d i < hi, as [first, last).
 void LinearRun(int64_t a, int64_t d, int64_t lo, int64_t hi, int n, int64_t& first, int64_t& last) {
   if (d == 0) {

@@ -11,11 +11,6 @@ namespace {
 // Vertex positions are clamped to this many pixels so that the 24.8 edge products fit 64 bits.
 constexpr double kCoordLimit = 4.0e6;
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
-  if ((a % b != 0) && (a < 0)) --q;
-  return q;
-}
 int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
   return -FloorDiv(-a, b);
 }

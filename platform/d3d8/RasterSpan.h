@@ -54,6 +54,13 @@ struct SpanRef {
   bool white = false;  // every colour is white (alpha aside)
 };
 
+// a / b rounded down, for b > 0 (edge and texel positions go negative).
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return q;
+}
+
 // ---------------------------------------------------------------------------------------
 // Channels as bytes, 0..255 standing for 0..1.
 

@@ -9,7 +9,7 @@
 namespace platform::gdi {
 namespace {
 
-struct Table {
+struct HandleTable {
   // Objects and contexts share one serial so no handle of one kind is ever taken for the other.
   uint64_t next = 0x1000;
   std::map<uint64_t, std::unique_ptr<GdiObject>> objects;
@@ -17,8 +17,8 @@ struct Table {
   std::map<ObjectKind, uint64_t> stock;
 };
 
-Table& T() {
-  static Table table;
+HandleTable& T() {
+  static HandleTable table;
   return table;
 }
 
@@ -30,7 +30,7 @@ std::recursive_mutex& GdiLock() {
 }
 
 uint64_t AddObject(std::unique_ptr<GdiObject> object) {
-  Table& t = T();
+  HandleTable& t = T();
   uint64_t key = (t.next += 0x10);
   t.objects[key] = std::move(object);
   return key;
@@ -42,7 +42,7 @@ GdiObject* FindObject(uint64_t handle) {
 }
 
 uint64_t StockObject(ObjectKind kind) {
-  Table& t = T();
+  HandleTable& t = T();
   auto it = t.stock.find(kind);
   if (it != t.stock.end()) return it->second;
   std::unique_ptr<GdiObject> object;
@@ -60,7 +60,7 @@ uint64_t StockObject(ObjectKind kind) {
 void RemoveObject(uint64_t handle) { T().objects.erase(handle); }
 
 uint64_t AddContext(std::unique_ptr<DeviceContext> context) {
-  Table& t = T();
+  HandleTable& t = T();
   uint64_t key = (t.next += 0x10);
   t.contexts[key] = std::move(context);
   return key;

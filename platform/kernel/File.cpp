@@ -153,7 +153,7 @@ DWORD MissingError(const std::string& hostPath) {
   return ERROR_FILE_NOT_FOUND;
 }
 
-bool Fail(DWORD error) {
+bool FileFail(DWORD error) {
   SetLastError(error);
   return false;
 }
@@ -328,7 +328,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
   if (fileName == nullptr || fileName[0] == '\0' || creationDisposition < CREATE_NEW ||
       creationDisposition > TRUNCATE_EXISTING) {
-    Fail(fileName == nullptr || fileName[0] == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    FileFail(fileName == nullptr || fileName[0] == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   bool reads = (desiredAccess & GENERIC_READ) != 0;
@@ -339,7 +339,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     // Only the memory files are there, only to be read; the disc is never touched.
     std::shared_ptr<const std::string> bytes = MemoryFileBytes(host);
     if (!bytes || changes) {
-      Fail(!bytes && !changes ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+      FileFail(!bytes && !changes ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
     SetLastError(ERROR_SUCCESS);
@@ -357,37 +357,37 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   struct stat before;
   bool existed = stat(host.c_str(), &before) == 0;
   if (existed && S_ISDIR(before.st_mode)) {
-    Fail(ERROR_ACCESS_DENIED);
+    FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   if ((creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING) && !writes &&
       existed) {
-    Fail(ERROR_ACCESS_DENIED);
+    FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   int fd = open(host.c_str(), flags, 0666);
   if (fd < 0) {
     int error = errno;
-    Fail(error == ENOENT ? MissingError(host) : error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error));
+    FileFail(error == ENOENT ? MissingError(host) : error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error));
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    Fail(ERROR_ACCESS_DENIED);
+    FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   FileKey key{st.st_dev, st.st_ino};
   auto object = std::make_shared<FileObject>(fd, key, desiredAccess, host);
   if (!Shares().Add(key, object.get(), desiredAccess, shareMode)) {
     // The object's destructor removes a record it never added: harmless, owner is unique.
-    Fail(ERROR_SHARING_VIOLATION);
+    FileFail(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
   // Truncating only after the share check keeps another opener's data intact.
   if (existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING)) {
     if (ftruncate(fd, 0) != 0) {
-      Fail(ErrorFromErrno(errno));
+      FileFail(ErrorFromErrno(errno));
       return INVALID_HANDLE_VALUE;
     }
   }
@@ -403,8 +403,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   if (bytesRead != nullptr) *bytesRead = 0;
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
-  if (!(object->Access() & GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED);
-  if (buffer == nullptr && bytesToRead > 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (!(object->Access() & GENERIC_READ)) return FileFail(ERROR_ACCESS_DENIED);
+  if (buffer == nullptr && bytesToRead > 0) return FileFail(ERROR_INVALID_PARAMETER);
   DWORD limit = g_readChunk.load();
   DWORD wanted = limit != 0 && bytesToRead > limit ? limit : bytesToRead;
   if (const std::string* bytes = object->Bytes()) {
@@ -422,7 +422,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     if (n < 0) {
       if (errno == EINTR) continue;
       if (bytesRead != nullptr) *bytesRead = total;
-      return Fail(ERROR_READ_FAULT);
+      return FileFail(ERROR_READ_FAULT);
     }
     if (n == 0) break;
     total += static_cast<DWORD>(n);
@@ -435,16 +435,16 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   if (bytesWritten != nullptr) *bytesWritten = 0;
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
-  if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
-  if (buffer == nullptr && bytesToWrite > 0) return Fail(ERROR_INVALID_PARAMETER);
-  if (g_failWrites || IoStepFails(IoStep::kWrite)) return Fail(ERROR_DISK_FULL);
+  if (!(object->Access() & GENERIC_WRITE)) return FileFail(ERROR_ACCESS_DENIED);
+  if (buffer == nullptr && bytesToWrite > 0) return FileFail(ERROR_INVALID_PARAMETER);
+  if (g_failWrites || IoStepFails(IoStep::kWrite)) return FileFail(ERROR_DISK_FULL);
   DWORD total = 0;
   while (total < bytesToWrite) {
     ssize_t n = write(object->Fd(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (bytesWritten != nullptr) *bytesWritten = total;
-      return Fail(ErrorFromErrno(errno));
+      return FileFail(ErrorFromErrno(errno));
     }
     total += static_cast<DWORD>(n);
   }
@@ -458,7 +458,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
   int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
              : moveMethod == FILE_END   ? SEEK_END : -1;
   if (whence < 0) {
-    Fail(ERROR_INVALID_PARAMETER);
+    FileFail(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
   int64_t move = distanceHigh != nullptr
@@ -473,18 +473,18 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     base = bytes ? static_cast<int64_t>(bytes->size()) : fstat(object->Fd(), &st) == 0 ? st.st_size : -1;
   }
   if (base < 0) {
-    Fail(ERROR_INVALID_FUNCTION);
+    FileFail(ERROR_INVALID_FUNCTION);
     return INVALID_SET_FILE_POINTER;
   }
   int64_t target = base + move;
   if (target < 0) {
-    Fail(ERROR_NEGATIVE_SEEK);
+    FileFail(ERROR_NEGATIVE_SEEK);
     return INVALID_SET_FILE_POINTER;
   }
   if (bytes) {
     object->Position() = target;
   } else if (lseek(object->Fd(), target, SEEK_SET) < 0) {
-    Fail(ErrorFromErrno(errno));
+    FileFail(ErrorFromErrno(errno));
     return INVALID_SET_FILE_POINTER;
   }
   if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
@@ -499,7 +499,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   if (object->Bytes()) {
     st.st_size = static_cast<off_t>(object->Bytes()->size());
   } else if (fstat(object->Fd(), &st) != 0) {
-    Fail(ErrorFromErrno(errno));
+    FileFail(ErrorFromErrno(errno));
     return INVALID_FILE_SIZE;
   }
   uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -511,9 +511,9 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
 BOOL SetEndOfFile(HANDLE file) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
-  if (!(object->Access() & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  if (!(object->Access() & GENERIC_WRITE)) return FileFail(ERROR_ACCESS_DENIED);
   off_t position = lseek(object->Fd(), 0, SEEK_CUR);
-  if (position < 0 || ftruncate(object->Fd(), position) != 0) return Fail(ErrorFromErrno(errno));
+  if (position < 0 || ftruncate(object->Fd(), position) != 0) return FileFail(ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -521,39 +521,39 @@ BOOL FlushFileBuffers(HANDLE file) {
   std::shared_ptr<FileObject> object = LookupFile(file);
   if (!object) return FALSE;
   if (object->Bytes()) return TRUE;  // nothing written
-  if (g_failFlushes || IoStepFails(IoStep::kFsync)) return Fail(ERROR_WRITE_FAULT);
-  if (fsync(object->Fd()) != 0) return Fail(ErrorFromErrno(errno));
+  if (g_failFlushes || IoStepFails(IoStep::kFsync)) return FileFail(ERROR_WRITE_FAULT);
+  if (fsync(object->Fd()) != 0) return FileFail(ErrorFromErrno(errno));
   return TRUE;
 }
 
 BOOL DeleteFileA(LPCSTR fileName) {
-  if (fileName == nullptr || fileName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  if (fileName == nullptr || fileName[0] == '\0') return FileFail(ERROR_PATH_NOT_FOUND);
   std::string host = ResolveHostPathForWrite(fileName);
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return Fail(errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno));
-  if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (!Shares().MayDelete({st.st_dev, st.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
-  if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  if (lstat(host.c_str(), &st) != 0) return FileFail(errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode)) return FileFail(ERROR_ACCESS_DENIED);
+  if (!Shares().MayDelete({st.st_dev, st.st_ino})) return FileFail(ERROR_SHARING_VIOLATION);
+  if (unlink(host.c_str()) != 0) return FileFail(ErrorFromErrno(errno));
   return TRUE;
 }
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (existingFileName == nullptr || newFileName == nullptr || existingFileName[0] == '\0' ||
       newFileName[0] == '\0')
-    return Fail(ERROR_PATH_NOT_FOUND);
+    return FileFail(ERROR_PATH_NOT_FOUND);
   std::string from = ResolveHostPathForWrite(existingFileName);
   std::string to = ResolveHostPathForWrite(newFileName);
   struct stat source;
-  if (lstat(from.c_str(), &source) != 0) return Fail(errno == ENOENT ? MissingError(from) : ErrorFromErrno(errno));
-  if (!Shares().MayDelete({source.st_dev, source.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
+  if (lstat(from.c_str(), &source) != 0) return FileFail(errno == ENOENT ? MissingError(from) : ErrorFromErrno(errno));
+  if (!Shares().MayDelete({source.st_dev, source.st_ino})) return FileFail(ERROR_SHARING_VIOLATION);
   struct stat target;
   if (lstat(to.c_str(), &target) == 0) {
-    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
-    if (S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!Shares().MayDelete({target.st_dev, target.st_ino})) return Fail(ERROR_ACCESS_DENIED);
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return FileFail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(target.st_mode)) return FileFail(ERROR_ACCESS_DENIED);
+    if (!Shares().MayDelete({target.st_dev, target.st_ino})) return FileFail(ERROR_ACCESS_DENIED);
   }
-  if (IoStepFails(IoStep::kRename)) return Fail(ERROR_WRITE_FAULT);
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  if (IoStepFails(IoStep::kRename)) return FileFail(ERROR_WRITE_FAULT);
+  if (rename(from.c_str(), to.c_str()) != 0) return FileFail(ErrorFromErrno(errno));
   // Asked to be written through, the rename itself is pushed to the disc. The file has moved
   // either way, so a folder that cannot be flushed is said, not answered as a failed move.
   if (flags & MOVEFILE_WRITE_THROUGH) SyncFolderAfterRename(to);
@@ -561,27 +561,27 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
 }
 
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
-  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  if (pathName == nullptr || pathName[0] == '\0') return FileFail(ERROR_PATH_NOT_FOUND);
   std::string host = ResolveHostPathForWrite(pathName);
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   if (mkdir(host.c_str(), 0777) != 0) {
     int error = errno;
-    return Fail(error == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
+    return FileFail(error == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
   }
   return TRUE;
 }
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
-  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_PATH_NOT_FOUND);
+  if (pathName == nullptr || pathName[0] == '\0') return FileFail(ERROR_PATH_NOT_FOUND);
   std::string host = ResolveHostPathForWrite(pathName);
-  if (rmdir(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  if (rmdir(host.c_str()) != 0) return FileFail(ErrorFromErrno(errno));
   return TRUE;
 }
 
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
   if (filePart != nullptr) *filePart = nullptr;
   if (fileName == nullptr || fileName[0] == '\0') {
-    Fail(ERROR_INVALID_PARAMETER);
+    FileFail(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::string full = FullWindowsPath(fileName);
@@ -597,16 +597,16 @@ DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR*
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
   std::string current = WindowsCurrentFolder();
   if (current.empty()) {
-    Fail(ERROR_PATH_NOT_FOUND);
+    FileFail(ERROR_PATH_NOT_FOUND);
     return 0;
   }
   return CopyOut(current, bufferLength, buffer);
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR pathName) {
-  if (pathName == nullptr || pathName[0] == '\0') return Fail(ERROR_INVALID_PARAMETER);
+  if (pathName == nullptr || pathName[0] == '\0') return FileFail(ERROR_INVALID_PARAMETER);
   std::string host = ResolveHostPathForRead(pathName);
-  if (chdir(host.c_str()) != 0) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+  if (chdir(host.c_str()) != 0) return FileFail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -630,7 +630,7 @@ std::string TemporaryPrefix(const std::string& host) { return std::string(HostNa
 HANDLE CreateTemporaryFileBeside(LPCSTR path, std::string* name) {
   std::string host = path != nullptr && path[0] != '\0' ? ResolveHostPathForWrite(path) : std::string();
   if (host.empty()) {
-    Fail(ERROR_PATH_NOT_FOUND);
+    FileFail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   std::string folder = HostFolderOf(host);
@@ -644,7 +644,7 @@ HANDLE CreateTemporaryFileBeside(LPCSTR path, std::string* name) {
       close(fd);
       unlink(temporary.c_str());
     }
-    Fail(error == ENOENT ? MissingError(host) : ErrorFromErrno(error));
+    FileFail(error == ENOENT ? MissingError(host) : ErrorFromErrno(error));
     return INVALID_HANDLE_VALUE;
   }
   FileKey key{st.st_dev, st.st_ino};
@@ -658,15 +658,15 @@ HANDLE CreateTemporaryFileBeside(LPCSTR path, std::string* name) {
 
 BOOL RemoveTemporaryFilesBeside(LPCSTR path) {
   std::string host = path != nullptr && path[0] != '\0' ? ResolveHostPathForWrite(path) : std::string();
-  if (host.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return FileFail(ERROR_PATH_NOT_FOUND);
   return RemoveTemporaryFiles(HostFolderOf(host), TemporaryPrefix(host), kTemporarySuffix) ? TRUE
-                                                                                           : Fail(ErrorFromErrno(errno));
+                                                                                           : FileFail(ErrorFromErrno(errno));
 }
 
 BOOL RemoveTemporaryFilesIn(LPCSTR folder) {
   std::string host = folder != nullptr && folder[0] != '\0' ? ResolveHostPathForWrite(folder) : std::string();
-  if (host.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-  return RemoveEveryTemporaryFile(host, kTemporarySuffix) ? TRUE : Fail(ErrorFromErrno(errno));
+  if (host.empty()) return FileFail(ERROR_PATH_NOT_FOUND);
+  return RemoveEveryTemporaryFile(host, kTemporarySuffix) ? TRUE : FileFail(ErrorFromErrno(errno));
 }
 
 }  // namespace platform

@@ -33,7 +33,7 @@ DWORD ErrorOf(int error) {
   }
 }
 
-BOOL Fail(DWORD error) {
+BOOL AttributesFail(DWORD error) {
   SetLastError(error);
   return FALSE;
 }
@@ -96,31 +96,31 @@ DWORD GetFileAttributesA(LPCSTR path) {
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
   std::string host = HostPath(path);
   struct stat info;
-  if (host.empty()) return Fail(ERROR_FILE_NOT_FOUND);
-  if (lstat(host.c_str(), &info) != 0) return Fail(ErrorOf(errno));
+  if (host.empty()) return AttributesFail(ERROR_FILE_NOT_FOUND);
+  if (lstat(host.c_str(), &info) != 0) return AttributesFail(ErrorOf(errno));
   // A link has no attributes of its own; what it points to, perhaps outside the folder, stays.
   if (S_ISLNK(info.st_mode)) return TRUE;
   mode_t mode = info.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
                                                 : (mode | S_IWUSR);
-  if (mode != (info.st_mode & 07777) && chmod(host.c_str(), mode) != 0) return Fail(ErrorOf(errno));
+  if (mode != (info.st_mode & 07777) && chmod(host.c_str(), mode) != 0) return AttributesFail(ErrorOf(errno));
   return TRUE;
 }
 
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
   std::string from = HostPath(existingPath);
   std::string to = newPath && newPath[0] ? platform::ResolveHostPathForWrite(newPath) : std::string();
-  if (from.empty() || to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (from.empty() || to.empty()) return AttributesFail(ERROR_PATH_NOT_FOUND);
 
   // Opened without waiting, so a pipe or device in the source's place never blocks the copy;
   // only a regular file is copied.
   int source = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (source < 0) return Fail(ErrorOf(errno));
+  if (source < 0) return AttributesFail(ErrorOf(errno));
   struct stat sourceInfo;
   if (fstat(source, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode) ||
       fcntl(source, F_SETFL, fcntl(source, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(source);
-    return Fail(ERROR_ACCESS_DENIED);
+    return AttributesFail(ERROR_ACCESS_DENIED);
   }
 
   mode_t mode;
@@ -129,18 +129,18 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
   if (lstat(to.c_str(), &targetInfo) == 0 && S_ISLNK(targetInfo.st_mode)) {
     if (failIfExists) {
       close(source);
-      return Fail(ERROR_FILE_EXISTS);
+      return AttributesFail(ERROR_FILE_EXISTS);
     }
     mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
   } else if (lstat(to.c_str(), &targetInfo) == 0) {
     if (failIfExists) {
       close(source);
-      return Fail(ERROR_FILE_EXISTS);
+      return AttributesFail(ERROR_FILE_EXISTS);
     }
     // As on Windows, a read-only file (or a folder) is not replaced.
     if (!S_ISREG(targetInfo.st_mode) || !(targetInfo.st_mode & S_IWUSR)) {
       close(source);
-      return Fail(ERROR_ACCESS_DENIED);
+      return AttributesFail(ERROR_ACCESS_DENIED);
     }
     mode = targetInfo.st_mode & 07777;
   } else {
@@ -152,7 +152,7 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
   if (target < 0) {
     DWORD error = ErrorOf(errno);
     close(source);
-    return Fail(error);
+    return AttributesFail(error);
   }
   bool copied = CopyContents(source, target) && fchmod(target, mode) == 0;
   int error = errno;
@@ -160,10 +160,10 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
   if (!copied) {
     close(target);
     unlink(temp.c_str());
-    return Fail(ErrorOf(error));
+    return AttributesFail(ErrorOf(error));
   }
   // The copy is done once the rename itself is on the disc.
-  if (!platform::CommitTemporaryFile(target, temp, to)) return Fail(errno == EIO ? ERROR_WRITE_FAULT : ErrorOf(errno));
+  if (!platform::CommitTemporaryFile(target, temp, to)) return AttributesFail(errno == EIO ? ERROR_WRITE_FAULT : ErrorOf(errno));
   return TRUE;
 }
 
@@ -171,8 +171,8 @@ namespace platform {
 
 BOOL RemoveStaleCopies(LPCSTR newPath) {
   std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
-  if (to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-  return RemoveTemporaryFiles(HostFolderOf(to), CopyPrefix(to)) ? TRUE : Fail(ErrorOf(errno));
+  if (to.empty()) return AttributesFail(ERROR_PATH_NOT_FOUND);
+  return RemoveTemporaryFiles(HostFolderOf(to), CopyPrefix(to)) ? TRUE : AttributesFail(ErrorOf(errno));
 }
 
 }  // namespace platform

@@ -64,7 +64,7 @@ bool OwnedByUs(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-HANDLE Fail(DWORD error) {
+HANDLE MappingFail(DWORD error) {
   SetLastError(error);
   return nullptr;
 }
@@ -76,32 +76,32 @@ using namespace platform;
 
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCSTR name) {
-  if (file != INVALID_HANDLE_VALUE) return Fail(ERROR_INVALID_PARAMETER);  // only paging-file blocks
-  if ((protect & 0xFFu) != PAGE_READWRITE && (protect & 0xFFu) != PAGE_READONLY) return Fail(ERROR_INVALID_PARAMETER);
+  if (file != INVALID_HANDLE_VALUE) return MappingFail(ERROR_INVALID_PARAMETER);  // only paging-file blocks
+  if ((protect & 0xFFu) != PAGE_READWRITE && (protect & 0xFFu) != PAGE_READONLY) return MappingFail(ERROR_INVALID_PARAMETER);
   uint64_t size = (static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow;
-  if (size == 0 || size > (1ull << 40)) return Fail(ERROR_INVALID_PARAMETER);
+  if (size == 0 || size > (1ull << 40)) return MappingFail(ERROR_INVALID_PARAMETER);
 
   if (name == nullptr || name[0] == '\0') {
     int fd = memfd_create("velmora-mapping", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
       if (fd >= 0) close(fd);
-      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return MappingFail(ERROR_NOT_ENOUGH_MEMORY);
     }
     SetLastError(ERROR_SUCCESS);
     return RegisterHandle(std::make_shared<MappingObject>(fd, size, std::string()));
   }
 
   std::string path = MappingPath(name);
-  if (path.empty()) return Fail(ERROR_ACCESS_DENIED);
+  if (path.empty()) return MappingFail(ERROR_ACCESS_DENIED);
   int fd = OpenPrivateFile(path);  // never through a link, only a plain file of ours
-  if (fd < 0) return Fail(ERROR_ACCESS_DENIED);
+  if (fd < 0) return MappingFail(ERROR_ACCESS_DENIED);
   bool existed = true;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     // No one else has it open: whatever is left over is not this block's.
     existed = false;
     if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
       close(fd);
-      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return MappingFail(ERROR_NOT_ENOUGH_MEMORY);
     }
   }
   flock(fd, LOCK_SH);
@@ -115,18 +115,18 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
 }
 
 HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
-  if (name == nullptr || name[0] == '\0') return Fail(ERROR_INVALID_PARAMETER);
+  if (name == nullptr || name[0] == '\0') return MappingFail(ERROR_INVALID_PARAMETER);
   std::string path = MappingPath(name);
   int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (fd < 0) return MappingFail(ERROR_FILE_NOT_FOUND);
   if (!OwnedByUs(fd)) {
     close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    return MappingFail(ERROR_ACCESS_DENIED);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     unlink(path.c_str());  // left behind by processes that are gone
     close(fd);
-    return Fail(ERROR_FILE_NOT_FOUND);
+    return MappingFail(ERROR_FILE_NOT_FOUND);
   }
   flock(fd, LOCK_SH);
   struct stat st;

@@ -18,7 +18,7 @@ struct FixedDevice {
   std::string description;
 };
 
-std::mutex g_lock;
+std::mutex g_fixedLock;
 FixedDevice g_fixed;
 
 void CopyField(CHAR* field, size_t size, const std::string& text) {
@@ -45,7 +45,7 @@ BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWOR
   if (info == nullptr || info->cb < sizeof(DISPLAY_DEVICEA) || device != nullptr || index != 0) return FALSE;
   platform::FixedDevice fixed;
   {
-    std::lock_guard<std::mutex> guard(platform::g_lock);
+    std::lock_guard<std::mutex> guard(platform::g_fixedLock);
     fixed = platform::g_fixed;
   }
   if (fixed.set && fixed.fail) return FALSE;
@@ -62,12 +62,12 @@ BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWOR
 namespace platform::testing {
 
 void SetDisplayDevice(const std::string& name, const std::string& description, bool fail) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_fixedLock);
   g_fixed = FixedDevice{true, fail, name, description};
 }
 
 void ResetDisplayDevice() {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_fixedLock);
   g_fixed = FixedDevice{};
 }
 

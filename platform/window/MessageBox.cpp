@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_recordedLock;
 std::vector<RecordedMessageBox> g_recorded;
 
 struct Button {
@@ -134,12 +134,12 @@ int ShowDialog(const std::string& caption, const std::string& text, UINT type,
 }  // namespace
 
 std::vector<RecordedMessageBox> GetRecordedMessageBoxes() {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_recordedLock);
   return g_recorded;
 }
 
 void ClearRecordedMessageBoxes() {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_recordedLock);
   g_recorded.clear();
 }
 
@@ -183,7 +183,7 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   }
   box.answer = defaultId;
   {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_recordedLock);
     g_recorded.push_back(box);
   }
   AppendToLog(box);

@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_frameLock;
 PresentedFrame g_last;
 std::atomic<bool> g_capture{false};
 
@@ -65,7 +65,7 @@ void RunPumpHooks() {
 bool PresentFrame(HWND window, const void* pixels, int width, int height, int pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return false;
   if (window != nullptr) pixels = WithCaptionBar(window, pixels, width, height, &pitch);
-  std::unique_lock<std::mutex> guard(g_lock);
+  std::unique_lock<std::mutex> guard(g_frameLock);
   g_last.window = window;
   g_last.width = width;
   g_last.height = height;
@@ -86,7 +86,7 @@ bool PresentFrame(HWND window, const void* pixels, int width, int height, int pi
 }
 
 PresentedFrame GetLastPresentedFrame() {
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_frameLock);
   return g_last;
 }
 

@@ -6,7 +6,14 @@
 
 namespace {
 
-using namespace platform::d3d8;
+using platform::d3d8::BytesPerPixel;
+using platform::d3d8::GetRowPacker;
+using platform::d3d8::GetRowUnpacker;
+using platform::d3d8::IsColorFormat;
+using platform::d3d8::IsDepthFormat;
+using platform::d3d8::PackColor;
+using platform::d3d8::ReadRaw;
+using platform::d3d8::UnpackColor;
 
 struct FormatCase {
   D3DFORMAT format;
