@@ -155,6 +155,7 @@ class SoftDirectDraw : public ComObject<IDirectDraw7> {
       std::lock_guard<std::recursive_mutex> guard(DDrawLock());
       // An object released in full screen gives the display back, as the system does.
       if (modeSet_) {
+        ChangeDisplaySettingsA(nullptr, 0);
         testing::DisplayRecord record = CurrentDisplay();
         record.modeSet = false;
         RecordDisplay(record);

@@ -173,10 +173,16 @@ TEST_F(DirectDrawTest, LevelsAndDisplayModesAreRecorded) {
   EXPECT_FALSE(dt::GetDisplayRecord().modeSet);
   EXPECT_EQ(dt::GetDisplayRecord().restores, 1);
   // Released while in a mode, the object gives the display back.
-  ASSERT_EQ(ddraw_->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
+  const platform::DisplayMode desktop = platform::GetCurrentDisplayMode();
+  ASSERT_EQ(ddraw_->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  ASSERT_EQ(platform::GetCurrentDisplayMode().bitsPerPixel, 16);
   ddraw_->Release();
   ddraw_ = nullptr;
   EXPECT_FALSE(dt::GetDisplayRecord().modeSet);
+  const platform::DisplayMode after = platform::GetCurrentDisplayMode();
+  EXPECT_EQ(after.width, desktop.width);
+  EXPECT_EQ(after.height, desktop.height);
+  EXPECT_EQ(after.bitsPerPixel, desktop.bitsPerPixel);
 }
 
 TEST_F(DirectDrawTest, ClipperTakesTheWindow) {
