@@ -13,8 +13,6 @@ const int32_t SpiralMatrix4x4[16] = {64, 128, 192, 256, 768, 832, 896, 320,
 
 namespace {
 
-bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
-
 // Every pixel converted, or cleared where gone(x) says so; gone is asked once per pixel in row
 // order, which the random dissolve relies on.
 template <D3DFORMAT R, D3DFORMAT S, class Gone>

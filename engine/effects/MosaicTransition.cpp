@@ -9,8 +9,6 @@
 
 namespace {
 
-bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
-
 struct Reduced {
   int w, h, rw, rh;
 };

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
-
 template <D3DFORMAT R, D3DFORMAT S>
 void RuleBlend(uint8_t* result, const uint8_t* source, const uint8_t* mask, int resultPitch, int sourcePitch,
                int maskPitch, int resultX, int resultY, int sourceX, int sourceY, int width, int height, int level,

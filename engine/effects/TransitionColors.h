@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/graphics/D3DImage.h"
+
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+// A picture drawn whole at the origin, untinted: the first and last still of a transition.
+inline bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
 
 // Alpha progress / 4.
 constexpr uint32_t FadeInColor(int32_t progress) {

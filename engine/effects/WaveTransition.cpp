@@ -11,8 +11,6 @@ constexpr int kBand = 4;
 
 D3DCOLOR WhiteWithAlpha(int alpha) { return (static_cast<D3DCOLOR>(alpha) << 24) | 0xFFFFFFu; }
 
-bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
-
 // The sine's arithmetic shift rounds toward minus infinity; only a sine of exactly 1.0 reaches
 // the full swing.
 int Shift(int angle, int swing) { return (FixedSin(angle) * swing) >> 16; }

@@ -15,8 +15,6 @@ void Filtered(CD3DDevice* device, Draw&& draw) {
   device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
 }
 
-bool DrawWhole(CD3DImage* image) { return image->Draw(0, 0, kOpaqueWhite, nullptr, nullptr); }
-
 void DrawScaled(CD3DImage* image, float scale, uint32_t color) {
   auto [width, height] = image->GetSize();
   image->DrawWithMatrix(0, 0, ZoomMatrix(width, height, scale), color, nullptr, nullptr);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr DWORD kBehavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
 
-void LogFailure(const char* message, HRESULT hr) { DebugPrintf(message, GetD3DErrorString(hr).c_str()); }
-
 }  // namespace
 
 CD3DDevice::CD3DDevice(CDirect3D8* owner) : m_Owner(owner) {
@@ -127,7 +125,7 @@ bool CD3DDevice::ResetDevice(int width, int height, int bits) {
   _FillPresentParameters(params, width, height, bits);
   HRESULT hr = m_Device->Reset(&params);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::ResetDevice() Reset()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::ResetDevice() Reset()に失敗[APIReturnValue:%s]", hr);
     _ReleaseDeviceObjects();
     return false;
   }
@@ -224,7 +222,7 @@ bool CD3DDevice::BeginScene() {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->BeginScene();
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::BeginScene() BeginScene()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::BeginScene() BeginScene()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   m_InScene = true;
@@ -236,7 +234,7 @@ bool CD3DDevice::EndScene() {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->EndScene();
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::EndScene() EndScene()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::EndScene() EndScene()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -246,7 +244,7 @@ bool CD3DDevice::Present() {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->Present(nullptr, nullptr, nullptr, nullptr);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::Present() Present()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::Present() Present()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -256,7 +254,7 @@ bool CD3DDevice::ClearTarget(D3DCOLOR color) {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::ClearTarget() Clear()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::ClearTarget() Clear()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -266,7 +264,7 @@ bool CD3DDevice::ClearZBuffer(float z) {
   if (!HasDepthBuffer() || !IsDeviceOK()) return false;
   HRESULT hr = m_Device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::ClearZBuffer() Clear()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::ClearZBuffer() Clear()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -276,7 +274,7 @@ bool CD3DDevice::ClearStencil(DWORD value) {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, value);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::ClearStencil() Clear()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::ClearStencil() Clear()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;

@@ -15,8 +15,6 @@
 
 namespace {
 
-void LogFailure(const char* message, HRESULT hr) { DebugPrintf(message, GetD3DErrorString(hr).c_str()); }
-
 DWORD FloatBits(float value) {
   DWORD bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -90,7 +88,7 @@ bool CD3DDevice::_SetCached(Cached& entry, DWORD value, const char* message, Cal
   HRESULT hr = call();
   if (FAILED(hr)) {
     entry.known = false;
-    LogFailure(message, hr);
+    LogD3DFailure(message, hr);
     return false;
   }
   entry.value = value;
@@ -129,7 +127,7 @@ bool CD3DDevice::SetVertexBuffer(CD3DVertexBuffer* buffer) {
   UINT stride = buffer != nullptr ? buffer->GetVertexSize() : 0;
   HRESULT hr = m_Device->SetStreamSource(0, raw, stride);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::SetVertexBuffer() SetStreamSource()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::SetVertexBuffer() SetStreamSource()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   m_VertexBuffer = buffer;
@@ -274,7 +272,7 @@ bool CD3DDevice::SetTexture(DWORD stage, ID3DTexture* texture) {
   s.textureKnown = false;
   HRESULT hr = m_Device->SetTexture(stage, raw);
   if (FAILED(hr)) {
-    LogFailure("D3DDevice::SetTexture() SetTexture()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("D3DDevice::SetTexture() SetTexture()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   s.texture = texture;
@@ -366,7 +364,7 @@ bool CD3DDevice::_SetTransform(D3DTRANSFORMSTATETYPE state, const Matrix4& matri
   D3DMATRIX d3d = ToD3D(matrix);
   HRESULT hr = m_Device->SetTransform(state, &d3d);
   if (FAILED(hr)) {
-    LogFailure(message, hr);
+    LogD3DFailure(message, hr);
     return false;
   }
   return true;
@@ -465,7 +463,7 @@ bool CD3DDevice::SetLight(int index, const D3DLIGHT8* light) {
   StoreLight(index, *light, false);
   HRESULT hr = m_Device->SetLight(static_cast<DWORD>(index), light);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::SetLight() SetLight()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::SetLight() SetLight()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return EnableLightObject(index, false);
@@ -476,7 +474,7 @@ bool CD3DDevice::EnableLightObject(int index, bool on) {
   if (LightEntry* entry = FindLight(index)) entry->enabled = on;
   HRESULT hr = m_Device->LightEnable(static_cast<DWORD>(index), on ? TRUE : FALSE);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::EnableLightObject() LightEnable()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::EnableLightObject() LightEnable()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -487,7 +485,7 @@ bool CD3DDevice::SetMaterial(const CD3DMaterial* material) {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->SetMaterial(&m_Material.Get());
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::SetMaterial() SetMaterial()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::SetMaterial() SetMaterial()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -500,7 +498,7 @@ bool CD3DDevice::_SetRenderTargetRaw(IDirect3DSurface8* target, IDirect3DSurface
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->SetRenderTarget(target, depth);
   if (FAILED(hr)) {
-    LogFailure(message, hr);
+    LogD3DFailure(message, hr);
     return false;
   }
   return true;
@@ -568,7 +566,7 @@ bool CD3DDevice::SetViewport(const CD3DViewport* viewport) {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->SetViewport(viewport != nullptr ? &viewport->Get() : nullptr);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::SetViewport() SetViewport()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::SetViewport() SetViewport()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -579,7 +577,7 @@ CD3DViewport CD3DDevice::GetViewport() {
   D3DVIEWPORT8 viewport{};
   HRESULT hr = m_Device->GetViewport(&viewport);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::GetViewport() GetViewport()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::GetViewport() GetViewport()に失敗[APIReturnValue:%s]", hr);
     return CD3DViewport();
   }
   return CD3DViewport(viewport);
@@ -592,7 +590,7 @@ IDirect3DSurface8* CD3DDevice::GetBackBuffer() {
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::GetBackBuffer() GetBackBuffer()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::GetBackBuffer() GetBackBuffer()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return surface;
@@ -603,7 +601,7 @@ IDirect3DSurface8* CD3DDevice::GetRenderTargetSurface() {
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->GetRenderTarget(&surface);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::GetRenderTargetSurface() GetRenderTarget()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::GetRenderTargetSurface() GetRenderTarget()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return surface;
@@ -614,7 +612,7 @@ IDirect3DSurface8* CD3DDevice::GetRenderZBufferSurface() {
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->GetDepthStencilSurface(&surface);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::GetRenderZBufferSurface() GetDepthStencilSurface()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::GetRenderZBufferSurface() GetDepthStencilSurface()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return surface;
@@ -625,7 +623,7 @@ bool CD3DDevice::CopyRects(IDirect3DSurface8* destination, IDirect3DSurface8* so
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->CopyRects(source, &sourceRect, 1, destination, &destinationPoint);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::CopyRects() CopyRects()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::CopyRects() CopyRects()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -639,7 +637,7 @@ IDirect3DSurface8* CD3DDevice::CreateSurface(UINT width, UINT height, D3DFORMAT 
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->CreateImageSurface(width, height, format, &surface);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::CreateSurface() CreateImageSurface()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::CreateSurface() CreateImageSurface()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return surface;
@@ -650,7 +648,7 @@ IDirect3DSurface8* CD3DDevice::CreateStencilSurface(UINT width, UINT height, D3D
   IDirect3DSurface8* surface = nullptr;
   HRESULT hr = m_Device->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, &surface);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::CreateStencilSurface() CreateDepthStencilSurface()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::CreateStencilSurface() CreateDepthStencilSurface()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return surface;
@@ -663,7 +661,7 @@ IDirect3DTexture8* CD3DDevice::CreateTexture(UINT width, UINT height, UINT level
   IDirect3DTexture8* texture = nullptr;
   HRESULT hr = m_Device->CreateTexture(width, height, levels, usage, format, pool, &texture);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::CreateTexture() CreateTexture()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::CreateTexture() CreateTexture()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return texture;
@@ -679,7 +677,7 @@ IDirect3DTexture8* CD3DDevice::CreateTextureFromFileInMemory(const void* data, U
                                                    renderTarget ? D3DUSAGE_RENDERTARGET : 0, format, pool,
                                                    D3DX_FILTER_NONE, D3DX_DEFAULT, colorKey, info, nullptr, &texture);
   if (FAILED(hr)) {
-    LogFailure("CD3DTexture::CreateTexture() D3DXCreateTextureFromFileInMemoryEx()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DTexture::CreateTexture() D3DXCreateTextureFromFileInMemoryEx()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return texture;
@@ -690,7 +688,7 @@ IDirect3DVertexBuffer8* CD3DDevice::CreateVertexBuffer(UINT length, DWORD usage,
   IDirect3DVertexBuffer8* buffer = nullptr;
   HRESULT hr = m_Device->CreateVertexBuffer(length, usage, fvf, pool, &buffer);
   if (FAILED(hr)) {
-    LogFailure("CD3DTexture::CreateVertexBuffer() CreateVertexBuffer()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DTexture::CreateVertexBuffer() CreateVertexBuffer()に失敗[APIReturnValue:%s]", hr);
     return nullptr;
   }
   return buffer;
@@ -701,7 +699,7 @@ DWORD CD3DDevice::CreatePixelShader(const DWORD* function) {
   DWORD handle = 0;
   HRESULT hr = m_Device->CreatePixelShader(function, &handle);
   if (FAILED(hr)) {
-    LogFailure("CD3DTexture::CreatePixelShader() CreatePixelShader()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DTexture::CreatePixelShader() CreatePixelShader()に失敗[APIReturnValue:%s]", hr);
     return 0;
   }
   return handle;
@@ -711,7 +709,7 @@ bool CD3DDevice::DeletePixelShader(DWORD handle) {
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->DeletePixelShader(handle);
   if (FAILED(hr)) {
-    LogFailure("CD3DTexture::DeletePixelShader() DeletePixelShader()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DTexture::DeletePixelShader() DeletePixelShader()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -724,7 +722,7 @@ bool CD3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT 
   if (!IsDeviceOK() || m_VertexBuffer == nullptr) return false;
   HRESULT hr = m_Device->DrawPrimitive(type, startVertex, primitiveCount);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::DrawPrimitive() DrawPrimitive()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::DrawPrimitive() DrawPrimitive()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -734,7 +732,7 @@ bool CD3DDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, con
   if (!IsDeviceOK()) return false;
   HRESULT hr = m_Device->DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::DrawPrimitiveUP() DrawPrimitiveUP()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::DrawPrimitiveUP() DrawPrimitiveUP()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;
@@ -751,7 +749,7 @@ bool CD3DDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
   HRESULT hr = m_Device->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indexData, indexFormat,
                                                 vertexData, stride);
   if (FAILED(hr)) {
-    LogFailure("CD3DDevice::DrawPrimitiveUP() DrawIndexedPrimitiveUP()に失敗[APIReturnValue:%s]", hr);
+    LogD3DFailure("CD3DDevice::DrawPrimitiveUP() DrawIndexedPrimitiveUP()に失敗[APIReturnValue:%s]", hr);
     return false;
   }
   return true;

@@ -7,3 +7,6 @@
 #include "platform/d3d8/d3d8.h"
 
 std::string GetD3DErrorString(HRESULT result);
+
+// One debug line: format with its single %s filled by the result's symbolic name.
+void LogD3DFailure(const char* format, HRESULT result);

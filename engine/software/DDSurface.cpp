@@ -13,12 +13,6 @@
 #include "engine/software/PixelConversion.h"
 #include "engine/software/SurfaceRegistry.h"
 
-namespace {
-
-int RoundUp4(int64_t bytes) { return static_cast<int>((bytes + 3) & ~int64_t{3}); }
-
-}  // namespace
-
 CDDSurface::CDDSurface(CDirectDraw* directDraw) : m_Owner(CAppManager::GetHWnd()), m_DirectDraw(directDraw) {}
 
 CDDSurface::~CDDSurface() { CDDSurface::Release(); }

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int64_t kLargestBlock = 0x7FFFFFFF;
 
-int RoundUp4(int64_t bytes) { return static_cast<int>((bytes & 3) ? bytes + 4 - (bytes & 3) : bytes); }
-
 }  // namespace
 
 CMemorySurface::CMemorySurface() : m_Owner(CAppManager::GetHWnd()) {}

@@ -2,10 +2,15 @@
 // time. The DIB image derives from it and keeps its pixels in a DIB section instead.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/software/Surface.h"
+
+// A row of bytes padded to the next multiple of 4: the images' rows and alpha planes start on
+// 4-byte boundaries.
+inline int RoundUp4(int64_t bytes) { return static_cast<int>((bytes + 3) & ~int64_t{3}); }
 
 class CMemorySurface : public CSurface {
  public:

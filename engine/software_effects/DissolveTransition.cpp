@@ -11,7 +11,7 @@ using namespace soft_effects;
 
 namespace {
 
-struct Rows {
+struct TransitionRows {
   uint8_t* d;
   const uint8_t* o;
   const uint8_t* n;
@@ -19,7 +19,7 @@ struct Rows {
 };
 
 template <int Bytes>
-void PatternMember(const int32_t (*matrix)[4], int halfStep, const Rows& r, SIZE ds, SIZE os, SIZE ns,
+void PatternTransitionMember(const int32_t (*matrix)[4], int halfStep, const TransitionRows& r, SIZE ds, SIZE os, SIZE ns,
                    const POINT* destinationPoint, const POINT* oldPoint, const POINT* newPoint, const SIZE* size,
                    const RECT* clip, int progress) {
   const uint32_t cells = DissolveCells(matrix, halfStep, ClampProgress(progress));
@@ -41,7 +41,7 @@ void PatternMember(const int32_t (*matrix)[4], int halfStep, const Rows& r, SIZE
 }
 
 template <int Bytes>
-void RandomMember(const Rows& r, const POINT* d, const POINT* o, const POINT* n, const SIZE* size, int progress) {
+void RandomTransitionMember(const TransitionRows& r, const POINT* d, const POINT* o, const POINT* n, const SIZE* size, int progress) {
   CRandomMT random;
   const int p = ClampProgress(progress);
   uint8_t* dr = r.d + static_cast<ptrdiff_t>(d->y) * r.dp + static_cast<ptrdiff_t>(d->x) * Bytes;
@@ -61,7 +61,7 @@ void RandomMember(const Rows& r, const POINT* d, const POINT* o, const POINT* n,
 // Checks the three images' depths, locks them (destination, old, new) and hands their pixels to
 // call with the pixel size's column (2, 3, 4 bytes) when the old image is plain.
 template <class Call>
-void Locked(CSurface* destination, CSurface* oldImage, CSurface* newImage, Call call) {
+void LockedThree(CSurface* destination, CSurface* oldImage, CSurface* newImage, Call call) {
   CImageLock destinationLock(destination);
   if (!destinationLock.IsLocked()) return;
   CImageLock oldLock(oldImage);
@@ -71,7 +71,7 @@ void Locked(CSurface* destination, CSurface* oldImage, CSurface* newImage, Call 
   if (AlphaType(oldImage) != kAlphaTypePlain) return;
   const int index = SurfaceDepthIndex(oldImage->GetBpp());
   if (index < 0) return;
-  Rows r{destination->GetBits(), oldImage->GetBits(), newImage->GetBits(),
+  TransitionRows r{destination->GetBits(), oldImage->GetBits(), newImage->GetBits(),
          destination->GetPitch(), oldImage->GetPitch(), newImage->GetPitch()};
   if (r.d == nullptr || r.o == nullptr || r.n == nullptr) return;
   call(index == 0 ? 0 : index - 1, r);
@@ -83,15 +83,15 @@ bool SameDepths(CSurface* destination, CSurface* oldImage, CSurface* newImage) {
   return oldImage->GetBpp() == depth && newImage->GetBpp() == depth;
 }
 
-using PatternFn = void (*)(uint8_t*, const uint8_t*, const uint8_t*, int, int, int, SIZE, SIZE, SIZE, const POINT*,
+using PatternTransitionFn = void (*)(uint8_t*, const uint8_t*, const uint8_t*, int, int, int, SIZE, SIZE, SIZE, const POINT*,
                            const POINT*, const POINT*, const SIZE*, const RECT*, int);
 
-void PatternDispatch(const PatternFn (&members)[3], CSurface* destination, CSurface* oldImage, CSurface* newImage,
+void PatternTransitionDispatch(const PatternTransitionFn (&members)[3], CSurface* destination, CSurface* oldImage, CSurface* newImage,
                      const POINT* dp, const POINT* op, const POINT* np, const SIZE* size, const RECT* clip,
                      int progress) {
   if (!SameDepths(destination, oldImage, newImage)) return;
   const SIZE ds = SizeOf(destination), os = SizeOf(oldImage), ns = SizeOf(newImage);
-  Locked(destination, oldImage, newImage, [&](int column, const Rows& r) {
+  LockedThree(destination, oldImage, newImage, [&](int column, const TransitionRows& r) {
     members[column](r.d, r.o, r.n, r.dp, r.op, r.np, ds, os, ns, dp, op, np, size, clip, progress);
   });
 }
@@ -103,7 +103,7 @@ void PatternDispatch(const PatternFn (&members)[3], CSurface* destination, CSurf
             int oldPitch, int newPitch, SIZE destinationSize, SIZE oldSize, SIZE newSize,                        \
             const POINT* destinationPoint, const POINT* oldPoint, const POINT* newPoint, const SIZE* size,       \
             const RECT* clipRect, int progress) {                                                               \
-    PatternMember<bytes>(matrix, half, Rows{destinationBits, oldBits, newBits, destinationPitch, oldPitch, newPitch}, \
+    PatternTransitionMember<bytes>(matrix, half, TransitionRows{destinationBits, oldBits, newBits, destinationPitch, oldPitch, newPitch}, \
                          destinationSize, oldSize, newSize, destinationPoint, oldPoint, newPoint, size, clipRect, \
                          progress);                                                                             \
   }
@@ -119,7 +119,7 @@ VELMORA_PATTERN_MEMBER(SpiralTransition32, 4, SpiralMatrix4x4, kSpiralHalfStep)
   void name(uint8_t* destinationBits, const uint8_t* oldBits, const uint8_t* newBits, int destinationPitch,     \
             int oldPitch, int newPitch, const POINT* destinationPoint, const POINT* oldPoint, const POINT* newPoint, \
             const SIZE* size, int progress) {                                                                   \
-    RandomMember<bytes>(Rows{destinationBits, oldBits, newBits, destinationPitch, oldPitch, newPitch},          \
+    RandomTransitionMember<bytes>(TransitionRows{destinationBits, oldBits, newBits, destinationPitch, oldPitch, newPitch},          \
                         destinationPoint, oldPoint, newPoint, size, progress);                                  \
   }
 VELMORA_RANDOM_MEMBER(RandomTransition16, 2)
@@ -130,16 +130,16 @@ VELMORA_RANDOM_MEMBER(RandomTransition32, 4)
 void DitherTransitionBlt(CSurface* destination, CSurface* oldImage, CSurface* newImage, const POINT* destinationPoint,
                          const POINT* oldPoint, const POINT* newPoint, const SIZE* size, const RECT* clipRect,
                          int progress) {
-  static constexpr PatternFn kMembers[3] = {DitherTransition16, DitherTransition24, DitherTransition32};
-  PatternDispatch(kMembers, destination, oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect,
+  static constexpr PatternTransitionFn kMembers[3] = {DitherTransition16, DitherTransition24, DitherTransition32};
+  PatternTransitionDispatch(kMembers, destination, oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect,
                   progress);
 }
 
 void SpiralTransitionBlt(CSurface* destination, CSurface* oldImage, CSurface* newImage, const POINT* destinationPoint,
                          const POINT* oldPoint, const POINT* newPoint, const SIZE* size, const RECT* clipRect,
                          int progress) {
-  static constexpr PatternFn kMembers[3] = {SpiralTransition16, SpiralTransition24, SpiralTransition32};
-  PatternDispatch(kMembers, destination, oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect,
+  static constexpr PatternTransitionFn kMembers[3] = {SpiralTransition16, SpiralTransition24, SpiralTransition32};
+  PatternTransitionDispatch(kMembers, destination, oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect,
                   progress);
 }
 
@@ -154,7 +154,7 @@ void RandomTransitionBlt(CSurface* destination, CSurface* oldImage, CSurface* ne
   SIZE s = *size;
   ClipTransitionArea(destination, oldImage, newImage, &d, &o, &n, &s, clipRect, progress);
   if (s.cx <= 0 || s.cy <= 0) return;
-  Locked(destination, oldImage, newImage, [&](int column, const Rows& r) {
+  LockedThree(destination, oldImage, newImage, [&](int column, const TransitionRows& r) {
     kMembers[column](r.d, r.o, r.n, r.dp, r.op, r.np, &d, &o, &n, &s, progress);
   });
 }

@@ -7,24 +7,18 @@
 #include "engine/software/BltClip.h"
 #include "engine/software/Surface.h"
 #include "engine/software_effects/RotateBlt.h"
+#include "engine/software_effects/SoftEffectPixels.h"
+
+using namespace soft_effects;
 
 namespace {
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 bool NegativeEdge(const RECT& r) { return r.right < 0 || r.bottom < 0; }
 
 RECT Union(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
 }
-
-SIZE SizeOf(CSurface* image) {
-  SIZE size{0, 0};
-  image->GetSize(&size.cx, &size.cy);
-  return size;
-}
-
-LONG Fit(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The corners of the rectangle turned by a 512ths of a turn about its centre, as a box widened by
 // 2 and 3 pixels.

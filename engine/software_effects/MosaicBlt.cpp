@@ -15,7 +15,7 @@ namespace {
 // visible pixel. The plain loop writes every colour down its band column by column; the fast
 // loop builds the band's row once and copies or blends it into every row of the band.
 template <class F, bool Copy>
-void Member(uint8_t* d, const uint8_t* s, int dp, int sp, const POINT* point, const RECT* rect, const POINT* origin,
+void MosaicMember(uint8_t* d, const uint8_t* s, int dp, int sp, const POINT* point, const RECT* rect, const POINT* origin,
             int opacity, int cell) {
   const int64_t c = cell;
   const int W = rect->right - rect->left, H = rect->bottom - rect->top;
@@ -75,7 +75,7 @@ void Member(uint8_t* d, const uint8_t* s, int dp, int sp, const POINT* point, co
 #define VELMORA_MOSAIC_MEMBER(name, format, copy)                                                               \
   void name(uint8_t* destinationBits, const uint8_t* sourceBits, int destinationPitch, int sourcePitch,         \
             const POINT* point, const RECT* sourceRect, const POINT* origin, int opacity, int cellSize) {       \
-    Member<format, copy>(destinationBits, sourceBits, destinationPitch, sourcePitch, point, sourceRect, origin,  \
+    MosaicMember<format, copy>(destinationBits, sourceBits, destinationPitch, sourcePitch, point, sourceRect, origin,  \
                          opacity, cellSize);                                                                    \
   }
 VELMORA_MOSAIC_MEMBER(MosaicCopy16, F565, true)

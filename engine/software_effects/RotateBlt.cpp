@@ -60,13 +60,13 @@ struct Turn {
   }
 };
 
-enum class Family { kPlain, kColorKey, kAlpha, kAlphaOnAlpha };
+enum class RotateFamily { kPlain, kColorKey, kAlpha, kAlphaOnAlpha };
 
 // One member: every destination pixel of the clipped bounds whose turned sample lies inside the
 // sample rectangle gets the family's operation. The fast loop walks each row's exact span; the
 // plain one tests every pixel.
-template <class F, Family Kind>
-void Walk(const RotatePivot& pivot, const RotateWalk& w) {
+template <class F, RotateFamily Kind>
+void WalkRotated(const RotatePivot& pivot, const RotateWalk& w) {
   const Turn t(pivot, w.point, w.sourceRect, w.angle);
   const int64_t top = std::max(w.bounds.top, w.clipped.top), bottom = std::min(w.bounds.bottom, w.clipped.bottom);
   const int64_t left = std::max(w.bounds.left, w.clipped.left), right = std::min(w.bounds.right, w.clipped.right);
@@ -75,13 +75,13 @@ void Walk(const RotatePivot& pivot, const RotateWalk& w) {
   const uint32_t key = w.key;
   auto draw = [&](uint8_t* d, int64_t x, int64_t y, int64_t sx, int64_t sy) {
     const uint8_t* s = w.sourceBits + sy * w.sourcePitch + sx * F::kBytes;
-    if constexpr (Kind == Family::kPlain) {
+    if constexpr (Kind == RotateFamily::kPlain) {
       if (opacity == 255) {
         F::Copy(d, s);
       } else {
         F::Blend(d, s, opacity);
       }
-    } else if constexpr (Kind == Family::kColorKey) {
+    } else if constexpr (Kind == RotateFamily::kColorKey) {
       uint32_t v = F::kBytes == 2 ? Get16(s) : F::kBytes == 3 ? Get24(s) : Get32(s);
       if (v == key) return;
       if (opacity == 255) {
@@ -91,7 +91,7 @@ void Walk(const RotatePivot& pivot, const RotateWalk& w) {
       }
     } else {
       const unsigned a = w.sourceAlpha[sy * w.sourceAlphaPitch + sx];
-      if constexpr (Kind == Family::kAlpha) {
+      if constexpr (Kind == RotateFamily::kAlpha) {
         const unsigned level = opacity == 255 ? a : Effective(a, opacity);
         if (level > 0) F::Blend(d, s, level);
       } else {
@@ -124,11 +124,11 @@ void Walk(const RotatePivot& pivot, const RotateWalk& w) {
   }
 }
 
-using Member = void (*)(const RotatePivot&, const RotateWalk&);
+using RotateMemberFn = void (*)(const RotatePivot&, const RotateWalk&);
 #define VELMORA_MEMBER(name) [](const RotatePivot& p, const RotateWalk& w) { p.name(w); }
 
 // Members by family (rows) and depth 15, 16, 24, 32 (columns).
-constexpr Member kMembers[4][4] = {
+constexpr RotateMemberFn kRotateMembers[4][4] = {
     {VELMORA_MEMBER(RotatePlain555), VELMORA_MEMBER(RotatePlain565), VELMORA_MEMBER(RotatePlain24),
      VELMORA_MEMBER(RotatePlain32)},
     {VELMORA_MEMBER(RotateColorKey555), VELMORA_MEMBER(RotateColorKey565), VELMORA_MEMBER(RotateColorKey24),
@@ -140,7 +140,7 @@ constexpr Member kMembers[4][4] = {
 };
 #undef VELMORA_MEMBER
 
-void Dispatch(const RotatePivot& pivot, Family family, CSurface* destination, CSurface* source, const POINT* point,
+void DispatchRotate(const RotatePivot& pivot, RotateFamily family, CSurface* destination, CSurface* source, const POINT* point,
               const RECT* sourceRect, const RECT* clipped, int opacity, int angle) {
   // The members read both images with the source's pixel size: a pair of depths is refused.
   const int depth = source->GetBpp();
@@ -157,17 +157,17 @@ void Dispatch(const RotatePivot& pivot, Family family, CSurface* destination, CS
   w.destinationPitch = destination->GetPitch();
   w.sourcePitch = source->GetPitch();
   if (w.destinationBits == nullptr || w.sourceBits == nullptr) return;
-  if (family == Family::kAlpha || family == Family::kAlphaOnAlpha) {
+  if (family == RotateFamily::kAlpha || family == RotateFamily::kAlphaOnAlpha) {
     w.sourceAlpha = source->GetAlphaBits();
     w.sourceAlphaPitch = source->GetAlphaPitch();
     if (w.sourceAlpha == nullptr) return;
   }
-  if (family == Family::kAlphaOnAlpha) {
+  if (family == RotateFamily::kAlphaOnAlpha) {
     w.destinationAlpha = destination->GetAlphaBits();
     w.destinationAlphaPitch = destination->GetAlphaPitch();
     if (w.destinationAlpha == nullptr) return;
   }
-  if (family == Family::kColorKey) w.key = PackedKeyOf(source);
+  if (family == RotateFamily::kColorKey) w.key = PackedKeyOf(source);
   w.point = *point;
   w.sourceRect = *sourceRect;
   // A rectangle reaching outside the source keeps its centre, but samples stay inside the image.
@@ -178,10 +178,10 @@ void Dispatch(const RotatePivot& pivot, Family family, CSurface* destination, CS
   w.bounds = GetRotatedBounds(&pivot, destination, source, point, sourceRect, clipped, opacity, angle);
   w.opacity = opacity;
   w.angle = angle;
-  kMembers[static_cast<int>(family)][index](pivot, w);
+  kRotateMembers[static_cast<int>(family)][index](pivot, w);
 }
 
-void Front(const RotatePivot& pivot, bool twin, CSurface* destination, CSurface* source, const POINT* point,
+void RotateFront(const RotatePivot& pivot, bool twin, CSurface* destination, CSurface* source, const POINT* point,
            const RECT* sourceRect, const RECT* clipRect, int opacity, int angle) {
   if (destination == nullptr || source == nullptr) return;
   RECT bounds = GetRotatedBounds(&pivot, destination, source, point, sourceRect, clipRect, opacity, angle);
@@ -217,47 +217,47 @@ void Front(const RotatePivot& pivot, bool twin, CSurface* destination, CSurface*
 
 void RotatePivot::RotateBlt(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                             const RECT* clipRect, int opacity, int angle) const {
-  Front(*this, false, destination, source, point, sourceRect, clipRect, opacity, angle);
+  RotateFront(*this, false, destination, source, point, sourceRect, clipRect, opacity, angle);
 }
 
 void RotatePivot::RotateBlt2(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                              const RECT* clipRect, int opacity, int angle) const {
-  Front(*this, true, destination, source, point, sourceRect, clipRect, opacity, angle);
+  RotateFront(*this, true, destination, source, point, sourceRect, clipRect, opacity, angle);
 }
 
 #define VELMORA_ROTATE_DISPATCHER(name, family)                                                                 \
   void RotatePivot::name(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,   \
                          const RECT* clipped, int opacity, int angle) const {                                   \
-    Dispatch(*this, family, destination, source, point, sourceRect, clipped, opacity, angle);                   \
+    DispatchRotate(*this, family, destination, source, point, sourceRect, clipped, opacity, angle);                   \
   }
-VELMORA_ROTATE_DISPATCHER(RotateBlitPlain, Family::kPlain)
-VELMORA_ROTATE_DISPATCHER(RotateBlitColorKey, Family::kColorKey)
-VELMORA_ROTATE_DISPATCHER(RotateBlitAlpha, Family::kAlpha)
-VELMORA_ROTATE_DISPATCHER(RotateBlitAlphaOnAlpha, Family::kAlphaOnAlpha)
-VELMORA_ROTATE_DISPATCHER(RotateBlit2Plain, Family::kPlain)
-VELMORA_ROTATE_DISPATCHER(RotateBlit2ColorKey, Family::kColorKey)
-VELMORA_ROTATE_DISPATCHER(RotateBlit2Alpha, Family::kAlpha)
-VELMORA_ROTATE_DISPATCHER(RotateBlit2AlphaOnAlpha, Family::kAlphaOnAlpha)
+VELMORA_ROTATE_DISPATCHER(RotateBlitPlain, RotateFamily::kPlain)
+VELMORA_ROTATE_DISPATCHER(RotateBlitColorKey, RotateFamily::kColorKey)
+VELMORA_ROTATE_DISPATCHER(RotateBlitAlpha, RotateFamily::kAlpha)
+VELMORA_ROTATE_DISPATCHER(RotateBlitAlphaOnAlpha, RotateFamily::kAlphaOnAlpha)
+VELMORA_ROTATE_DISPATCHER(RotateBlit2Plain, RotateFamily::kPlain)
+VELMORA_ROTATE_DISPATCHER(RotateBlit2ColorKey, RotateFamily::kColorKey)
+VELMORA_ROTATE_DISPATCHER(RotateBlit2Alpha, RotateFamily::kAlpha)
+VELMORA_ROTATE_DISPATCHER(RotateBlit2AlphaOnAlpha, RotateFamily::kAlphaOnAlpha)
 #undef VELMORA_ROTATE_DISPATCHER
 
 #define VELMORA_ROTATE_MEMBER(name, format, family) \
-  void RotatePivot::name(const RotateWalk& w) const { Walk<format, family>(*this, w); }
-VELMORA_ROTATE_MEMBER(RotatePlain555, F555, Family::kPlain)
-VELMORA_ROTATE_MEMBER(RotatePlain565, F565, Family::kPlain)
-VELMORA_ROTATE_MEMBER(RotatePlain24, F24, Family::kPlain)
-VELMORA_ROTATE_MEMBER(RotatePlain32, F32, Family::kPlain)
-VELMORA_ROTATE_MEMBER(RotateColorKey555, F555, Family::kColorKey)
-VELMORA_ROTATE_MEMBER(RotateColorKey565, F565, Family::kColorKey)
-VELMORA_ROTATE_MEMBER(RotateColorKey24, F24, Family::kColorKey)
-VELMORA_ROTATE_MEMBER(RotateColorKey32, F32, Family::kColorKey)
-VELMORA_ROTATE_MEMBER(RotateAlpha555, F555, Family::kAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlpha565, F565, Family::kAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlpha24, F24, Family::kAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlpha32, F32, Family::kAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha555, F555, Family::kAlphaOnAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha565, F565, Family::kAlphaOnAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha24, F24, Family::kAlphaOnAlpha)
-VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha32, F32, Family::kAlphaOnAlpha)
+  void RotatePivot::name(const RotateWalk& w) const { WalkRotated<format, family>(*this, w); }
+VELMORA_ROTATE_MEMBER(RotatePlain555, F555, RotateFamily::kPlain)
+VELMORA_ROTATE_MEMBER(RotatePlain565, F565, RotateFamily::kPlain)
+VELMORA_ROTATE_MEMBER(RotatePlain24, F24, RotateFamily::kPlain)
+VELMORA_ROTATE_MEMBER(RotatePlain32, F32, RotateFamily::kPlain)
+VELMORA_ROTATE_MEMBER(RotateColorKey555, F555, RotateFamily::kColorKey)
+VELMORA_ROTATE_MEMBER(RotateColorKey565, F565, RotateFamily::kColorKey)
+VELMORA_ROTATE_MEMBER(RotateColorKey24, F24, RotateFamily::kColorKey)
+VELMORA_ROTATE_MEMBER(RotateColorKey32, F32, RotateFamily::kColorKey)
+VELMORA_ROTATE_MEMBER(RotateAlpha555, F555, RotateFamily::kAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlpha565, F565, RotateFamily::kAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlpha24, F24, RotateFamily::kAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlpha32, F32, RotateFamily::kAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha555, F555, RotateFamily::kAlphaOnAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha565, F565, RotateFamily::kAlphaOnAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha24, F24, RotateFamily::kAlphaOnAlpha)
+VELMORA_ROTATE_MEMBER(RotateAlphaOnAlpha32, F32, RotateFamily::kAlphaOnAlpha)
 #undef VELMORA_ROTATE_MEMBER
 
 void ClipRotatedRects(CSurface* destination, CSurface* source, RECT* destinationRect, RECT* sourceRect,

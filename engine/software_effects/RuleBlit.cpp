@@ -15,12 +15,7 @@ namespace {
 CRuleImage g_effectRule;
 CRuleImage g_transitionRule;
 
-enum class Family { kPlain, kColorKey, kAlpha, kTransition };
-
-template <class F>
-uint32_t Stored(const uint8_t* p) {
-  return F::kBytes == 2 ? Get16(p) : F::kBytes == 3 ? Get24(p) : Get32(p);
-}
+enum class RuleFamily { kPlain, kColorKey, kAlpha, kTransition };
 
 template <class F>
 void Crossfade(uint8_t* d, const uint8_t* a, const uint8_t* b, unsigned o) {
@@ -41,26 +36,26 @@ void Crossfade(uint8_t* d, const uint8_t* a, const uint8_t* b, unsigned o) {
 
 // One member: every pixel of the clipped rectangle reads its mask byte at its offset from the
 // requested point and its opacity from the ramp.
-template <class F, Family K>
-void Walk(const CRuleImage& rule, const RuleWalk& w) {
+template <class F, RuleFamily K>
+void WalkRule(const CRuleImage& rule, const RuleWalk& w) {
   uint8_t ramp[256];
-  BuildRuleRamp(rule.GetLevel(), w.progress, K == Family::kTransition ? 255 : w.opacity, ramp);
+  BuildRuleRamp(rule.GetLevel(), w.progress, K == RuleFamily::kTransition ? 255 : w.opacity, ramp);
   const int width = w.sourceRect.right - w.sourceRect.left, height = w.sourceRect.bottom - w.sourceRect.top;
   uint8_t* d = w.destinationBits + static_cast<ptrdiff_t>(w.point.y) * w.destinationPitch +
                static_cast<ptrdiff_t>(w.point.x) * F::kBytes;
   const uint8_t* s = w.sourceBits + static_cast<ptrdiff_t>(w.sourceRect.top) * w.sourcePitch +
                      static_cast<ptrdiff_t>(w.sourceRect.left) * F::kBytes;
   const uint8_t* n = nullptr;
-  if (K == Family::kTransition) {
+  if (K == RuleFamily::kTransition) {
     n = w.newBits + static_cast<ptrdiff_t>(w.newPoint.y) * w.newPitch + static_cast<ptrdiff_t>(w.newPoint.x) * F::kBytes;
   }
   const uint8_t* a = nullptr;
-  if (K == Family::kAlpha) a = w.sourceAlpha + static_cast<ptrdiff_t>(w.sourceRect.top) * w.sourceAlphaPitch + w.sourceRect.left;
+  if (K == RuleFamily::kAlpha) a = w.sourceAlpha + static_cast<ptrdiff_t>(w.sourceRect.top) * w.sourceAlphaPitch + w.sourceRect.left;
   const uint8_t* m = rule.GetBits() + static_cast<ptrdiff_t>(w.point.y - w.requested.y) * rule.GetPitch() +
                      (w.point.x - w.requested.x);
   const bool fast = FastPathsEnabled();
   for (int y = 0; y < height; ++y) {
-    if constexpr (K == Family::kTransition && F::kBytes == 4) {
+    if constexpr (K == RuleFamily::kTransition && F::kBytes == 4) {
       if (fast) {
         CrossfadeRow32(d, s, n, m, ramp, width);
         d += w.destinationPitch, s += w.sourcePitch, n += w.newPitch, m += rule.GetPitch();
@@ -71,26 +66,26 @@ void Walk(const CRuleImage& rule, const RuleWalk& w) {
       const unsigned r = ramp[m[x]];
       uint8_t* dp = d + x * F::kBytes;
       const uint8_t* sp = s + x * F::kBytes;
-      if constexpr (K == Family::kTransition) {
+      if constexpr (K == RuleFamily::kTransition) {
         Crossfade<F>(dp, sp, n + x * F::kBytes, r);
-      } else if constexpr (K == Family::kAlpha) {
+      } else if constexpr (K == RuleFamily::kAlpha) {
         const int level = static_cast<int>(r) + a[x] - 255;
         if (level > 0) F::Blend(dp, sp, static_cast<unsigned>(level));
       } else {
-        if (K == Family::kColorKey && Stored<F>(sp) == w.key) continue;
+        if (K == RuleFamily::kColorKey && Stored<F>(sp) == w.key) continue;
         F::Blend(dp, sp, r);
       }
     }
     d += w.destinationPitch, s += w.sourcePitch, m += rule.GetPitch();
-    if (K == Family::kTransition) n += w.newPitch;
-    if (K == Family::kAlpha) a += w.sourceAlphaPitch;
+    if (K == RuleFamily::kTransition) n += w.newPitch;
+    if (K == RuleFamily::kAlpha) a += w.sourceAlphaPitch;
   }
 }
 
-using Member = void (*)(const CRuleBlit&, const RuleWalk&);
+using RuleMemberFn = void (*)(const CRuleBlit&, const RuleWalk&);
 #define VELMORA_MEMBER(name) [](const CRuleBlit& b, const RuleWalk& w) { b.name(w); }
 // By family (plain, colour key, alpha plane, transition) and depth (15, 16, 24, 32).
-constexpr Member kMembers[4][4] = {
+constexpr RuleMemberFn kRuleMembers[4][4] = {
     {VELMORA_MEMBER(RuleBlitPlain555), VELMORA_MEMBER(RuleBlitPlain565), VELMORA_MEMBER(RuleBlitPlain24),
      VELMORA_MEMBER(RuleBlitPlain32)},
     {VELMORA_MEMBER(RuleBlitColorKey555), VELMORA_MEMBER(RuleBlitColorKey565), VELMORA_MEMBER(RuleBlitColorKey24),
@@ -102,7 +97,7 @@ constexpr Member kMembers[4][4] = {
 };
 #undef VELMORA_MEMBER
 
-void Dispatch(const CRuleBlit& blit, Family family, CSurface* destination, CSurface* source, const POINT* point,
+void DispatchRule(const CRuleBlit& blit, RuleFamily family, CSurface* destination, CSurface* source, const POINT* point,
               const RECT* sourceRect, const POINT* requested, int opacity, int progress) {
   // The members read both images with the source's pixel size: a pair of depths is refused.
   const int depth = source->GetBpp();
@@ -118,8 +113,8 @@ void Dispatch(const CRuleBlit& blit, Family family, CSurface* destination, CSurf
   if (w.destinationBits == nullptr || w.sourceBits == nullptr) return;
   w.destinationPitch = destination->GetPitch();
   w.sourcePitch = source->GetPitch();
-  if (family == Family::kColorKey) w.key = PackedKeyOf(source);
-  if (family == Family::kAlpha) {
+  if (family == RuleFamily::kColorKey) w.key = PackedKeyOf(source);
+  if (family == RuleFamily::kAlpha) {
     w.sourceAlpha = source->GetAlphaBits();
     w.sourceAlphaPitch = source->GetAlphaPitch();
     if (w.sourceAlpha == nullptr) return;
@@ -129,7 +124,7 @@ void Dispatch(const CRuleBlit& blit, Family family, CSurface* destination, CSurf
   w.requested = *requested;
   w.opacity = opacity;
   w.progress = progress;
-  kMembers[static_cast<int>(family)][index](blit, w);
+  kRuleMembers[static_cast<int>(family)][index](blit, w);
 }
 
 }  // namespace
@@ -171,15 +166,15 @@ void CRuleBlit::RuleMaskBlt(CSurface* destination, CSurface* source, const POINT
 
 void CRuleBlit::RuleBlitPlain(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                               const POINT* requested, int opacity, int progress) const {
-  Dispatch(*this, Family::kPlain, destination, source, point, sourceRect, requested, opacity, progress);
+  DispatchRule(*this, RuleFamily::kPlain, destination, source, point, sourceRect, requested, opacity, progress);
 }
 void CRuleBlit::RuleBlitColorKey(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                                  const POINT* requested, int opacity, int progress) const {
-  Dispatch(*this, Family::kColorKey, destination, source, point, sourceRect, requested, opacity, progress);
+  DispatchRule(*this, RuleFamily::kColorKey, destination, source, point, sourceRect, requested, opacity, progress);
 }
 void CRuleBlit::RuleBlitAlpha(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                               const POINT* requested, int opacity, int progress) const {
-  Dispatch(*this, Family::kAlpha, destination, source, point, sourceRect, requested, opacity, progress);
+  DispatchRule(*this, RuleFamily::kAlpha, destination, source, point, sourceRect, requested, opacity, progress);
 }
 
 void CRuleBlit::RuleTransitionBlit(CSurface* destination, CSurface* oldImage, CSurface* newImage,
@@ -212,25 +207,25 @@ void CRuleBlit::RuleTransitionBlit(CSurface* destination, CSurface* oldImage, CS
   w.requested = *requested;
   w.opacity = 255;
   w.progress = progress;
-  kMembers[static_cast<int>(Family::kTransition)][index](*this, w);
+  kRuleMembers[static_cast<int>(RuleFamily::kTransition)][index](*this, w);
 }
 
 #define VELMORA_RULE_MEMBER(name, format, family) \
-  void CRuleBlit::name(const RuleWalk& w) const { Walk<format, family>(*m_Rule, w); }
-VELMORA_RULE_MEMBER(RuleBlitPlain555, F555, Family::kPlain)
-VELMORA_RULE_MEMBER(RuleBlitPlain565, F565, Family::kPlain)
-VELMORA_RULE_MEMBER(RuleBlitPlain24, F24, Family::kPlain)
-VELMORA_RULE_MEMBER(RuleBlitPlain32, F32, Family::kPlain)
-VELMORA_RULE_MEMBER(RuleBlitColorKey555, F555, Family::kColorKey)
-VELMORA_RULE_MEMBER(RuleBlitColorKey565, F565, Family::kColorKey)
-VELMORA_RULE_MEMBER(RuleBlitColorKey24, F24, Family::kColorKey)
-VELMORA_RULE_MEMBER(RuleBlitColorKey32, F32, Family::kColorKey)
-VELMORA_RULE_MEMBER(RuleBlitAlpha555, F555, Family::kAlpha)
-VELMORA_RULE_MEMBER(RuleBlitAlpha565, F565, Family::kAlpha)
-VELMORA_RULE_MEMBER(RuleBlitAlpha24, F24, Family::kAlpha)
-VELMORA_RULE_MEMBER(RuleBlitAlpha32, F32, Family::kAlpha)
-VELMORA_RULE_MEMBER(RuleTransitionBlit555, F555, Family::kTransition)
-VELMORA_RULE_MEMBER(RuleTransitionBlit565, F565, Family::kTransition)
-VELMORA_RULE_MEMBER(RuleTransitionBlit24, F24, Family::kTransition)
-VELMORA_RULE_MEMBER(RuleTransitionBlit32, F32, Family::kTransition)
+  void CRuleBlit::name(const RuleWalk& w) const { WalkRule<format, family>(*m_Rule, w); }
+VELMORA_RULE_MEMBER(RuleBlitPlain555, F555, RuleFamily::kPlain)
+VELMORA_RULE_MEMBER(RuleBlitPlain565, F565, RuleFamily::kPlain)
+VELMORA_RULE_MEMBER(RuleBlitPlain24, F24, RuleFamily::kPlain)
+VELMORA_RULE_MEMBER(RuleBlitPlain32, F32, RuleFamily::kPlain)
+VELMORA_RULE_MEMBER(RuleBlitColorKey555, F555, RuleFamily::kColorKey)
+VELMORA_RULE_MEMBER(RuleBlitColorKey565, F565, RuleFamily::kColorKey)
+VELMORA_RULE_MEMBER(RuleBlitColorKey24, F24, RuleFamily::kColorKey)
+VELMORA_RULE_MEMBER(RuleBlitColorKey32, F32, RuleFamily::kColorKey)
+VELMORA_RULE_MEMBER(RuleBlitAlpha555, F555, RuleFamily::kAlpha)
+VELMORA_RULE_MEMBER(RuleBlitAlpha565, F565, RuleFamily::kAlpha)
+VELMORA_RULE_MEMBER(RuleBlitAlpha24, F24, RuleFamily::kAlpha)
+VELMORA_RULE_MEMBER(RuleBlitAlpha32, F32, RuleFamily::kAlpha)
+VELMORA_RULE_MEMBER(RuleTransitionBlit555, F555, RuleFamily::kTransition)
+VELMORA_RULE_MEMBER(RuleTransitionBlit565, F565, RuleFamily::kTransition)
+VELMORA_RULE_MEMBER(RuleTransitionBlit24, F24, RuleFamily::kTransition)
+VELMORA_RULE_MEMBER(RuleTransitionBlit32, F32, RuleFamily::kTransition)
 #undef VELMORA_RULE_MEMBER

@@ -24,15 +24,10 @@ constexpr bool Is555() {
   }
 }
 
-template <class F>
-uint32_t Stored(const uint8_t* p) {
-  return F::kBytes == 2 ? Get16(p) : F::kBytes == 3 ? Get24(p) : Get32(p);
-}
-
 // One member. The walk runs over the whole clipped area widened by the spread; every single
 // write is tested against the destination and the clip rectangle instead.
 template <class F, Shape S, Kind K>
-void Member(const ScatterWalk& w) {
+void ScatterMember(const ScatterWalk& w) {
   CRandomMT random;
   const int64_t s = w.spread;
   const unsigned o = static_cast<unsigned>(w.opacity);
@@ -92,11 +87,11 @@ void Member(const ScatterWalk& w) {
   }
 }
 
-using MemberFn = void (*)(const ScatterWalk&);
+using ScatterMemberFn = void (*)(const ScatterWalk&);
 
 // Clips, checks depths and locks, then hands the walk to the member of the source's kind and
 // depth (a null member draws nothing).
-void Dispatch(const MemberFn (&members)[3][4], CSurface* destination, CSurface* source, const POINT* point,
+void DispatchScatter(const ScatterMemberFn (&members)[3][4], CSurface* destination, CSurface* source, const POINT* point,
               const RECT* sourceRect, const RECT* clipRect, int opacity, int spread) {
   if (destination == nullptr || source == nullptr) return;
   opacity = ClampOpacity(opacity);
@@ -152,7 +147,7 @@ int Notify(CSurface* destination, CSurface* source, const POINT* point, const RE
 }  // namespace
 
 #define VELMORA_SCATTER_MEMBER(name, format, shape, kind) \
-  void name(const ScatterWalk& walk) { Member<format, shape, kind>(walk); }
+  void name(const ScatterWalk& walk) { ScatterMember<format, shape, kind>(walk); }
 VELMORA_SCATTER_MEMBER(ScatterHorizontal555, F555, Shape::kPairs, Kind::kPlain)
 VELMORA_SCATTER_MEMBER(ScatterHorizontal565, F565, Shape::kPairs, Kind::kPlain)
 VELMORA_SCATTER_MEMBER(ScatterHorizontal24, F24, Shape::kPairs, Kind::kPlain)
@@ -186,27 +181,27 @@ VELMORA_SCATTER_MEMBER(ScatterVerticalAlpha32, F32, Shape::kColumns, Kind::kAlph
 // Members by the source's kind (plain, colour key, alpha plane) and depth (15, 16, 24, 32).
 void ScatterHorizontalBltByDepth(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                                  const RECT* clipRect, int opacity, int spread) {
-  static constexpr MemberFn kMembers[3][4] = {
+  static constexpr ScatterMemberFn kMembers[3][4] = {
       {ScatterHorizontal555, ScatterHorizontal565, ScatterHorizontal24, ScatterHorizontal32}, {}, {}};
-  Dispatch(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
+  DispatchScatter(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
 }
 
 void ScatterBltByKind(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                       const RECT* clipRect, int opacity, int spread) {
-  static constexpr MemberFn kMembers[3][4] = {
+  static constexpr ScatterMemberFn kMembers[3][4] = {
       {ScatterPlain555, ScatterPlain565, ScatterPlain24, ScatterPlain32},
       {ScatterColorKey555, ScatterColorKey565, ScatterColorKey24, ScatterColorKey32},
       {ScatterAlpha555, ScatterAlpha565, ScatterAlpha24, ScatterAlpha32}};
-  Dispatch(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
+  DispatchScatter(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
 }
 
 void ScatterVerticalBltByKind(CSurface* destination, CSurface* source, const POINT* point, const RECT* sourceRect,
                               const RECT* clipRect, int opacity, int spread) {
-  static constexpr MemberFn kMembers[3][4] = {
+  static constexpr ScatterMemberFn kMembers[3][4] = {
       {ScatterVerticalPlain555, ScatterVerticalPlain565, ScatterVerticalPlain24, ScatterVerticalPlain32},
       {ScatterVerticalColorKey555, ScatterVerticalColorKey565, ScatterVerticalColorKey24, ScatterVerticalColorKey32},
       {ScatterVerticalAlpha555, ScatterVerticalAlpha565, ScatterVerticalAlpha24, ScatterVerticalAlpha32}};
-  Dispatch(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
+  DispatchScatter(kMembers, destination, source, point, sourceRect, clipRect, opacity, spread);
 }
 
 int CSurface::ScatterHorizontalBlt(CSurface* source, const POINT* point, const RECT* sourceRect, const RECT* clipRect,

@@ -17,8 +17,6 @@ using namespace soft_effects;
 
 namespace {
 
-LONG Fit(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Band k of the blinds: the band's first rows (columns) of the source at its place.
 void Blinds(bool rows, CSurface* destination, CSurface* source, const POINT* point, const RECT* r,
             const RECT* clipRect, int opacity, int progress) {
@@ -45,15 +43,15 @@ int BlurKernel(int n) { return std::min(n, kMaxBoxBlur); }
 
 enum class Note { kByDrawing, kCopyRect, kRotated, kBlur, kScatterRows, kScatterColumns };
 
-using Drawing = void (*)(CSurface*, CSurface*, const POINT*, const RECT*, const RECT*, int, int);
+using EffectDrawing = void (*)(CSurface*, CSurface*, const POINT*, const RECT*, const RECT*, int, int);
 
-struct Mode {
-  Drawing draw;
+struct EffectMode {
+  EffectDrawing draw;
   Note note;
 };
 
 // The mode table: each mode's drawing and the rectangle its notification carries.
-const Mode kModes[15] = {
+const EffectMode kEffectModes[15] = {
     {[](CSurface* d, CSurface* s, const POINT* p, const RECT* r, const RECT* c, int p1, int p2) { d->Blt(s, p, r, c, p1, p2); },
      Note::kByDrawing},
     {[](CSurface* d, CSurface* s, const POINT* p, const RECT* r, const RECT* c, int p1, int p2) {
@@ -95,7 +93,7 @@ const Mode kModes[15] = {
 
 // Modes 12 to 14 notify through their own operation; GetRect answers what it notifies.
 Note RectOf(int mode) {
-  return mode == 12 || mode == 13 ? Note::kScatterRows : mode == 14 ? Note::kScatterColumns : kModes[mode].note;
+  return mode == 12 || mode == 13 ? Note::kScatterRows : mode == 14 ? Note::kScatterColumns : kEffectModes[mode].note;
 }
 
 }  // namespace
@@ -144,8 +142,8 @@ void CSoftEffectOp::Stretch(int mode, CSurface* destination, CSurface* source, c
 void CSoftEffectOp::Execute(int mode, CSurface* destination, CSurface* source, const POINT* point,
                             const RECT* sourceRect, const RECT* clipRect, int p1, int p2) {
   if (mode < 0 || mode > 14) return;
-  kModes[mode].draw(destination, source, point, sourceRect, clipRect, p1, p2);
-  if (kModes[mode].note == Note::kByDrawing) return;
+  kEffectModes[mode].draw(destination, source, point, sourceRect, clipRect, p1, p2);
+  if (kEffectModes[mode].note == Note::kByDrawing) return;
   const RECT r = GetRect(mode, destination, source, point, sourceRect, clipRect, p1, p2);
   destination->OnBlt(source, point, sourceRect, clipRect, p1, p2, r.left, r.top, r.right, r.bottom);
 }

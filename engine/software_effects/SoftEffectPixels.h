@@ -17,6 +17,9 @@ inline int ClampProgress(int progress) { return progress < 0 ? 0 : progress >= 1
 
 inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// A coordinate worked out in 64 bits, saturated to what a LONG holds.
+inline LONG Fit(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 inline SIZE SizeOf(CSurface* image) {
   SIZE size{0, 0};
   image->GetSize(&size.cx, &size.cy);
@@ -24,6 +27,12 @@ inline SIZE SizeOf(CSurface* image) {
 }
 
 inline int AlphaType(CSurface* image) { return image->GetKind() & 3; }
+
+// A pixel's bytes as the format stores them, to compare with a packed key.
+template <class F>
+uint32_t Stored(const uint8_t* p) {
+  return F::kBytes == 2 ? pixel_format::Get16(p) : F::kBytes == 3 ? pixel_format::Get24(p) : pixel_format::Get32(p);
+}
 
 // The images' first pixel bytes and pitch, taken while locked.
 struct Pixels {

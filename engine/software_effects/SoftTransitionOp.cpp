@@ -20,8 +20,6 @@ using namespace soft_effects;
 
 namespace {
 
-LONG Fit(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // One call's arguments, with the progress clamped (p) and as given (given).
 struct Call {
   CSurface* d;
@@ -217,10 +215,10 @@ void ScatterMode(const Call& c, int mode) {
   (c.d->*scatter)(c.newImage, &c.D, &newRect, c.clip, c.p >> 2, (1024 - c.p) / k);
 }
 
-using Drawing = void (*)(const Call&, int mode);
+using TransitionDrawing = void (*)(const Call&, int mode);
 
 // The mode table, -1 to 36 at index mode + 1.
-const Drawing kModes[38] = {
+const TransitionDrawing kTransitionModes[38] = {
     [](const Call& c, int) { c.d->FillAll(0x00FFFFFF); },
     nullptr,
     [](const Call& c, int) { CrossfadeBlt(c.d, c.oldImage, c.newImage, &c.D, &c.O, &c.N, &c.size, c.clip, c.p); },
@@ -351,7 +349,7 @@ void CSoftTransitionOp::Execute(int mode, CSurface* destination, CSurface* oldIm
   if (!Listed(mode) || destination == nullptr) return;
   const Call call{destination, oldImage, newImage, *destinationPoint, *oldPoint, *newPoint, *size, clipRect,
                   ClampProgress(progress)};
-  kModes[mode + 1](call, mode);
+  kTransitionModes[mode + 1](call, mode);
   const RECT r = AreaRect(mode, destination, oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect,
                           progress);
   destination->OnEffect(oldImage, newImage, destinationPoint, oldPoint, newPoint, size, clipRect, progress, r.left,

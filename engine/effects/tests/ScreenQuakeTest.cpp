@@ -32,13 +32,13 @@ class QuakeTest : public TransitionTest {
 };
 
 // Video memory and hardware T&L against whether the quake may start.
-struct GateCase {
+struct QuakeGateCase {
   DWORD videoMemory;
   bool hardwareTnL;
   bool starts;
 };
 
-class QuakeGate : public QuakeTest, public ::testing::WithParamInterface<GateCase> {};
+class QuakeGate : public QuakeTest, public ::testing::WithParamInterface<QuakeGateCase> {};
 
 TEST_P(QuakeGate, WeakCardsRefuseToStart) {
   Restart(GetParam().videoMemory, GetParam().hardwareTnL);
@@ -50,9 +50,9 @@ TEST_P(QuakeGate, WeakCardsRefuseToStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, QuakeGate,
-                         ::testing::Values(GateCase{32u << 20, false, false}, GateCase{40u << 20, false, false},
-                                           GateCase{(40u << 20) + 1, false, true}, GateCase{32u << 20, true, true},
-                                           GateCase{256u << 20, false, true}));
+                         ::testing::Values(QuakeGateCase{32u << 20, false, false}, QuakeGateCase{40u << 20, false, false},
+                                           QuakeGateCase{(40u << 20) + 1, false, true}, QuakeGateCase{32u << 20, true, true},
+                                           QuakeGateCase{256u << 20, false, true}));
 
 TEST_F(QuakeTest, TheTextureLimitChoosesTheEngine) {
   for (auto [side, texture] : {std::pair{2048u, true}, {1024u, true}, {512u, false}}) {

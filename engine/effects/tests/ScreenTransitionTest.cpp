@@ -81,14 +81,14 @@ TEST_F(TransitionTest, EveryIdAnswersItsKindAndOnlyItsOwnDraw) {
   }
 }
 
-struct GateCase {
+struct TransitionGateCase {
   DWORD videoMemory;
   bool hardwareTnL;
   bool videoGateOpen;     // ids 2, 54, 55
   bool videoOrTnLOpen;    // ids 6 to 11, 38 to 40
 };
 
-class TransitionGates : public TransitionTest, public ::testing::WithParamInterface<GateCase> {};
+class TransitionGates : public TransitionTest, public ::testing::WithParamInterface<TransitionGateCase> {};
 
 TEST_P(TransitionGates, RefusedIdsPlayAsTheFade) {
   Restart(GetParam().videoMemory, GetParam().hardwareTnL);
@@ -109,11 +109,11 @@ TEST_P(TransitionGates, RefusedIdsPlayAsTheFade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoMemoryAndTnL, TransitionGates,
-                         ::testing::Values(GateCase{41943040u, false, false, false},
-                                           GateCase{41943040u, true, false, true},
-                                           GateCase{32u << 20, true, false, true},
-                                           GateCase{41943041u, false, true, true},
-                                           GateCase{256u << 20, true, true, true}));
+                         ::testing::Values(TransitionGateCase{41943040u, false, false, false},
+                                           TransitionGateCase{41943040u, true, false, true},
+                                           TransitionGateCase{32u << 20, true, false, true},
+                                           TransitionGateCase{41943041u, false, true, true},
+                                           TransitionGateCase{256u << 20, true, true, true}));
 
 TEST_F(TransitionTest, WithoutADeviceGatedIdsPlayAsTheFade) {
   CDirect3D8Manager::Finalize(hwnd_);

@@ -7,6 +7,7 @@
 
 #include "engine/effects/StringImageD3D.h"
 #include "engine/effects/StringImageSoft.h"
+#include "engine/effects/tests/TextSamples.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ScreenRenderer.h"
@@ -18,9 +19,6 @@
 namespace {
 
 using graphicstest::GraphicsTest;
-
-const std::string kSquares = "■■";  // solid glyphs: their insides are fully covered
-const std::string kLine = "Ab■字";
 
 class StringImageTest : public GraphicsTest {
  protected:

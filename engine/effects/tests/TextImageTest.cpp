@@ -10,12 +10,10 @@
 
 #include "engine/software/SurfaceRegistry.h"
 #include "engine/effects/tests/TextResourceTest.h"
+#include "engine/effects/tests/TextSamples.h"
 #include "platform/window/Window.h"
 
 namespace {
-
-const std::string kSquares = "■■";  // solid glyphs: their insides are fully covered at any sampling
-const std::string kLine = "Ab■字";
 
 class TextImageTest : public TextResourceTest {};
 

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "engine/effects/tests/TextSamples.h"
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+namespace {
 
 // The (line, index) of every placed character.
 std::vector<std::pair<int, int>> Places(const std::string& text, int charsPerLine = 40, int maxLines = 3) {

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "engine/effects/StringImageSoft.h"
+#include "engine/effects/tests/TextSamples.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "engine/software/BlendTables.h"
 
 namespace {
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 // Counts what it makes and what it is given back, so a test sees every sprite returned.
 class CountingFactory : public IEffectSpriteFactory {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/effects/TextImage.h"
+#include "engine/effects/tests/TextSamples.h"
 #include "engine/graphics/D3DSurface.h"
 #include "engine/graphics/PixelConvert.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
@@ -16,9 +17,6 @@ namespace {
 
 using graphicstest::GraphicsTest;
 namespace seam = platform::d3d8::testing;
-
-const std::string kSquares = "■■";  // solid glyphs: their insides are fully covered
-const std::string kLine = "Ab■字";
 
 // The stored pixels of a picture, read back raw through a surface of its own format.
 struct Stored {

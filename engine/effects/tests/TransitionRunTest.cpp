@@ -19,8 +19,8 @@ namespace {
 using transitiontest::Paint;
 using transitiontest::TargetPixels;
 
-uint32_t OldPicture(int x, int y) { return ((x / 40) % 2 == 0 ? 0xE04010u : 0x1080F0u) ^ static_cast<uint32_t>(y & 0x3F); }
-uint32_t NewPicture(int x, int y) { return ((y / 30) % 2 == 0 ? 0x20C040u : 0xF0F0A0u) ^ static_cast<uint32_t>((x & 0x3F) << 8); }
+uint32_t OldStripes(int x, int y) { return ((x / 40) % 2 == 0 ? 0xE04010u : 0x1080F0u) ^ static_cast<uint32_t>(y & 0x3F); }
+uint32_t NewStripes(int x, int y) { return ((y / 30) % 2 == 0 ? 0x20C040u : 0xF0F0A0u) ^ static_cast<uint32_t>((x & 0x3F) << 8); }
 
 class TransitionRun : public transitiontest::TransitionRunTest,
                       public ::testing::WithParamInterface<std::tuple<int, UINT>> {
@@ -38,8 +38,8 @@ TEST_P(TransitionRun, SixtyFramesEndOnTheNewPicture) {
   CD3DTiledImage oldPicture, newPicture;
   ASSERT_TRUE(oldPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
   ASSERT_TRUE(newPicture.Create(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, false, false));
-  ASSERT_TRUE(Paint(oldPicture, OldPicture));
-  ASSERT_TRUE(Paint(newPicture, NewPicture));
+  ASSERT_TRUE(Paint(oldPicture, OldStripes));
+  ASSERT_TRUE(Paint(newPicture, NewStripes));
   {
     CSurfaceHolder rule;
     ASSERT_TRUE(rule.Create(256, 256, 24, false));
@@ -62,7 +62,7 @@ TEST_P(TransitionRun, SixtyFramesEndOnTheNewPicture) {
   TargetPixels seen(device);
   ASSERT_EQ(seen.width, 800);
   for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) ASSERT_EQ(seen.At(x, y), NewPicture(x, y)) << x << ", " << y;
+    for (int x = 0; x < 800; ++x) ASSERT_EQ(seen.At(x, y), NewStripes(x, y)) << x << ", " << y;
   oldPicture.Release();
   newPicture.Release();
 }

@@ -16,8 +16,8 @@ using transitiontest::TargetPixels;
 using transitiontest::TransitionTest;
 
 // Old pictures carry blue 0x05, new ones blue 0xC0; red and green follow x and y.
-uint32_t OldPicture(int x, int y) { return (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) | 0x05u; }
-uint32_t NewPicture(int x, int y) { return OldPicture(x, y) | 0xC0u; }
+uint32_t OldRamp(int x, int y) { return (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) | 0x05u; }
+uint32_t NewRamp(int x, int y) { return OldRamp(x, y) | 0xC0u; }
 
 class WaveMosaicTest : public TransitionTest {
  protected:
@@ -32,7 +32,7 @@ class WaveMosaicTest : public TransitionTest {
     TransitionTest::TearDown();
   }
   // Both captures painted again (the mosaics write into their corners).
-  void Repaint(uint32_t (*oldColour)(int, int) = OldPicture, uint32_t (*newColour)(int, int) = NewPicture) {
+  void Repaint(uint32_t (*oldColour)(int, int) = OldRamp, uint32_t (*newColour)(int, int) = NewRamp) {
     ASSERT_TRUE(Paint(old_, oldColour));
     ASSERT_TRUE(Paint(new_, newColour));
   }
@@ -186,9 +186,9 @@ TEST_F(WaveMosaicTest, FadesAndBlursCrossFadeAndLeaveTheFiltersAtPoint) {
     EXPECT_EQ(device_->GetMagFilter(0), static_cast<DWORD>(D3DTEXF_POINT));
     Repaint();
     EXPECT_TRUE(t->DrawCross(device_, &old_, &new_, 0));
-    EXPECT_EQ(Target(10, 10), OldPicture(10, 10));
+    EXPECT_EQ(Target(10, 10), OldRamp(10, 10));
     EXPECT_TRUE(t->DrawCross(device_, &old_, &new_, 1023));
-    EXPECT_EQ(Target(10, 10), NewPicture(10, 10));
+    EXPECT_EQ(Target(10, 10), NewRamp(10, 10));
     EXPECT_FALSE(t->DrawCross(nullptr, &old_, &new_, 512));
   }
 }
@@ -201,7 +201,7 @@ TEST_F(WaveMosaicTest, MosaicFadeNearTheStartShowsTheOldScreenWhole) {
   ASSERT_TRUE(fade.DrawCross(device_, &old_, &new_, 8));
   TargetPixels seen(device_);
   for (auto [x, y] : {std::pair{0, 0}, {123, 456}, {799, 599}}) {
-    uint32_t colour = seen.At(x, y), want = OldPicture(x, y);
+    uint32_t colour = seen.At(x, y), want = OldRamp(x, y);
     EXPECT_NEAR(static_cast<int>(colour >> 16), static_cast<int>(want >> 16), 2) << x << ", " << y;
     EXPECT_NEAR(static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((want >> 8) & 0xFF), 2) << x << ", " << y;
   }

@@ -10,6 +10,7 @@
 #include "engine/foundation/LZSSCodec.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/RandomMT.h"
+#include "engine/foundation/tests/ArchiveBytes.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "platform/window/MessageBox.h"
 #include "tests/support/TempDir.h"
@@ -186,10 +187,6 @@ TEST_F(LZSSArchiveTest, DamagedDirectoriesFindNothingAndNeverReadPastTheFile) {
     EXPECT_FALSE(archive.IsOpen()) << c.what;
   }
   EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());
-}
-
-void PutU32(std::string* bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
 TEST_F(LZSSArchiveTest, SizesFromTheFileAreCheckedBeforeAnythingIsAllocated) {

@@ -8,6 +8,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/tests/ArchiveBytes.h"
 #include "platform/kernel/HostPath.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
@@ -25,10 +26,6 @@ std::string ReadAll(const char* path) {
   std::string out(static_cast<size_t>(file.GetSize()), '\0');
   if (!out.empty() && file.Read(out.data(), static_cast<unsigned int>(out.size()), 1) != 1) return "<short>";
   return out;
-}
-
-void PutU32(std::string* bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
 TEST(PakArchive, SingleFileArchiveNames) {

@@ -54,13 +54,13 @@ void StartupHook() {
   g_order.push_back("start-up hook");
 }
 
-class Sleeper : public CThreadBase {
+class WaitingThread : public CThreadBase {
  public:
   void ThreadProc() override {
     while (IsRunning()) Wait(INFINITE);
   }
 };
-Sleeper* g_sleeper = nullptr;
+WaitingThread* g_sleeper = nullptr;
 void ShutdownHook() {
   if (g_sleeper == nullptr) return;  // a start-up object of a later test in the same process
   g_order.push_back(g_sleeper->IsRunning() ? "threads still running" : "threads stopped");
@@ -71,7 +71,7 @@ TEST(CStartup, PublishesArgumentsRunsHooksAndStopsThreadsAtTheEnd) {
   platform::SetCommandLine("\"C:\\Prog Files\\v.exe\" viewer x");
   AddStartupCallback(MakeFunctionCallback(StartupHook));
   AddShutdownCallback(MakeFunctionCallback(ShutdownHook));
-  Sleeper sleeper;
+  WaitingThread sleeper;
   g_sleeper = &sleeper;
   char commandLine[] = "viewer x";
   {

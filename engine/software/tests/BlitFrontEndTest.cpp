@@ -30,10 +30,6 @@ class Recording : public CMemorySurface {
   }
 };
 
-bool Same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 class BlitFrontEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureBlendTables(); }

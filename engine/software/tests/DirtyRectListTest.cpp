@@ -4,11 +4,11 @@
 
 #include <vector>
 
-namespace {
+#include "engine/software/tests/SurfaceTestSupport.h"
 
-bool Same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+using namespace cpuimage_test;
+
+namespace {
 
 std::vector<RECT> Rects(CDirtyRectList& list) {
   std::vector<RECT> out;

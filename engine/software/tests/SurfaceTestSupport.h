@@ -34,6 +34,13 @@ class CpuLevel {
   CpuLevel& operator=(const CpuLevel&) = delete;
 };
 
+// The levels worth comparing: integer, MMX, MMX + SSE.
+constexpr long kLevelBits[] = {0, 1, 3};
+
+inline bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 inline uint8_t* PixelAt(CSurface& image, int x, int y) {
   return image.GetBits() + static_cast<ptrdiff_t>(y) * image.GetPitch() +
          static_cast<ptrdiff_t>(x) * SurfaceBytesPerPixel(image.GetBpp());

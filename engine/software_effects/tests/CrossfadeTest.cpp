@@ -7,8 +7,6 @@ using namespace softfx_test;
 
 namespace {
 
-constexpr long kLevelBits[] = {0, 1, 3};
-
 class CrossfadeTest : public SoftEffectTest {
  protected:
   // old, new and destination of one depth and size, filled with raw values.

@@ -15,8 +15,6 @@ using namespace softfx_test;
 
 namespace {
 
-constexpr long kLevelBits[] = {0, 1, 3};
-
 class FastPaths {
  public:
   explicit FastPaths(bool on) { soft_effects::testing::SetFastPaths(on); }
