@@ -5,6 +5,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/graphics/picture/ImageFile.h"
+#include "game/scenario/layers/LayerColour.h"
 #include "game/scenario/layers/TalkCgGame.h"
 
 namespace {
@@ -36,8 +37,6 @@ int OutgoingAlpha(Outgoing outgoing, int t) {
     default: return 255;
   }
 }
-
-D3DCOLOR White(int alpha) { return (static_cast<D3DCOLOR>(alpha) << 24) | 0x00FFFFFFu; }
 
 bool LoadPicture(CImage& picture, const std::string& file) {
   if (picture.LoadFile(file, false, false)) return true;
@@ -111,7 +110,7 @@ void CLayeredBackdrop::Draw() {
     }
     const int t = m_Fades[i].GetValue();
     const int outgoing = m_Phases[i] == 0 ? 2 : m_Phases[i] - 1;
-    m_Cells[i].DrawCell(outgoing, 0, part.x, part.y, White(OutgoingAlpha(part.outgoing, t)));
-    m_Cells[i].DrawCell(m_Phases[i], 0, part.x, part.y, White(t));
+    m_Cells[i].DrawCell(outgoing, 0, part.x, part.y, talkcg::White(OutgoingAlpha(part.outgoing, t)));
+    m_Cells[i].DrawCell(m_Phases[i], 0, part.x, part.y, talkcg::White(t));
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ImageSoft.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "game/scenario/layers/LayerColour.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ Matrix4 Product(std::initializer_list<Matrix4> steps) {
   for (const Matrix4& step : steps) result.Multiply(result, step);
   return result;
 }
-
-D3DCOLOR White(int alpha) { return (static_cast<D3DCOLOR>(alpha) << 24) | 0x00FFFFFFu; }
 
 }  // namespace
 
@@ -105,7 +104,7 @@ void CTalkCgImage::Draw() {
       const bool moveOnly = IsSameMatrix(transform, Translation(static_cast<float>(m_Position.x),
                                                                 static_cast<float>(m_Position.y)));
       SetTalkCgFilter(moveOnly ? kPointFilter : kAnisotropicFilter);
-      m_Picture.DrawWithMatrix(0, 0, transform, White(m_Alpha));
+      m_Picture.DrawWithMatrix(0, 0, transform, talkcg::White(m_Alpha));
       if (!moveOnly) SetTalkCgFilter(kPointFilter);
       break;
     }
@@ -264,7 +263,7 @@ bool CTalkCgImage::_DrawSmall(bool fullScreen, const char* owner) {
                                            static_cast<float>(height) / static_cast<float>(thumbHeight)),
                                    GetTransform()});
     SetTalkCgFilter(kPointFilter);
-    thumbnail.DrawWithMatrix(0, 0, place, White(m_Alpha));
+    thumbnail.DrawWithMatrix(0, 0, place, talkcg::White(m_Alpha));
     SetTalkCgFilter(kPointFilter);
   }
   return true;

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kIconColumns = 6;
 constexpr int kIconFramesPerCell = 9;
 
 void SetUpBalloonText(CTextSprite& text) {
@@ -58,7 +57,7 @@ void CTalkBalloon::SetIconImage(IImage* image) {
   if (image == nullptr)
     m_Icon.Clear();
   else
-    m_Icon.Init(image, kIconColumns, 1);
+    m_Icon.Init(image, kWaitIconColumns, 1);
   m_IconCell = 0;
   m_IconCounter = 0;
 }
@@ -217,7 +216,7 @@ bool CTalkBalloon::IsAppearing() { return m_State == kFrameAppearing || m_State 
 bool CTalkBalloon::IsDisappearing() { return m_State == kTextDisappearing || m_State == kFrameDisappearing; }
 
 void CTalkBalloon::Update() {
-  if (m_IconOn) StepWaitIcon(kIconColumns, m_IconCounter, m_IconCell);
+  if (m_IconOn) StepWaitIcon(kWaitIconColumns, m_IconCounter, m_IconCell);
   if (m_ShowSprite == nullptr || m_HideSprite == nullptr) return;
   const bool showing = m_State == kFrameAppearing || m_State == kTextAppearing || m_State == kShown;
   (showing ? m_ShowSprite : m_HideSprite)->Update();

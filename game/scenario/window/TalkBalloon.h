@@ -121,6 +121,9 @@ class CTalkBalloon : public CSceneObject {
   int32_t m_IconCounter = 0;
 };
 
+// The wait icon picture's cells, side by side in one row.
+inline constexpr int kWaitIconColumns = 6;
+
 // The wait icon's animation shared by the balloon and the message text: each of the cells
 // shows for 9 frames, then the next, wrapping.
 void StepWaitIcon(int columns, int32_t& counter, int32_t& cell);

@@ -9,7 +9,6 @@ namespace {
 constexpr const char* kStripPath = "obj\\f000_000.bmp";
 constexpr const char* kIconPath = "obj\\f000_002.bmp";
 constexpr int kStripFrames = 9;
-constexpr int kIconColumns = 6;
 constexpr D3DCOLOR kOverlayColour = 0x80000000u;
 constexpr int kOverlaySize = 16;
 
@@ -52,7 +51,7 @@ void CTalkWindow::BuildParts(CMessageWindow* previous) {
   m_Window->SetTalkWindow(this);
   m_Log = std::make_unique<CMessageLog>();
   m_Text = std::make_unique<CMessageText>();
-  m_Text->SetIconImage(icon, kIconColumns, 1);
+  m_Text->SetIconImage(icon, kWaitIconColumns, 1);
   for (auto& balloon : m_Balloons) {
     balloon = std::make_unique<CTalkBalloon>();
     balloon->SetIconImage(icon);

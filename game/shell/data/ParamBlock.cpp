@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/shell/data/ParamArithmetic.h"
 #include "game/shell/data/RecordStream.h"
 
 namespace {
+
+using paramblock::Wrap;
 
 constexpr int kMoneyLimit = 9999999;
 
@@ -17,7 +20,6 @@ constexpr int kMoneyLimit = 9999999;
 int Clamp(int64_t value, int low, int high) {
   return static_cast<int>(value < low ? low : (value > high ? high : value));
 }
-int Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 // A float truncated toward zero, saturating (NaN reads 0).
 int Truncate(float value) {
   if (!(value == value)) return 0;

@@ -12,9 +12,11 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "game/shell/data/ParamArithmetic.h"
 #include "game/shell/data/ParamBlock.h"
 
 using P = CParamBlock;
+using paramblock::Wrap;
 
 namespace {
 
@@ -35,7 +37,6 @@ constexpr int32_t kNoTop = INT32_MAX;    // as an upper bound
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 int32_t Yes(bool condition) { return condition ? 1 : 0; }
-int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 // ---------------------------------------------------------------------------------------------
 // Plain readers and writers

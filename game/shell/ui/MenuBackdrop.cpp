@@ -6,21 +6,17 @@
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/D3DResource.h"
+#include "game/shell/ui/MenuBackdropLayout.h"
 
 namespace {
 
 const char kTopBandPath[] = "obj\\b000_000.bmp";
 const char kBottomBandPath[] = "obj\\b000_001.bmp";
-const char kScrollerPath[] = "obj\\b000_002.bmp";
-const char kStripsPath[] = "obj\\b000_003.bmp";
 
-constexpr int kScreenWidth = 800;
-constexpr int kStripWidth = 800;
-constexpr int kStripHeight = 432;
 constexpr int kBottomBandTop = 440;
-constexpr float kScrollerTop = 61.5f;
-constexpr float kStripTop = 55.5f;
-constexpr float kScrollPerFrame = 0.0001f;
+// The quads' tops lie half a pixel below the layout's rows.
+constexpr float kScrollerQuadTop = backdrop::kScrollerTop + 0.5f;
+constexpr float kStripQuadTop = backdrop::kStripTop + 0.5f;
 constexpr D3DCOLOR kGreenKey = 0xFF00FF00u;
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
@@ -75,7 +71,7 @@ bool LoadBandColumn(CImage& band, const char* path, bool create) {
 
 void DrawBand(CImage& band, int top) {
   const int height = band.GetSize().second;
-  band.DrawStretch(RECT{0, top, kScreenWidth, top + height}, RECT{0, 0, 1, height}, 0xFFFFFFFFu);
+  band.DrawStretch(RECT{0, top, backdrop::kScreenWidth, top + height}, RECT{0, 0, 1, height}, 0xFFFFFFFFu);
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ CBackdropScroller::~CBackdropScroller() = default;
 
 bool CBackdropScroller::Load() {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(kScrollerPath, bytes)) return false;
+  if (!ReadWholeFile(backdrop::kScrollerPath, bytes)) return false;
   if (!CreateBackdropTexture(m_Texture, 256)) return false;
   int width = 0, height = 0;
   if (!FillFromFile(m_Texture, bytes, nullptr, 0, &width, &height)) {
@@ -104,15 +100,15 @@ void CBackdropScroller::Release() { m_Texture.Release(); }
 
 void CBackdropScroller::Advance() {
   if (!m_Texture.IsCreated()) return;
-  m_Offset += kScrollPerFrame;
+  m_Offset += backdrop::kScrollPerFrame;
   if (m_Offset > 1.0f) m_Offset -= 1.0f;
 }
 
 void CBackdropScroller::Draw() {
   if (!m_Texture.IsCreated() || m_Width <= 0) return;
   ScreenVertex v[4];
-  Quad(v, -0.5f, kScrollerTop, kScreenWidth - 0.5f, kScrollerTop + static_cast<float>(m_Height), m_Offset, 0.0f,
-       m_Offset + static_cast<float>(kScreenWidth) / static_cast<float>(m_Width), 1.0f);
+  Quad(v, -0.5f, kScrollerQuadTop, backdrop::kScreenWidth - 0.5f, kScrollerQuadTop + static_cast<float>(m_Height),
+       m_Offset, 0.0f, m_Offset + static_cast<float>(backdrop::kScreenWidth) / static_cast<float>(m_Width), 1.0f);
   m_Texture.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, SmoothWrapped, PointClamped);
 }
 
@@ -123,18 +119,18 @@ CBackdropStrips::~CBackdropStrips() = default;
 
 bool CBackdropStrips::Load() {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(kStripsPath, bytes)) return false;
+  if (!ReadWholeFile(backdrop::kStripsPath, bytes)) return false;
   CD3DDeviceCaps* caps = CD3DResource::GetCaps();
   if (CD3DResource::GetDevice() == nullptr || caps == nullptr) return false;
   const int size = caps->GetMaxTextureWidth() > 256 || caps->GetMaxTextureHeight() > 256 ? 512 : 256;
   for (int i = 0; i < kStripCount; ++i) {
     CD3DTexture& texture = m_Textures[i];
     if (!CreateBackdropTexture(texture, size)) continue;
-    const RECT source{kStripWidth * i, 0, kStripWidth * (i + 1), kStripHeight};
+    const RECT source{backdrop::kStripWidth * i, 0, backdrop::kStripWidth * (i + 1), backdrop::kStripHeight};
     if (!FillFromFile(texture, bytes, &source, kGreenKey, nullptr)) texture.Release();
   }
-  m_Width = kStripWidth;
-  m_Height = kStripHeight;
+  m_Width = backdrop::kStripWidth;
+  m_Height = backdrop::kStripHeight;
   return true;
 }
 
@@ -145,8 +141,8 @@ void CBackdropStrips::Release() {
 void CBackdropStrips::Draw(int index) {
   if (!m_Textures[0].IsCreated() || index < 0 || index >= kStripCount) return;
   ScreenVertex v[4];
-  Quad(v, -0.5f, kStripTop, static_cast<float>(m_Width) - 0.5f, kStripTop + static_cast<float>(m_Height), 0.0f, 0.0f,
-       1.0f, 1.0f);
+  Quad(v, -0.5f, kStripQuadTop, static_cast<float>(m_Width) - 0.5f, kStripQuadTop + static_cast<float>(m_Height),
+       0.0f, 0.0f, 1.0f, 1.0f);
   m_Textures[index].DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, Smooth, Point);
 }
 

@@ -4,17 +4,10 @@
 
 #include "engine/foundation/app/AppManager.h"
 #include "engine/graphics/GraphicsHandle.h"
+#include "game/shell/ui/MenuBackdropLayout.h"
 
 namespace {
 
-const char kScrollerPath[] = "obj\\b000_002.bmp";
-const char kStripsPath[] = "obj\\b000_003.bmp";
-constexpr int kScreenWidth = 800;
-constexpr int kScrollerTop = 61;
-constexpr int kStripTop = 55;
-constexpr int kStripWidth = 800;
-constexpr int kStripHeight = 432;
-constexpr float kScrollPerFrame = 0.0001f;
 constexpr D3DCOLOR kOpaque = 0xFFFFFFFFu;
 
 }  // namespace
@@ -29,7 +22,8 @@ bool CSoftBackdropLayers::IsWanted() {
 bool CSoftBackdropLayers::Load() {
   Release();
   // The strips' pure green is keyed out, as the textures' colour key does.
-  if (!m_Scroller.LoadFile(kScrollerPath, false, true) || !m_Strips.LoadFile(kStripsPath, true, true)) {
+  if (!m_Scroller.LoadFile(backdrop::kScrollerPath, false, true) ||
+      !m_Strips.LoadFile(backdrop::kStripsPath, true, true)) {
     Release();
     return false;
   }
@@ -46,7 +40,7 @@ void CSoftBackdropLayers::Release() {
 
 void CSoftBackdropLayers::Advance() {
   if (!m_Scroller.IsCreated()) return;
-  m_Offset += kScrollPerFrame;
+  m_Offset += backdrop::kScrollPerFrame;
   if (m_Offset > 1.0f) m_Offset -= 1.0f;
 }
 
@@ -58,14 +52,15 @@ void CSoftBackdropLayers::Draw() {
   if (width > 0) {
     int source = static_cast<int>(m_Offset * static_cast<float>(width)) % width;
     int x = 0;
-    while (x < kScreenWidth) {
-      const int run = std::min(width - source, kScreenWidth - x);
-      m_Scroller.DrawStretch(RECT{x, kScrollerTop, x + run, kScrollerTop + height},
+    while (x < backdrop::kScreenWidth) {
+      const int run = std::min(width - source, backdrop::kScreenWidth - x);
+      m_Scroller.DrawStretch(RECT{x, backdrop::kScrollerTop, x + run, backdrop::kScrollerTop + height},
                              RECT{source, 0, source + run, height}, kOpaque);
       x += run;
       source = 0;
     }
   }
-  m_Strips.DrawStretch(RECT{0, kStripTop, kStripWidth, kStripTop + kStripHeight},
-                       RECT{0, 0, kStripWidth, kStripHeight}, kOpaque);
+  using backdrop::kStripHeight, backdrop::kStripTop, backdrop::kStripWidth;
+  m_Strips.DrawStretch(RECT{0, kStripTop, kStripWidth, kStripTop + kStripHeight}, RECT{0, 0, kStripWidth, kStripHeight},
+                       kOpaque);
 }

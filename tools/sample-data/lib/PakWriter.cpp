@@ -7,15 +7,12 @@
 
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PakArchive.h"
+#include "tools/sample-data/lib/SampleBytes.h"
 
 namespace sampledata {
 namespace {
 
-void PutU32(std::string* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>(value >> (8 * i)));
-}
-
-std::string Header(char version) {
+std::string PakHeader(char version) {
   std::string header(kPakMagic, 8);
   header += '4';
   header += version;
@@ -54,17 +51,17 @@ std::string BuildDirectoryPak(const std::vector<std::pair<std::string, std::stri
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& name = entries[i].first;
     uint32_t key = PakNameKey(name);
-    if (i == 0) PutU32(&directory, static_cast<uint32_t>(name.size() + 1));
+    if (i == 0) PutU32(directory, static_cast<uint32_t>(name.size() + 1));
     directory += name;
     directory += '\0';
-    PutU32(&directory, offset ^ key);
-    PutU32(&directory, static_cast<uint32_t>(blocks[i].size()) ^ key);
-    PutU32(&directory, i + 1 < entries.size() ? static_cast<uint32_t>(entries[i + 1].first.size() + 1) : 0u);
+    PutU32(directory, offset ^ key);
+    PutU32(directory, static_cast<uint32_t>(blocks[i].size()) ^ key);
+    PutU32(directory, i + 1 < entries.size() ? static_cast<uint32_t>(entries[i + 1].first.size() + 1) : 0u);
     offset += static_cast<uint32_t>(blocks[i].size());
   }
-  if (entries.empty()) PutU32(&directory, 0);
-  std::string archive = Header('A');
-  PutU32(&archive, static_cast<uint32_t>(directory.size()));
+  if (entries.empty()) PutU32(directory, 0);
+  std::string archive = PakHeader('A');
+  PutU32(archive, static_cast<uint32_t>(directory.size()));
   archive += directory;
   for (const std::string& block : blocks) archive += block;
   return archive;
@@ -73,13 +70,13 @@ std::string BuildDirectoryPak(const std::vector<std::pair<std::string, std::stri
 std::string BuildSingleFilePak(const std::string& storedName, const std::string& bytes) {
   std::string block = PackBlock(bytes);
   uint32_t key = PakNameKey(storedName);
-  std::string archive = Header('S');
-  PutU32(&archive, static_cast<uint32_t>(storedName.size() + 1));
+  std::string archive = PakHeader('S');
+  PutU32(archive, static_cast<uint32_t>(storedName.size() + 1));
   archive += storedName;
   archive += '\0';
   uint32_t offset = static_cast<uint32_t>(archive.size() + 8);
-  PutU32(&archive, offset ^ key);
-  PutU32(&archive, static_cast<uint32_t>(block.size()) ^ key);
+  PutU32(archive, offset ^ key);
+  PutU32(archive, static_cast<uint32_t>(block.size()) ^ key);
   archive += block;
   return archive;
 }

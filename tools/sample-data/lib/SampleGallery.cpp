@@ -8,6 +8,7 @@
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/ConfigData.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -36,13 +37,8 @@ std::string Format(const char* format, int n) {
   return text;
 }
 
-std::string Plate(const std::string& label, int width, int height, uint32_t colour, int scale = 1) {
-  return MakeBmp24(width, height, WithLabel([=](int, int) { return colour; }, width, label, width / 2, height / 2,
-                                            scale));
-}
-
 // Cells of five button states a column, each named by its column and row.
-std::string ButtonSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
+std::string GalleryButtonSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
   static const uint32_t kRowColours[5] = {0x3A5070, 0x5A80B0, 0xB07A3A, 0xD89A50, 0x585858};
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
@@ -155,7 +151,7 @@ void AddPictureGallery(SampleDataWriter& writer) {
   writer.AddPlain("ev\\ev01a_face.bmp", Plate("ev\\ev01a_face.bmp", 200, 200, 0xC08060, 2));
 
   writer.AddPlain("obj\\c000_016.bmp", Plate("obj\\c000_016.bmp pictures", 280, 40, 0x304860, 2));
-  writer.AddPlain("obj\\c000_017.bmp", ButtonSheet("obj\\c000_017.bmp", 10, 5, 72, 28));
+  writer.AddPlain("obj\\c000_017.bmp", GalleryButtonSheet("obj\\c000_017.bmp", 10, 5, 72, 28));
   // The cell frame: a border and a top band round a clear middle where the thumbnail shows.
   writer.AddPlain("obj\\c000_018.bmp", MakeBmp24(112, 112, WithLabel([](int, int) { return 0x7080B0u; }, 112,
                                                                    "c000_018", 56, 12, 1)));
@@ -191,10 +187,10 @@ void AddReplayGallery(SampleDataWriter& writer) {
 void AddMusicRoom(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_022.bmp", Plate("obj\\c000_022.bmp music", 280, 40, 0x306048, 2));
   writer.AddPlain("obj\\c000_023.bmp", Plate("obj\\c000_023.bmp", 520, 40, 0x284838, 2));
-  writer.AddPlain("obj\\c000_024.bmp", ButtonSheet("obj\\c000_024.bmp", 6, 5, 56, 28));
-  writer.AddPlain("obj\\c000_025.bmp", ButtonSheet("obj\\c000_025.bmp", 3, 5, 104, 28));
+  writer.AddPlain("obj\\c000_024.bmp", GalleryButtonSheet("obj\\c000_024.bmp", 6, 5, 56, 28));
+  writer.AddPlain("obj\\c000_025.bmp", GalleryButtonSheet("obj\\c000_025.bmp", 3, 5, 104, 28));
   writer.AddPlain("obj\\c013_000.bmp", StripSheet("obj\\c013_000.bmp", 19, 200, 24, false));
-  writer.AddPlain("obj\\c012_000.bmp", ButtonSheet("obj\\c012_000.bmp", 19, 5, 240, 16));
+  writer.AddPlain("obj\\c012_000.bmp", GalleryButtonSheet("obj\\c012_000.bmp", 19, 5, 240, 16));
   // The tracks the sound and movie families do not write: a second each, a semitone apart.
   for (int t = 2; t < 19; ++t) {
     if (t == 17) continue;  // bgm_018 is the staff roll's

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -11,15 +12,6 @@
 
 namespace sampledata {
 namespace {
-
-// A plain picture with a border and its name in the middle.
-std::string Named(const std::string& path, int width, int height, uint32_t fill) {
-  auto plain = [=](int x, int y) {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
-    return fill;
-  };
-  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, 1));
-}
 
 // columns x rows cells, each in its own shade with its caption.
 std::string Cells(int columns, int rows, int cellWidth, int cellHeight, uint32_t base,

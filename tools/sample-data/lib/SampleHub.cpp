@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDialogs.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScripts.h"
@@ -16,19 +17,10 @@ namespace {
 
 std::string Obj(const char* name) { return std::string("obj\\") + name; }
 
-// A plain picture with a light border and its name in the middle.
-std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
-  auto plain = [=](int x, int y) {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
-    return fill;
-  };
-  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
-}
-
 // columns x rows cells, each bordered in its own colour with its caption; the sheet's name under
 // the caption where the cell is tall enough.
-std::string Sheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
-                  const std::function<uint32_t(int, int)>& colour, const std::function<std::string(int, int)>& caption) {
+std::string HubSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
+                     const std::function<uint32_t(int, int)>& colour, const std::function<std::string(int, int)>& caption) {
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
@@ -41,13 +33,12 @@ std::string Sheet(const std::string& path, int columns, int rows, int cellWidth,
 }
 
 // Button sheets: one column per button, rows normal, over, on, on over, disabled.
-const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
 const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
 
-std::string ButtonSheet(const std::string& path, const std::vector<std::string>& names, int cellWidth, int cellHeight) {
-  return Sheet(path, static_cast<int>(names.size()), 5, cellWidth, cellHeight,
-               [](int, int row) { return kRowColours[row]; },
-               [=](int column, int row) { return names[static_cast<size_t>(column)] + " " + kRowNames[row]; });
+std::string HubButtonSheet(const std::string& path, const std::vector<std::string>& names, int cellWidth, int cellHeight) {
+  return HubSheet(path, static_cast<int>(names.size()), 5, cellWidth, cellHeight,
+                  [](int, int row) { return kButtonRowColours[row]; },
+                  [=](int column, int row) { return names[static_cast<size_t>(column)] + " " + kRowNames[row]; });
 }
 
 std::string Numbered(int n) { return std::to_string(n); }
@@ -63,25 +54,25 @@ void AddHubScreenPictures(SampleDataWriter& writer) {
     writer.AddPlain(Obj(name), CaptionedButtonSheet({kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
   }
   // The information panels and what they show.
-  writer.AddPlain(Obj("h000_000.bmp"), Sheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
-                                             [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
-                                             [](int c, int) { return "panel " + Numbered(c); }));
+  writer.AddPlain(Obj("h000_000.bmp"), HubSheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
+                                                [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
+                                                [](int c, int) { return "panel " + Numbered(c); }));
   writer.AddPlain(Obj("h001_000.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 12, 16,
                                                   [](int c) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
                                                   false));
   writer.AddPlain(Obj("h001_001.bmp"), CaptionRow({"G", "-", "/"}, 12, 16,
                                                   [](int c) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
                                                   false));
-  writer.AddPlain(Obj("h001_002.bmp"), Sheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
-                                             [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
-                                             [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
+  writer.AddPlain(Obj("h001_002.bmp"), HubSheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
+                                                [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
+                                                [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
   writer.AddPlain(Obj("h001_003.bmp"), Named(Obj("h001_003.bmp"), 44, 20, 0x386048));
-  writer.AddPlain(Obj("h003_000.bmp"), Sheet(Obj("h003_000.bmp"), 5, 1, 20, 20,
-                                             [](int c, int) { return 0x402850u + static_cast<uint32_t>(c) * 0x100000u; },
-                                             [](int c, int) { return Numbered(5 - c); }));
-  writer.AddPlain(Obj("h001_004.bmp"), Sheet(Obj("h001_004.bmp"), 8, 1, 24, 20,
-                                             [](int c, int) { return 0x284850u + static_cast<uint32_t>(c) * 0x001010u; },
-                                             [](int c, int) { return Numbered(c); }));
+  writer.AddPlain(Obj("h003_000.bmp"), HubSheet(Obj("h003_000.bmp"), 5, 1, 20, 20,
+                                                [](int c, int) { return 0x402850u + static_cast<uint32_t>(c) * 0x100000u; },
+                                                [](int c, int) { return Numbered(5 - c); }));
+  writer.AddPlain(Obj("h001_004.bmp"), HubSheet(Obj("h001_004.bmp"), 8, 1, 24, 20,
+                                                [](int c, int) { return 0x284850u + static_cast<uint32_t>(c) * 0x001010u; },
+                                                [](int c, int) { return Numbered(c); }));
 }
 
 // The hub's popups, layouts 0 to 9: the question each asks over its items, and where the
@@ -126,15 +117,15 @@ void AddShopPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg00m1k.bmp", Named("bg\\bg00m1k.bmp", 800, 600, 0x5A4830, 4));
   writer.AddPlain("sc\\na010.bmp", Named("sc\\na010.bmp", 300, 500, 0x806048, 2));
   writer.AddPlain(Obj("s000_000.bmp"), Named(Obj("s000_000.bmp"), 340, 48, 0x403020));
-  writer.AddPlain(Obj("i001_000.bmp"), Sheet(Obj("i001_000.bmp"), 10, 2, 20, 24,
-                                             [](int c, int r) { return 0x604020u + static_cast<uint32_t>(c * 8 + r * 64); },
-                                             [](int c, int) { return Numbered(c); }));
+  writer.AddPlain(Obj("i001_000.bmp"), HubSheet(Obj("i001_000.bmp"), 10, 2, 20, 24,
+                                                [](int c, int r) { return 0x604020u + static_cast<uint32_t>(c * 8 + r * 64); },
+                                                [](int c, int) { return Numbered(c); }));
   writer.AddPlain(Obj("s000_001.bmp"), Named(Obj("s000_001.bmp"), 424, 424, 0x302818, 2));
-  writer.AddPlain(Obj("s000_002.bmp"), ButtonSheet(Obj("s000_002.bmp"), {"prev", "next"}, 40, 32));
+  writer.AddPlain(Obj("s000_002.bmp"), HubButtonSheet(Obj("s000_002.bmp"), {"prev", "next"}, 40, 32));
   // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp).
   std::vector<std::string> goods;
   for (int slot = 0; slot < 34; ++slot) goods.push_back("good " + Numbered(slot));
-  writer.AddPlain(Obj("s000_004.bmp"), ButtonSheet(Obj("s000_004.bmp"), goods, kShopGoodWidth, kShopGoodHeight));
+  writer.AddPlain(Obj("s000_004.bmp"), HubButtonSheet(Obj("s000_004.bmp"), goods, kShopGoodWidth, kShopGoodHeight));
   // The purchase question: its box and its yes / no buttons.
   AddQuestionBox(writer, Obj("s000_005.bmp"));
   writer.AddPlain(Obj("s000_006.bmp"), CaptionedButtonSheet({"買う", "やめる"}, 200, 36));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
@@ -16,16 +17,6 @@ const char* const kSampleStrip = "obj\\anm01.bmp";
 
 namespace {
 
-using Colour = std::function<uint32_t(int, int)>;
-
-uint32_t Mix(uint32_t a, uint32_t b, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  auto channel = [&](int shift) {
-    return static_cast<uint32_t>(((a >> shift) & 255) * (1.0 - t) + ((b >> shift) & 255) * t) << shift;
-  };
-  return channel(16) | channel(8) | channel(0);
-}
-
 // A picture and its thumbnail: the same drawing sampled every fourth pixel, labelled again so
 // the reduced one reads too.
 void WithThumbnail(SampleDataWriter& writer, const std::string& path, int width, int height, const Colour& plain,
@@ -37,7 +28,7 @@ void WithThumbnail(SampleDataWriter& writer, const std::string& path, int width,
                                             h / 2, 1)));
 }
 
-double FigureCoverage(int x, int y, int width, int height) {
+double CharacterCoverage(int x, int y, int width, int height) {
   const double cx = width / 2.0, head = height * 0.22, r = width * 0.28;
   const double dx = x + 0.5 - cx, dy = y + 0.5 - head;
   const double inHead = r - std::sqrt(dx * dx + dy * dy);
@@ -56,7 +47,7 @@ void AddCharacters(SampleDataWriter& writer) {
     WithThumbnail(writer, path, w, h, body, 2);
     std::string plane = path.substr(0, path.size() - 3) + "alp";
     writer.AddPlain(plane, MakeAlphaPlane(w, h, [=](int x, int y) {
-                      return static_cast<uint8_t>(std::lround(FigureCoverage(x, y, w, h) * 255.0));
+                      return static_cast<uint8_t>(std::lround(CharacterCoverage(x, y, w, h) * 255.0));
                     }));
   }
 }
@@ -105,7 +96,7 @@ void AddNoise(SampleDataWriter& writer) {
 }
 
 // The backdrop: the background and five parts of three phases each, for each time of day.
-void AddBackdrop(SampleDataWriter& writer) {
+void AddTimeOfDayBackdrop(SampleDataWriter& writer) {
   struct Time {
     char letter;
     const char* name;
@@ -162,7 +153,7 @@ void AddLayerSamples(SampleDataWriter& writer) {
   AddCharacters(writer);
   AddStrip(writer);
   AddNoise(writer);
-  AddBackdrop(writer);
+  AddTimeOfDayBackdrop(writer);
 }
 
 }  // namespace sampledata

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDialogs.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -13,19 +14,10 @@
 namespace sampledata {
 namespace {
 
-// A plain picture with a light border and its name in the middle.
-std::string Named(const std::string& path, int width, int height, uint32_t fill) {
-  auto plain = [=](int x, int y) {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
-    return fill;
-  };
-  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, 1));
-}
-
 // columns x rows equal cells, each in its own colour with its own caption; captions of small
 // cells go in the lower part so that the cell's middle keeps its plain colour.
-std::string Sheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
-                  const std::function<std::string(int, int)>& caption) {
+std::string MonthSheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
+                       const std::function<std::string(int, int)>& caption) {
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
@@ -59,13 +51,13 @@ void AddReport(SampleDataWriter& writer) {
                                  40, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
   writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, 40,
                                                       [](int c) { return Step(0x503020u, c, 0x101008u); }, false));
-  writer.AddPlain("obj\\r000_004.bmp", Sheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
-                                             [](int c, int) { return "rank " + std::to_string(c); }));
+  writer.AddPlain("obj\\r000_004.bmp", MonthSheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
+                                                  [](int c, int) { return "rank " + std::to_string(c); }));
   writer.AddPlain("obj\\r000_005.bmp", Named("r000_005", 40, 40, 0x806020u));
   writer.AddPlain("obj\\r000_006.bmp", Named("obj\\r000_006.bmp rank card", kRankCardWidth, kRankCardHeight, 0x204030u));
   writer.AddPlain("obj\\r000_007.bmp", Named("obj\\r000_007.bmp", 200, 40, 0x305040u));
-  writer.AddPlain("obj\\r000_008.bmp", Sheet(3, 1, 180, 40, [](int c, int) { return Step(0x305848u, c, 0x0C0C00u); },
-                                             [](int c, int) { return "r000_008 row " + std::to_string(c); }));
+  writer.AddPlain("obj\\r000_008.bmp", MonthSheet(3, 1, 180, 40, [](int c, int) { return Step(0x305848u, c, 0x0C0C00u); },
+                                                  [](int c, int) { return "r000_008 row " + std::to_string(c); }));
   writer.AddPlain("obj\\r000_009.bmp", Named("r9", 24, 24, 0x806020u));
   writer.AddPlain("obj\\p001_000.bmp", DigitSheet());
   writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int x, int y) {
@@ -85,12 +77,12 @@ void AddHappening(SampleDataWriter& writer) {
   static const char* const kKinds[8] = {"good harvest", "bad harvest", "epidemic", "cold",
                                         "thief",        "poverty god", "clinging god", "strange man"};
   writer.AddPlain("obj\\g000_001.bmp",
-                  Sheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
-                        [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
-  writer.AddPlain("obj\\g000_002.bmp", Sheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
-                                             [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
-  writer.AddPlain("obj\\g000_003.bmp", Sheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
-                                             [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
+                  MonthSheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
+                             [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
+  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
+                                                  [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
+  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
+                                                  [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
 }
 
 void AddFood(SampleDataWriter& writer) {

@@ -13,14 +13,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
 namespace {
-
-using Colour = std::function<uint32_t(int, int)>;
 
 // The strip's block height in a picture of the given height.
 int CodeHeight(int height) { return std::max(8, height / 12); }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -10,9 +11,8 @@ namespace sampledata {
 namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
-const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
 
-std::string Plate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
+std::string EdgedPlate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
   return MakeBmp24(width, height, WithLabel([=](int x, int y) {
                      return x < 2 || y < 2 || x >= width - 2 || y >= height - 2 ? 0xD0D0D0u : colour;
                    }, width, path, width / 2, height / 2, scale));
@@ -26,13 +26,13 @@ std::string LabelledSheet(int columns, int rows, int cellWidth, int cellHeight,
     const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (keyed && (cx < 2 || cy < 2 || cx >= cellWidth - 2 || cy >= cellHeight - 2)) return kKeyGreen;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
-    const uint32_t colour = kRowColours[r % 5];
+    const uint32_t colour = kButtonRowColours[r % 5];
     return WithLabel([=](int, int) { return colour; }, cellWidth, label(c, r), cellWidth / 2, cellHeight / 2,
                      1)(cx, cy);
   });
 }
 
-std::string Numbered(const std::string& path, int c, int r) {
+std::string CellCaption(const std::string& path, int c, int r) {
   return path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
 }
 
@@ -54,7 +54,7 @@ std::string HelpStrip(const std::string& path, int pages) {
 }
 
 void AddOptionsScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\c000_026.bmp", Plate("obj\\c000_026.bmp options", 280, 40, 0x604830, 2));
+  writer.AddPlain("obj\\c000_026.bmp", EdgedPlate("obj\\c000_026.bmp options", 280, 40, 0x604830, 2));
   writer.AddPlain("obj\\c000_027.bmp", LabelledSheet(9, 5, 72, 28, [](int c, int r) {
                     static const char* const kNames[9] = {"screen", "text", "sound", "voice", "r-click",
                                                           "link",   "default", "OK", "cancel"};
@@ -72,9 +72,9 @@ void AddOptionsScreen(SampleDataWriter& writer) {
   static const char* const kPanels[6] = {"screen", "text", "sound", "voice", "right click", "link"};
   for (int i = 0; i < 6; ++i) {
     const std::string path = "obj\\c000_0" + std::to_string(28 + i) + ".bmp";
-    writer.AddPlain(path, Plate(path + " " + kPanels[i], i == 5 ? 656 : 800, 328, 0x202C3C + 0x040404u * i, 2));
+    writer.AddPlain(path, EdgedPlate(path + " " + kPanels[i], i == 5 ? 656 : 800, 328, 0x202C3C + 0x040404u * i, 2));
   }
-  writer.AddPlain("obj\\c000_035.bmp", Plate("obj\\c000_035.bmp", 266, 40, 0x303848));
+  writer.AddPlain("obj\\c000_035.bmp", EdgedPlate("obj\\c000_035.bmp", 266, 40, 0x303848));
   writer.AddPlain("obj\\c000_036.bmp", MakeBmp24(kOptionsBarFillWidth, kOptionsBarFillHeight, [](int x, int) {
                     return 0x40A0E0u + static_cast<uint32_t>(x / 16);
                   }));
@@ -90,9 +90,9 @@ void AddOptionsScreen(SampleDataWriter& writer) {
 }
 
 void AddHelpScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\u000_000.bmp", Plate("obj\\u000_000.bmp help", 800, 600, 0x1C2838, 4));
+  writer.AddPlain("obj\\u000_000.bmp", EdgedPlate("obj\\u000_000.bmp help", 800, 600, 0x1C2838, 4));
   writer.AddPlain("obj\\u000_001.bmp", LabelledSheet(5, 3, 180, 88,
-                                           [](int c, int r) { return Numbered("obj\\u000_001.bmp", c, r); }, true));
+                                           [](int c, int r) { return CellCaption("obj\\u000_001.bmp", c, r); }, true));
   // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp, cell 13 the separator).
   static const int kPages[6] = {1, 4, 5, 4, 2, 4};
   for (int t = 0; t < 6; ++t) {

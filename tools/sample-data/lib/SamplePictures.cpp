@@ -10,7 +10,7 @@ void Put(std::string& s, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string Header(int width, int height, int bits, size_t paletteBytes, size_t pixelBytes) {
+std::string BitmapHeader(int width, int height, int bits, size_t paletteBytes, size_t pixelBytes) {
   std::string header(54, '\0');
   header[0] = 'B';
   header[1] = 'M';
@@ -62,7 +62,7 @@ std::string MakeBmp24(int width, int height, const std::function<uint32_t(int, i
     size_t row = static_cast<size_t>(height - 1 - y) * pitch;  // rows bottom-up
     for (int x = 0; x < width; ++x) Put(pixels, row + static_cast<size_t>(x) * 3, colour(x, y), 3);
   }
-  return Header(width, height, 24, 0, pixels.size()) + pixels;
+  return BitmapHeader(width, height, 24, 0, pixels.size()) + pixels;
 }
 
 std::string MakeBmp8(int width, int height, const std::function<uint32_t(int)>& palette,
@@ -74,7 +74,7 @@ std::string MakeBmp8(int width, int height, const std::function<uint32_t(int)>& 
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       pixels[static_cast<size_t>(height - 1 - y) * pitch + static_cast<size_t>(x)] = static_cast<char>(index(x, y));
-  return Header(width, height, 8, entries.size(), pixels.size()) + entries + pixels;
+  return BitmapHeader(width, height, 8, entries.size(), pixels.size()) + entries + pixels;
 }
 
 std::string MakeAlphaPlane(int width, int height, const std::function<uint8_t(int, int)>& alpha) {

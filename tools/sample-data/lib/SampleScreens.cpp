@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDialogs.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
@@ -12,14 +13,6 @@
 
 namespace sampledata {
 namespace {
-
-uint32_t Mix(uint32_t a, uint32_t b, double t) {
-  auto channel = [&](int shift) {
-    double v = ((a >> shift) & 255) * (1.0 - t) + ((b >> shift) & 255) * t;
-    return static_cast<uint32_t>(v) << shift;
-  };
-  return channel(16) | channel(8) | channel(0);
-}
 
 // A vertical gradient between two colours.
 std::function<uint32_t(int, int)> Gradient(uint32_t top, uint32_t bottom, int height) {
@@ -44,7 +37,6 @@ std::string NamedPicture(const std::string& path, int width, int height, uint32_
 // on, on with pointer over and disabled; each cell names its button and state, and the sheet.
 std::string ButtonSheet(const std::string& path, const std::vector<std::string>& buttons, int cellWidth,
                         int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "disabled"};
   const int columns = static_cast<int>(buttons.size());
   const int width = columns * cellWidth, height = 5 * cellHeight;
@@ -54,7 +46,7 @@ std::string ButtonSheet(const std::string& path, const std::vector<std::string>&
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
     const std::string& name = buttons[static_cast<size_t>(column)];
     const std::string small = path + " " + kRowNames[row];
-    auto plain = [&](int, int) { return kRowColours[row]; };
+    auto plain = [&](int, int) { return kButtonRowColours[row]; };
     const int nameScale = cellHeight >= 40 ? 2 : 1;
     auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, nameScale);
     auto both = WithLabel(named, cellWidth, small, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80);

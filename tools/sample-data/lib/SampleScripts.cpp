@@ -1,5 +1,6 @@
 #include "tools/sample-data/lib/SampleScripts.h"
 
+#include "tools/sample-data/lib/SampleBytes.h"
 #include <cstdio>
 #include <cstring>
 
@@ -14,10 +15,6 @@ namespace sampledata {
 namespace {
 
 constexpr char kSignature[] = "RAVOSDK_ADVSCRIPT2";
-
-void PutU32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
 
 void PutText(std::string& out, const std::string& text) {
   PutU32(out, static_cast<uint32_t>(text.size() + 1));
@@ -114,7 +111,7 @@ void Talk(ScriptBuilder& s, const std::string& speaker, const std::string& text,
   s.Add(5, {1000, 0}, {speaker, text, voice});
 }
 // A balloon at (x, y), shown and hidden by fade (effect 1) over 300 ms, revealed by character.
-void Balloon(ScriptBuilder& s, int index, int x, int y, const std::string& speaker, const std::string& text) {
+void FadingBalloon(ScriptBuilder& s, int index, int x, int y, const std::string& speaker, const std::string& text) {
   s.Add(6, {1000, 0, 1, 300, 1, 300, 1, 0, x, y, 0, index, 0}, {speaker, text, ""});
 }
 void HideBalloon(ScriptBuilder& s, int index) { s.Add(7, {index}); }
@@ -207,7 +204,7 @@ ScriptBuilder EveryCommand() {
   ShowWindow(s);
   Talk(s, "サフィラ", "全ての命令を一度ずつ試します。", "voice\\na5_0000.ogg");
   Wait(s, 500);
-  Balloon(s, 0, 120, 80, "ロミカ", "吹き出しです。");
+  FadingBalloon(s, 0, 120, 80, "ロミカ", "吹き出しです。");
   HideBalloon(s, 0);
   HideBalloons(s);
   HideWindow(s);

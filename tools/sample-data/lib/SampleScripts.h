@@ -11,6 +11,12 @@
 
 namespace sampledata {
 
+// One spoken line of a talk: who speaks, and what.
+struct SpokenLine {
+  const char* speaker;
+  const char* text;
+};
+
 // One script. It begins with the start command (id 1); every Add appends a command with the
 // next free id and makes it the previous command's successor, so a script reads top to bottom.
 class ScriptBuilder {

@@ -22,18 +22,13 @@ enum class Stage {
   kShop,
 };
 
-struct Line {
-  const char* speaker;
-  const char* text;
-};
-
 struct StoryEvent {
   int id, category, number;
   // The cells after the file: one-shot, priority, condition, set-flag, continuation, picture,
   // target (empty for none).
   const char* cells;
   Stage stage;
-  std::vector<Line> lines;
+  std::vector<SpokenLine> lines;
   // "" for a row that exists already in the table (only its script is written here).
   const char* label;
 };
@@ -150,7 +145,7 @@ std::string PathOf(const StoryEvent& event) { return StoryScriptPath(event.categ
 // The prologue's script is the set's own (SampleScripts.cpp); every other event here gets one.
 bool HasOwnScript(const StoryEvent& event) { return event.id == 10; }
 
-ScriptBuilder EventScript(const StoryEvent& event) {
+ScriptBuilder StoryEventScript(const StoryEvent& event) {
   ScriptBuilder s;
   switch (event.stage) {
     case Stage::kNone:
@@ -173,7 +168,7 @@ ScriptBuilder EventScript(const StoryEvent& event) {
       break;
   }
   s.Add(3);  // the message window
-  for (const Line& line : event.lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  for (const SpokenLine& line : event.lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
   if (ReportsResult(event)) s.Add(70);
   s.Add(4);
   return s;
@@ -238,7 +233,7 @@ void AddStorySamples(SampleDataWriter& writer) {
   for (const StoryEvent& event : kStory) {
     const std::string path = PathOf(event);
     if (HasOwnScript(event) || !written.insert(path).second) continue;
-    AddScript(writer, path, EventScript(event));
+    AddScript(writer, path, StoryEventScript(event));
   }
   AddThumbnails(writer);
 }

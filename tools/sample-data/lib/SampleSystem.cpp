@@ -7,6 +7,7 @@
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleDialogs.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleText.h"
@@ -20,16 +21,10 @@ uint32_t SystemCellColour(int cell) {
 
 namespace {
 
-// A flat picture with its name across it.
-std::string Plate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
-  return MakeBmp24(width, height, WithLabel([=](int, int) { return colour; }, width, path, width / 2, height / 2,
-                                            scale));
-}
-
 // A sheet of columns x rows cells; cell (c, r) is colour(c, r) with label(c, r) over its middle,
 // the cell's top-left 4 x 4 pixels always plain.
-std::string Sheet(int columns, int rows, int cellWidth, int cellHeight, uint32_t (*colour)(int, int),
-                  std::string (*label)(const std::string&, int, int), const std::string& path) {
+std::string SystemSheet(int columns, int rows, int cellWidth, int cellHeight, uint32_t (*colour)(int, int),
+                        std::string (*label)(const std::string&, int, int), const std::string& path) {
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     auto plain = [&](int, int) { return colour(c, r); };
@@ -67,14 +62,14 @@ void AddStatusPages(SampleDataWriter& writer) {
   writer.AddPlain("obj\\k000_011.bmp", Plate("obj\\k000_011.bmp", 112, 32, 0x506080));
   writer.AddPlain("obj\\k000_008.bmp", StatusButtons());
   // Digits 0-9, then the jobs' unit and the money's unit.
-  writer.AddPlain("obj\\k000_010.bmp", Sheet(12, 1, 22, 28, CellColour, DigitLabel, "obj\\k000_010.bmp"));
-  writer.AddPlain("obj\\k000_003.bmp", Sheet(11, 1, 16, 20, CellColour, DigitLabel, "obj\\k000_003.bmp"));
-  writer.AddPlain("obj\\k000_012.bmp", Sheet(6, 1, 120, 32, CellColour, NumberedLabel, "obj\\k000_012.bmp"));
-  writer.AddPlain("obj\\k000_013.bmp", Sheet(8, 1, 40, 40, CellColour, NumberedLabel, "obj\\k000_013.bmp"));
-  writer.AddPlain("obj\\k002_000.bmp", Sheet(5, 1, 64, 36, CellColour, NumberedLabel, "obj\\k002_000.bmp"));
-  writer.AddPlain("obj\\k000_001.bmp", Sheet(34, 1, 180, 22, CellColour, NumberedLabel, "obj\\k000_001.bmp"));
-  writer.AddPlain("obj\\k000_002.bmp", Sheet(16, 1, 64, 64, CellColour, NumberedLabel, "obj\\k000_002.bmp"));
-  writer.AddPlain("obj\\k000_015.bmp", Sheet(2, 17, 20, 20, CellColour, LockLabel, "obj\\k000_015.bmp"));
+  writer.AddPlain("obj\\k000_010.bmp", SystemSheet(12, 1, 22, 28, CellColour, DigitLabel, "obj\\k000_010.bmp"));
+  writer.AddPlain("obj\\k000_003.bmp", SystemSheet(11, 1, 16, 20, CellColour, DigitLabel, "obj\\k000_003.bmp"));
+  writer.AddPlain("obj\\k000_012.bmp", SystemSheet(6, 1, 120, 32, CellColour, NumberedLabel, "obj\\k000_012.bmp"));
+  writer.AddPlain("obj\\k000_013.bmp", SystemSheet(8, 1, 40, 40, CellColour, NumberedLabel, "obj\\k000_013.bmp"));
+  writer.AddPlain("obj\\k002_000.bmp", SystemSheet(5, 1, 64, 36, CellColour, NumberedLabel, "obj\\k002_000.bmp"));
+  writer.AddPlain("obj\\k000_001.bmp", SystemSheet(34, 1, 180, 22, CellColour, NumberedLabel, "obj\\k000_001.bmp"));
+  writer.AddPlain("obj\\k000_002.bmp", SystemSheet(16, 1, 64, 64, CellColour, NumberedLabel, "obj\\k000_002.bmp"));
+  writer.AddPlain("obj\\k000_015.bmp", SystemSheet(2, 17, 20, 20, CellColour, LockLabel, "obj\\k000_015.bmp"));
   writer.AddPlain("obj\\k000_014.bmp", Plate("obj\\k000_014.bmp", 12, 20, 0xC0C0C0));
   writer.AddPlain("obj\\k000_004.bmp", Plate("obj\\k000_004.bmp", 56, 24, 0x806040));
   writer.AddPlain("obj\\k000_005.bmp", Plate("obj\\k000_005.bmp", 28, 24, 0x408060));
@@ -122,10 +117,10 @@ void AddSaveScreens(SampleDataWriter& writer) {
                   }));
   writer.AddPlain("obj\\c000_013.bmp", NamedSheet("obj\\c000_013.bmp", 1, 5, 88, 24));
   writer.AddPlain("obj\\c000_015.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 36));
-  writer.AddPlain("obj\\c000_006.bmp", Sheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
-  writer.AddPlain("obj\\c000_009.bmp", Sheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
-  writer.AddPlain("obj\\c000_010.bmp", Sheet(5, 1, 24, 16, CellColour, NumberedLabel, "obj\\c000_010.bmp"));
-  writer.AddPlain("obj\\c000_011.bmp", Sheet(6, 1, 96, 24, CellColour, NumberedLabel, "obj\\c000_011.bmp"));
+  writer.AddPlain("obj\\c000_006.bmp", SystemSheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
+  writer.AddPlain("obj\\c000_009.bmp", SystemSheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
+  writer.AddPlain("obj\\c000_010.bmp", SystemSheet(5, 1, 24, 16, CellColour, NumberedLabel, "obj\\c000_010.bmp"));
+  writer.AddPlain("obj\\c000_011.bmp", SystemSheet(6, 1, 96, 24, CellColour, NumberedLabel, "obj\\c000_011.bmp"));
   writer.AddPlain("obj\\c000_008.bmp", Plate("obj\\c000_008.bmp empty", 200, 150, 0x303038));
   writer.AddPlain("obj\\c000_012.bmp", Plate("obj\\c000_012.bmp", 72, 16, 0xC08030));
   writer.AddPlain("obj\\c001_001.bmp", Plate("obj\\c001_001.bmp", 96, 20, 0x30A0C0));

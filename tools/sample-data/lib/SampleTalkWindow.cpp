@@ -12,8 +12,8 @@ namespace {
 
 // Cells of one sheet: a column per button, rows normal, pointer over, on, on with pointer over
 // and disabled; each cell names its button, its state and the sheet.
-std::string StateSheet(const std::string& path, const std::vector<std::string>& columns, int rows, int cellWidth,
-                       int cellHeight) {
+std::string TalkStateSheet(const std::string& path, const std::vector<std::string>& columns, int rows, int cellWidth,
+                           int cellHeight) {
   static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x4A4A4A};
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
   const int width = static_cast<int>(columns.size()) * cellWidth, height = rows * cellHeight;
@@ -82,18 +82,18 @@ void AddMessageWindow(SampleDataWriter& writer) {
                     return x % 32 == 0 || y == 0 ? 0x606060u : 0x101820u;
                   }));
   writer.AddPlain("obj\\f000_003.bmp",
-                  StateSheet("f000_003",
-                             {"save", "load", "skip", "auto", "hide", "voice", "menu", "replay end", "options",
-                              "title", "quit", "back"},
-                             5, 80, 40));
-  writer.AddPlain("obj\\f000_004.bmp", StateSheet("f000_004", {"older", "newer"}, 5, 62, 31));
-  writer.AddPlain("obj\\f000_005.bmp", StateSheet("f000_005", {"help", "hints", "hint panel"}, 5, 78, 64));
+                  TalkStateSheet("f000_003",
+                                 {"save", "load", "skip", "auto", "hide", "voice", "menu", "replay end", "options",
+                                  "title", "quit", "back"},
+                                 5, 80, 40));
+  writer.AddPlain("obj\\f000_004.bmp", TalkStateSheet("f000_004", {"older", "newer"}, 5, 62, 31));
+  writer.AddPlain("obj\\f000_005.bmp", TalkStateSheet("f000_005", {"help", "hints", "hint panel"}, 5, 78, 64));
 }
 
 void AddHintPanel(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\u000_004.bmp", StateSheet("u000_004", {"new", "seen"}, 1, 96, 32));
-  writer.AddPlain("obj\\u000_005.bmp", StateSheet("u000_005", {"(unused)", "close"}, 5, 96, 32));
-  writer.AddPlain("obj\\u003_000.bmp", StateSheet("u003_000", {"read before"}, 1, 96, 32));
+  writer.AddPlain("obj\\u000_004.bmp", TalkStateSheet("u000_004", {"new", "seen"}, 1, 96, 32));
+  writer.AddPlain("obj\\u000_005.bmp", TalkStateSheet("u000_005", {"(unused)", "close"}, 5, 96, 32));
+  writer.AddPlain("obj\\u003_000.bmp", TalkStateSheet("u003_000", {"read before"}, 1, 96, 32));
 }
 
 }  // namespace

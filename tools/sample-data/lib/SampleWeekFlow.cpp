@@ -3,28 +3,18 @@
 #include <cstdio>
 #include <functional>
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
 namespace sampledata {
 namespace {
 
-using Colour = std::function<uint32_t(int, int)>;
-
-// A plain picture with a light border and its name in the middle.
-std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
-  auto plain = [=](int x, int y) {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
-    return fill;
-  };
-  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
-}
-
 // A sheet of columns x rows equal cells: each cell bordered, in its own colour, with its own
 // caption over the sheet's name.
-std::string Sheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
-                  const std::function<uint32_t(int, int)>& cellColour,
-                  const std::function<std::string(int, int)>& caption, int captionScale) {
+std::string WeekFlowSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
+                          const std::function<uint32_t(int, int)>& cellColour,
+                          const std::function<std::string(int, int)>& caption, int captionScale) {
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
@@ -50,11 +40,11 @@ void AddChoiceMenu(SampleDataWriter& writer) {
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
   for (int choices = 1; choices <= 5; ++choices) {
     const std::string path = ChoiceSheetPath(choices);
-    writer.AddPlain(path, Sheet(path, choices, 5, kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour,
-                                [](int column, int row) {
-                                  return "choice " + std::to_string(column + 1) + " " + kRowNames[row];
-                                },
-                                1));
+    writer.AddPlain(path, WeekFlowSheet(path, choices, 5, kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour,
+                                        [](int column, int row) {
+                                          return "choice " + std::to_string(column + 1) + " " + kRowNames[row];
+                                        },
+                                        1));
   }
 }
 
@@ -69,9 +59,9 @@ void AddPanels(SampleDataWriter& writer) {
                                                      kPanelFrameWidth, "obj\\e000_000.bmp",
                                                      kPanelFrameWidth / 2, 68, 1, 0xF0E0B0)));
   writer.AddPlain("obj\\e000_001.bmp",
-                  Sheet("obj\\e000_001.bmp", 12, 1, kPanelNumeralWidth, kPanelNumeralHeight,
-                        [](int column, int) { return PanelNumeralColour(column); },
-                        [](int column, int) { return std::to_string(column + 1); }, 2));
+                  WeekFlowSheet("obj\\e000_001.bmp", 12, 1, kPanelNumeralWidth, kPanelNumeralHeight,
+                                [](int column, int) { return PanelNumeralColour(column); },
+                                [](int column, int) { return std::to_string(column + 1); }, 2));
   writer.AddPlain("obj\\e000_002.bmp", Named("e000_002", 64, 16, 0x504030u));
   writer.AddPlain("obj\\e000_003.bmp", Named("e000_003", 48, 16, 0x504030u));
   writer.AddPlain("obj\\e000_004.bmp", Named("e000_004", 48, 16, 0x504030u));
@@ -95,9 +85,9 @@ void AddDateCard(SampleDataWriter& writer) {
   writer.AddPlain("obj\\d000_004.bmp", Named("obj\\d000_004.bmp year", 160, 96, 0x40587Cu));
   writer.AddPlain("obj\\d000_005.bmp", Named("obj\\d000_005.bmp month", 160, 96, 0x40587Cu));
   writer.AddPlain("obj\\d000_003.bmp",
-                  Sheet("obj\\d000_003.bmp", 10, 1, kCardDigitWidth, kCardDigitHeight,
-                        [](int column, int) { return CardDigitColour(column); },
-                        [](int column, int) { return std::to_string(column); }, 8));
+                  WeekFlowSheet("obj\\d000_003.bmp", 10, 1, kCardDigitWidth, kCardDigitHeight,
+                                [](int column, int) { return CardDigitColour(column); },
+                                [](int column, int) { return std::to_string(column); }, 8));
 }
 
 }  // namespace

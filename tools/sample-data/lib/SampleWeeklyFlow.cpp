@@ -34,13 +34,8 @@ const char* const kFlowRows[] = {
 // the weekly events included).
 const std::set<int> kFlowCategories = {0, 3, 5, 22, 24, 25, 49, 50, 51, 52, 53, 60, 90, 91};
 
-struct Line {
-  const char* speaker;
-  const char* text;
-};
-
 // What the flow's own events say; any other event of the flow's categories tells of an ordinary day.
-const std::map<std::string, std::vector<Line>> kLines = {
+const std::map<std::string, std::vector<SpokenLine>> kLines = {
     {kShopOpeningScript,
      {{"", "春。丘の上の村で、小さな商店が店を開いた。"}, {"サフィラ", "今日からここで働くのね。よろしく。"}}},
     {"scr\\category_003\\sc_003_000.txt", {{"", "食料の荷が村を出ていった。"}}},
@@ -96,7 +91,7 @@ const std::map<std::string, const char*> kGalleryBackgrounds = {
     {"scr\\category_051\\sc_051_000.txt", "ev\\ev04.bmp"},
 };
 
-ScriptBuilder EventScript(const std::string& path, const std::vector<Line>& lines) {
+ScriptBuilder WeeklyEventScript(const std::string& path, const std::vector<SpokenLine>& lines) {
   ScriptBuilder s;
   const bool even = path.back() % 2 == 0;
   const auto gallery = kGalleryBackgrounds.find(path);
@@ -106,7 +101,7 @@ ScriptBuilder EventScript(const std::string& path, const std::vector<Line>& line
   s.Add(11, {}, {background});  // background
   s.Add(9, {1, 500, 0}, {""});                                             // fade over 500 ms
   s.Add(3);                                                                // message window
-  for (const Line& line : lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
+  for (const SpokenLine& line : lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
   // The shop's opening reports what it opened to the player.
   if (path == kShopOpeningScript) s.Add(70);
   s.Add(4);
@@ -139,10 +134,10 @@ void AddWeeklyFlowSamples(SampleDataWriter& writer) {
   for (const std::string& path : WeeklyFlowScriptPaths()) {
     const auto own = kLines.find(path);
     if (own != kLines.end()) {
-      AddScript(writer, path, EventScript(path, own->second));
+      AddScript(writer, path, WeeklyEventScript(path, own->second));
       continue;
     }
-    AddScript(writer, path, EventScript(path, {{"", "いつもの一日が過ぎた。"}}));
+    AddScript(writer, path, WeeklyEventScript(path, {{"", "いつもの一日が過ぎた。"}}));
   }
 }
 

@@ -17,6 +17,9 @@
 
 namespace layertest {
 
+// Plain 0x00RRGGBB colours the suites paint their pictures with.
+inline constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
 // Channel distance of two 0x00RRGGBB pixels.
 inline int Distance(uint32_t a, uint32_t b) {
   int most = 0;

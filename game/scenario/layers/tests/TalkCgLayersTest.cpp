@@ -18,7 +18,9 @@ namespace {
 using layertest::Blend;
 using layertest::Distance;
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+using layertest::kBlue;
+using layertest::kGreen;
+using layertest::kRed;
 constexpr uint32_t kFrameColours[4] = {0xFF0000, 0x0000FF, 0xFFFF00, 0xFFFFFF};
 
 // Empty when the two frames agree, else how many pixels differ and the first of them.

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+using layertest::kBlue;
+using layertest::kGreen;
+using layertest::kRed;
 
 class TalkCgManagerTest : public layertest::LayerScreenTest {
  protected:
@@ -214,7 +216,6 @@ TEST_F(TalkCgManagerTest, TypedSettersReportLoadsThatFail) {
 // A held picture passes to the next layer of its file, placed afresh, and is not read again (the
 // file rewritten in between does not show); one taker each, and other files are read as ever.
 TEST_F(TalkCgManagerTest, HeldPicturesPassToLayersOfTheirFileUntilDropped) {
-  constexpr uint32_t kGreen = 0x00FF00;
   ASSERT_TRUE(manager->SetImageLayerNow("bg\\red.bmp", 1));
   ASSERT_TRUE(manager->SetImageLayerNow("chr\\blue.bmp", 2));
   manager->SetLayerPosition(2, 30, 40);

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/script/AdvCommandControl.h"
+#include "game/scenario/script/tests/ScriptTestSupport.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
@@ -80,13 +81,7 @@ class FakeFactory : public IAdvTranslatorFactory {
   int created = 0, released = 0;
 };
 
-CAdvCommand Command(uint32_t id, int type, uint32_t nextId) {
-  CAdvCommand c;
-  c.id = id;
-  c.type = type;
-  c.nextId = nextId;
-  return c;
-}
+using scripttest::Command;
 
 TEST(AdvScriptFile, AStartCommandAloneEndsAtTheFirstCallAndReportsNothingAfter) {
   FakeFactory factory;

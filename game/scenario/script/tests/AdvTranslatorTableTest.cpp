@@ -7,6 +7,7 @@
 #include "game/scenario/script/AdvNopTranslator.h"
 #include "game/scenario/script/AdvTranslatorTable.h"
 #include "game/scenario/script/ReadRangeTable.h"
+#include "game/scenario/script/tests/ScriptTestSupport.h"
 
 namespace {
 
@@ -30,13 +31,7 @@ class RecordingTranslator : public CAdvTranslator {
   }
 };
 
-CAdvCommand Command(uint32_t id, int type, uint32_t nextId) {
-  CAdvCommand c;
-  c.id = id;
-  c.type = type;
-  c.nextId = nextId;
-  return c;
-}
+using scripttest::Command;
 
 TEST(AdvTranslatorTable, EveryTypeOutsideTheTableRunsTypeZeroAndAnEmptySlotGivesNull) {
   FakeScene scene;

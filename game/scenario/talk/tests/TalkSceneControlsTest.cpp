@@ -16,8 +16,8 @@ namespace {
 using talkscenetest::Line;
 using talkscenetest::TalkSceneTest;
 
-constexpr int kSpace = 0x20;
-constexpr int kEscape = 0x1B;
+using talkscenetest::kSpace;
+using talkscenetest::kEscape;
 
 class TalkSceneControlsTest : public TalkSceneTest {
  protected:

@@ -14,7 +14,7 @@ namespace {
 
 using talkscenetest::TalkSceneTest;
 
-constexpr int kSpace = 0x20;
+using talkscenetest::kSpace;
 
 std::string g_Report;
 

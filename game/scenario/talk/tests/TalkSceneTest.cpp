@@ -25,8 +25,8 @@ namespace {
 using talkscenetest::Line;
 using talkscenetest::TalkSceneTest;
 
-constexpr int kSpace = 0x20;
-constexpr int kEscape = 0x1B;
+using talkscenetest::kSpace;
+using talkscenetest::kEscape;
 
 // Type 199 counts its runs and waits for the next frame.
 int g_Runs = 0;

@@ -27,6 +27,10 @@
 
 namespace talkscenetest {
 
+// The virtual keys the suites press.
+inline constexpr int kSpace = 0x20;
+inline constexpr int kEscape = 0x1B;
+
 // Made once per run and copied into each test's folder.
 inline void WriteStage(const std::string& folder) {
   static testsupport::TempDir made(false);

@@ -1,0 +1,44 @@
+// Small drawing helpers several screens' sample pictures share.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/sample-data/lib/SampleLabel.h"
+#include "tools/sample-data/lib/SamplePictures.h"
+
+namespace sampledata {
+
+// The colour of a picture's pixel (x, y).
+using Colour = std::function<uint32_t(int, int)>;
+
+// The fill of a button sheet's rows: normal, pointer over, on, on with pointer over, disabled.
+inline constexpr uint32_t kButtonRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+
+// a and b blended channel by channel, t (clamped to 0..1) of the way to b.
+inline uint32_t Mix(uint32_t a, uint32_t b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  auto channel = [&](int shift) {
+    return static_cast<uint32_t>(((a >> shift) & 255) * (1.0 - t) + ((b >> shift) & 255) * t) << shift;
+  };
+  return channel(16) | channel(8) | channel(0);
+}
+
+// A plain picture with a light edge and its own path across its middle.
+inline std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
+}
+
+// A flat picture with its name across it.
+inline std::string Plate(const std::string& label, int width, int height, uint32_t colour, int scale = 1) {
+  return MakeBmp24(width, height, WithLabel([=](int, int) { return colour; }, width, label, width / 2, height / 2,
+                                            scale));
+}
+
+}  // namespace sampledata
