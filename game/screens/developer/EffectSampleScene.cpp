@@ -5,11 +5,11 @@
 #include "engine/effects/RuleImage.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/app/Keyboard.h"
+#include "game/screens/developer/DeveloperKeys.h"
 #include "game/shell/GameMain.h"
 
 namespace {
 
-constexpr int kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 constexpr int kProgressStep = 12;
 constexpr int kHalfWay = 1024;
 constexpr int kFullWay = 2048;

@@ -5,12 +5,12 @@
 #include "engine/foundation/app/Keyboard.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/sound/SoundChannels.h"
+#include "game/screens/developer/DeveloperKeys.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/GameHelpers.h"
 
 namespace {
 LetterStageMaker g_letterPlayerMaker = nullptr;
-constexpr int kKeyControl = 0x11;
 }  // namespace
 
 void CLetterTestScene::SetScriptPlayerMaker(LetterStageMaker maker) { g_letterPlayerMaker = maker; }

@@ -3,11 +3,8 @@
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/app/Keyboard.h"
 #include "engine/graphics/ScreenRenderer.h"
+#include "game/screens/developer/DeveloperKeys.h"
 #include "game/shell/GameMain.h"
-
-namespace {
-constexpr int kKeyLeft = 0x25, kKeyRight = 0x27;
-}  // namespace
 
 void CTextSampleScene::Start() {
   m_Help.GetFont()->SetSize(16, 0);

@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr int kFields = 15;
+constexpr int kCgFields = 15;
 constexpr int kCountX[6] = {102, 222, 343, 463, 582, 703};
 constexpr int kCountY[4] = {91, 212, 331, 452};
 constexpr int kSeparatorCell = 10;
-constexpr int kMaxCells = CGalleryGridScene::kPages * CGalleryGridScene::kCells;
 
 }  // namespace
 
@@ -52,14 +51,14 @@ std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& 
   std::vector<std::unique_ptr<CCgGalleryEntry>> entries;
   CCsvReader reader;
   if (!reader.LoadFile(path.c_str())) return entries;
-  std::string fields[kFields];
+  std::string fields[kCgFields];
   std::unique_ptr<CCgGalleryEntry> entry;
   bool rowsCut = false;
-  while (reader.ReadFields(kFields, fields)) {
+  while (reader.ReadFields(kCgFields, fields)) {
     if (fields[0] == "#p") {
       // The pages show so many cells: what follows could never be seen, and is not read.
-      if (entries.size() >= static_cast<size_t>(kMaxCells)) {
-        DebugPrintf("LoadCgCategory() セルが多すぎるため%d個目以降を読みません <%s>", kMaxCells + 1, path.c_str());
+      if (entries.size() >= static_cast<size_t>(CGalleryGridScene::kMaxCells)) {
+        DebugPrintf("LoadCgCategory() セルが多すぎるため%d個目以降を読みません <%s>", CGalleryGridScene::kMaxCells + 1, path.c_str());
         break;
       }
       entry = std::make_unique<CCgGalleryEntry>();
@@ -91,7 +90,7 @@ std::vector<std::unique_ptr<CCgGalleryEntry>> LoadCgCategory(const std::string& 
       row.seen = config.m_CgSeen[static_cast<size_t>(row.number)] != 0;
     }
     row.picture = MakePath(fields[1], "", "bmp");
-    for (int i = 2; i < kFields && !fields[i].empty(); ++i) row.layers.push_back(MakePath(fields[i], "", "bmp"));
+    for (int i = 2; i < kCgFields && !fields[i].empty(); ++i) row.layers.push_back(MakePath(fields[i], "", "bmp"));
     ++entry->totalCount;
     if (row.seen) ++entry->seenCount;
     if (row.seen && entry->thumbnailRow < 0) entry->thumbnailRow = static_cast<int>(entry->rows.size());

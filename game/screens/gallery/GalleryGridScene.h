@@ -19,6 +19,7 @@ class CGalleryGridScene : public CScene {
   static constexpr int kCategories = 6;
   static constexpr int kPages = 3;
   static constexpr int kCells = 24;
+  static constexpr int kMaxCells = kPages * kCells;
   static constexpr int kButtons = 10;
   static constexpr int kBackButton = 9;
   static constexpr int kMinOpacity = 128;

@@ -13,9 +13,8 @@
 
 namespace {
 
-constexpr int kFields = 5;
+constexpr int kReplayFields = 5;
 constexpr int kStopFadeMs = 500;
-constexpr int kMaxCells = CGalleryGridScene::kPages * CGalleryGridScene::kCells;
 
 class CMainScreenReplayLink : public IReplayGameLink {
  public:
@@ -59,11 +58,11 @@ std::vector<std::unique_ptr<CReplayGalleryEntry>> LoadReplayCategory(const std::
   std::vector<std::unique_ptr<CReplayGalleryEntry>> entries;
   CCsvReader reader;
   if (!reader.LoadFile(path.c_str())) return entries;
-  std::string fields[kFields];
-  while (reader.ReadFields(kFields, fields)) {
+  std::string fields[kReplayFields];
+  while (reader.ReadFields(kReplayFields, fields)) {
     // The pages show so many cells: what follows could never be seen, and is not read.
-    if (entries.size() >= static_cast<size_t>(kMaxCells)) {
-      DebugPrintf("LoadReplayCategory() セルが多すぎるため%d個目以降を読みません <%s>", kMaxCells + 1, path.c_str());
+    if (entries.size() >= static_cast<size_t>(CGalleryGridScene::kMaxCells)) {
+      DebugPrintf("LoadReplayCategory() セルが多すぎるため%d個目以降を読みません <%s>", CGalleryGridScene::kMaxCells + 1, path.c_str());
       break;
     }
     auto entry = std::make_unique<CReplayGalleryEntry>();

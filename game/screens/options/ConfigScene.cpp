@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/DebugLog.h"
 #include "game/screens/options/ChoiceConfigPage.h"
 #include "game/screens/options/LinkConfigPage.h"
@@ -12,8 +13,6 @@
 #include "game/shell/GameMain.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 const POINT kOptionPositions[CConfigScene::kOptionButtons] = {
     {424, 12}, {496, 12}, {568, 12}, {640, 12}, {712, 12}, {424, 40}, {568, 40}, {712, 40}, {640, 40},

@@ -1,10 +1,10 @@
 #include "game/screens/options/HelpScene.h"
 
+#include "engine/effects/TransitionColors.h"
 #include "game/shell/GameMain.h"
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kSeparatorCell = 13;
 
 struct TopicRow {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kBarLeft = 245;
+constexpr int kSoundBarLeft = 245;
 constexpr int kMusicGroup = 0;
 constexpr int kEffectGroup = 1;
 
@@ -144,8 +144,8 @@ void CSoundConfigPage::Update() {
   CConfigData& config = _Config();
   if (_IsLeftHeld()) {
     for (const VolumeRow& row : kVolumes) {
-      if (!IsOnBar(m_BarFill, kBarLeft, row.fillTop, x, y)) continue;
-      config.*row.field = BarValueAt(x, kBarLeft, m_BarFill.GetSize().first);
+      if (!IsOnBar(m_BarFill, kSoundBarLeft, row.fillTop, x, y)) continue;
+      config.*row.field = BarValueAt(x, kSoundBarLeft, m_BarFill.GetSize().first);
       Refresh();
     }
   }
@@ -180,7 +180,7 @@ void CSoundConfigPage::Draw() {
   for (CConfigButton& button : m_TestButtons) paint.Button(button);
   for (const VolumeRow& row : kVolumes) paint.Image(m_BarBack, row.back.x, row.back.y);
   const CConfigData& config = _Config();
-  for (const VolumeRow& row : kVolumes) paint.Fill(m_BarFill, kBarLeft, row.fillTop, config.*row.field);
+  for (const VolumeRow& row : kVolumes) paint.Fill(m_BarFill, kSoundBarLeft, row.fillTop, config.*row.field);
   for (CConfigButton& arrow : m_Arrows) paint.Button(arrow);
 }
 

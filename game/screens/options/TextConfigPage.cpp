@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/effects/TransitionColors.h"
 #include "game/screens/options/ConfigScene.h"
 #include "game/shell/GameMain.h"
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
-constexpr int kBarLeft = 269;
+constexpr int kTextBarLeft = 269;
 
 const char* const kLines[CTextConfigPage::kSampleLines] = {
     "「お兄ちゃん、このくらいの速さでいいかな？」",
@@ -192,9 +192,9 @@ void CTextConfigPage::Update() {
 void CTextConfigPage::_UpdateBars(int x, int y) {
   CConfigData& config = _Config();
   for (int s = 0; s < 3; ++s) {
-    if (!IsOnBar(m_BarFill, kBarLeft, kBars[s].fillTop, x, y)) continue;
+    if (!IsOnBar(m_BarFill, kTextBarLeft, kBars[s].fillTop, x, y)) continue;
     int32_t& value = config.*kBars[s].field;
-    const int next = BarValueAt(x, kBarLeft, m_BarFill.GetSize().first);
+    const int next = BarValueAt(x, kTextBarLeft, m_BarFill.GetSize().first);
     if (next == value) continue;
     value = next;
     if (s != kOpacity) ApplySampleSpeed();
@@ -239,7 +239,7 @@ void CTextConfigPage::Draw() {
   for (CConfigButton& button : m_Switches) paint.Button(button);
   for (const BarRow& bar : kBars) paint.Image(m_BarBack, bar.backX, bar.backY);
   const CConfigData& config = _Config();
-  for (const BarRow& bar : kBars) paint.Fill(m_BarFill, kBarLeft, bar.fillTop, config.*bar.field);
+  for (const BarRow& bar : kBars) paint.Fill(m_BarFill, kTextBarLeft, bar.fillTop, config.*bar.field);
   for (CConfigButton& arrow : m_Arrows) paint.Button(arrow);
 }
 

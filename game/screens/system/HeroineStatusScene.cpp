@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/effects/TransitionColors.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/screens/system/StatusPageButtons.h"
 #include "game/shell/GameMain.h"
@@ -13,8 +14,6 @@
 #include "game/shell/data/SaveData.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaque = 0xFFFFFFFFu;
 
 // Play-data ints the page reads.
 constexpr int kFullness = 67;
@@ -73,11 +72,7 @@ const CounterRow kCounterRows[HeroineStatusFigures::kCounters] = {
     {2186, 0, {Is(1, 8)}},
 };
 
-struct ButtonRow {
-  int column;
-  POINT at;
-};
-constexpr ButtonRow kButtonRows[CHeroineStatusScene::kButtonCount] = {
+constexpr StatusButtonRow kHeroineButtonRows[CHeroineStatusScene::kButtonCount] = {
     {0, {584, 10}}, {2, {64, 520}}, {3, {264, 520}}, {4, {590, 550}}};
 
 constexpr const char* kBackgrounds[2] = {"obj\\k000_000.bmp", "obj\\k000_007.bmp"};
@@ -166,13 +161,7 @@ CHeroineStatusScene::~CHeroineStatusScene() = default;
 
 void CHeroineStatusScene::Start() {
   m_ButtonSheet.LoadFile("obj\\k000_008.bmp", false, false);
-  for (int i = 0; i < kButtonCount; ++i) {
-    CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
-    const int c = kButtonRows[i].column;
-    button.Create(&m_ButtonSheet, 5, 5, c, 0, c, 1, c, 2, c, 3, c, 4);
-    button.SetPosition(kButtonRows[i].at.x, kButtonRows[i].at.y);
-    button.SetMomentary(true);
-  }
+  CreateStatusPageButtons(m_ButtonSheet, m_Buttons, kHeroineButtonRows);
   // The tabs are a pair of radio buttons.
   for (int tab : {kTab0Button, kTab1Button}) {
     m_Buttons[static_cast<size_t>(tab)].SetMomentary(false);
@@ -214,8 +203,8 @@ void CHeroineStatusScene::Update() {
 }
 
 void CHeroineStatusScene::Draw() {
-  m_Background.Draw(0, 0, kOpaque);
-  for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaque);
+  m_Background.Draw(0, 0, kOpaqueWhite);
+  for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaqueWhite);
   CMainGameScreen* screen = m_Game->GetMainGameScreen();
   if (screen == nullptr) return;
   const HeroineStatusFigures f = ReadHeroineStatus(*screen->GetPlayData());
@@ -225,12 +214,12 @@ void CHeroineStatusScene::Draw() {
     _DrawCounters(f);
   _DrawRightColumn(f);
   for (int i = 0; i < 3; ++i)
-    if (f.extras[static_cast<size_t>(i)]) m_Extras[static_cast<size_t>(i)].Draw(kExtraPlaces[i].x, kExtraPlaces[i].y, kOpaque);
-  m_Conditions.DrawCell(f.conditionCell, 0, 632, 372, kOpaque);
+    if (f.extras[static_cast<size_t>(i)]) m_Extras[static_cast<size_t>(i)].Draw(kExtraPlaces[i].x, kExtraPlaces[i].y, kOpaqueWhite);
+  m_Conditions.DrawCell(f.conditionCell, 0, 632, 372, kOpaqueWhite);
   if (m_Knob.IsCreated()) {
     const int width = m_Knob.GetSize().first;
     for (int i = 0; i < 3; ++i)
-      m_Knob.Draw(SliderKnobX(i, f.sliders[static_cast<size_t>(i)], width), kSliderY[i], kOpaque);
+      m_Knob.Draw(SliderKnobX(i, f.sliders[static_cast<size_t>(i)], width), kSliderY[i], kOpaqueWhite);
   }
 }
 
@@ -239,7 +228,7 @@ void CHeroineStatusScene::_DrawLabels(const HeroineStatusFigures& f) {
     if (!f.labels[static_cast<size_t>(k)]) continue;
     POINT at = k <= 16 ? POINT{64, 100 + 24 * k} : POINT{272, 100 + 24 * (k - 17)};
     if (k == 26) at = POINT{272, 315};
-    m_Labels.DrawCell(k, 0, at.x, at.y, kOpaque);
+    m_Labels.DrawCell(k, 0, at.x, at.y, kOpaqueWhite);
   }
 }
 
@@ -251,7 +240,7 @@ void CHeroineStatusScene::_DrawCounters(const HeroineStatusFigures& f) {
     const int x0 = left ? 148 : 348;
     const POINT places[] = {{x0, y}, {x0 + 16, y}, {x0 + 32, y}, {x0 + 48, y}, {x0 + 64, y}};
     DrawDigitPlaces(m_CounterDigits, f.counters[static_cast<size_t>(k)], places);
-    if (!f.available[static_cast<size_t>(k)]) m_Locks.DrawCell(left ? 0 : 1, row, left ? 50 : 255, y, kOpaque);
+    if (!f.available[static_cast<size_t>(k)]) m_Locks.DrawCell(left ? 0 : 1, row, left ? 50 : 255, y, kOpaqueWhite);
   }
 }
 
@@ -276,8 +265,8 @@ void CHeroineStatusScene::_DrawRightColumn(const HeroineStatusFigures& f) {
   const POINT most[] = {{660, 492}, {675, 492}, {690, 492}};
   DrawDigitPlaces(m_ColumnDigits, 200, most);
   three(f.percentScore, 518);
-  for (int y : {324, 348, 396}) m_ColumnDigits.DrawCell(10, 0, 688, y, kOpaque);
-  m_Separator.Draw(645, 492, kOpaque);
+  for (int y : {324, 348, 396}) m_ColumnDigits.DrawCell(10, 0, 688, y, kOpaqueWhite);
+  m_Separator.Draw(645, 492, kOpaqueWhite);
 }
 
 void CHeroineStatusScene::Restore() {

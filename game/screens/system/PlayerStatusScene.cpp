@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects/TransitionColors.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/screens/system/StatusPageButtons.h"
 #include "game/shell/GameMain.h"
@@ -9,8 +10,6 @@
 #include "game/shell/data/SaveData.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaque = 0xFFFFFFFFu;
 
 // Play-data ints the page reads.
 constexpr int kAbility = 2346;
@@ -35,11 +34,7 @@ constexpr POINT kMoneyPlaces[] = {{228, 431}, {250, 435}, {275, 432}, {299, 435}
                                   {323, 431}, {347, 435}, {372, 431}};
 constexpr POINT kActionPlaces[] = {{325, 473}, {348, 477}, {370, 473}};
 
-struct ButtonRow {
-  int column;
-  POINT at;
-};
-constexpr ButtonRow kButtonRows[CPlayerStatusScene::kButtonCount] = {{1, {584, 10}}, {4, {592, 539}}};
+constexpr StatusButtonRow kPlayerButtonRows[CPlayerStatusScene::kButtonCount] = {{1, {584, 10}}, {4, {592, 539}}};
 
 }  // namespace
 
@@ -101,13 +96,7 @@ void CPlayerStatusScene::Start() {
   m_Stage.Init(&m_StageSheet, 8, 1);
   m_SmallDigits.Init(&m_SmallDigitSheet, 11, 1);
   m_Level.Init(&m_LevelSheet, 5, 1);
-  for (int i = 0; i < kButtonCount; ++i) {
-    CFlashImageButton& button = m_Buttons[static_cast<size_t>(i)];
-    const int c = kButtonRows[i].column;
-    button.Create(&m_ButtonSheet, 5, 5, c, 0, c, 1, c, 2, c, 3, c, 4);
-    button.SetPosition(kButtonRows[i].at.x, kButtonRows[i].at.y);
-    button.SetMomentary(true);
-  }
+  CreateStatusPageButtons(m_ButtonSheet, m_Buttons, kPlayerButtonRows);
 }
 
 void CPlayerStatusScene::Update() {
@@ -119,35 +108,35 @@ void CPlayerStatusScene::Update() {
 }
 
 void CPlayerStatusScene::Draw() {
-  m_Background.Draw(0, 0, kOpaque);
-  m_Panel.Draw(288, 152, kOpaque);
+  m_Background.Draw(0, 0, kOpaqueWhite);
+  m_Panel.Draw(288, 152, kOpaqueWhite);
   CMainGameScreen* screen = m_Game->GetMainGameScreen();
   if (screen != nullptr) {
     const PlayerStatusFigures f = ReadPlayerStatus(*screen->GetPlayData());
-    m_Level.DrawCell(5 - f.abilityLevel, 0, 371, 151, kOpaque);
+    m_Level.DrawCell(5 - f.abilityLevel, 0, 371, 151, kOpaqueWhite);
     DrawDigitPlaces(m_Digits, f.abilityProgress, kProgressPlaces);
     DrawDigitPlaces(m_Digits, f.pay, kPayPlaces);
     DrawDigitPlaces(m_Digits, f.jobsLeft, kJobsLeftPlaces);
-    m_Digits.DrawCell(10, 0, 394, 275, kOpaque);
+    m_Digits.DrawCell(10, 0, 394, 275, kOpaqueWhite);
     DrawDigitPlaces(m_Digits, f.pointsToNextRank, kPointsPlaces);
     DrawDigitPlaces(m_Digits, f.workAmount, kWorkAmountPlaces);
     DrawDigitPlaces(m_Digits, f.workTotal, kWorkTotalPlaces);
     DrawDigitPlaces(m_Digits, f.money, kMoneyPlaces);
-    m_Digits.DrawCell(11, 0, 394, 438, kOpaque);
+    m_Digits.DrawCell(11, 0, 394, 438, kOpaqueWhite);
     DrawDigitPlaces(m_Digits, f.actionPoints, kActionPlaces);
-    m_Rank.DrawCell(f.rank, 0, 288, 112, kOpaque);
+    m_Rank.DrawCell(f.rank, 0, 288, 112, kOpaqueWhite);
     for (int i = 0; i < 4; ++i) {
       const PlayerStatusFigures::Friend& k = f.friends[static_cast<size_t>(i)];
       const int y = 110 + 96 * i;
-      m_Stage.DrawCell(k.stage, 0, 650, y, kOpaque);
-      m_SmallDigits.DrawCell(k.level % 10, 0, 696, y + 24, kOpaque);
+      m_Stage.DrawCell(k.stage, 0, 650, y, kOpaqueWhite);
+      m_SmallDigits.DrawCell(k.level % 10, 0, 696, y + 24, kOpaqueWhite);
       const POINT remainder[] = {{660, y + 47}, {678, y + 47}, {696, y + 47}};
       const POINT rating[] = {{660, y + 72}, {678, y + 72}, {696, y + 72}};
       DrawDigitPlaces(m_SmallDigits, k.remainder, remainder);
       DrawDigitPlaces(m_SmallDigits, k.rating, rating);
     }
   }
-  for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaque);
+  for (CFlashImageButton& button : m_Buttons) button.Draw(kOpaqueWhite);
 }
 
 void CPlayerStatusScene::Restore() {

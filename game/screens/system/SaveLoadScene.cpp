@@ -5,10 +5,11 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/Matrix.h"
+#include "engine/foundation/PlainFile.h"
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
-#include "engine/foundation/PlainFile.h"
+#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/File.h"
 
 namespace {
@@ -17,10 +18,9 @@ constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyEscape = 0x1B;
 
 // Play-data ints a slot shows.
-constexpr int kYear = 169, kMonth = 170, kWeek = 171;
-constexpr int kFullness = 67;
-constexpr int kMoney = 2337;
-constexpr int kRankPoints = 2344;
+constexpr int kFullnessInt = 67;
+constexpr int kMoneyInt = 2337;
+constexpr int kRankPointsInt = 2344;
 constexpr int kMoneyLimit = 9999999;
 constexpr int kResetMoney = 160;  // what a reset game starts with
 
@@ -47,7 +47,7 @@ constexpr POINT kFullnessPlaces[4][3] = {{{301, 212}, {316, 208}, {331, 211}},
                                          {{706, 465}, {721, 461}, {736, 464}}};
 // Given for the top-left quarter; the others are moved by kQuarterShift.
 constexpr POINT kUnits[5] = {{265, 135}, {313, 137}, {345, 136}, {346, 212}, {344, 255}};
-constexpr POINT kMoneyPlaces[7] = {{246, 252}, {260, 249}, {274, 247}, {288, 251},
+constexpr POINT kSlotMoneyPlaces[7] = {{246, 252}, {260, 249}, {274, 247}, {288, 251},
                                    {302, 247}, {316, 251}, {330, 248}};
 constexpr POINT kQuarterShift[4] = {{0, 0}, {0, 253}, {405, 0}, {405, 253}};
 // The save date: two places each for the year, month, day, hour and minute.
@@ -240,9 +240,9 @@ bool CSaveLoadScene::WriteSlot(int slot) {
     fresh.Reset();
     fresh.m_HasGame = 1;
     CPlayData& data = *fresh.GetPlayData();
-    const int64_t money = int64_t{data.GetInt(kMoney)} + running.GetPlayData()->GetInt(kMoney);
-    data.SetInt(kMoney, static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMoneyLimit)));
-    data.SetInt(kRankPoints, running.GetPlayData()->GetInt(kRankPoints));
+    const int64_t money = int64_t{data.GetInt(kMoneyInt)} + running.GetPlayData()->GetInt(kMoneyInt);
+    data.SetInt(kMoneyInt, static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMoneyLimit)));
+    data.SetInt(kRankPointsInt, running.GetPlayData()->GetInt(kRankPointsInt));
   } else {
     fresh.CopyFrom(running);
   }
@@ -630,14 +630,14 @@ void CSaveLoadScene::_DrawSlot(int slot, const Matrix4* page) {
   if (save.m_ClearTag != 0) paint.Image(m_CarriedOverBadge, kCarriedOver[q]);
   for (int i = 0; i < 5; ++i) paint.Cell(m_Units, i, Shifted(kUnits[i], q));
   CPlayData& data = *m_Slots[s]->GetPlayData();
-  paint.Cell(m_Ranks, RankOfTotal(data.GetInt(kRankPoints)), kRankBadge[q]);
-  paint.Number(m_SmallDigits, std::clamp(ShownYear(data.GetInt(kYear), data.GetInt(kMonth)), 0, 99), kYearPlaces[q]);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMonth), 0, 99), kMonthPlaces[q]);
-  paint.Cell(m_SmallDigits, std::max(data.GetInt(kWeek), 0) % 10, kWeekPlace[q]);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kFullness), 0, 999), kFullnessPlaces[q]);
+  paint.Cell(m_Ranks, RankOfTotal(data.GetInt(kRankPointsInt)), kRankBadge[q]);
+  paint.Number(m_SmallDigits, std::clamp(ShownYear(data.GetInt(kYearInt), data.GetInt(kMonthInt)), 0, 99), kYearPlaces[q]);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMonthInt), 0, 99), kMonthPlaces[q]);
+  paint.Cell(m_SmallDigits, std::max(data.GetInt(kWeekInt), 0) % 10, kWeekPlace[q]);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kFullnessInt), 0, 999), kFullnessPlaces[q]);
   POINT money[7];
-  for (int i = 0; i < 7; ++i) money[i] = Shifted(kMoneyPlaces[i], q);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMoney), 0, kMoneyLimit), money);
+  for (int i = 0; i < 7; ++i) money[i] = Shifted(kSlotMoneyPlaces[i], q);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMoneyInt), 0, kMoneyLimit), money);
 }
 
 void CSaveLoadScene::_LoadThumbnail(int slot) {

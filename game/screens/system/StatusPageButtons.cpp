@@ -2,6 +2,17 @@
 
 #include "game/shell/GameMain.h"
 
+void CreateStatusPageButtons(CImage& sheet, std::span<CFlashImageButton> buttons,
+                             std::span<const StatusButtonRow> rows) {
+  for (size_t i = 0; i < buttons.size() && i < rows.size(); ++i) {
+    CFlashImageButton& button = buttons[i];
+    const int c = rows[i].column;
+    button.Create(&sheet, 5, 5, c, 0, c, 1, c, 2, c, 3, c, 4);
+    button.SetPosition(rows[i].at.x, rows[i].at.y);
+    button.SetMomentary(true);
+  }
+}
+
 int UpdateStatusPageButtons(CGameMain* game, std::span<CFlashImageButton> buttons) {
   int clicked = -1;
   if (game->IsSceneBusy()) {

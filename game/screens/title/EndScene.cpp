@@ -1,12 +1,12 @@
 #include "game/screens/title/EndScene.h"
 
+#include "engine/effects/TransitionColors.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kBlackFrames = 100;
 constexpr int kSoundFadeMs = 900;
 

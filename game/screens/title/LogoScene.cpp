@@ -1,11 +1,11 @@
 #include "game/screens/title/LogoScene.h"
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/RandomMT.h"
 #include "game/shell/GameMain.h"
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kVoiceGroup = 2;
 constexpr int kLogoFrames = 200;
 constexpr int kNoticeFrames = 400;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/Matrix.h"
 #include "game/screens/title/TitleScene.h"
 #include "game/shell/GameMain.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kQuitDialogKind = 2;
 constexpr int kTitleSoundFadeMs = 500;
 

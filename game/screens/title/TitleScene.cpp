@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/SinTable.h"
 #include "engine/graphics/ImageSoft.h"
@@ -11,8 +12,6 @@
 #include "game/shell/GameMain.h"
 
 namespace {
-
-constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
 // The swinging picture's unrotated top-left corner.
 constexpr int kSwingX = 264;

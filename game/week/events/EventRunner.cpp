@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int kLetterCategory = 23, kLetterNumber = 1;
-// The two letter counters the letter selection reads.
-constexpr int kIntLetterCounter1 = 9, kIntLetterCounter2 = 10;
-
 void RaiseInt(CParamBlock& params, int k) {
   params.SetInt(k, static_cast<int32_t>(static_cast<uint32_t>(params.GetInt(k)) + 1u));
 }

@@ -12,15 +12,11 @@ namespace {
 
 using Candidates = std::vector<EventRecord*>;
 
-constexpr int kLetterCategory = 23, kLetterNumber = 1;
-
 // Parameter-block ints the selection reads and the letter outcome it writes.
 enum : int {
   kIntSecondLetter = 1,
   kIntLetterSuccess = 2,  // ints 2..7: success, active, level, help, topic, favourite
   kIntHeroineValue = 8,
-  kIntLetterCounter1 = 9,
-  kIntLetterCounter2 = 10,
   kIntPersonality = 2113,
   kIntHeroineValue2 = 2114,
   kIntMood = 2115,

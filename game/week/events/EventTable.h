@@ -63,6 +63,10 @@ struct EventRecord {
 constexpr int kMaxEventChoices = 5;
 // Longest row read; a longer one is skipped with a log line.
 constexpr size_t kMaxEventLineBytes = 1024;
+// The letter of the week is the event (23, 1); the runner raises or clears two parameter-block
+// counters after it, and the letter selection reads them.
+constexpr int kLetterCategory = 23, kLetterNumber = 1;
+constexpr int kIntLetterCounter1 = 9, kIntLetterCounter2 = 10;
 
 class CEventTable {
  public:

@@ -3,19 +3,14 @@
 #include "engine/foundation/Matrix.h"
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
+#include "game/week/flow/PlacedPicture.h"
+#include "game/week/scene/CalendarInts.h"
 
 namespace {
 
-constexpr int kYearInt = 169;
-constexpr int kMonthInt = 170;
 constexpr int kDigitColumns = 10;
 
-struct Placed {
-  const char* path;
-  int x, y;
-};
-
-constexpr Placed kPieces[CDateCard::kPieceCount] = {
+constexpr PlacedPicture kPieces[CDateCard::kPieceCount] = {
     {"obj\\d000_000.bmp", 0, 0},   {"obj\\d000_001.bmp", 0, 464},   {"obj\\d000_002.bmp", 480, 232},
     {"obj\\d000_004.bmp", 188, 184}, {"obj\\d000_005.bmp", 344, 360},
 };

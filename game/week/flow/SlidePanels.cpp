@@ -3,23 +3,17 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/PathUtil.h"
 #include "game/shell/data/SaveData.h"
+#include "game/week/flow/PlacedPicture.h"
+#include "game/week/scene/CalendarInts.h"
 
 namespace {
 
 constexpr int kNumeralColumns = 12;
-constexpr int kYearInt = 169;
-constexpr int kMonthInt = 170;
-constexpr int kWeekInt = 171;
 
 // The panels that show: each loads obj\e000_NNN.bmp with NNN its number + 5.
 constexpr int kPicturedPanels[] = {1, 9, 20, 22};
 
-struct Placed {
-  const char* path;
-  int x, y;
-};
-
-constexpr Placed kLabels[CSlidePanels::kLabelCount] = {
+constexpr PlacedPicture kLabels[CSlidePanels::kLabelCount] = {
     {"obj\\e000_002.bmp", 56, 36},
     {"obj\\e000_003.bmp", 128, 52},
     {"obj\\e000_004.bmp", 180, 48},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
@@ -18,21 +19,16 @@
 
 namespace {
 
-constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr D3DCOLOR kDimColour = 0x80000000u;
 constexpr const char kVoiceProbe[] = "hint_voice\\cu_0000.ogg";
 constexpr const char kChainedVoice[] = "hint_voice\\pa_0036.ogg";
 constexpr const char kFollowingVoice[] = "hint_voice\\cu_0038.ogg";
 enum Setting : int { kTabSetting = 0, kRowSetting = 1, kSortSetting = 2, kFilterSetting = 3 };
 
-struct Place {
-  int x, y;
-};
-
-constexpr Place kTabPlaces[CHintWindow::kTabCount] = {{160, 8}, {264, 8}, {368, 8}, {472, 8}, {576, 8}, {680, 8}};
-constexpr Place kOptionPlaces[CHintWindow::kOptionCount] = {{176, 544}, {288, 544}, {400, 544}, {560, 544}};
-constexpr Place kClosePlace = {672, 544};
-constexpr Place kScrollPlaces[2] = {{717, 56}, {717, 480}};
+constexpr POINT kTabPlaces[CHintWindow::kTabCount] = {{160, 8}, {264, 8}, {368, 8}, {472, 8}, {576, 8}, {680, 8}};
+constexpr POINT kOptionPlaces[CHintWindow::kOptionCount] = {{176, 544}, {288, 544}, {400, 544}, {560, 544}};
+constexpr POINT kClosePlace = {672, 544};
+constexpr POINT kScrollPlaces[2] = {{717, 56}, {717, 480}};
 constexpr int kRowStep = 80;
 constexpr int kRowPictureX = 176, kRowPictureY = 56;
 constexpr int kBadgeX = 504, kRowButtonX = 608, kVoiceIconX = 128, kRowMarkY = 64;
@@ -46,7 +42,7 @@ const int* GroupOf(int eventId) {
   return nullptr;
 }
 
-void CreateButton(CFlashImageButton& button, CImage& sheet, int columns, int column, Place place) {
+void CreateButton(CFlashImageButton& button, CImage& sheet, int columns, int column, POINT place) {
   button.Create(&sheet, columns, 5, column, 0, column, 1, column, 2, column, 3, column, 4);
   button.SetPosition(place.x, place.y);
 }
@@ -563,7 +559,7 @@ void CHintWindow::_UpdateScrollBar(int x, int y) {
 void CHintWindow::Draw() {
   if (m_Owner == nullptr || m_State == kClosed) return;
   const bool moving = IsAnimating();
-  const D3DCOLOR colour = moving ? static_cast<D3DCOLOR>(m_Fade.GetValue()) << 24 | 0xFFFFFFu : kWhite;
+  const D3DCOLOR colour = moving ? static_cast<D3DCOLOR>(m_Fade.GetValue()) << 24 | 0xFFFFFFu : kOpaqueWhite;
   const int dy = moving ? m_Slide.GetValue() : 0;
   Matrix4 shift;
   MatrixTranslation(shift, 0.0f, static_cast<float>(dy), 0.0f);

@@ -14,8 +14,6 @@ constexpr int kMoneyInt = 2337;
 constexpr int kHappeningInt = 2373;
 constexpr int kHappeningCostly = 7;
 constexpr int kFollowUpCategory = 53;
-constexpr int kMusic = 0;
-constexpr int kMusicFadeMs = 800;
 
 constexpr unsigned Bit(PendingResult::Field field) { return 1u << field; }
 
@@ -134,7 +132,7 @@ bool CRatHomeChoiceAction::_RunStep(int step) {
     }
     case 4:
       if (m_Owner->IsEventDefined(kFollowUpCategory, 0)) {
-        if (CTalkScene* talk = _Talk()) talk->StopSoundKind(kMusic, kMusicFadeMs);
+        if (CTalkScene* talk = _Talk()) talk->StopSoundKind(CRatHomeScene::kMusicGroup, CRatHomeScene::kMusicFadeMs);
       }
       m_Owner->StartEvent(kFollowUpCategory, 0);
       return true;

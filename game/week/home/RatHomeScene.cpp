@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kMusic = 0;
-constexpr int kMusicFadeMs = 800;
-
 using SceneMaker = std::unique_ptr<CGameScene> (*)(CRatHomeScene* container);
 
 template <class Scene>
@@ -69,7 +66,7 @@ void CRatHomeTransit::Draw() { ClearScreenBlack(); }
 
 void CRatHomeLeave::Start() {
   m_Counter = 0;
-  if (CTalkScene* talk = m_Container->GetTalkScene()) talk->StopSoundKind(kMusic, kMusicFadeMs);
+  if (CTalkScene* talk = m_Container->GetTalkScene()) talk->StopSoundKind(CRatHomeScene::kMusicGroup, CRatHomeScene::kMusicFadeMs);
   if (m_Owner != nullptr) m_Owner->HideAllPanels();
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/effects/TransitionColors.h"
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/Matrix.h"
 #include "game/scenario/talk/TalkScene.h"
@@ -12,11 +13,9 @@
 
 namespace {
 
-constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr int kLeaveFrames = 30;
 constexpr int kActionFrames = 20;
 constexpr int kHomePanel = 9;
-constexpr int kMusic = 0;
 constexpr const char kHomeMusic[] = "bgm\\bgm_001.ogg";
 constexpr int kBackdropKey = 100;
 constexpr int kDimKey = 101;
@@ -228,10 +227,10 @@ void CRatHomeScreen::Start() {
 
   // The home music goes on across the visits to the actions.
   if (!talk->IsMusicPlaying(kHomeMusic)) {
-    talk->SetSoundFile(kMusic, 0, kHomeMusic);
-    talk->SetSoundVolume(kMusic, 0, 80);
-    talk->SetSoundPan(kMusic, 0, 0);
-    talk->PlaySound(kMusic, 0, 0, 0);
+    talk->SetSoundFile(CRatHomeScene::kMusicGroup, 0, kHomeMusic);
+    talk->SetSoundVolume(CRatHomeScene::kMusicGroup, 0, 80);
+    talk->SetSoundPan(CRatHomeScene::kMusicGroup, 0, 0);
+    talk->PlaySound(CRatHomeScene::kMusicGroup, 0, 0, 0);
   }
 
   ShowCard(0);
@@ -625,8 +624,8 @@ void CRatHomeScreen::Draw() {
   const int offset = m_SlideState == kSliding ? m_Slide.GetValue() : 0;
   Matrix4 shift;
   MatrixTranslation(shift, static_cast<float>(offset), 0.0f, 0.0f);
-  m_Panel.Draw(0 + offset, 152, kWhite);
-  for (CImageButton& button : m_Buttons) button.DrawTransformed(kWhite, shift);
+  m_Panel.Draw(0 + offset, 152, kOpaqueWhite);
+  for (CImageButton& button : m_Buttons) button.DrawTransformed(kOpaqueWhite, shift);
   for (CItemPopup& popup : m_Popups) popup.Draw();
 }
 

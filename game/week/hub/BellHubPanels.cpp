@@ -15,16 +15,12 @@ const char kAbilityFile[] = "obj\\h001_003.bmp";
 const char kLevelFile[] = "obj\\h003_000.bmp";
 const char kGradeFile[] = "obj\\h001_004.bmp";
 
-struct Place {
-  int x, y;
-};
-
 using Pieces = std::vector<CBellHubPanels::Piece>;
 
 // The digits of a value from the ones digit leftwards, one place each: the ones digit always, a
 // higher digit only when the value has it.
 template <size_t N>
-void AddNumber(Pieces& out, int64_t value, const Place (&places)[N]) {
+void AddNumber(Pieces& out, int64_t value, const POINT (&places)[N]) {
   if (value < 0) value = 0;
   for (size_t k = 0; k < N; ++k) {
     if (k > 0 && value == 0) break;
@@ -46,7 +42,7 @@ void AddSymbol(Pieces& out, int symbol, int x, int y) { out.push_back({CBellHubP
 
 // Action points, slash, 300.
 void AddApBlock(Pieces& out, int ap) {
-  static const Place kAp[] = {{710, 39}, {697, 41}, {684, 38}};
+  static const POINT kAp[] = {{710, 39}, {697, 41}, {684, 38}};
   AddNumber(out, ap, kAp);
   AddSymbol(out, CBellHubPanels::kSlash, 723, 40);
   out.push_back({CBellHubPanels::kDigits, 3, 734, 40});
@@ -58,7 +54,7 @@ void AddApBlock(Pieces& out, int ap) {
 void AddCostBlock(Pieces& out, int cost, int ap) {
   out.push_back({CBellHubPanels::kDigits, cost % 10, 710, 39});
   AddSymbol(out, CBellHubPanels::kSlash, 723, 40);
-  static const Place kAp[] = {{762, 41}, {749, 38}, {734, 40}};
+  static const POINT kAp[] = {{762, 41}, {749, 38}, {734, 40}};
   AddNumber(out, ap, kAp);
 }
 
@@ -85,16 +81,16 @@ std::vector<CBellHubPanels::Piece> CBellHubPanels::Contents(int i, const CParamB
       if (params.m_HappeningKind != 0) out.push_back({kHappening, 0, 488, 108});
       out.push_back({kDigits, params.GetModeFactor() % 10, 533, 63});
       AddSymbol(out, kMoneySymbol, 547, 63);
-      static const Place kMoney[] = {{534, 90}, {522, 87}, {508, 90}, {496, 86}, {484, 89}, {470, 86}, {457, 91}};
+      static const POINT kMoney[] = {{534, 90}, {522, 87}, {508, 90}, {496, 86}, {484, 89}, {470, 86}, {457, 91}};
       AddNumber(out, params.m_Money, kMoney);
       AddSymbol(out, kMoneySymbol, 548, 90);
       AddApBlock(out, ap);
       break;
     }
     case 1: {
-      static const Place kWork[] = {{547, 38}, {532, 36}, {517, 38}, {502, 37}};
+      static const POINT kWork[] = {{547, 38}, {532, 36}, {517, 38}, {502, 37}};
       AddNumber(out, params.m_WorkAmount, kWork);
-      static const Place kEvaluation[] = {{547, 62}, {533, 59}, {518, 61}, {503, 60}};
+      static const POINT kEvaluation[] = {{547, 62}, {533, 59}, {518, 61}, {503, 60}};
       const int64_t e = params.m_PendingPoints;
       AddNumber(out, std::llabs(e), kEvaluation);
       if (e < 0) {
@@ -114,7 +110,7 @@ std::vector<CBellHubPanels::Piece> CBellHubPanels::Contents(int i, const CParamB
       break;
     }
     case 3: {
-      static const Place kRatings[CParamBlock::kFriendCount][3] = {{{548, 38}, {533, 34}, {518, 37}},
+      static const POINT kRatings[CParamBlock::kFriendCount][3] = {{{548, 38}, {533, 34}, {518, 37}},
                                                                    {{548, 61}, {531, 60}, {516, 62}},
                                                                    {{546, 88}, {531, 84}, {516, 86}},
                                                                    {{546, 115}, {531, 114}, {518, 116}}};
@@ -125,28 +121,28 @@ std::vector<CBellHubPanels::Piece> CBellHubPanels::Contents(int i, const CParamB
     case 4: {
       out.push_back({kAbility, 0, 504, 34});
       out.push_back({kLevels, LevelIcon(params), 546, 36});
-      static const Place kAbilityDigits[] = {{547, 60}, {533, 58}};
+      static const POINT kAbilityDigits[] = {{547, 60}, {533, 58}};
       AddNumber(out, params.m_JobValue % 100, kAbilityDigits);
       AddCostBlock(out, 5, ap);
       break;
     }
     case 5: {
-      static const Place kMoney[] = {{534, 37}, {522, 35}, {509, 38}, {497, 34}, {483, 38}, {468, 34}, {454, 38}};
+      static const POINT kMoney[] = {{534, 37}, {522, 35}, {509, 38}, {497, 34}, {483, 38}, {468, 34}, {454, 38}};
       AddNumber(out, params.m_Money, kMoney);
       AddSymbol(out, kMoneySymbol, 548, 38);
       AddApBlock(out, ap);
       break;
     }
     case 6: {
-      static const Place kPay[] = {{544, 39}, {531, 39}, {518, 36}};
+      static const POINT kPay[] = {{544, 39}, {531, 39}, {518, 36}};
       AddNumber(out, params.GetPartTimePay(), kPay);
       AddSymbol(out, kMinusSign, 677, 35);
-      static const Place kLoss[] = {{710, 36}, {694, 38}};
+      static const POINT kLoss[] = {{710, 36}, {694, 38}};
       AddNumber(out, params.GetPartTimePenalty(), kLoss);
       out.push_back({kDigits, 1, 480, 61});
       out.push_back({kDigits, 0, 494, 58});
       AddSymbol(out, kSlash, 508, 61);
-      static const Place kAp[] = {{547, 61}, {533, 61}, {520, 62}};
+      static const POINT kAp[] = {{547, 61}, {533, 61}, {520, 62}};
       AddNumber(out, ap, kAp);
       break;
     }

@@ -16,13 +16,9 @@ namespace {
 
 using G = CBellShopScreen;
 
-struct Place {
-  int x, y;
-};
-
-const Place kPlaces[G::kPerPage] = {{408, 56}, {520, 96}, {408, 136}, {520, 176},
+const POINT kPlaces[G::kPerPage] = {{408, 56}, {520, 96}, {408, 136}, {520, 176},
                                     {408, 216}, {520, 256}, {408, 296}, {520, 336}};
-const Place kMoneyPlaces[] = {{315, 21}, {293, 16}, {270, 21}, {248, 17}, {226, 21}, {205, 11}, {181, 21}};
+const POINT kMoneyPlaces[] = {{315, 21}, {293, 16}, {270, 21}, {248, 17}, {226, 21}, {205, 11}, {181, 21}};
 
 constexpr int kShopVisitedInt = 48;
 constexpr int kStepInt = 47;
@@ -198,7 +194,7 @@ void CBellShopScreen::_LoadPictures() {
 void CBellShopScreen::_LoadGoods() {
   m_GoodsPanel.LoadFile("obj\\s000_001.bmp", false, false);
   m_PageSheet.LoadFile("obj\\s000_002.bmp", false, false);
-  static const Place kPageButtons[2] = {{448, 376}, {584, 376}};
+  static const POINT kPageButtons[2] = {{448, 376}, {584, 376}};
   for (int i = 0; i < 2; ++i) {
     CFlashImageButton& button = m_PageButtons[static_cast<size_t>(i)];
     button.Release();
@@ -401,7 +397,7 @@ void CBellShopScreen::_DrawMoneyPanel() {
   const D3DCOLOR color = WithAlpha(sliding ? m_MoneyAlpha.GetValue() : 255);
   m_MoneyPanel.Draw(8 + dx, 0, color);
   int money = std::max(Params().m_Money, 0);
-  for (const Place& place : kMoneyPlaces) {
+  for (const POINT& place : kMoneyPlaces) {
     m_MoneyDigits.DrawCell(money % 10, 0, place.x + dx, place.y, color);
     money /= 10;
     if (money == 0) break;

@@ -13,29 +13,25 @@
 
 namespace {
 
-struct Place {
-  int x, y;
-};
-
 struct AmountButton {
   int column;
-  Place at;
+  POINT at;
   int change;
 };
 constexpr AmountButton kAmountRows[CFoodScreen::kAmountButtons] = {
     {0, {470, 163}, 1000},  {0, {500, 159}, 100},  {0, {529, 164}, 10},  {0, {559, 159}, 1},
     {1, {468, 222}, -1000}, {1, {499, 216}, -100}, {1, {528, 223}, -10}, {1, {558, 215}, -1},
 };
-constexpr Place kDecideAt = {312, 344};
-constexpr Place kPanelAt = {224, 0};
+constexpr POINT kDecideAt = {312, 344};
+constexpr POINT kPanelAt = {224, 0};
 
 // A figure's digit places, ones first; a place other than the ones is drawn only when the figure
 // reaches its power of ten (or always, for the amount).
 struct FigureRow {
   int sign;  // -1: none
-  Place signAt;
+  POINT signAt;
   int count;
-  Place places[7];
+  POINT places[7];
   bool allDigits;
 };
 enum Figure { kUnitPrice = 0, kRequired, kAmount, kMoneyLeft, kFullness, kFigureCount };

@@ -10,11 +10,11 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
+#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/Debug.h"
 
 namespace {
 
-constexpr int kYearInt = 169, kMonthInt = 170;
 constexpr int kMonthsBetween = 2;
 constexpr int kBaseChance = 25;
 constexpr int kStepCountdown = 200, kCaptionCountdown = 500;
@@ -68,7 +68,7 @@ struct RatingBonus {
 };
 constexpr RatingBonus kRatingBonus[] = {{90, 25}, {80, 20}, {70, 15}, {60, 10}, {50, 5}, {40, 2}};
 
-bool IsKnownStep(int step) { return (step >= -2 && step <= 10) || step == 100 || step == 101; }
+bool IsKnownHappeningStep(int step) { return (step >= -2 && step <= 10) || step == 100 || step == 101; }
 
 DrawBelow Generator(CRandomMT& random) {
   return [&random](uint32_t n) { return random.NextBelow(n); };
@@ -363,7 +363,7 @@ void CHappeningScreen::LoadState(CPlayData* data) {
   m_Kind = data->GetInt(kPdSavedKind);
   m_FollowUp = data->GetInt(kPdFollowUp) != 0;
   // A step or kind outside the screen's own, from a damaged save: no happening this month.
-  if (!IsKnownStep(m_Step) || m_Kind < kNone || m_Kind >= kKindCount) {
+  if (!IsKnownHappeningStep(m_Step) || m_Kind < kNone || m_Kind >= kKindCount) {
     DebugPrintf("CHappeningScreen::LoadState() 段階 %d 種類 %d は範囲外のため、出来事なしとします", m_Step, m_Kind);
     m_Step = 0;
     m_Kind = kNone;

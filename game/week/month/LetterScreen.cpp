@@ -20,7 +20,7 @@ constexpr char kFirstLine[] = "「ミオナからの手紙だ……なにが書�
 constexpr char kLastLine[] = "「ミオナ……」";
 
 // The steps the screen knows; a saved step outside them would never move on.
-bool IsKnownStep(int step) {
+bool IsKnownLetterStep(int step) {
   return step == -1 || (step >= 0 && step <= 7) || (step >= 20 && step <= 23) || (step >= 30 && step <= 34) ||
          (step >= 40 && step <= 43) || step == 45 || step == 46 || (step >= 50 && step <= 53) ||
          (step >= 100 && step <= 105) || step == 200 || step == 201;
@@ -291,7 +291,7 @@ void CLetterScreen::LoadState(CPlayData* data) {
     m_Picture.clear();
     m_Voices.clear();
   }
-  if (!IsKnownStep(m_Step)) {
+  if (!IsKnownLetterStep(m_Step)) {
     DebugPrintf("CLetterScreen::LoadState() 段階 %d は範囲外のため、手紙を最初から読みます", m_Step);
     m_Step = m_Picture.empty() ? 100 : 0;
   }

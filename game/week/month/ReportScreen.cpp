@@ -8,20 +8,15 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/month/MonthMusic.h"
+#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/Debug.h"
 
 namespace {
 
-constexpr int kYearInt = 169, kMonthInt = 170, kWeekInt = 171;
-
-struct Place {
-  int x, y;
-};
-
 // The counters' digit positions, ones first.
 struct CounterLayout {
   int count;
-  Place places[7];
+  POINT places[7];
 };
 constexpr CounterLayout kCounterLayouts[CReportScreen::kCounterCount] = {
     {4, {{567, 73}, {545, 79}, {523, 71}, {502, 76}}},
@@ -32,25 +27,25 @@ constexpr CounterLayout kCounterLayouts[CReportScreen::kCounterCount] = {
     {7, {{568, 359}, {545, 366}, {523, 359}, {502, 365}, {481, 358}, {461, 364}, {441, 357}}},
 };
 
-constexpr Place kYearPlaces[CReportScreen::kYearDigits] = {{272, 29}, {296, 24}, {368, 21}, {392, 24}};
-constexpr Place kFirstLabels[2] = {{264, 72}, {264, 113}};
-constexpr Place kUnitSigns[2] = {{591, 78}, {590, 117}};
-constexpr Place kSecondLabels[4] = {{264, 154}, {264, 276}, {264, 317}, {264, 358}};
+constexpr POINT kYearPlaces[CReportScreen::kYearDigits] = {{272, 29}, {296, 24}, {368, 21}, {392, 24}};
+constexpr POINT kFirstLabels[2] = {{264, 72}, {264, 113}};
+constexpr POINT kUnitSigns[2] = {{591, 78}, {590, 117}};
+constexpr POINT kSecondLabels[4] = {{264, 154}, {264, 276}, {264, 317}, {264, 358}};
 constexpr int kUnitSignCell = 12;
 
 // The rank card's elements, offsets inside the card.
-constexpr Place kCardTitle = {33, 39};
-constexpr Place kCardLabels[3] = {{33, 127}, {33, 168}, {33, 209}};
-constexpr Place kCardArrow = {288, 73};
-constexpr Place kCardArrows[2] = {{296, 136}, {296, 174}};
-constexpr Place kCardOldBadge = {240, 40}, kCardNewBadge = {240, 84};
+constexpr POINT kCardTitle = {33, 39};
+constexpr POINT kCardLabels[3] = {{33, 127}, {33, 168}, {33, 209}};
+constexpr POINT kCardArrow = {288, 73};
+constexpr POINT kCardArrows[2] = {{296, 136}, {296, 174}};
+constexpr POINT kCardOldBadge = {240, 40}, kCardNewBadge = {240, 84};
 // Tens and ones of the old and new pay rate and action points.
-constexpr Place kCardOldRate[2] = {{240, 136}, {264, 132}};
-constexpr Place kCardNewRate[2] = {{320, 136}, {344, 131}};
-constexpr Place kCardOldPoints[2] = {{240, 171}, {264, 176}};
-constexpr Place kCardNewPoints[2] = {{320, 173}, {344, 168}};
+constexpr POINT kCardOldRate[2] = {{240, 136}, {264, 132}};
+constexpr POINT kCardNewRate[2] = {{320, 136}, {344, 131}};
+constexpr POINT kCardOldPoints[2] = {{240, 171}, {264, 176}};
+constexpr POINT kCardNewPoints[2] = {{320, 173}, {344, 168}};
 // Thousands, hundreds, tens, ones of the points to the next rank.
-constexpr Place kCardNext[4] = {{272, 216}, {300, 211}, {328, 216}, {356, 211}};
+constexpr POINT kCardNext[4] = {{272, 216}, {300, 211}, {328, 216}, {356, 211}};
 
 int CappedTotal(int64_t total) { return static_cast<int>(std::min<int64_t>(total, CReportScreen::kTotalCap)); }
 
@@ -377,8 +372,8 @@ void CReportScreen::Draw() {
 
 void CReportScreen::_DrawPage(const Matrix4& transform, int alpha) {
   const D3DCOLOR colour = AlphaColour(alpha);
-  auto image = [&](CImage& picture, Place at) { picture.DrawWithMatrix(at.x, at.y, transform, colour); };
-  auto cell = [&](const CCellImage& cells, int column, Place at) {
+  auto image = [&](CImage& picture, POINT at) { picture.DrawWithMatrix(at.x, at.y, transform, colour); };
+  auto cell = [&](const CCellImage& cells, int column, POINT at) {
     cells.DrawCellTransformed(column, 0, at.x, at.y, transform, colour);
   };
   const CPlayData& data = *_Data();
@@ -390,7 +385,7 @@ void CReportScreen::_DrawPage(const Matrix4& transform, int alpha) {
   if (month >= 10) image(m_YearDigits[2], kYearPlaces[2]);
   image(m_YearDigits[3], kYearPlaces[3]);
   for (int i = 0; i < 2; ++i) cell(m_RowLabelCells, i, kFirstLabels[i]);
-  for (const Place& sign : kUnitSigns) cell(m_DigitCells, kUnitSignCell, sign);
+  for (const POINT& sign : kUnitSigns) cell(m_DigitCells, kUnitSignCell, sign);
   m_Counters[kWork].Draw(transform, alpha);
   m_Counters[kRate].Draw(transform, alpha);
   if (m_Phase >= 25) {
@@ -410,8 +405,8 @@ void CReportScreen::_DrawCard(int alpha) {
   auto [w, h] = m_CardBase.GetSize();
   const Matrix4 card =
       Product(SpinAboutCentre(w, h, m_CardScale.GetValue(), TurnAngle(m_CardTurn.GetValue())), Translation(kCardX, kCardY));
-  auto at = [&](Place offset) { return Product(Translation(offset.x, offset.y), card); };
-  auto cell = [&](const CCellImage& cells, int column, Place offset) {
+  auto at = [&](POINT offset) { return Product(Translation(offset.x, offset.y), card); };
+  auto cell = [&](const CCellImage& cells, int column, POINT offset) {
     cells.DrawCellTransformed(column, 0, 0, 0, at(offset), colour);
   };
   const CPlayData& data = *_Data();
@@ -421,10 +416,10 @@ void CReportScreen::_DrawCard(int alpha) {
   cell(m_CardTitleCells, 0, kCardTitle);
   for (int i = 0; i < 3; ++i) cell(m_CardLabelCells, i, kCardLabels[i]);
   m_CardArrow.DrawWithMatrix(0, 0, at(kCardArrow), colour);
-  for (const Place& arrow : kCardArrows) m_CardArrows.DrawWithMatrix(0, 0, at(arrow), colour);
+  for (const POINT& arrow : kCardArrows) m_CardArrows.DrawWithMatrix(0, 0, at(arrow), colour);
   cell(m_CardBadgeCells, RankOfTotal(total), kCardOldBadge);
   cell(m_CardBadgeCells, RankOfTotal(newTotal), kCardNewBadge);
-  auto twoDigits = [&](int value, const Place (&places)[2]) {
+  auto twoDigits = [&](int value, const POINT (&places)[2]) {
     cell(m_CardDigitCells, value / 10 % 10, places[0]);
     cell(m_CardDigitCells, value % 10, places[1]);
   };

@@ -12,17 +12,18 @@
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/GDIScreen.h"
+#include "game/scenario/talk/TalkScene.h"
 #include "game/screens/gallery/CgGalleryScene.h"
 #include "game/screens/gallery/CgViewScene.h"
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/gallery/MusicRoomScene.h"
 #include "game/screens/gallery/ReplayGalleryScene.h"
+#include "game/screens/gallery/tests/CurrentScene.h"
 #include "game/screens/gallery/tests/GalleryFolder.h"
-#include "game/scenario/talk/TalkScene.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
-#include "game/shell/data/ConfigData.h"
 #include "game/shell/data/BackgroundTables.h"
+#include "game/shell/data/ConfigData.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/main/WeekMainScreen.h"
@@ -33,11 +34,6 @@ bool Logged(const LogCapture& log, const std::string& part) {
   for (const std::string& line : log.lines)
     if (line.find(part) != std::string::npos) return true;
   return false;
-}
-
-template <class Scene>
-Scene* Current(CGameMain& game) {
-  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
 }
 
 // A category file of n one-row cells, numbered first, first + 1, ...
@@ -149,7 +145,7 @@ TEST(Galleries, PicturesAreReadForTheCellsDrawn) {
   GalleryHost gallery(OuterSceneType::kReplayGallery);
   for (int n = 0; n < 30; ++n) gallery.host.Config().m_ReplaySeen[static_cast<size_t>(n)] = 1;
   gallery.Enter();
-  auto* screen = Current<CReplayGalleryScene>(gallery.host.Game());
+  auto* screen = CurrentScene<CReplayGalleryScene>(gallery.host.Game());
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->EntryCount(), 30);
   auto read = [&](int entry) { return const_cast<CImage&>(screen->GetEntry(entry).thumbnail).IsCreated(); };
@@ -170,7 +166,7 @@ TEST(CgGallery, PagesFollowTheNumberOfCells) {
     GalleryHost gallery(OuterSceneType::kCgGallery);
     for (int n = 1; n <= 80; ++n) gallery.host.Config().m_CgSeen[static_cast<size_t>(n)] = 1;
     gallery.Enter();
-    auto* screen = Current<CCgGalleryScene>(gallery.host.Game());
+    auto* screen = CurrentScene<CCgGalleryScene>(gallery.host.Game());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->IsPageShown(0), c.cells > 0) << c.cells;
     EXPECT_EQ(screen->IsPageShown(1), c.page2) << c.cells;
@@ -187,7 +183,7 @@ TEST(CgGallery, CategoryButtonsRereadAndResetThePage) {
   GalleryFolder dir;
   GalleryHost gallery(OuterSceneType::kCgGallery);
   gallery.Enter();
-  auto* screen = Current<CCgGalleryScene>(gallery.host.Game());
+  auto* screen = CurrentScene<CCgGalleryScene>(gallery.host.Game());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetCategory(), 0);
   EXPECT_EQ(screen->EntryCount(), 26);
@@ -216,7 +212,7 @@ TEST(CgViewer, ShowsTheSeenRowsInTurn) {
   rows[1].layers = {"sc\\sc01.bmp", "ev\\nothing.bmp"};
   SharedViewerRows() = rows;
   viewer.Enter();
-  auto* screen = Current<CCgViewScene>(viewer.host.Game());
+  auto* screen = CurrentScene<CCgViewScene>(viewer.host.Game());
   ASSERT_NE(screen, nullptr);
   std::vector<int> shown{screen->GetShownRow()};
   ASSERT_EQ(screen->GetLayerCount(), 2u);
@@ -236,7 +232,7 @@ TEST(CgViewer, AnEmptyListShowsNothingAndOneSeenRowStays) {
   GalleryHost viewer(OuterSceneType::kCgView);
   SharedViewerRows().clear();
   viewer.Enter();
-  auto* screen = Current<CCgViewScene>(viewer.host.Game());
+  auto* screen = CurrentScene<CCgViewScene>(viewer.host.Game());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetShownRow(), -1);
   viewer.host.Press(0x20);
@@ -281,7 +277,7 @@ TEST(ReplayGallery, AStartSetsTheFlagAndIdAndSavesOnlyARunningGame) {
     dir.Write("cfg/playview1.txt", ReplayRows(3));
     GalleryHost gallery(OuterSceneType::kReplayGallery, running);
     gallery.Enter();
-    auto* screen = Current<CReplayGalleryScene>(gallery.host.Game());
+    auto* screen = CurrentScene<CReplayGalleryScene>(gallery.host.Game());
     ASSERT_NE(screen, nullptr);
     std::vector<std::string> calls;
     screen->SetGameLink(std::make_unique<RecordingReplayLink>(&calls));
@@ -348,8 +344,8 @@ TEST(ReplayGallery, TheReplayFlagDisablesEveryTabButTheOptions) {
     gallery.host.Game().m_ReplayFlag = 1;
     gallery.Enter();
     CSystemTabBar* bar = nullptr;
-    if (auto* grid = Current<CGalleryGridScene>(gallery.host.Game())) bar = &grid->GetTabBar();
-    if (auto* room = Current<CMusicRoomScene>(gallery.host.Game())) bar = &room->GetTabBar();
+    if (auto* grid = CurrentScene<CGalleryGridScene>(gallery.host.Game())) bar = &grid->GetTabBar();
+    if (auto* room = CurrentScene<CMusicRoomScene>(gallery.host.Game())) bar = &room->GetTabBar();
     ASSERT_NE(bar, nullptr) << ToSceneId(type);
     for (int tab = 0; tab < CSystemTabBar::kTabCount; ++tab)
       EXPECT_EQ(bar->GetTab(tab).IsDisabled(), tab != CSystemTabBar::kOptionsTab) << ToSceneId(type) << " " << tab;
@@ -373,7 +369,7 @@ TEST(GalleryPlay, ASeenCellHoversAndOpensTheViewerAnUnseenOneStaysInert) {
     game.GetConfig()->m_CgSeen[112] = 1;
     game.ChangeScene(OuterSceneType::kCgGallery, kNoTransition);
     ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kCgGallery));
-    auto* screen = Current<CCgGalleryScene>(game);
+    auto* screen = CurrentScene<CCgGalleryScene>(game);
     ASSERT_NE(screen, nullptr);
     const POINT unseen = CellMiddle(2);
     gametest::Click(game, unseen.x, unseen.y);
@@ -409,7 +405,7 @@ TEST(GalleryPlay, AnUnseenReplayCellCannotBeStarted) {
   gametest::RunWithGame([&](CGameMain& game) {
     game.ChangeScene(OuterSceneType::kReplayGallery, kNoTransition);
     ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kReplayGallery));
-    auto* screen = Current<CReplayGalleryScene>(game);
+    auto* screen = CurrentScene<CReplayGalleryScene>(game);
     ASSERT_NE(screen, nullptr);
     const POINT unseen = CellMiddle(3);
     gametest::Click(game, unseen.x, unseen.y);

@@ -10,6 +10,7 @@
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/gallery/MusicRoomScene.h"
+#include "game/screens/gallery/tests/CurrentScene.h"
 #include "game/screens/gallery/tests/GalleryFolder.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
@@ -50,11 +51,6 @@ class FakePlayer : public IMusicRoomPlayer {
   PlayerState* m_State;
 };
 
-template <class Scene>
-Scene* Current(CGameMain& game) {
-  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
-}
-
 void Register() {
   COuterSceneTable::Add(SystemScreenRows());
   COuterSceneTable::Add(GalleryScreenRows());
@@ -84,7 +80,7 @@ CMusicRoomScene* EnterRoom(CGameMain& game, std::initializer_list<int> heard, Pl
   for (int t : heard) game.GetConfig()->m_BgmHeard[t] = 1;
   game.ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   if (!gametest::FramesUntil(game, OuterSceneType::kMusicRoom)) return nullptr;
-  auto* room = Current<CMusicRoomScene>(game);
+  auto* room = CurrentScene<CMusicRoomScene>(game);
   if (room != nullptr) room->SetPlayer(std::make_unique<FakePlayer>(state));
   return room;
 }
@@ -95,7 +91,7 @@ TEST(MusicRoom, NothingHeardOffersNoTracksAndOnlyTheTabsAndBack) {
   CHeadlessGame host;
   host.Game().ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  auto* room = Current<CMusicRoomScene>(host.Game());
+  auto* room = CurrentScene<CMusicRoomScene>(host.Game());
   ASSERT_NE(room, nullptr);
   for (int t = 0; t < CMusicRoomScene::kTracks; ++t) EXPECT_FALSE(room->GetTrackButton(t).IsCreated()) << t;
   for (int j = CMusicRoomScene::kPlay; j <= CMusicRoomScene::kNext; ++j)
@@ -115,7 +111,7 @@ TEST(MusicRoom, ATrackStartedInTheGameUnderAnyNameCountsAsHeard) {
   host.Game().MarkBgmHeard("bgm_007");
   host.Game().ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  auto* room = Current<CMusicRoomScene>(host.Game());
+  auto* room = CurrentScene<CMusicRoomScene>(host.Game());
   ASSERT_NE(room, nullptr);
   std::vector<int> offered;
   for (int t = 0; t < CMusicRoomScene::kTracks; ++t)
@@ -230,7 +226,7 @@ TEST(MusicRoom, TheGamesChannelsFadeOutAndComeBackOnLeaving) {
   host.Step(2);
   host.Game().PushScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  ASSERT_NE(Current<CMusicRoomScene>(host.Game()), nullptr);
+  ASSERT_NE(CurrentScene<CMusicRoomScene>(host.Game()), nullptr);
   EXPECT_EQ(channels.GetVolume(0, 0), 0);
   EXPECT_EQ(channels.GetVolume(1, 7), 0);
   EXPECT_EQ(channels.GetVolume(2, 29), 0);

@@ -22,12 +22,13 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/Window.h"
+#include "tests/support/GameRun.h"
 #include "tools/sample-data/lib/SampleOptions.h"
 
 namespace {
 
-constexpr int kSpace = 0x20;
-constexpr int kEscape = 0x1B;
+using testsupport::kVkSpace;
+using testsupport::kVkEscape;
 
 bool Logged(const LogCapture& log, const std::string& part) {
   for (const std::string& line : log.lines)
@@ -65,7 +66,7 @@ class OptionsHost {
   }
   void Click(int x, int y, int framesAfter = 1) {
     SetCursorPos(x, y);
-    host.Press(kSpace);
+    host.Press(kVkSpace);
     host.Step(1 + framesAfter);
   }
   // The page tab, then frames until its slide-in has ended.
@@ -137,7 +138,7 @@ TEST(OptionsScreen, CancelPutsTheVolumeBackAtOnceWhileOkAndTheCancelInputKeepIt)
     if (way == kCancelButton) h.Click(640 + 20, 40 + 10, 0);
     if (way == kOkButton) h.Click(712 + 20, 40 + 10, 0);
     if (way == kCancelInput) {
-      h.host.Press(kEscape);
+      h.host.Press(kVkEscape);
       h.host.Step();
     }
     EXPECT_TRUE(h.Screen() == nullptr || h.Screen()->IsLeaving()) << way;
@@ -225,7 +226,7 @@ TEST(OptionsScreen, AFailedWriteIsLoggedAndEveryWayOutStillLeaves) {
     std::filesystem::create_directories(dir.Path() + "/save/cfg.sav");  // a folder where the file goes
     LogCapture log;
     if (c.click.x < 0) {
-      h->host.Press(kEscape);
+      h->host.Press(kVkEscape);
       h->host.Step(21);
     } else {
       h->Click(c.click.x, c.click.y, 20);

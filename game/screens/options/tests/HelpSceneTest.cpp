@@ -10,11 +10,12 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/Window.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
-constexpr int kSpace = 0x20;
-constexpr int kEscape = 0x1B;
+using testsupport::kVkSpace;
+using testsupport::kVkEscape;
 
 class HelpHost {
  public:
@@ -30,7 +31,7 @@ class HelpHost {
   CHelpScene* Screen() { return dynamic_cast<CHelpScene*>(host.Game().GetSceneManager()->GetCurrentScene()); }
   void Click(int x, int y) {
     SetCursorPos(x, y);
-    host.Press(kSpace);
+    host.Press(kVkSpace);
     host.Step(6);  // the arrows spring back after 4 frames
   }
   CHeadlessGame host;
@@ -90,7 +91,7 @@ TEST(HelpPages, TheCancelInputAndTheBackButtonPopBack) {
     h.Click(32 + 20, 264 + 30);
     h.Click(680 + 5, 474 + 5);
     if (byKey) {
-      h.host.Press(kEscape);
+      h.host.Press(kVkEscape);
       h.host.Step();
     } else {
       h.Click(592 + 10, 536 + 10);

@@ -26,11 +26,11 @@ using testsupport::FrameDump;
 using testsupport::InputScript;
 using testsupport::ReadFrameDump;
 
-constexpr int kSpace = 32;
+using testsupport::kVkSpace;
 constexpr double kFullScreen = 1024.0 / 800.0;
 
 // From the start to the title menu: the logo skipped, the title spun away.
-InputScript& ToTitleMenu(InputScript& s) { return s.At(150).Key(kSpace).At(1000).Key(kSpace); }
+InputScript& ToTitleMenu(InputScript& s) { return s.At(150).Key(kVkSpace).At(1000).Key(kVkSpace); }
 
 // The bar fill's colour (a blue ramp), as opposed to the bar behind it.
 bool IsFill(uint32_t rgb) { return (rgb >> 16 & 255) < 0x50 && (rgb >> 8 & 255) > 0x90 && (rgb & 255) > 0xD0; }

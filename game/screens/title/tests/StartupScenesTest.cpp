@@ -5,6 +5,7 @@
 
 #include "game/screens/title/LogoScene.h"
 #include "game/screens/title/TitleScreens.h"
+#include "game/screens/title/tests/TitleGame.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "tests/support/TempDir.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using gametest::Frame;
-
-// The title family's screens on the harness's game thread.
-void RunWithGame(const std::function<void(CGameMain&)>& body) {
-  COuterSceneTable::Add(TitleScreenRows());
-  gametest::RunWithGame(body);
-}
 
 constexpr int kSpace = 0x20;
 
@@ -46,7 +41,7 @@ TEST(NoticeScene, TheFirstRunStays401FramesWhateverTheInputAndMarksItselfSeen) {
   testsupport::TempDir dir;
   int firstRun = 0, laterRun = 0, laterIdle = 0;
   uint8_t seenAfter = 0;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     CConfigData* config = game.GetConfig();
     config->m_NoticeSeen = 0;
     firstRun = FramesUntilLeft(game, OuterSceneType::kNotice, 0);
@@ -68,7 +63,7 @@ TEST(LogoScene, InputDuringTheEnteringTransitionIsIgnored) {
   testsupport::TempDir dir;
   bool stayedThroughTransition = false;
   int afterTransition = -1;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.ChangeScene(OuterSceneType::kLogo, kStartupZoom);
     Frame(game);
     int frames = 0;
@@ -94,7 +89,7 @@ TEST(LogoScene, InputDuringTheEnteringTransitionIsIgnored) {
 TEST(LogoScene, LeavesOnItsOwnAfter200Frames) {
   testsupport::TempDir dir;
   int frames = 0;
-  RunWithGame([&](CGameMain& game) { frames = FramesUntilLeft(game, OuterSceneType::kLogo, kNoPress); });
+  RunWithTitleScreens([&](CGameMain& game) { frames = FramesUntilLeft(game, OuterSceneType::kLogo, kNoPress); });
   EXPECT_EQ(frames, kEnteringFrame + 201);
 }
 
@@ -108,7 +103,7 @@ TEST(LogoScene, AVoiceSwitchTurnedOffGivesASilentLogo) {
     ASSERT_TRUE(sampledata::WriteHostFile(dir.File(host), voice));
   }
   std::vector<bool> playing;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     CConfigData* config = game.GetConfig();
     for (int roll = 0; roll < 7; ++roll) {
       config->m_VoiceOn[CLogoScene::kVoices[roll].switchIndex] = roll % 2;

@@ -12,10 +12,11 @@
 #include "game/screens/title/TitleMenuScene.h"
 #include "game/screens/title/TitleScene.h"
 #include "game/screens/title/TitleScreens.h"
+#include "game/screens/title/tests/TitleGame.h"
 #include "game/shell/GameMain.h"
-#include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/data/SaveData.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "platform/kernel/Thread.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
@@ -29,12 +30,6 @@ using gametest::Click;
 using gametest::Frame;
 using gametest::FramesUntil;
 using gametest::Tap;
-
-// The title family's screens on the harness's game thread.
-void RunWithGame(const std::function<void(CGameMain&)>& body) {
-  COuterSceneTable::Add(TitleScreenRows());
-  gametest::RunWithGame(body);
-}
 
 constexpr int kEscape = 0x1B;
 
@@ -86,7 +81,7 @@ std::vector<bool> ButtonsShown(const std::function<void()>& prepare) {
   ScreenFolder dir;
   prepare();
   std::vector<bool> shown;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     CTitleMenuScene* menu = EnterTitleMenu(game);
     if (menu == nullptr) return;
     for (int i = 0; i < CTitleMenuScene::kButtonCount; ++i) shown.push_back(menu->GetButton(i).IsCreated());
@@ -118,7 +113,7 @@ TEST(TitleMenu, ButtonsFollowTheSavesOnDisk) {
 TEST(TitleMenu, WithoutConfirmationQuitLeavesAtOnce) {
   ScreenFolder dir;
   int after = 0;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetConfig()->m_Confirm = 0;
     ASSERT_NE(EnterTitleMenu(game), nullptr);
     Click(game, 616 + 10, 560 + 10);
@@ -132,7 +127,7 @@ TEST(TitleMenu, WithConfirmationQuitAsksAndCancelKeepsTheMenuUsable) {
   ScreenFolder dir;
   bool openedAfterClick = false, closedAfterCancel = false, reopened = false;
   int sceneAfterYes = 0;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetConfig()->m_Confirm = 1;
     CTitleMenuScene* menu = EnterTitleMenu(game);
     ASSERT_NE(menu, nullptr);
@@ -167,7 +162,7 @@ TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedG
   }
   bool reachedNew = false, reachedResumed = false;
   int innerAfterNew = -1, innerAfterContinue = -1, users = -1;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetMainGameScreen()->GetPlayData()->innerScene = 4;  // left over from an earlier game
     ASSERT_NE(EnterTitleMenu(game), nullptr);
     Click(game, 8 + 10, 400 + 10);  // new game
@@ -198,7 +193,7 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
   bool stayed = false, buttonOff = false, soundsBack = false, fadesOver = false, soundsStay = false;
   int sceneAfterQuit = 0;
   ASSERT_FALSE(COuterSceneTable::Find(OuterSceneType::kHelp)) << "help has a screen now: pick a type without one";
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetConfig()->m_Confirm = 0;
     CTitleMenuScene* menu = EnterTitleMenu(game);
     ASSERT_NE(menu, nullptr);
@@ -228,7 +223,7 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
 TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {
   ScreenFolder dir;
   int scene = 0;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetConfig()->m_Confirm = 0;
     game.ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
     Frame(game);
@@ -242,7 +237,7 @@ TEST(TitleMenu, ClicksDuringTheSlideInAreIgnored) {
 TEST(TitleScene, InputBeforeThePicturesAreShownIsIgnoredAndTheSpinEndsOnAFullTurn) {
   ScreenFolder dir;
   int stepAfterEarlyInput = -1, lastAngle = 0, leftTo = 0, spinFrames = 0;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.ChangeScene(OuterSceneType::kTitle, kNoTransition);
     Frame(game);
     CTitleScene* title = Current<CTitleScene>(game);
@@ -271,7 +266,7 @@ TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
   ScreenFolder dir;
   int stateAfterEarlyInput = -1, stateAfterFadeIn = -1, sceneAtEnd = 0;
   uint8_t hasGameAtEnd = 1;
-  RunWithGame([&](CGameMain& game) {
+  RunWithTitleScreens([&](CGameMain& game) {
     game.GetSaveData()->m_HasGame = 1;
     game.ChangeScene(OuterSceneType::kEnd, kNoTransition);
     Frame(game);

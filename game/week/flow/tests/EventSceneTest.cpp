@@ -10,6 +10,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/flow/tests/EventScriptPath.h"
 #include "game/week/scene/tests/support/TestMainGameScreen.h"
 #include "tests/support/TempDir.h"
 
@@ -26,12 +27,6 @@ const char kRunnerEvents[] =
     "companions,4907,49,0,0,category_049,sc_049_007,0,0\r\n"
     "month end,5004,50,4,0,category_050,sc_050_004,0,0\r\n"
     "year end,5005,50,5,0,category_050,sc_050_005,0,0,[2-0]==1\r\n";
-
-std::string Script(int category, int number) {
-  char path[64];
-  std::snprintf(path, sizeof path, "scr\\category_%03d\\sc_%03d_%03d.txt", category, category, number);
-  return path;
-}
 
 class EventScene : public ::testing::Test {
  protected:
@@ -63,11 +58,11 @@ TEST_F(EventScene, EachRunnerShowsItsPanelPlaysItsPairAndHandsBackToTheFlow) {
     std::string script;
   };
   const Case cases[] = {
-      {InnerSceneType::kWeeklyEvent, {}, Script(5, 0)},
-      {InnerSceneType::kMonthEndEvent24, {17}, Script(24, 4)},
-      {InnerSceneType::kMonthEndEvent25, {8}, Script(25, 4)},
-      {InnerSceneType::kMonthEndEvent49, {17}, Script(49, 7)},
-      {InnerSceneType::kMonthEndEvent50, {8}, Script(50, 4)},
+      {InnerSceneType::kWeeklyEvent, {}, EventScriptPath(5, 0)},
+      {InnerSceneType::kMonthEndEvent24, {17}, EventScriptPath(24, 4)},
+      {InnerSceneType::kMonthEndEvent25, {8}, EventScriptPath(25, 4)},
+      {InnerSceneType::kMonthEndEvent49, {17}, EventScriptPath(49, 7)},
+      {InnerSceneType::kMonthEndEvent50, {8}, EventScriptPath(50, 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToSceneId(c.type));
@@ -184,7 +179,7 @@ TEST_F(EventScene, ARunnerSavedAtStepZeroStartsItsEventAnew) {
   scene->Start();
   scene->LoadState(&saved);
   Frame(*scene);
-  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{Script(25, 4)}));
+  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(25, 4)}));
 }
 
 TEST_F(EventScene, ADamagedStepLeavesWithALogLine) {

@@ -15,6 +15,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/flow/tests/EventScriptPath.h"
 #include "game/week/scene/tests/support/TestMainGameScreen.h"
 #include "tests/support/TempDir.h"
 
@@ -39,12 +40,6 @@ const char kFlowEvents[] =
     "game over,5200,52,0,0,category_052,sc_052_000,0,0\r\n"
     "farewell,5300,53,0,0,category_053,sc_053_000,0,0,[2-0]==1\r\n"
     "market,6000,60,0,0,category_060,sc_060_000,0,0\r\n";
-
-std::string Script(int category, int number) {
-  char path[64];
-  std::snprintf(path, sizeof path, "scr\\category_%03d\\sc_%03d_%03d.txt", category, category, number);
-  return path;
-}
 
 // Stand-ins for the title side's screens the flow leaves to (their rooms lie above this one).
 class StandInScene : public CScene {};
@@ -96,11 +91,11 @@ struct StateCase {
 TEST_F(WeeklyFlow, EachStateStartsItsSceneOrEventAndNamesItsSuccessor) {
   const Change playback{2, 0, 0};
   const StateCase cases[] = {
-      {0, 10003, {playback}, {Script(0, 0)}},
+      {0, 10003, {playback}, {EventScriptPath(0, 0)}},
       {10003, 10004, {}, {}},
       {10004, 10005, {{19, 0, 0}}, {}},
       {10005, 10006, {}, {}},
-      {10006, 10007, {playback}, {Script(0, 1)}},
+      {10006, 10007, {playback}, {EventScriptPath(0, 1)}},
       {10007, 1, {}, {}},
       {10, 11, {{1, 1, 30}}, {}},
       {11, 12, {{4, 1, 30}}, {}},
@@ -109,13 +104,13 @@ TEST_F(WeeklyFlow, EachStateStartsItsSceneOrEventAndNamesItsSuccessor) {
       {20, 21, {}, {}},
       {21, 30, {{5, 1, 30}}, {}},
       {30, 35, {{6, 0, 0}}, {}},
-      {35, 40, {playback}, {Script(60, 0)}},
+      {35, 40, {playback}, {EventScriptPath(60, 0)}},
       {40, 41, {{15, 0, 0}}, {}},
-      {41, 42, {playback}, {Script(3, 0)}},
+      {41, 42, {playback}, {EventScriptPath(3, 0)}},
       {50, 60, {{7, 0, 0}}, {}},
       {60, 70, {{8, 0, 0}}, {}},
       {70, 80, {{16, 0, 0}}, {}},
-      {80, 90, {playback}, {Script(22, 0)}},
+      {80, 90, {playback}, {EventScriptPath(22, 0)}},
       {90, 95, {{13, 0, 0}}, {}},
       {100, 110, {{9, 0, 0}}, {}},
       {110, 120, {{10, 0, 0}}, {}},
@@ -124,13 +119,13 @@ TEST_F(WeeklyFlow, EachStateStartsItsSceneOrEventAndNamesItsSuccessor) {
       {130, 140, {{11, 0, 0}}, {}},
       {140, 145, {{12, 0, 0}}, {}},
       {150, 152, {playback}, {}},
-      {152, 154, {playback}, {Script(51, 1)}},
+      {152, 154, {playback}, {EventScriptPath(51, 1)}},
       {154, 155, {{14, 1, 150}}, {}},
       {155, 156, {}, {}},
       {156, 170, {}, {}},
       {170, 171, {}, {}},
       {171, 171, {}, {}},
-      {160, 161, {playback}, {Script(52, 0)}},
+      {160, 161, {playback}, {EventScriptPath(52, 0)}},
       {-1, -1, {}, {}},
   };
   for (const StateCase& c : cases) {
@@ -181,7 +176,7 @@ TEST_F(WeeklyFlow, ANewGameWaitsForTheOuterChangeAndBeginsFromBlack) {
   for (int i = 0; i < 40 && host_.Game().IsSceneBusy(); ++i) host_.Step();
   Run(0);
   EXPECT_EQ(State(), 10003);
-  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{Script(0, 0)}));
+  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(0, 0)}));
   // The black the prologue's first transition fades in from.
   EXPECT_EQ(screen_.GetTalkScene()->GetState().layers.size(), 1u);
 }
@@ -244,7 +239,7 @@ TEST_F(WeeklyFlow, TheSettlementEndsTheGameBelowTenPercentOfFood) {
   Run(42);
   EXPECT_EQ(State(), 50);
   Run(160);
-  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{Script(52, 0)}));
+  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(52, 0)}));
 }
 
 TEST_F(WeeklyFlow, TheSettlementMovesMoodPoorMonthsTheGoodMonthValueAndStamina) {
@@ -421,7 +416,7 @@ TEST_F(WeeklyFlow, TheFarewellEventFadesTheMusicOnlyWhenItIsDue) {
   const size_t before = host_.SoundCalls().size();
   Params().Set(2, 0, 1);
   Run(125);
-  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{Script(53, 0)}));
+  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(53, 0)}));
   ASSERT_GT(host_.SoundCalls().size(), before);
   EXPECT_NE(std::find(host_.SoundCalls().begin() + static_cast<long>(before), host_.SoundCalls().end(),
                       "StopGroup 0 800"),
@@ -435,7 +430,7 @@ TEST_F(WeeklyFlow, AnEndingThatLetsTheGameGoOnStartsTheNextMonth) {
   EXPECT_EQ(State(), 150);
   EXPECT_EQ(Params().Get(109, 1), 3) << "the calendar stays";
   Run(150);
-  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{Script(51, 0)}));
+  EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(51, 0)}));
   screen_.Step();
   Params().Set(130, 0, 1);
   Run(152);

@@ -14,13 +14,14 @@
 #include "game/week/movie/tests/TestOwner.h"
 #include "platform/dshow/dshow.h"
 #include "platform/window/TestSeam.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 
 namespace {
 
-constexpr int kEscape = 0x1B;
+using testsupport::kVkEscape;
 
 std::string SmallMovie(double seconds) {
   sampledata::MovieOptions o;
@@ -115,9 +116,9 @@ TEST(MovieSceneTest, CancelEndsTheMovieAndFramesArePresentedAgain) {
     scene.Start();
     PlayFrames(game, scene, 10);
     seen.drawOffWhilePlaying = !game.GetDrawFlag() && scene.GetPlayer().IsRunning();
-    gametest::InjectKey(game, kEscape, true);
+    gametest::InjectKey(game, kVkEscape, true);
     PlayFrames(game, scene, 1);
-    gametest::InjectKey(game, kEscape, false);
+    gametest::InjectKey(game, kVkEscape, false);
     seen.ended = scene.IsFinished();
     seen.returns = owner.returns;
     seen.drawOnAfter = game.GetDrawFlag();

@@ -8,13 +8,14 @@
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/movie/StaffRoll.h"
 #include "game/week/movie/tests/TestOwner.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
 namespace {
 
-constexpr int kEscape = 0x1B;
+using testsupport::kVkEscape;
 
 class StaffRollTest : public ::testing::Test {
  protected:
@@ -131,7 +132,7 @@ TEST_F(StaffRollTest, LinesFollowOneAnotherAndTheLastWaitsForTheSixteenthToLeave
 TEST_F(StaffRollTest, CancelFadesTheMusicOutAndTheSceneToBlack) {
   roll_.Start();
   Frame(30);
-  host_.Press(kEscape);
+  host_.Press(kVkEscape);
   Frame();
   EXPECT_EQ(CountCalls("StopGroup 0 500"), 1);
   EXPECT_EQ(owner_.fades, 1);
