@@ -114,11 +114,42 @@ function(velmora_test_flags target)
   endif()
 endfunction()
 
-# A unit test program: its tests are found by asking it at test time.
+# A unit test program runs whole, as a developer runs it: one process for all its suites, since
+# starting a sanitized program that links the sample-data writer costs about a second of CPU, as
+# much as most of its tests. The longest programs are split into shards by GoogleTest's own
+# sharding, which leaves no test out, so they run side by side. The foundation's tests each run in
+# a process of their own: they check the process's one log, its lock counters and its thread list
+# from their first line.
+set(VELMORA_TEST_SHARDS velmora_effects_tests 8 velmora_sample_data_tests 4 velmora_screens_options_tests 2
+    velmora_scenario_talk_tests 2 velmora_week_hub_tests 2 velmora_screens_title_tests 2)
+set(VELMORA_TESTS_IN_OWN_PROCESS velmora_foundation_tests)
+# Above the longest shard on a busy two-core machine under the sanitizers, so a hang is reported
+# with what the program printed.
+set(VELMORA_UNIT_TIMEOUT 900)
+
 function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
   velmora_test_program(${target})
+  if(target IN_LIST VELMORA_TESTS_IN_OWN_PROCESS)
+    # Its tests are found by asking it at test time.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+    return()
+  endif()
+  list(FIND VELMORA_TEST_SHARDS ${target} at)
+  if(at EQUAL -1)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS unit TIMEOUT ${VELMORA_UNIT_TIMEOUT})
+    return()
+  endif()
+  math(EXPR at "${at} + 1")
+  list(GET VELMORA_TEST_SHARDS ${at} shards)
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target}.shard${shard})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT ${VELMORA_UNIT_TIMEOUT}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # A play test program: its tests are read from its sources when the build is configured, so each

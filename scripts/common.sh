@@ -9,6 +9,10 @@ test_jobs=$((jobs * 2))
 # The checking builds keep line tables only: enough for sanitizer and debugger stack traces, and
 # a third of the disk that full debug information takes (a CI machine's disk can be small).
 debug_line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+# The builds of the test command compile each target's sources together, 16 to a unit (CMake's
+# unity builds): the headers every source includes are read and their code generated once per unit
+# rather than once per source, which cuts the sanitizer build's CPU time several-fold.
+unity_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 relwithdebinfo_line_tables=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 

@@ -6,10 +6,18 @@
 #include "engine/foundation/RandomMT.h"
 #include "engine/graphics/D3DImage.h"
 
-const int32_t DitherMatrix4x4[16] = {256, 640, 128, 768, 896, 512, 1024, 384,
-                                     128, 768, 256, 640, 1024, 384, 896, 512};
-const int32_t SpiralMatrix4x4[16] = {64, 128, 192, 256, 768, 832, 896, 320,
-                                     704, 1024, 960, 384, 640, 576, 512, 448};
+const int32_t DitherMatrix4x4[4][4] = {
+    {256, 640, 128, 768},
+    {896, 512, 1024, 384},
+    {128, 768, 256, 640},
+    {1024, 384, 896, 512},
+};
+const int32_t SpiralMatrix4x4[4][4] = {
+    {64, 128, 192, 256},
+    {768, 832, 896, 320},
+    {704, 1024, 960, 384},
+    {640, 576, 512, 448},
+};
 
 namespace {
 
@@ -31,11 +39,11 @@ void Dissolve(uint8_t* result, const uint8_t* source, int resultPitch, int sourc
 
 // The matrix test of one row, worked out once per row.
 struct MatrixTest {
-  const int32_t* matrix;
+  const int32_t (*matrix)[4];
   int progress;
   bool row[4] = {};
   void StartRow(int y) {
-    for (int i = 0; i < 4; ++i) row[i] = matrix[(y & 3) * 4 + i] < progress;
+    for (int i = 0; i < 4; ++i) row[i] = matrix[y & 3][i] < progress;
   }
   bool operator()(int x) const { return row[x & 3]; }
 };

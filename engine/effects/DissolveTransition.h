@@ -10,9 +10,10 @@
 #include "engine/effects/ScreenTransition.h"
 #include "platform/d3d8/d3d8.h"
 
-// Thresholds of pixel (x, y) at (y & 3) * 4 + (x & 3): a pixel goes once the progress is above.
-extern const int32_t DitherMatrix4x4[16];
-extern const int32_t SpiralMatrix4x4[16];
+// Thresholds of pixel (x, y) at [y & 3][x & 3]: a pixel goes once the progress is above. The CPU
+// effects tile the same patterns.
+extern const int32_t DitherMatrix4x4[4][4];
+extern const int32_t SpiralMatrix4x4[4][4];
 
 // A loop over a locked result and a locked source of the same size: (result bits, source bits,
 // result pitch, source pitch in bytes, width, height, progress).

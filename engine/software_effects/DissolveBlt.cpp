@@ -8,20 +8,6 @@
 using namespace pixel_format;
 using namespace soft_effects;
 
-const int32_t DitherMatrix4x4[4][4] = {
-    {256, 640, 128, 768},
-    {896, 512, 1024, 384},
-    {128, 768, 256, 640},
-    {1024, 384, 896, 512},
-};
-
-const int32_t SpiralMatrix4x4[4][4] = {
-    {64, 128, 192, 256},
-    {768, 832, 896, 320},
-    {704, 1024, 960, 384},
-    {640, 576, 512, 448},
-};
-
 uint32_t DissolveCells(const int32_t (*matrix)[4], int halfStep, int progress) {
   uint32_t cells = 0;
   for (int cell = 0; cell < 16; ++cell) {

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/effects/DissolveTransition.h"
 #include "platform/kernel/Types.h"
 
 class CSurface;
 
-// Thresholds by (row, column); a cell is on at progress p when p >= value - half-step.
-extern const int32_t DitherMatrix4x4[4][4];
-extern const int32_t SpiralMatrix4x4[4][4];
+// The effects' dither and spiral thresholds by (row, column); a cell is on at progress p when
+// p >= value - half-step.
 constexpr int kDitherHalfStep = 64;
 constexpr int kSpiralHalfStep = 32;
 

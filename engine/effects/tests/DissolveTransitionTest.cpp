@@ -161,7 +161,8 @@ TEST(DissolveLoops, KeptPixelsKeepTheirAlphaAndGoneOnesAreZero) {
 }
 
 TEST(DissolveLoops, EveryThresholdFrom128To1024OccursTwiceInTheDither) {
-  std::multiset<int> dither(DitherMatrix4x4, DitherMatrix4x4 + 16), spiral(SpiralMatrix4x4, SpiralMatrix4x4 + 16);
+  std::multiset<int> dither(&DitherMatrix4x4[0][0], &DitherMatrix4x4[0][0] + 16),
+      spiral(&SpiralMatrix4x4[0][0], &SpiralMatrix4x4[0][0] + 16);
   for (int t = 128; t <= 1024; t += 128) EXPECT_EQ(dither.count(t), 2u) << t;
   for (int t = 64; t <= 1024; t += 64) EXPECT_EQ(spiral.count(t), 1u) << t;
 }
