@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace testsupport {
 
@@ -26,6 +27,29 @@ TempDir::~TempDir() {
   for (auto& entry : std::filesystem::recursive_directory_iterator(m_Path, ec))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ec);
   std::filesystem::remove_all(m_Path, ec);
+}
+
+WrittenOnce::WrittenOnce(const std::function<bool(const std::string& folder)>& write)
+    : m_Written(write(m_Made.Path())) {}
+
+::testing::AssertionResult WrittenOnce::CopyTo(const std::string& folder, std::initializer_list<const char*> parts) const {
+  if (!m_Written) return ::testing::AssertionFailure() << "the files were not written in " << m_Made.Path();
+  const auto copy = [&](const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::create_directories(to, error);
+    if (!error)
+      std::filesystem::copy(from, to,
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                            error);
+    return error;
+  };
+  std::vector<std::string> subs;
+  for (const char* part : parts) subs.push_back(std::string("/") + part);
+  if (subs.empty()) subs.emplace_back();
+  for (const std::string& sub : subs)
+    if (const std::error_code error = copy(m_Made.Path() + sub, folder + sub))
+      return ::testing::AssertionFailure() << m_Made.Path() + sub << ": " << error.message();
+  return ::testing::AssertionSuccess();
 }
 
 std::string ReadFileBytes(const std::string& path) {

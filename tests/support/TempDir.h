@@ -1,7 +1,11 @@
 // A private folder for one test, removed afterwards; optionally the current folder meanwhile.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -19,6 +23,21 @@ class TempDir {
  private:
   std::string m_Path;
   std::string m_Previous;
+};
+
+// Files each test of a suite needs a copy of, written once per run into a folder of their own:
+// writing them (pictures, voices, a movie) takes far longer under the sanitizers than the copy.
+class WrittenOnce {
+ public:
+  // write: puts the files in the folder it is given; false when it could not.
+  explicit WrittenOnce(const std::function<bool(const std::string& folder)>& write);
+
+  // Copies the files, or only the subfolders named, into folder, over what is there.
+  ::testing::AssertionResult CopyTo(const std::string& folder, std::initializer_list<const char*> parts = {}) const;
+
+ private:
+  TempDir m_Made{false};
+  bool m_Written = false;
 };
 
 // Whole contents of a file ("" when missing).

@@ -1,6 +1,7 @@
 // The sample game for a test suite: a copy of the set the build wrote once with the tool (writing
 // it anew takes most of a minute under the sanitizers), or, in a suite the build has not told
-// where that set is (VELMORA_SAMPLE_GAME), the set written afresh.
+// where that set is (VELMORA_SAMPLE_GAME), the set written afresh. Also the parts of the set that
+// a suite writes for itself.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,14 @@ inline bool WriteSampleGame(const std::string& folder) {
   if (!error) return true;
 #endif
   return WriteSampleData(folder);
+}
+
+// A part of the sample data: the files the adders put in a writer, written into folder.
+template <typename... Add>
+bool WriteSamples(const std::string& folder, Add... add) {
+  SampleDataWriter writer(folder);
+  (add(writer), ...);
+  return writer.Write();
 }
 
 }  // namespace sampledata

@@ -12,24 +12,16 @@
 
 #include "game/scenario/commands/AdvCommands.h"
 #include "game/scenario/talk/tests/TalkSceneTestSupport.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 
 namespace commandtest {
 
 // Written once per run and copied into each test's folder.
 inline void WriteCommandSamples(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddPictureCommandSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  std::error_code error;
-  std::filesystem::copy(made.Path(), folder,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                        error);
-  ASSERT_FALSE(error) << error.message();
+  static const testsupport::WrittenOnce made(
+      [](const std::string& at) { return sampledata::WriteSamples(at, sampledata::AddPictureCommandSamples); });
+  ASSERT_TRUE(made.CopyTo(folder));
 }
 
 class CommandTest : public talkscenetest::TalkSceneTest {

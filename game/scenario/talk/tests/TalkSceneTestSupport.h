@@ -20,6 +20,7 @@
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"
@@ -33,20 +34,11 @@ inline constexpr int kEscape = 0x1B;
 
 // Made once per run and copied into each test's folder.
 inline void WriteStage(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddTalkWindowSamples(writer);
-    sampledata::AddLayerSamples(writer);
-    sampledata::AddTalkSceneSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  std::error_code error;
-  std::filesystem::copy(made.Path(), folder,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                        error);
-  ASSERT_FALSE(error) << error.message();
+  static const testsupport::WrittenOnce made([](const std::string& at) {
+    return sampledata::WriteSamples(at, sampledata::AddTalkWindowSamples, sampledata::AddLayerSamples,
+                                    sampledata::AddTalkSceneSamples);
+  });
+  ASSERT_TRUE(made.CopyTo(folder));
 }
 
 class TalkSceneTest : public ::testing::Test {

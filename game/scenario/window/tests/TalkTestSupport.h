@@ -16,6 +16,7 @@
 #include "game/shell/data/SaveData.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 
 namespace talktest {
@@ -38,16 +39,9 @@ class FakeHost : public ITalkHost {
 
 // The pictures are made once per run and copied into each test's folder.
 inline void WriteTalkPictures(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddTalkWindowSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  std::error_code error;
-  std::filesystem::copy(made.File("obj"), folder + "/obj", std::filesystem::copy_options::recursive, error);
-  ASSERT_FALSE(error) << error.message();
+  static const testsupport::WrittenOnce made(
+      [](const std::string& at) { return sampledata::WriteSamples(at, sampledata::AddTalkWindowSamples); });
+  ASSERT_TRUE(made.CopyTo(folder, {"obj"}));
 }
 
 // Logic without a screen: the pictures load as CPU images that draw nothing.

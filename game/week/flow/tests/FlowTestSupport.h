@@ -22,6 +22,7 @@
 #include "game/week/flow/FlowHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleWeekFlow.h"
 
 namespace flowtest {
@@ -81,18 +82,9 @@ class FakeHost : public IFlowHost {
 
 // The pictures are made once per run and copied into each test's folder.
 inline void WriteFlowPictures(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddWeekFlowSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  std::error_code error;
-  std::filesystem::copy(made.File("obj"), folder + "/obj",
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                        error);
-  ASSERT_FALSE(error) << error.message();
+  static const testsupport::WrittenOnce made(
+      [](const std::string& at) { return sampledata::WriteSamples(at, sampledata::AddWeekFlowSamples); });
+  ASSERT_TRUE(made.CopyTo(folder, {"obj"}));
 }
 
 // Logic without a screen: the pictures load as CPU images that draw nothing.

@@ -80,11 +80,7 @@ class HomePlay : public ::testing::Test {
   void SetUp() override {
     m_Cwd = std::filesystem::current_path();
     m_Game = m_Dir.File("game");
-    // Written once (it takes a while under the sanitizers), copied for each run to write into.
-    static testsupport::TempDir sample(false);
-    static const bool written = sampledata::WriteSampleGame(sample.File("game"));
-    ASSERT_TRUE(written);
-    std::filesystem::copy(sample.File("game"), m_Game, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(sampledata::WriteSampleGame(m_Game));  // a copy of its own for each run to write into
   }
 
   // A game suspended at the home screen of the fourth week of the second month.

@@ -14,26 +14,16 @@
 #include "game/week/home/RatHomeScene.h"
 #include "game/week/scene/tests/support/TestMainGameScreen.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleHome.h"
 
 namespace hometest {
 
 // Made once per run, copied into each test's folder.
 inline void CopyHomeSamples(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddHomeSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  for (const char* sub : {"obj", "cfg", "hint_voice"}) {
-    std::error_code error;
-    std::filesystem::copy(made.File(sub), folder + "/" + sub,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    ASSERT_FALSE(error) << error.message();
-  }
+  static const testsupport::WrittenOnce made(
+      [](const std::string& at) { return sampledata::WriteSamples(at, sampledata::AddHomeSamples); });
+  ASSERT_TRUE(made.CopyTo(folder, {"obj", "cfg", "hint_voice"}));
 }
 
 class HomeTest : public ::testing::Test {

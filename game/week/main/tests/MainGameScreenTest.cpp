@@ -34,18 +34,11 @@
 
 namespace {
 
-// The game's folder with the sample data (written once per run and copied), and the program's
+// The game's folder with a copy of the sample data of its own, and the program's
 // installs, made before the host.
 struct SampleGame {
   SampleGame() {
-    static testsupport::TempDir made(false);
-    static const bool written = sampledata::WriteSampleGame(made.Path());
-    EXPECT_TRUE(written);
-    std::error_code error;
-    std::filesystem::copy(made.Path(), dir.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(sampledata::WriteSampleGame(dir.Path()));
     InstallEventTable();
     InstallMainGameScreen();
   }

@@ -17,26 +17,16 @@
 #include "game/week/scene/tests/support/TestMainGameScreen.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleMonth.h"
 
 namespace monthtest {
 
 // The files are made once per run and copied into each test's folder.
 inline void WriteMonthFiles(const std::string& folder) {
-  static testsupport::TempDir made(false);
-  static const bool written = [] {
-    sampledata::SampleDataWriter writer(made.Path());
-    sampledata::AddMonthSamples(writer);
-    return writer.Write();
-  }();
-  ASSERT_TRUE(written);
-  for (const char* sub : {"obj", "bg", "sc", "cfg", "voice"}) {
-    std::error_code error;
-    std::filesystem::copy(made.File(sub), folder + "/" + sub,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    ASSERT_FALSE(error) << sub << ": " << error.message();
-  }
+  static const testsupport::WrittenOnce made(
+      [](const std::string& at) { return sampledata::WriteSamples(at, sampledata::AddMonthSamples); });
+  ASSERT_TRUE(made.CopyTo(folder, {"obj", "bg", "sc", "cfg", "voice"}));
 }
 
 // An event row: label,id,category,number,kind,folder,file with the rest empty.

@@ -19,6 +19,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleMovie.h"
 
 namespace {
@@ -116,9 +117,7 @@ struct Moment {
 TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesOn) {
   testsupport::TempDir dir(false);
   const std::string game = dir.File("game");
-  std::error_code copied;
-  std::filesystem::copy(VELMORA_SAMPLE_GAME, game, std::filesystem::copy_options::recursive, copied);
-  ASSERT_FALSE(copied) << "the build's sample set: " << copied.message();
+  ASSERT_TRUE(sampledata::WriteSampleGame(game));
   const std::string out = testsupport::PlayOutputDir("movie-play");
   std::vector<std::string> dumps;
   for (int i = 0; i < 3; ++i) dumps.push_back(out + "/movie-" + std::to_string(i + 1) + ".ppm");
