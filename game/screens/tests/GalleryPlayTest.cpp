@@ -30,15 +30,10 @@ using gametest::Tap;
 constexpr int kEscape = 0x1B;
 constexpr int kSpace = 0x20;
 
-template <class Scene>
-Scene* Current(CGameMain& game) {
-  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
-}
-
 bool BackAtTheMenu(CGameMain& game) {
   if (!FramesUntil(game, OuterSceneType::kTitleMenu)) return false;
   for (int i = 0; i < 100; ++i) {
-    CTitleMenuScene* menu = Current<CTitleMenuScene>(game);
+    CTitleMenuScene* menu = gametest::CurrentScene<CTitleMenuScene>(game);
     if (menu != nullptr && menu->IsReady() && !game.IsSceneBusy()) return true;
     Frame(game);
   }
@@ -77,13 +72,13 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
 
     Click(game, 616 + 10, 440 + 10);  // picture gallery
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kCgGallery));
-    auto* gallery = Current<CCgGalleryScene>(game);
+    auto* gallery = gametest::CurrentScene<CCgGalleryScene>(game);
     ASSERT_NE(gallery, nullptr);
     cgCells = gallery->EntryCount();
     const POINT cell = CGalleryGridScene::CellPosition(0);
     Click(game, cell.x + 56, cell.y + 70);
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kCgView));
-    auto* viewer = Current<CCgViewScene>(game);
+    auto* viewer = gametest::CurrentScene<CCgViewScene>(game);
     ASSERT_NE(viewer, nullptr);
     shownRows.push_back(viewer->GetShownRow());
     Tap(game, kSpace);
@@ -96,7 +91,7 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
 
     Click(game, 616 + 10, 480 + 10);  // replay gallery
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kReplayGallery));
-    auto* replays = Current<CReplayGalleryScene>(game);
+    auto* replays = gametest::CurrentScene<CReplayGalleryScene>(game);
     ASSERT_NE(replays, nullptr);
     for (int i = 0; i < replays->EntryCount(); ++i)
       if (replays->GetEntry(i).seen) replaySeen.push_back(i);
@@ -105,7 +100,7 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
 
     Click(game, 616 + 10, 520 + 10);  // music room
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kMusicRoom));
-    auto* room = Current<CMusicRoomScene>(game);
+    auto* room = gametest::CurrentScene<CMusicRoomScene>(game);
     ASSERT_NE(room, nullptr);
     for (int track : {1, 17}) {
       Click(game, 32 + 100, 160 + 16 * track + 8);

@@ -18,7 +18,6 @@
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/gallery/MusicRoomScene.h"
 #include "game/screens/gallery/ReplayGalleryScene.h"
-#include "game/screens/gallery/tests/CurrentScene.h"
 #include "game/screens/gallery/tests/GalleryFolder.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
@@ -145,7 +144,7 @@ TEST(Galleries, PicturesAreReadForTheCellsDrawn) {
   GalleryHost gallery(OuterSceneType::kReplayGallery);
   for (int n = 0; n < 30; ++n) gallery.host.Config().m_ReplaySeen[static_cast<size_t>(n)] = 1;
   gallery.Enter();
-  auto* screen = CurrentScene<CReplayGalleryScene>(gallery.host.Game());
+  auto* screen = gametest::CurrentScene<CReplayGalleryScene>(gallery.host.Game());
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->EntryCount(), 30);
   auto read = [&](int entry) { return const_cast<CImage&>(screen->GetEntry(entry).thumbnail).IsCreated(); };
@@ -166,7 +165,7 @@ TEST(CgGallery, PagesFollowTheNumberOfCells) {
     GalleryHost gallery(OuterSceneType::kCgGallery);
     for (int n = 1; n <= 80; ++n) gallery.host.Config().m_CgSeen[static_cast<size_t>(n)] = 1;
     gallery.Enter();
-    auto* screen = CurrentScene<CCgGalleryScene>(gallery.host.Game());
+    auto* screen = gametest::CurrentScene<CCgGalleryScene>(gallery.host.Game());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->IsPageShown(0), c.cells > 0) << c.cells;
     EXPECT_EQ(screen->IsPageShown(1), c.page2) << c.cells;
@@ -183,7 +182,7 @@ TEST(CgGallery, CategoryButtonsRereadAndResetThePage) {
   GalleryFolder dir;
   GalleryHost gallery(OuterSceneType::kCgGallery);
   gallery.Enter();
-  auto* screen = CurrentScene<CCgGalleryScene>(gallery.host.Game());
+  auto* screen = gametest::CurrentScene<CCgGalleryScene>(gallery.host.Game());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetCategory(), 0);
   EXPECT_EQ(screen->EntryCount(), 26);
@@ -212,7 +211,7 @@ TEST(CgViewer, ShowsTheSeenRowsInTurn) {
   rows[1].layers = {"sc\\sc01.bmp", "ev\\nothing.bmp"};
   SharedViewerRows() = rows;
   viewer.Enter();
-  auto* screen = CurrentScene<CCgViewScene>(viewer.host.Game());
+  auto* screen = gametest::CurrentScene<CCgViewScene>(viewer.host.Game());
   ASSERT_NE(screen, nullptr);
   std::vector<int> shown{screen->GetShownRow()};
   ASSERT_EQ(screen->GetLayerCount(), 2u);
@@ -232,7 +231,7 @@ TEST(CgViewer, AnEmptyListShowsNothingAndOneSeenRowStays) {
   GalleryHost viewer(OuterSceneType::kCgView);
   SharedViewerRows().clear();
   viewer.Enter();
-  auto* screen = CurrentScene<CCgViewScene>(viewer.host.Game());
+  auto* screen = gametest::CurrentScene<CCgViewScene>(viewer.host.Game());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetShownRow(), -1);
   viewer.host.Press(0x20);
@@ -277,7 +276,7 @@ TEST(ReplayGallery, AStartSetsTheFlagAndIdAndSavesOnlyARunningGame) {
     dir.Write("cfg/playview1.txt", ReplayRows(3));
     GalleryHost gallery(OuterSceneType::kReplayGallery, running);
     gallery.Enter();
-    auto* screen = CurrentScene<CReplayGalleryScene>(gallery.host.Game());
+    auto* screen = gametest::CurrentScene<CReplayGalleryScene>(gallery.host.Game());
     ASSERT_NE(screen, nullptr);
     std::vector<std::string> calls;
     screen->SetGameLink(std::make_unique<RecordingReplayLink>(&calls));
@@ -344,8 +343,8 @@ TEST(ReplayGallery, TheReplayFlagDisablesEveryTabButTheOptions) {
     gallery.host.Game().m_ReplayFlag = 1;
     gallery.Enter();
     CSystemTabBar* bar = nullptr;
-    if (auto* grid = CurrentScene<CGalleryGridScene>(gallery.host.Game())) bar = &grid->GetTabBar();
-    if (auto* room = CurrentScene<CMusicRoomScene>(gallery.host.Game())) bar = &room->GetTabBar();
+    if (auto* grid = gametest::CurrentScene<CGalleryGridScene>(gallery.host.Game())) bar = &grid->GetTabBar();
+    if (auto* room = gametest::CurrentScene<CMusicRoomScene>(gallery.host.Game())) bar = &room->GetTabBar();
     ASSERT_NE(bar, nullptr) << ToSceneId(type);
     for (int tab = 0; tab < CSystemTabBar::kTabCount; ++tab)
       EXPECT_EQ(bar->GetTab(tab).IsDisabled(), tab != CSystemTabBar::kOptionsTab) << ToSceneId(type) << " " << tab;
@@ -369,7 +368,7 @@ TEST(GalleryPlay, ASeenCellHoversAndOpensTheViewerAnUnseenOneStaysInert) {
     game.GetConfig()->m_CgSeen[112] = 1;
     game.ChangeScene(OuterSceneType::kCgGallery, kNoTransition);
     ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kCgGallery));
-    auto* screen = CurrentScene<CCgGalleryScene>(game);
+    auto* screen = gametest::CurrentScene<CCgGalleryScene>(game);
     ASSERT_NE(screen, nullptr);
     const POINT unseen = CellMiddle(2);
     gametest::Click(game, unseen.x, unseen.y);
@@ -405,7 +404,7 @@ TEST(GalleryPlay, AnUnseenReplayCellCannotBeStarted) {
   gametest::RunWithGame([&](CGameMain& game) {
     game.ChangeScene(OuterSceneType::kReplayGallery, kNoTransition);
     ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kReplayGallery));
-    auto* screen = CurrentScene<CReplayGalleryScene>(game);
+    auto* screen = gametest::CurrentScene<CReplayGalleryScene>(game);
     ASSERT_NE(screen, nullptr);
     const POINT unseen = CellMiddle(3);
     gametest::Click(game, unseen.x, unseen.y);

@@ -10,7 +10,6 @@
 #include "engine/foundation/scene/SceneManager.h"
 #include "game/screens/gallery/GalleryScreens.h"
 #include "game/screens/gallery/MusicRoomScene.h"
-#include "game/screens/gallery/tests/CurrentScene.h"
 #include "game/screens/gallery/tests/GalleryFolder.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
@@ -80,7 +79,7 @@ CMusicRoomScene* EnterRoom(CGameMain& game, std::initializer_list<int> heard, Pl
   for (int t : heard) game.GetConfig()->m_BgmHeard[t] = 1;
   game.ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   if (!gametest::FramesUntil(game, OuterSceneType::kMusicRoom)) return nullptr;
-  auto* room = CurrentScene<CMusicRoomScene>(game);
+  auto* room = gametest::CurrentScene<CMusicRoomScene>(game);
   if (room != nullptr) room->SetPlayer(std::make_unique<FakePlayer>(state));
   return room;
 }
@@ -91,7 +90,7 @@ TEST(MusicRoom, NothingHeardOffersNoTracksAndOnlyTheTabsAndBack) {
   CHeadlessGame host;
   host.Game().ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  auto* room = CurrentScene<CMusicRoomScene>(host.Game());
+  auto* room = gametest::CurrentScene<CMusicRoomScene>(host.Game());
   ASSERT_NE(room, nullptr);
   for (int t = 0; t < CMusicRoomScene::kTracks; ++t) EXPECT_FALSE(room->GetTrackButton(t).IsCreated()) << t;
   for (int j = CMusicRoomScene::kPlay; j <= CMusicRoomScene::kNext; ++j)
@@ -111,7 +110,7 @@ TEST(MusicRoom, ATrackStartedInTheGameUnderAnyNameCountsAsHeard) {
   host.Game().MarkBgmHeard("bgm_007");
   host.Game().ChangeScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  auto* room = CurrentScene<CMusicRoomScene>(host.Game());
+  auto* room = gametest::CurrentScene<CMusicRoomScene>(host.Game());
   ASSERT_NE(room, nullptr);
   std::vector<int> offered;
   for (int t = 0; t < CMusicRoomScene::kTracks; ++t)
@@ -226,7 +225,7 @@ TEST(MusicRoom, TheGamesChannelsFadeOutAndComeBackOnLeaving) {
   host.Step(2);
   host.Game().PushScene(OuterSceneType::kMusicRoom, kNoTransition);
   host.Step(2);
-  ASSERT_NE(CurrentScene<CMusicRoomScene>(host.Game()), nullptr);
+  ASSERT_NE(gametest::CurrentScene<CMusicRoomScene>(host.Game()), nullptr);
   EXPECT_EQ(channels.GetVolume(0, 0), 0);
   EXPECT_EQ(channels.GetVolume(1, 7), 0);
   EXPECT_EQ(channels.GetVolume(2, 29), 0);

@@ -20,6 +20,7 @@
 #include "game/screens/options/tests/OptionsFolder.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/Window.h"
 #include "tests/support/GameRun.h"
@@ -59,7 +60,7 @@ class OptionsHost {
     host.Game().CallScene(OuterSceneType::kConfig, kNoTransition);
     host.Step(2);
   }
-  CConfigScene* Screen() { return dynamic_cast<CConfigScene*>(host.Game().GetSceneManager()->GetCurrentScene()); }
+  CConfigScene* Screen() { return gametest::CurrentScene<CConfigScene>(host.Game()); }
   template <class Page>
   Page* PageOf(int number) {
     return Screen() != nullptr ? dynamic_cast<Page*>(Screen()->GetPage(number)) : nullptr;

@@ -8,6 +8,7 @@
 #include "game/screens/options/tests/OptionsFolder.h"
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/Window.h"
 #include "tests/support/GameRun.h"
@@ -28,7 +29,7 @@ class HelpHost {
     host.Step(2);
   }
   ~HelpHost() { host.Config().SetAutoSave(false); }
-  CHelpScene* Screen() { return dynamic_cast<CHelpScene*>(host.Game().GetSceneManager()->GetCurrentScene()); }
+  CHelpScene* Screen() { return gametest::CurrentScene<CHelpScene>(host.Game()); }
   void Click(int x, int y) {
     SetCursorPos(x, y);
     host.Press(kVkSpace);

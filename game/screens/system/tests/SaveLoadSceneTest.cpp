@@ -85,7 +85,7 @@ class SaveLoadHost {
     host.Step(2);
   }
   CSaveLoadScene* Screen() {
-    return dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    return gametest::CurrentScene<CSaveLoadScene>(host.Game());
   }
   CHeadlessGame host;
 };
@@ -110,7 +110,7 @@ TEST(SaveLoadScreen, TheLastSlotPicksThePageAfterItsRangeCheck) {
     host.Config().m_LastSlot = last;
     host.Game().ChangeScene(OuterSceneType::kLoad, kNoTransition);
     host.Step(2);
-    auto* screen = dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    auto* screen = gametest::CurrentScene<CSaveLoadScene>(host.Game());
     ASSERT_NE(screen, nullptr);
     for (int p = 0; p < CSaveLoadScene::kPages; ++p)
       EXPECT_EQ(screen->GetPageState(p), p == page ? CSaveLoadScene::kShown : CSaveLoadScene::kHidden) << last;
@@ -267,17 +267,12 @@ TEST(SaveLoadScreen, ASlotReadAgainKeepsNothingOfItsLastRead) {
 // ---------------------------------------------------------------------------------------------
 // The real program
 
-template <class Scene>
-Scene* Current(CGameMain& game) {
-  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
-}
-
 CSaveLoadScene* Enter(CGameMain& game, OuterSceneType type) {
   game.m_MainScreenUsers = 1;
   game.ChangeScene(type, kNoTransition);
   gametest::Frame(game);
   gametest::Frame(game);
-  return Current<CSaveLoadScene>(game);
+  return gametest::CurrentScene<CSaveLoadScene>(game);
 }
 
 // Inside slot i's button on its page.
@@ -519,7 +514,7 @@ TEST(SaveLoadScreen, TheTabBarFollowsTheRunningGameTheReplayAndTheMode) {
     host.Game().m_ReplayFlag = c.replay ? 1 : 0;
     host.Game().ChangeScene(c.type, kNoTransition);
     host.Step(2);
-    auto* screen = dynamic_cast<CSaveLoadScene*>(host.Game().GetSceneManager()->GetCurrentScene());
+    auto* screen = gametest::CurrentScene<CSaveLoadScene>(host.Game());
     ASSERT_NE(screen, nullptr);
     std::vector<bool> disabled;
     for (int tab = 0; tab < CSystemTabBar::kTabCount; ++tab) disabled.push_back(screen->GetTabBar().GetTab(tab).IsDisabled());

@@ -60,17 +60,12 @@ class ScreenFolder : public testsupport::TempDir {
   }
 };
 
-template <class Scene>
-Scene* Current(CGameMain& game) {
-  return dynamic_cast<Scene*>(game.GetSceneManager()->GetCurrentScene());
-}
-
 // Enters the title menu and runs frames until its buttons take input.
 CTitleMenuScene* EnterTitleMenu(CGameMain& game) {
   game.ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
   for (int i = 0; i < 100; ++i) {
     Frame(game);
-    CTitleMenuScene* menu = Current<CTitleMenuScene>(game);
+    CTitleMenuScene* menu = gametest::CurrentScene<CTitleMenuScene>(game);
     if (menu != nullptr && menu->IsReady() && !game.IsSceneBusy()) return menu;
   }
   return nullptr;
@@ -198,7 +193,7 @@ TEST(TitleMenu, AButtonWhoseScreenCannotBeMadeLeavesTheMenuRunning) {
     CTitleMenuScene* menu = EnterTitleMenu(game);
     ASSERT_NE(menu, nullptr);
     Click(game, 616 + 10, 400 + 10);  // help
-    stayed = FramesUntil(game, OuterSceneType::kTitleMenu) && Current<CTitleMenuScene>(game) == menu;
+    stayed = FramesUntil(game, OuterSceneType::kTitleMenu) && gametest::CurrentScene<CTitleMenuScene>(game) == menu;
     buttonOff = !menu->GetButton(CTitleMenuScene::kHelp).IsOn();
     soundsBack = game.m_TitleSound1.IsPlaying() && game.m_TitleSound2.IsPlaying();
     // Until no fade runs on either sound: the half-second fade-out the click began would have
@@ -240,7 +235,7 @@ TEST(TitleScene, InputBeforeThePicturesAreShownIsIgnoredAndTheSpinEndsOnAFullTur
   RunWithTitleScreens([&](CGameMain& game) {
     game.ChangeScene(OuterSceneType::kTitle, kNoTransition);
     Frame(game);
-    CTitleScene* title = Current<CTitleScene>(game);
+    CTitleScene* title = gametest::CurrentScene<CTitleScene>(game);
     ASSERT_NE(title, nullptr);
     for (int i = 0; i < 40; ++i) Tap(game, 0x20);  // 80 frames: the top picture still fades in
     stepAfterEarlyInput = title->GetStep();
@@ -270,7 +265,7 @@ TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
     game.GetSaveData()->m_HasGame = 1;
     game.ChangeScene(OuterSceneType::kEnd, kNoTransition);
     Frame(game);
-    CEndScene* end = Current<CEndScene>(game);
+    CEndScene* end = gametest::CurrentScene<CEndScene>(game);
     ASSERT_NE(end, nullptr);
     for (int i = 0; i < 48; ++i) {  // 96 frames of cancel and clicks on the finish button
       Tap(game, kEscape);

@@ -82,6 +82,8 @@ void Tap(CGameMain& game, int key) {
   Frame(game);
 }
 
+CSceneObject* CurrentOuterScene(CGameMain& game) { return game.GetSceneManager()->GetCurrentScene(); }
+
 void Click(CGameMain& game, int x, int y) {
   MoveMouse(game, x, y);
   Frame(game);

@@ -22,6 +22,7 @@
 #include "game/shell/OuterSceneTable.h"
 
 class CGameMain;
+class CSceneObject;
 
 namespace gametest {
 
@@ -47,5 +48,13 @@ bool FramesUntil(CGameMain& game, OuterSceneType type, int limit = 400);
 
 // The back buffer's pixel as 0x00RRGGBB after the last Frame (0xDEADBEEF without Direct3D).
 uint32_t FramePixel(CGameMain& game, int x, int y);
+
+// The game's current outer scene (null when there is none) and the same as the type a test
+// expects, null when it is another.
+CSceneObject* CurrentOuterScene(CGameMain& game);
+template <class Scene>
+Scene* CurrentScene(CGameMain& game) {
+  return dynamic_cast<Scene*>(CurrentOuterScene(game));
+}
 
 }  // namespace gametest
