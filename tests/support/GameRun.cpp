@@ -89,7 +89,7 @@ InputScript& InputScript::EveryKey(int period, std::initializer_list<int> keys) 
   return *this;
 }
 
-InputScript& InputScript::EveryClick(int period, std::initializer_list<std::pair<int, int>> points) {
+InputScript& InputScript::EveryClick(int period, std::initializer_list<clicks::Point> points) {
   m_Every = " every " + std::to_string(period) + " click";
   for (const auto& [x, y] : points) m_Every += " " + std::to_string(X(x)) + " " + std::to_string(Y(y));
   m_Text << m_Cursor << m_Every << "\n";

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ClickTargets.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {
@@ -47,19 +48,24 @@ class InputScript {
   InputScript& KeyDown(int vk);  // (1 frame)
   InputScript& KeyUp(int vk);    // (1 frame)
   InputScript& Move(int x, int y);  // (2 frames)
+  InputScript& Move(clicks::Point at) { return Move(at.x, at.y); }
   // Move, press two frames later, release two frames after that (6 frames); button 0 left,
   // 1 right, 2 middle.
   InputScript& Click(int x, int y, int button = 0);
+  InputScript& Click(clicks::Point at, int button = 0) { return Click(at.x, at.y, button); }
   InputScript& Press(int x, int y, int button = 0);    // (2 frames)
   InputScript& Release(int x, int y, int button = 0);  // (2 frames)
+  InputScript& Press(clicks::Point at, int button = 0) { return Press(at.x, at.y, button); }
+  InputScript& Release(clicks::Point at, int button = 0) { return Release(at.x, at.y, button); }
   // notches > 0: away from the user (2 frames).
   InputScript& Wheel(int notches);
   // From the cursor until the next Every or the script's end, a tap every period frames (at least 4): of
   // each key in turn, or a left click at each point in turn.
   InputScript& EveryKey(int period, std::initializer_list<int> keys);
-  InputScript& EveryClick(int period, std::initializer_list<std::pair<int, int>> points);
+  InputScript& EveryClick(int period, std::initializer_list<clicks::Point> points);
   InputScript& EveryKey(int period, int vk) { return EveryKey(period, {vk}); }
   InputScript& EveryClick(int period, int x, int y) { return EveryClick(period, {{x, y}}); }
+  InputScript& EveryClick(int period, clicks::Point at) { return EveryClick(period, {at}); }
   // Ends the repeated tap at the cursor.
   InputScript& EveryOff();
   // Stops the repeated tap at the cursor, and starts it again (its period counted from the

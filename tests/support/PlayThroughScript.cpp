@@ -1,35 +1,8 @@
 #include "tests/support/PlayThroughScript.h"
 
+#include "tests/support/ClickTargets.h"
+
 namespace testsupport {
-namespace {
-
-// Where the screens are (picture pixels).
-struct At {
-  int x, y;
-};
-constexpr At kNewGame{20, 410};
-constexpr At kFoodDecide{400, 364}, kFoodYes{448, 444};
-constexpr At kHubWork{55, 180}, kHubWorkYes{335, 265}, kHubLeave{580, 365}, kHubLeaveYes{303, 330};
-// The shop's button, its first good, the buy question's yes and the exit.
-constexpr At kHubShop{428, 180}, kShopGood{460, 74}, kShopYes{228, 314}, kShopExit{720, 394};
-// The message window's save button (its bar slides up under the pointer).
-constexpr At kSaveButton{22, 572};
-// Home's leave button and its question's yes; the "no" of a letter read before.
-constexpr At kHomeLeave{660, 258}, kHomeLeaveYes{362, 322};
-constexpr At kLetterAgainNo{292, 250};
-// The first answer of a weekly event's question of two or three.
-constexpr At kFirstAnswer{400, 308};
-// The save screen: slots 1 and 4 of its first page, the overwrite question's yes, a place
-// that answers nothing (a click there ends a memo's edit), the load and options tabs.
-constexpr At kSlot1{111, 148}, kSlot4{516, 400}, kOverwriteYes{292, 298}, kSaveNowhere{200, 20}, kLoadTab{80, 64},
-             kOptionsTab{272, 64};
-// The options: the text page, its speed's step up, the sound page, the music's step down, OK.
-constexpr At kTextPage{516, 22}, kTextFaster{526, 173}, kSoundPage{588, 22}, kMusicDown{212, 173}, kOptionsOk{732, 50};
-// The title menu's right column: picture gallery, replay gallery, music room, quit; the quit
-// question's yes.
-constexpr At kPictureGallery{626, 450}, kReplayGallery{626, 490}, kMusicRoom{626, 530}, kQuit{626, 570}, kQuitYes{400, 308};
-
-}  // namespace
 
 void PlayThroughScript::Reach(const std::string& name, const std::string& line, int after) {
   m_Script.WaitFor(line);
@@ -58,7 +31,7 @@ void PlayThroughScript::MonthOpening(const std::string& month) {
   Reach(month + "-report-page", "report phase 11", 2);  // the first page, its counters rolled
   Reach(month + "-happening", "inner scene happening");
   Reach(month + "-food", "inner scene food", 120);
-  s.EveryClick(40, {{kFoodDecide.x, kFoodDecide.y}, {kFoodYes.x, kFoodYes.y}});
+  s.EveryClick(40, {clicks::kFoodDecide, clicks::kFoodYes});
   Reach("", "flow state 42");
 }
 
@@ -67,21 +40,21 @@ template <class AtHub>
 void PlayThroughScript::Week(const std::string& w, bool lastWeek, AtHub atHub) {
   InputScript& s = m_Script;
   // The clicks read the week's opening events on and take a question's first answer.
-  s.EveryClick(8, {{kFirstAnswer.x, kFirstAnswer.y}});
+  s.EveryClick(8, {clicks::kFirstAnswer});
   Reach(w + "-hub", "inner scene work hub", 60);
   // Work, yes; the clicks go on through the work's event.
-  s.EveryClick(20, {{kHubWork.x, kHubWork.y}, {kHubWorkYes.x, kHubWorkYes.y}});
+  s.EveryClick(20, {clicks::kHubWork, clicks::kHubWorkYes});
   Reach(w + "-work", "スクリプト再生:", 60);
   atHub();
   // Back at the hub: leave, and leave again in its question.
-  s.EveryClick(20, {{kHubLeave.x, kHubLeave.y}, {kHubLeaveYes.x, kHubLeaveYes.y}});
+  s.EveryClick(20, {clicks::kHubLeave, clicks::kHubLeaveYes});
   Reach("", "flow state 90");
   s.EveryKey(8, {kVkSpace});
   Reach(w + "-letter", "inner scene letter");
   // A letter read before asks whether to read it again: no. The clicks read the others on.
   // (The flow is in its next state by the time the letter's screen is made: it waits for the
   // one after, the next week's start or the month's end.)
-  s.At(60).EveryClick(8, {{kLetterAgainNo.x, kLetterAgainNo.y}});
+  s.At(60).EveryClick(8, {clicks::kLetterAgainNo});
   Reach("", lastWeek ? "flow state 100" : "flow state 50");
   s.EveryKey(8, {kVkSpace});
 }
@@ -89,7 +62,7 @@ void PlayThroughScript::Week(const std::string& w, bool lastWeek, AtHub atHub) {
 // The month's end at home, left at once through its question.
 void PlayThroughScript::LeaveHome() {
   InputScript& s = m_Script;
-  s.At(140).EveryOff().Click(kHomeLeave.x, kHomeLeave.y).At(190).Click(kHomeLeaveYes.x, kHomeLeaveYes.y);
+  s.At(140).EveryOff().Click(clicks::kHomeLeave).At(190).Click(clicks::kHomeLeaveYes);
 }
 
 // Back at the hub's menu after the work's event, the taps stopped.
@@ -103,12 +76,12 @@ void PlayThroughScript::BackAtTheHub() {
 void PlayThroughScript::Shop(const std::string& w) {
   InputScript& s = m_Script;
   BackAtTheHub();
-  s.At(50).Click(kHubShop.x, kHubShop.y);
+  s.At(50).Click(clicks::kHubShop);
   Reach(w + "-shop", "hub scene shop", 40);
   for (int i = 0; i < 12; ++i) s.Pause(16).Key(kVkSpace);
-  s.Pause(80).Click(kShopGood.x, kShopGood.y).Pause(30);
+  s.Pause(80).Click(clicks::kShopGood).Pause(30);
   Dump(w + "-shop-question");
-  s.Click(kShopYes.x, kShopYes.y).Pause(30).Click(kShopExit.x, kShopExit.y);
+  s.Click(clicks::kShopYes).Pause(30).Click(clicks::kShopExit);
   BackAtTheHub();
   s.At(50);
 }
@@ -119,28 +92,30 @@ void PlayThroughScript::Shop(const std::string& w) {
 void PlayThroughScript::SaveLoadAndOptions(const std::string& w) {
   InputScript& s = m_Script;
   BackAtTheHub();
-  s.At(50).Move(kSaveButton.x - 2, kSaveButton.y - 2).Pause(4).Move(kSaveButton.x, kSaveButton.y);
-  s.Pause(56).Click(kSaveButton.x, kSaveButton.y);
+  s.At(50).Move(clicks::kMessageSaveApproach).Pause(4).Move(clicks::kMessageSave);
+  s.Pause(56).Click(clicks::kMessageSave);
   Reach(w + "-save", "scene save", 40);
-  s.At(60).Click(kSlot1.x, kSlot1.y).At(120).Click(kOverwriteYes.x, kOverwriteYes.y);
+  s.At(60).Click(clicks::kSaveSlot1).At(120).Click(clicks::kSaveOverwriteYes);
   s.At(170);
   Dump(w + "-saved");
-  s.At(180).Click(kSaveNowhere.x, kSaveNowhere.y);  // the memo as it was
-  s.At(220).Click(kLoadTab.x, kLoadTab.y);
+  s.At(180).Click(clicks::kSaveNowhere);  // the memo as it was
+  s.At(220).Click(clicks::kSaveLoadTab);
   Reach(w + "-load", "scene load", 40);
-  s.At(60).Click(kSlot1.x, kSlot1.y);
+  s.At(60).Click(clicks::kSaveSlot1);
   Reach("", "scene resume game");
   Reach(w + "-resumed", "hub scene hub", 60);
-  s.At(80).Move(kSaveButton.x - 2, kSaveButton.y - 2).Pause(4).Move(kSaveButton.x, kSaveButton.y);
-  s.Pause(56).Click(kSaveButton.x, kSaveButton.y);
+  s.At(80).Move(clicks::kMessageSaveApproach).Pause(4).Move(clicks::kMessageSave);
+  s.Pause(56).Click(clicks::kMessageSave);
   Reach("", "scene save");
-  s.At(60).Click(kSlot4.x, kSlot4.y).At(120).Click(kSaveNowhere.x, kSaveNowhere.y).At(160).Click(kOptionsTab.x, kOptionsTab.y);
+  s.At(60).Click(clicks::kSaveSlot4).At(120).Click(clicks::kSaveNowhere).At(160).Click(clicks::kSaveOptionsTab);
   Reach(w + "-options", "scene options", 40);
-  s.At(60).Click(kTextPage.x, kTextPage.y).At(90).Click(kTextFaster.x, kTextFaster.y).At(100).Click(kTextFaster.x, kTextFaster.y);
-  s.At(110).Click(kSoundPage.x, kSoundPage.y).At(140).Click(kMusicDown.x, kMusicDown.y).At(150).Click(kMusicDown.x, kMusicDown.y);
+  s.At(60).Click(clicks::kOptionsTextPage);
+  s.At(90).Click(clicks::kOptionsTextFaster).At(100).Click(clicks::kOptionsTextFaster);
+  s.At(110).Click(clicks::kOptionsSoundPage);
+  s.At(140).Click(clicks::kOptionsMusicDown).At(150).Click(clicks::kOptionsMusicDown);
   s.At(170);
   Dump(w + "-options-changed");
-  s.At(180).Click(kOptionsOk.x, kOptionsOk.y).At(260);
+  s.At(180).Click(clicks::kOptionsOk).At(260);
 }
 
 // The whole run: to the first month's home, and when `whole`, on through two more months to
@@ -152,9 +127,9 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   s.EveryKey(10, {kVkSpace});  // the logo and the notice
   // Both pictures in and the third swinging beneath them at full alpha.
   p.Reach("title", "scene title", 300);
-  s.EveryClick(30, {{kNewGame.x, kNewGame.y}});  // the first click ends the title's opening
+  s.EveryClick(30, {clicks::kTitleNewGame});  // the first click ends the title's opening
   p.Reach("title-menu", "scene title menu");
-  s.EveryClick(30, {{kNewGame.x, kNewGame.y}});
+  s.EveryClick(30, {clicks::kTitleNewGame});
   p.Reach("", "scene main game");
   s.EveryKey(8, {kVkSpace});
   p.Reach("prologue", "スクリプト再生:scr\\category_000\\sc_000_002.txt", 120);
@@ -170,7 +145,7 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   p.Reach("report", "inner scene report");
   p.Reach("happening", "inner scene happening");
   p.Reach("food", "inner scene food", 120);
-  s.EveryClick(40, {{kFoodDecide.x, kFoodDecide.y}, {kFoodYes.x, kFoodYes.y}});
+  s.EveryClick(40, {clicks::kFoodDecide, clicks::kFoodYes});
   p.Reach("", "flow state 42");
   const auto nothing = [] {};
   for (int week = 1; week <= 3; ++week) p.Week("week" + std::to_string(week), week == 3, nothing);
@@ -200,23 +175,23 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   p.Reach("end", "scene end", 150);
   s.EveryOff().At(170).Key(kVkEscape);  // and the end screen, once its buttons have come in
   p.Reach("", "scene pause");
-  s.EveryClick(30, {{kNewGame.x - 10, kNewGame.y - 100}});  // ends the title's opening, on no button
+  s.EveryClick(30, {clicks::kTitleNowhere});  // ends the title's opening
   p.Reach("", "scene title");
   p.Reach("title-again", "scene title menu", 60);
   s.EveryOff();
-  s.At(70).Click(kPictureGallery.x, kPictureGallery.y);
+  s.At(70).Click(clicks::kTitlePictureGallery);
   p.Reach("picture-gallery", "scene picture gallery", 60);
   s.At(70).Key(kVkEscape);
   p.Reach("", "scene title menu");
-  s.At(60).Click(kReplayGallery.x, kReplayGallery.y);
+  s.At(60).Click(clicks::kTitleReplayGallery);
   p.Reach("replay-gallery", "scene replay gallery", 60);
   s.At(70).Key(kVkEscape);
   p.Reach("", "scene title menu");
-  s.At(60).Click(kMusicRoom.x, kMusicRoom.y);
+  s.At(60).Click(clicks::kTitleMusicRoom);
   p.Reach("music-room", "scene music room", 60);
   s.At(70).Key(kVkEscape);
   p.Reach("", "scene title menu");
-  s.At(60).Click(kQuit.x, kQuit.y).At(120).Click(kQuitYes.x, kQuitYes.y);
+  s.At(60).Click(clicks::kTitleQuit).At(120).Click(clicks::kQuitYes);
   return p;
 }
 

@@ -15,6 +15,7 @@
 #include "game/screens/title/TitleMenuScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/GameHarness.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGallery.h"
@@ -70,7 +71,7 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
     game.ChangeScene(OuterSceneType::kTitleMenu, kNoTransition);
     ASSERT_TRUE(BackAtTheMenu(game));
 
-    Click(game, 616 + 10, 440 + 10);  // picture gallery
+    Click(game, clicks::kTitlePictureGallery);  // picture gallery
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kCgGallery));
     auto* gallery = gametest::CurrentScene<CCgGalleryScene>(game);
     ASSERT_NE(gallery, nullptr);
@@ -89,7 +90,7 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
     Tap(game, kEscape);
     ASSERT_TRUE(BackAtTheMenu(game));
 
-    Click(game, 616 + 10, 480 + 10);  // replay gallery
+    Click(game, clicks::kTitleReplayGallery);  // replay gallery
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kReplayGallery));
     auto* replays = gametest::CurrentScene<CReplayGalleryScene>(game);
     ASSERT_NE(replays, nullptr);
@@ -98,7 +99,7 @@ TEST(GalleryPlay, EachGalleryOpensFromTheTitleMenuWithTheSampleProgress) {
     Tap(game, kEscape);
     ASSERT_TRUE(BackAtTheMenu(game));
 
-    Click(game, 616 + 10, 520 + 10);  // music room
+    Click(game, clicks::kTitleMusicRoom);  // music room
     ASSERT_TRUE(FramesUntil(game, OuterSceneType::kMusicRoom));
     auto* room = gametest::CurrentScene<CMusicRoomScene>(game);
     ASSERT_NE(room, nullptr);

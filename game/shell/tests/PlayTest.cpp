@@ -17,6 +17,7 @@
 
 #include "game/shell/data/ConfigData.h"
 #include "platform/window/MessageBox.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -188,9 +189,9 @@ void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<s
   InputScript script;
   script.ToTitleMenu()
       .At(150).Dump(run.menuDump)
-      .At(195).Move(704, 580).At(200).Press(704, 580).Release(704, 580)  // quit
+      .At(195).Move(clicks::kTitleQuit).At(200).Press(clicks::kTitleQuit).Release(clicks::kTitleQuit)
       .At(240).Dump(run.dialogDump)
-      .At(250).Move(400, 308).At(255).Press(400, 308).Release(400, 308);  // yes
+      .At(250).Move(clicks::kQuitYes).At(255).Press(clicks::kQuitYes).Release(clicks::kQuitYes);
   run.program = std::make_unique<GameRun>(VELMORA_BINARY, folder);
   for (const std::string& entry : env) run.program->Env(entry);
   run.program->Input(script);

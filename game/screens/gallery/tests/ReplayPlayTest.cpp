@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/screens/gallery/GalleryGridScene.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGallery.h"
@@ -53,18 +54,18 @@ TEST(ReplayPlay, AReplayStartedFromTheGalleryIsLeftOrPlayedOutAndTheGalleryComes
   InputScript script;
   script.At(150).Key(kVkSpace)
       .At(1000).Key(kVkSpace)
-      .At(1195).Click(616 + 10, 480 + 10)  // replay gallery
+      .At(1195).Click(clicks::kTitleReplayGallery)  // replay gallery
       .At(1300).Dump(gallery)
       .At(1310).Click(cellX, cellY)        // the first replay
       .At(1600).Dump(line)
       // Leave it: the menu button, then the leave-replay button of the menu.
-      .At(1610).Click(480 + 30, 560 + 15)  // the bar rises under the pointer
-      .At(1650).Click(480 + 30, 560 + 15)
-      .At(1690).Click(72 + 30, 560 + 15)
+      .At(1610).Click(clicks::kReplayMenu)  // the bar rises under the pointer
+      .At(1650).Click(clicks::kReplayMenu)
+      .At(1690).Click(clicks::kReplayLeave)
       .At(1800).Dump(left)
       .At(1900).Click(cellX, cellY);       // the second time, played to its end
   // The pointer off the cells: back at the gallery, Space would open the cell under it.
-  script.At(1960).Click(20, 500);
+  script.At(1960).Click(clicks::kGalleryNowhere);
   for (int frame = 2150; frame < 2700; frame += 20) script.At(frame).Key(kVkSpace);
   script.At(2900).Dump(ended);
   GameRun run(VELMORA_BINARY, game);

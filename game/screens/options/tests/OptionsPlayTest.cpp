@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/shell/data/ConfigData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -50,24 +51,24 @@ TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
 
   InputScript first;
   ToTitleMenu(first)
-      .At(1195).Click(8 + 10, 560 + 10)    // options
-      .At(1260).Click(384 + 10, 253 + 10)  // screen page: effects off
-      .At(1270).Click(496 + 20, 12 + 10)   // text page
-      .At(1300).Click(521 + 5, 168 + 5)    // text speed 55
-      .At(1310).Click(521 + 5, 168 + 5)    // 60
-      .At(1320).Click(568 + 20, 12 + 10)   // sound page
-      .At(1350).Click(207 + 5, 168 + 5)    // music 75
-      .At(1360).Click(207 + 5, 168 + 5)    // 70
-      .At(1370).Click(640 + 20, 12 + 10)   // voice page
-      .At(1400).Click(272 + 4, 157 + 10)   // the first character's voice off
-      .At(1410).Click(712 + 20, 12 + 10)   // right-click page
-      .At(1440).Click(344 + 10, 240 + 10)  // skip while held
-      .At(1450).Click(424 + 20, 12 + 10)   // screen page
-      .At(1480).Click(384 + 10, 157 + 10)  // full screen
+      .At(1195).Click(clicks::kTitleOptions)    // options
+      .At(1260).Click(clicks::kOptionsEffectsOff)  // screen page: effects off
+      .At(1270).Click(clicks::kOptionsTextPage)   // text page
+      .At(1300).Click(clicks::kOptionsTextFaster)    // text speed 55
+      .At(1310).Click(clicks::kOptionsTextFaster)    // 60
+      .At(1320).Click(clicks::kOptionsSoundPage)   // sound page
+      .At(1350).Click(clicks::kOptionsMusicDown)    // music 75
+      .At(1360).Click(clicks::kOptionsMusicDown)    // 70
+      .At(1370).Click(clicks::kOptionsVoicePage)   // voice page
+      .At(1400).Click(clicks::kOptionsFirstVoiceOff)   // the first character's voice off
+      .At(1410).Click(clicks::kOptionsRightClickPage)   // right-click page
+      .At(1440).Click(clicks::kOptionsSkipWhileHeld)  // skip while held
+      .At(1450).Click(clicks::kOptionsScreenPage)   // screen page
+      .At(1480).Click(clicks::kOptionsFullScreen)  // full screen
       .Scale(kFullScreen)
-      .At(1520).Click(712 + 20, 40 + 10)   // OK
-      .At(1600).Click(616 + 10, 560 + 10)  // quit
-      .At(1660).Click(400, 308);           // yes
+      .At(1520).Click(clicks::kOptionsOk)   // OK
+      .At(1600).Click(clicks::kTitleQuit)  // quit
+      .At(1660).Click(clicks::kQuitYes);           // yes
   ASSERT_EQ(run.Input(first).Run(300), 0) << "the quit question ended the program";
 
   ASSERT_EQ(chdir(game.c_str()), 0);
@@ -89,14 +90,14 @@ TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
   InputScript second;
   second.Scale(kFullScreen);
   ToTitleMenu(second)
-      .At(1195).Click(8 + 10, 560 + 10)   // options
-      .At(1260).Click(568 + 20, 12 + 10)  // sound page
+      .At(1195).Click(clicks::kTitleOptions)   // options
+      .At(1260).Click(clicks::kOptionsSoundPage)  // sound page
       .At(1300).Dump(soundDump)
-      .At(1310).Click(496 + 20, 12 + 10)  // text page
+      .At(1310).Click(clicks::kOptionsTextPage)  // text page
       .At(1350).Dump(textDump)
       .At(1360).Key(27)                   // the cancel input leaves
-      .At(1420).Click(616 + 10, 560 + 10)
-      .At(1480).Click(400, 308);
+      .At(1420).Click(clicks::kTitleQuit)
+      .At(1480).Click(clicks::kQuitYes);
   ASSERT_EQ(run.Input(second).Run(300), 0);
   const int w = sampledata::kOptionsBarFillWidth;
   const FrameDump sound = ReadFrameDump(soundDump), text = ReadFrameDump(textDump);

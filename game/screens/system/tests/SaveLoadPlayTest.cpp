@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -59,14 +60,18 @@ TEST(SaveLoadPlay, ASaveFromTheSecondWeekLoadsAfterARestartWithTheSamePlayData) 
   // New game, the first month with the most food the purse affords, week 1's hub left at once,
   // then week 2's hub: the save button (the bar slides up under the pointer), slot 1, yes.
   InputScript first;
-  first.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(18, 410).WaitFor("scene main game");
+  first.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(clicks::kTitleNewGame).WaitFor("scene main game");
   first.EveryKey(kReadOn, kVkSpace).WaitFor("inner scene food");
-  first.At(60).Click(482, 175).At(90).Click(392, 364).At(150).Click(340, 434).EveryKey(kReadOn, kVkSpace);
-  first.WaitFor("inner scene work hub").At(80).Click(544, 354).At(130).Click(244, 322).EveryKey(kReadOn, kVkSpace);
+  first.At(60).Click(clicks::kFoodPlusThousand).At(90).Click(clicks::kFoodDecide).At(150).Click(clicks::kFoodYes);
+  first.EveryKey(kReadOn, kVkSpace);
+  first.WaitFor("inner scene work hub").At(80).Click(clicks::kHubLeave).At(130).Click(clicks::kHubLeaveYes);
+  first.EveryKey(kReadOn, kVkSpace);
   first.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
-  first.WaitFor("inner scene work hub").At(60).Dump(out + "/week2-hub.png").At(80).Move(20, 570).At(84).Move(22, 572);
-  first.At(140).Click(22, 572).WaitFor("scene save");
-  first.At(60).Click(111, 148).At(120).Dump(out + "/overwrite-question.png").At(130).Click(292, 298);
+  first.WaitFor("inner scene work hub").At(60).Dump(out + "/week2-hub.png").At(80).Move(clicks::kMessageSaveApproach);
+  first.At(84).Move(clicks::kMessageSave);
+  first.At(140).Click(clicks::kMessageSave).WaitFor("scene save");
+  first.At(60).Click(clicks::kSaveSlot1).At(120).Dump(out + "/overwrite-question.png");
+  first.At(130).Click(clicks::kSaveOverwriteYes);
   first.At(160).Dump(out + "/saved.png").At(180).Close();
 
   testsupport::GameRun run(VELMORA_BINARY, game);
@@ -89,8 +94,8 @@ TEST(SaveLoadPlay, ASaveFromTheSecondWeekLoadsAfterARestartWithTheSamePlayData) 
   std::remove((game + "/save/save00.sav").c_str());
 
   InputScript second;
-  second.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(18, 490).WaitFor("scene load");
-  second.At(60).Click(111, 148).WaitFor("scene main game").At(120).Dump(out + "/resumed.png").At(130).Close();
+  second.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(clicks::kTitleLoad).WaitFor("scene load");
+  second.At(60).Click(clicks::kSaveSlot1).WaitFor("scene main game").At(120).Dump(out + "/resumed.png").At(130).Close();
   run.Input(second);
   ASSERT_EQ(run.Run(120), 0) << testsupport::JoinLines(run.TraceLines()) << run.SanitizerReport();
   const std::vector<std::string> trace = run.TraceLines();

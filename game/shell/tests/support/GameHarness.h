@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "game/shell/OuterSceneTable.h"
+#include "tests/support/ClickTargets.h"
 
 class CGameMain;
 class CSceneObject;
@@ -41,6 +42,7 @@ void MoveMouse(CGameMain& game, int x, int y);
 void Tap(CGameMain& game, int key);
 // Moves to (x, y), presses and releases the primary button: three frames.
 void Click(CGameMain& game, int x, int y);
+inline void Click(CGameMain& game, clicks::Point at) { Click(game, at.x, at.y); }
 
 // Runs frames until the scene is current and no change or transition runs; false once limit
 // frames have run and a generous deadline (seconds) has passed.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -21,26 +22,6 @@ namespace {
 using testsupport::InputScript;
 using testsupport::kVkSpace;
 
-// The title menu's "New Game" button; the food screen's +1000, its decide button and the send
-// question's yes; the work hub's leave button and the leave question's yes.
-constexpr int kNewGameX = 18, kNewGameY = 410;
-constexpr int kFoodMostX = 482, kFoodMostY = 175;
-constexpr int kFoodDecideX = 392, kFoodDecideY = 364;
-constexpr int kFoodYesX = 340, kFoodYesY = 434;
-constexpr int kHubLeaveX = 544, kHubLeaveY = 354;
-constexpr int kHubLeaveYesX = 244, kHubLeaveYesY = 322;
-// The first of a question's three answers.
-constexpr int kFirstAnswerX = 264 + 136, kFirstAnswerY = 288 + 20;
-// The second button of the question a letter read before asks: its result only.
-constexpr int kLetterResultOnlyX = 272 + 128, kLetterResultOnlyY = 240 + 20;
-// The work hub's work button and its question's yes; a place where nothing answers the pointer.
-constexpr int kHubWorkX = 55, kHubWorkY = 180;
-constexpr int kHubWorkYesX = 336, kHubWorkYesY = 266;
-constexpr int kNowhereX = 30, kNowhereY = 560;
-// The home's leave button and the leave question's yes.
-constexpr int kHomeLeaveX = 660, kHomeLeaveY = 258;
-constexpr int kHomeLeaveYesX = 362, kHomeLeaveYesY = 322;
-
 // Text is read on by tapping the decide key.
 constexpr int kReadOn = 6;
 
@@ -50,20 +31,20 @@ std::string Png(const std::string& dir, const std::string& name) { return dir + 
 
 // From the start-up to the first frames of the main game screen.
 InputScript& NewGame(InputScript& s) {
-  return s.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(kNewGameX, kNewGameY).WaitFor("scene main game");
+  return s.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(clicks::kTitleNewGame).WaitFor("scene main game");
 }
 
 // The food screen: the most the purse affords, sent.
 InputScript& SendFood(InputScript& s, const std::string& dir, const std::string& month) {
   return s.WaitFor("inner scene food")
       .At(60)
-      .Click(kFoodMostX, kFoodMostY)
+      .Click(clicks::kFoodPlusThousand)
       .At(90)
-      .Click(kFoodDecideX, kFoodDecideY)
+      .Click(clicks::kFoodDecide)
       .At(120)
       .Dump(Png(dir, month + "-food"))
       .At(150)
-      .Click(kFoodYesX, kFoodYesY)
+      .Click(clicks::kFoodYes)
       .EveryKey(kReadOn, kVkSpace);
 }
 
@@ -74,19 +55,19 @@ InputScript& WorkAndLeaveHub(InputScript& s, const std::string& dir, const std::
   s.WaitFor("inner scene work hub")
       .EveryOff()
       .At(60)
-      .Click(kHubWorkX, kHubWorkY)
+      .Click(clicks::kHubWork)
       .Pause(20)
-      .Click(kHubWorkYesX, kHubWorkYesY)
-      .Move(kNowhereX, kNowhereY);
+      .Click(clicks::kHubWorkYes)
+      .Move(clicks::kWeekNowhere);
   s.WaitFor("hub scene work").EveryKey(kReadOn, kVkSpace);
   return s.WaitFor("hub scene hub")
       .EveryOff()
       .At(60)
       .Dump(Png(dir, week + "-hub-worked"))
-      .Click(kHubLeaveX, kHubLeaveY)
+      .Click(clicks::kHubLeave)
       .Pause(50)
-      .Click(kHubLeaveYesX, kHubLeaveYesY)
-      .EveryClick(kReadOn * 2, kLetterResultOnlyX, kLetterResultOnlyY);
+      .Click(clicks::kHubLeaveYes)
+      .EveryClick(kReadOn * 2, clicks::kLetterResultOnly);
 }
 
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& start) {
@@ -114,7 +95,7 @@ InputScript& WorkingMonth(InputScript& s, const std::string& dir, const std::str
   for (const char* week : {"-week1", "-week2", "-week3"}) {
     // The week's event is read on by clicks where a question's first answer sits: May's weekly
     // event asks one, in whichever week the draw puts it.
-    s.WaitFor("flow state 60").EveryClick(kReadOn * 2, kFirstAnswerX, kFirstAnswerY);
+    s.WaitFor("flow state 60").EveryClick(kReadOn * 2, clicks::kFirstAnswer);
     WorkAndLeaveHub(s, dir, month + week);
     s.WaitFor("flow state 95").EveryKey(kReadOn, kVkSpace);
   }
@@ -122,9 +103,9 @@ InputScript& WorkingMonth(InputScript& s, const std::string& dir, const std::str
       .At(60)
       .Dump(Png(dir, month + "-week4-home"))
       .At(80)
-      .Click(kHomeLeaveX, kHomeLeaveY)
+      .Click(clicks::kHomeLeave)
       .At(130)
-      .Click(kHomeLeaveYesX, kHomeLeaveYesY)
+      .Click(clicks::kHomeLeaveYes)
       .EveryKey(kReadOn, kVkSpace);
 }
 

@@ -14,6 +14,7 @@
 
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -41,9 +42,8 @@ constexpr int kPdMoney = 2337, kPdHappening = 2373;
 
 constexpr int kStartMoney = 300;
 
-struct Point {
-  int x, y;
-};
+using clicks::Point;
+
 // The centre of a home button (160 x 72), and of a popup item (144 x 32).
 Point Button(int x, int y) { return {x + 80, y + 36}; }
 Point Item(int x, int y) { return {x + 72, y + 16}; }
@@ -54,8 +54,6 @@ const Point kHousework = Button(176, 240), kOuting = Button(8, 160), kRelax = Bu
 const Point kHintButton = {621 + 39, 536 + 24}, kHintClose = {672 + 48, 544 + 16};
 // The voice icon of the hint window's first row (40 x 40).
 const Point kFirstVoice = {128 + 20, 64 + 20};
-// A place on the home where nothing answers the pointer (under the message window).
-const Point kNowhere = {30, 560};
 
 // One action: its button, the items to click in turn, its home type.
 struct Action {
@@ -109,7 +107,7 @@ class HomePlay : public ::testing::Test {
   // Runs the script (from the title's continue on) and reads back the suspended game.
   void Play(const InputScript& body, CSaveData& after, std::vector<std::string>& trace) {
     InputScript s;
-    s.ToTitleMenu().At(30).EveryClick(30, 18, 530).WaitFor("scene resume game").EveryOff();  // continue
+    s.ToTitleMenu().At(30).EveryClick(30, clicks::kTitleContinue).WaitFor("scene resume game").EveryOff();  // continue
     s.Line(body.Text());
     testsupport::GameRun run(VELMORA_BINARY, m_Game);
     // Unpaced on the real clock, as the hub's play test runs.
@@ -156,35 +154,35 @@ TEST_F(HomePlay, AFourthWeekTakesEachActionOnceLooksAtTheDataPagesAndScrollsTheH
   InputScript s;
   s.WaitFor("home scene 0").At(kMenuIn).Dump(Out("00-home"));
   // Pointing at a button shows its line and its card; nursing is shut while the heroine is well.
-  s.Move(kHousework.x, kHousework.y).Pause(20).Dump(Out("01-card-housework"));
-  s.Move(kNursing.x, kNursing.y).Pause(10).Click(kNursing.x, kNursing.y).Pause(20).Dump(Out("02-nursing-shut"));
-  s.Move(kNowhere.x, kNowhere.y);
+  s.Move(kHousework).Pause(20).Dump(Out("01-card-housework"));
+  s.Move(kNursing).Pause(10).Click(kNursing).Pause(20).Dump(Out("02-nursing-shut"));
+  s.Move(clicks::kWeekNowhere);
 
   int n = 3;
   for (const Action& action : kActions) {
     const std::string stem = (n < 10 ? "0" : "") + std::to_string(n) + "-" + action.name;
     ++n;
-    s.Pause(10).Click(action.button.x, action.button.y).Pause(25).Dump(Out(stem + "-popup"));
-    for (const Point& item : action.items) s.Click(item.x, item.y).Pause(25);
-    s.WaitFor("home scene " + std::to_string(action.type)).At(40).Dump(Out(stem)).Move(kNowhere.x, kNowhere.y);
+    s.Pause(10).Click(action.button).Pause(25).Dump(Out(stem + "-popup"));
+    for (const Point& item : action.items) s.Click(item).Pause(25);
+    s.WaitFor("home scene " + std::to_string(action.type)).At(40).Dump(Out(stem)).Move(clicks::kWeekNowhere);
     s.EveryKey(8, testsupport::kVkSpace);
     s.WaitFor("home scene 0").EveryOff().At(kMenuIn);
   }
 
   // Both data pages, each left with the cancel key; the question stays open until a second one.
-  s.Click(kData.x, kData.y).Pause(25).Click(Item(352, 264).x, Item(352, 264).y);
+  s.Click(kData).Pause(25).Click(Item(352, 264));
   s.WaitFor("scene player status").At(40).Dump(Out("10-player-status")).Key(testsupport::kVkEscape).Pause(40);
-  s.Dump(Out("11-back-from-the-status")).Click(Item(352, 304).x, Item(352, 304).y);
+  s.Dump(Out("11-back-from-the-status")).Click(Item(352, 304));
   s.WaitFor("scene heroine status").At(40).Dump(Out("12-heroine-status")).Key(testsupport::kVkEscape).Pause(40);
   s.Key(testsupport::kVkEscape).Pause(30);
-  s.Move(kRelax.x, kRelax.y).Pause(20).Dump(Out("13-home-again")).Move(kNowhere.x, kNowhere.y).Pause(20);
+  s.Move(kRelax).Pause(20).Dump(Out("13-home-again")).Move(clicks::kWeekNowhere).Pause(20);
 
   // The hint window: its first list is longer than a window; the wheel scrolls it by rows.
-  s.Click(kHintButton.x, kHintButton.y).Pause(30).Dump(Out("20-hints"));
-  s.Click(kFirstVoice.x, kFirstVoice.y).Pause(10).Dump(Out("21-hint-voice"));
+  s.Click(kHintButton).Pause(30).Dump(Out("20-hints"));
+  s.Click(kFirstVoice).Pause(10).Dump(Out("21-hint-voice"));
   // Towards the user goes down a row: three down and one up leave the window two rows down.
   s.Move(400, 300).Wheel(-1).Pause(4).Wheel(-1).Pause(4).Wheel(-1).Pause(4).Wheel(1).Pause(10).Dump(Out("22-hints-scrolled"));
-  s.Click(kHintClose.x, kHintClose.y).Pause(30).Dump(Out("23-hints-closed"));
+  s.Click(kHintClose).Pause(30).Dump(Out("23-hints-closed"));
   s.Pause(10).Close();
 
   CSaveData after;
@@ -230,8 +228,8 @@ TEST_F(HomePlay, AnIllHeroineIsNursedAndTheDoctorPaid) {
   WriteGame(3);
   InputScript s;
   s.WaitFor("home scene 0").At(kMenuIn).Dump(Out("30-ill-home"));
-  s.Click(kNursing.x, kNursing.y).Pause(25).Dump(Out("31-nursing-popup")).Click(Item(424, 248).x, Item(424, 248).y);
-  s.WaitFor("home scene 5").At(40).Dump(Out("32-nursing")).Move(kNowhere.x, kNowhere.y);
+  s.Click(kNursing).Pause(25).Dump(Out("31-nursing-popup")).Click(Item(424, 248));
+  s.WaitFor("home scene 5").At(40).Dump(Out("32-nursing")).Move(clicks::kWeekNowhere);
   s.EveryKey(8, testsupport::kVkSpace);
   s.WaitFor("home scene 0").EveryOff().At(kMenuIn).Dump(Out("33-after-nursing"));
   s.Pause(10).Close();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -33,10 +34,9 @@ constexpr int kPdHubSubScene = 33;
 
 constexpr int kStartMoney = 5000;
 
+using clicks::Point;
+
 // The centre of a menu button, and of an item of a popup (items are 160 x 36).
-struct Point {
-  int x, y;
-};
 Point MenuButton(int x, int y) { return {x + sampledata::kHubButtonWidth / 2, y + sampledata::kHubButtonHeight / 2}; }
 Point PopupItem(int x, int y) { return {x + 80, y + 18}; }
 
@@ -46,8 +46,6 @@ const Point kWork = MenuButton(0, 160), kFriend = MenuButton(0, 296), kVisit = M
             kStatus = MenuButton(664, 344);
 // The status question's items: the player's page and the heroine's.
 const Point kPlayerPage = PopupItem(352, 264), kHeroinePage = PopupItem(352, 304);
-// A place on the hub where nothing answers the pointer (under the message window).
-const Point kNowhere = {30, 560};
 
 // One action: its menu button, the popup's items to click in turn, its sub-scene's trace name.
 struct Action {
@@ -107,44 +105,44 @@ constexpr int kMenuIn = 50;
 
 TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
   InputScript s;
-  s.ToTitleMenu().At(30).EveryClick(30, 18, 530).WaitFor("scene resume game").EveryOff();  // continue
+  s.ToTitleMenu().At(30).EveryClick(30, clicks::kTitleContinue).WaitFor("scene resume game").EveryOff();  // continue
   s.WaitFor("hub scene hub").At(kMenuIn).Dump(Out("00-hub"));
   // Pointing at a button shows its help line and its information panel.
-  s.Move(kWork.x, kWork.y).Pause(20).Dump(Out("01-help-work")).Move(kNowhere.x, kNowhere.y);
+  s.Move(kWork).Pause(20).Dump(Out("01-help-work")).Move(clicks::kWeekNowhere);
   // The status pages, each left with the cancel key: the status question they were opened from
   // is still open when they are gone and answers (here its second page); a second cancel closes
   // it, and the menu answers again.
-  s.Pause(10).Click(kStatus.x, kStatus.y).Pause(20).Click(kPlayerPage.x, kPlayerPage.y);
+  s.Pause(10).Click(kStatus).Pause(20).Click(kPlayerPage);
   s.WaitFor("scene player status").At(40).Dump(Out("01-status")).Key(testsupport::kVkEscape).Pause(40);
-  s.Dump(Out("01-back-from-the-status")).Click(kHeroinePage.x, kHeroinePage.y);
+  s.Dump(Out("01-back-from-the-status")).Click(kHeroinePage);
   s.WaitFor("scene heroine status").At(40).Key(testsupport::kVkEscape).Pause(40).Key(testsupport::kVkEscape).Pause(30);
-  s.Move(kWork.x, kWork.y).Pause(20).Dump(Out("01-menu-again")).Move(kNowhere.x, kNowhere.y);
+  s.Move(kWork).Pause(20).Dump(Out("01-menu-again")).Move(clicks::kWeekNowhere);
 
   int n = 2;
   for (const Action& action : kActions) {
     const std::string stem = (n < 10 ? "0" : "") + std::to_string(n) + "-" + FileName(action.name);
     ++n;
-    s.Pause(10).Click(action.button.x, action.button.y).Pause(20).Dump(Out(stem + "-popup"));
-    for (const Point& item : action.items) s.Click(item.x, item.y).Pause(20);
-    s.WaitFor(std::string("hub scene ") + action.name).At(40).Dump(Out(stem)).Move(kNowhere.x, kNowhere.y);
+    s.Pause(10).Click(action.button).Pause(20).Dump(Out(stem + "-popup"));
+    for (const Point& item : action.items) s.Click(item).Pause(20);
+    s.WaitFor(std::string("hub scene ") + action.name).At(40).Dump(Out(stem)).Move(clicks::kWeekNowhere);
     s.EveryKey(8, testsupport::kVkSpace);
     s.WaitFor("hub scene hub").At(kMenuIn);
   }
 
   // The shop: its tutorial on the first visit, then a purchase with its confirmation.
-  s.Click(kShop.x, kShop.y);
-  s.WaitFor("hub scene shop").At(40).Dump(Out("20-shop-tutorial")).Move(kNowhere.x, kNowhere.y);
+  s.Click(kShop);
+  s.WaitFor("hub scene shop").At(40).Dump(Out("20-shop-tutorial")).Move(clicks::kWeekNowhere);
   for (int i = 0; i < 12; ++i) s.Pause(16).Key(testsupport::kVkSpace);
   s.Pause(80).Dump(Out("21-shop"));
   s.Click(408 + sampledata::kShopGoodWidth / 2, 56 + sampledata::kShopGoodHeight / 2).Pause(30).Dump(Out("22-shop-confirm"));
-  s.Click(128 + 100, 296 + 18).Pause(30).Dump(Out("23-shop-bought"));
-  s.Click(672 + 48, 380 + 14);  // the exit
+  s.Click(clicks::kShopYes).Pause(30).Dump(Out("23-shop-bought"));
+  s.Click(clicks::kShopExit);
   s.EveryKey(8, testsupport::kVkSpace);
   s.WaitFor("hub scene hub").At(kMenuIn).Dump(Out("24-hub-after-the-shop"));
 
   // Leaving asks first; the week's end follows.
-  s.Move(kNowhere.x, kNowhere.y).Pause(10).Click(kLeave.x, kLeave.y).Pause(20).Dump(Out("26-leave-question"));
-  s.Click(224 + 80, 312 + 18);
+  s.Move(clicks::kWeekNowhere).Pause(10).Click(kLeave).Pause(20).Dump(Out("26-leave-question"));
+  s.Click(clicks::kHubLeaveYes);
   s.WaitFor("hub scene leave").EveryKey(8, testsupport::kVkSpace);
   s.WaitFor("flow state 90").At(10).Close();
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -27,11 +28,6 @@
 namespace {
 
 using testsupport::InputScript;
-
-// The food screen's +10 button, its decide button and the send question's yes.
-constexpr int kFoodPlusTenX = 529 + 14, kFoodPlusTenY = 164 + 14;
-constexpr int kFoodDecideX = 312 + 88, kFoodDecideY = 344 + 20;
-constexpr int kFoodYesX = 320 + 20, kFoodYesY = 424 + 10;
 
 // Play-data ints the month's screens read and write.
 constexpr int kPdInnerScene = 1, kPdFlowState = 2, kPdHappeningStep = 19, kPdHappeningKind = 20;
@@ -125,7 +121,7 @@ class MonthPlay : public ::testing::Test {
     InputScript s;
     s.WaitFor("scene logo").EveryKey(20, testsupport::kVkSpace);
     s.WaitFor("scene title").EveryKey(20, testsupport::kVkSpace);
-    s.WaitFor("scene title menu").At(30).EveryClick(30, 8 + 10, 520 + 10);
+    s.WaitFor("scene title menu").At(30).EveryClick(30, clicks::kTitleContinue);
     s.WaitFor("scene main game");
     return s;
   }
@@ -185,12 +181,12 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSendingAndTheSett
   const std::string food = Dump(s, "food");
   // The explanation is a screen's line, which the talk scene does not wait on: the panel takes
   // a click while the line is still being revealed. +10 (to 20), decide, and yes.
-  s.Click(kFoodPlusTenX, kFoodPlusTenY).Pause(10);
+  s.Click(clicks::kFoodPlusTen).Pause(10);
   const std::string early = Dump(s, "food-early-click");
-  s.Click(kFoodDecideX, kFoodDecideY);
+  s.Click(clicks::kFoodDecide);
   s.WaitFor("food step 2").At(40);
   const std::string asked = Dump(s, "food-question");
-  s.Click(kFoodYesX, kFoodYesY);
+  s.Click(clicks::kFoodYes);
   s.WaitFor("food step 4").EveryKey(20, testsupport::kVkSpace);  // event (3, 0)
   s.WaitFor("flow state 50").At(4);
   Play(s, kNoVoiceLine);

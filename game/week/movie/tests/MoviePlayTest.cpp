@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -27,7 +28,6 @@ namespace {
 using testsupport::InputScript;
 using testsupport::kVkSpace;
 
-constexpr int kNewGameX = 18, kNewGameY = 410;
 // The sample movie: its pictures a second, its length and its tone.
 const sampledata::MovieOptions kMovie;
 // The game's primary buffer, which the mixer opens the device with: 44.1 kHz, stereo, 16-bit.
@@ -125,7 +125,7 @@ TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesO
   const std::string after = out + "/after-movie.ppm";
 
   InputScript s;
-  s.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(kNewGameX, kNewGameY).WaitFor("scene main game");
+  s.EveryKey(20, kVkSpace).WaitFor("scene title menu").At(60).Click(clicks::kTitleNewGame).WaitFor("scene main game");
   s.EveryKey(6, kVkSpace);
   // Nothing is pressed while the movie plays: it runs to its end.
   s.WaitFor("inner scene movie").EveryOff();
