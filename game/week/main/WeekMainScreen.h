@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/week/events/EventRunner.h"
 #include "game/week/flow/FlowHost.h"
