@@ -201,7 +201,7 @@ TEST(Layering, TheBuildDeclaresEveryAreaAsAFolderOfTheTree) {
     EXPECT_TRUE(roots.insert(area.root).second) << area.root << " is declared twice";
   }
   for (const char* known : {"tests/support", "platform/kernel", "engine/foundation/app", "game/shell/data",
-                            "game/shell", "game/shell/main", "tools/sample-data"})
+                            "game/shell", "game/main", "tools/sample-data"})
     EXPECT_NE(Find(known), nullptr) << known;
 }
 

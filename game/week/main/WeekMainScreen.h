@@ -20,7 +20,7 @@
 #include "game/week/flow/SlidePanels.h"
 #include "game/week/flow/WeeklyFlow.h"
 #include "game/week/home/HintWindow.h"
-#include "game/week/movie/InnerSceneOwner.h"
+#include "game/week/scene/InnerSceneOwner.h"
 #include "game/week/scene/GameScene.h"
 
 class CChoiceMenu;
