@@ -11,7 +11,7 @@
 #include "engine/foundation/CallbackRegistry.h"
 #include "engine/foundation/Startup.h"
 #include "engine/foundation/ThreadList.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/VideoMemory.h"

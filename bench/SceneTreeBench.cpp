@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/BenchPictures.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ScreenRenderer.h"

@@ -13,7 +13,7 @@
 #include "engine/foundation/app/Keyboard.h"
 #include "engine/foundation/app/Mouse.h"
 #include "engine/foundation/app/WindowMessageHook.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundFade.h"

@@ -3,7 +3,7 @@
 // of the type makes; a type without a row, or whose maker yields nothing, yields null.
 #pragma once
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/shell/OuterSceneTable.h"
 
 class CGameMain;

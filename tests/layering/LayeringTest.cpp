@@ -201,8 +201,23 @@ TEST(Layering, TheBuildDeclaresEveryAreaAsAFolderOfTheTree) {
     EXPECT_TRUE(roots.insert(area.root).second) << area.root << " is declared twice";
   }
   for (const char* known : {"tests/support", "platform/kernel", "engine/foundation/app", "game/shell/data",
-                            "game/shell", "game/shell/main", "tools/sample-data"})
+                            "game/shell", "game/main", "tools/sample-data"})
     EXPECT_NE(Find(known), nullptr) << known;
+}
+
+TEST(Layering, ARoomInsideAnotherAreasFolderSitsNextToIt) {
+  // A folder inside an area's folder reads as a part of that area: the room there links it, or is
+  // linked by it, directly. A room further up or down the order has a folder of its own.
+  auto links = [](const Area& from, const Area& to) {
+    return std::find(from.links.begin(), from.links.end(), to.root) != from.links.end();
+  };
+  for (const Area& inner : Areas()) {
+    const Area* outer = nullptr;
+    for (const Area& area : Areas())
+      if (Under(inner.root, area.root) && (outer == nullptr || area.root.size() > outer->root.size())) outer = &area;
+    if (outer != nullptr && !links(inner, *outer) && !links(*outer, inner))
+      ADD_FAILURE() << inner.root << " lies inside " << outer->root << " but neither links the other";
+  }
 }
 
 TEST(Layering, TheOrderIsOneWay) {

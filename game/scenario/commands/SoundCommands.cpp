@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/effects/ScreenTransition.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/scenario/commands/AdvCommands.h"
 #include "game/scenario/commands/StageCommand.h"
 #include "game/scenario/talk/TalkScene.h"

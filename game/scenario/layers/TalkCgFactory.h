@@ -2,7 +2,7 @@
 // 1 strip animation, 2 colour fill, 3 noise, 4 time-of-day backdrop; nothing for any other.
 #pragma once
 
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 
 class CTalkCgManager;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/foundation/SceneObject.h"
-#include "engine/foundation/scene/SceneNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/graphics/Image.h"
 #include "game/scenario/layers/TalkCgFactory.h"
 #include "game/scenario/layers/TalkCgLayer.h"

@@ -1,7 +1,7 @@
 #include "game/scenario/talk/TalkScene.h"
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/script/ScriptToolLink.h"

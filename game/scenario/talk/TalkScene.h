@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "engine/foundation/SceneObject.h"
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 #include "game/scenario/script/AdvCommandControl.h"
 #include "game/scenario/script/AdvTranslatorTable.h"
 #include "game/scenario/window/HintPanel.h"

@@ -1,6 +1,6 @@
 // The player's controls of the talk scene: the message window's buttons kept in line with the
 // game, the hint panel, and leaving the game from a talk.
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/window/MessageWindow.h"

@@ -13,7 +13,7 @@
 
 #include "engine/effects/EffectSprite.h"
 #include "engine/foundation/SceneObject.h"
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 #include "engine/graphics/Image.h"
 #include "game/scenario/window/MessageLog.h"
 #include "game/scenario/window/MessageText.h"

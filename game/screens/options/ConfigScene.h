@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 #include "engine/graphics/Image.h"
 #include "game/screens/options/ConfigPage.h"
 #include "game/screens/system/SystemTabBar.h"

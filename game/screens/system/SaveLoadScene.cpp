@@ -6,7 +6,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/PlainFile.h"
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
 #include "game/week/scene/CalendarInts.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/screens/OuterScreens.h"
 #include "game/screens/gallery/CgGalleryScene.h"

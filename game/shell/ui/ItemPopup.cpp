@@ -120,11 +120,9 @@ Matrix4 Translation(float x, float y) {
   return m;
 }
 
-bool IsFirstWeekOfTheGame(const CParamBlock& p) { return p.m_Year == 1 && p.m_Month == 4 && p.m_Week == 1; }
-
 }  // namespace
 
-CItemPopup::CItemPopup(const CParamBlock* params) : m_Params(params) {}
+CItemPopup::CItemPopup(const CParamBlock* params, Rules rules) : m_Params(params), m_Rules(rules) {}
 
 CItemPopup::~CItemPopup() { Reset(); }
 
@@ -201,115 +199,14 @@ bool CItemPopup::SetLayout(int id) {
     number.unitsY = spec.unitsY;
   }
 
-  if (m_Params != nullptr) _ApplyRules(*m_Params);
-  return true;
-}
-
-void CItemPopup::_ApplyRules(const CParamBlock& p) {
-  const int stamina = p.m_Stamina;
-  const int money = p.m_Money;
-  const bool happening7 = p.m_HappeningKind == 7;
-  switch (m_Layout) {
-    case 1:
-    case 3:
-      if (IsFirstWeekOfTheGame(p)) _Remove(3);
-      for (int k = 0; k < 4; ++k) {
-        const bool full = m_Layout == 1 ? p.GetExperienceLevel(k) >= 9 : p.m_Rating[k] >= 100;
-        if (full) _Disable(k);
-      }
-      break;
-    case 2:
-      if (money < 12) _Disable(0);
-      break;
-    case 6:
-      if (money < 300) _Disable(2);
-      if (money < 120) _Disable(1);
-      if (money < 40) _Disable(0);
-      break;
-    case 10:
-      if (p.Get(1, 8) == 0) {
-        _Remove(1);
-        _Remove(2);
-      }
-      if (p.Get(100, 7) < 20) _Remove(2);
-      if (stamina < 50) {
-        _Disable(1);
-        _Disable(2);
-      }
-      break;
-    case 11: {
-      const int t1 = happening7 ? 17 : 15, t2 = happening7 ? 22 : 20, t3 = happening7 ? 27 : 25;
-      if (stamina < t1) _Disable(0);
-      if (stamina < t2) _Disable(1);
-      if (stamina < t3) _Disable(2);
-      if (p.Get(11, 0) == 0 && p.Get(12, 0) == 0 && p.Get(13, 0) == 0) _Remove(2);
-      break;
+  if (m_Params != nullptr && m_Rules != nullptr) {
+    const ItemRuling ruling = m_Rules(id, *m_Params);
+    for (size_t i = 0; i < kItemCount; ++i) {
+      if (ruling.greyed[i]) m_Items[i].Disable();
+      if (ruling.removed[i]) m_Items[i].Release();
     }
-    case 12: {
-      const bool unlocked = p.Get(102, 4) != 0 || p.Get(1, 8) != 0;
-      if (!(p.Get(102, 5) == 1 && unlocked)) _Remove(1);
-      if (!(p.Get(102, 6) == 1 && unlocked)) _Remove(2);
-      if (p.Get(102, 7) == 0) {
-        _Remove(3);
-        _Remove(5);
-      }
-      if (p.Get(102, 4) == 0) _Remove(4);
-      if (p.Get(1, 8) == 0) {
-        _Remove(4);
-        _Remove(5);
-      }
-      if (p.Get(101, 0) < 5) _Remove(4);
-      if (p.Get(101, 0) < 10) _Remove(5);
-      if (stamina < 60) {
-        _Disable(4);
-        _Disable(5);
-      }
-      break;
-    }
-    case 14: {
-      const bool a = p.Get(11, 0) != 0, b = p.Get(12, 0) != 0, c = p.Get(13, 0) != 0;
-      if (!a) _Remove(0);
-      if (!b) _Remove(1);
-      if (!c) _Remove(2);
-      if (!(a && b && c)) _Remove(3);
-      break;
-    }
-    case 15:
-      if (p.Get(1, 8) == 0 || p.Get(14, 67) == 0) _Remove(1);
-      if (stamina < 50) _Disable(1);
-      break;
-    case 16:
-      if (p.Get(1, 8) == 0) {
-        _Remove(4);
-        _Remove(5);
-      }
-      if (stamina < 50) {
-        _Disable(4);
-        _Disable(5);
-      }
-      if (p.Get(102, 2) == 0) _Remove(1);
-      if (p.Get(102, 12) == 0) _Remove(2);
-      if (p.Get(102, 18) == 0) _Remove(3);
-      if (!(p.Get(102, 21) != 0 && p.Get(14, 68) != 0)) _Remove(5);
-      break;
-    case 20:
-    case 21: {
-      const int flag = p.Get(102, m_Layout == 20 ? 5 : 6);
-      if (flag == 0) {
-        _Remove(0);
-        _Remove(1);
-        break;
-      }
-      if (p.Get(102, 4) == 0) _Remove(0);
-      if (p.Get(1, 8) == 0)
-        _Remove(1);
-      else if (stamina < (happening7 ? 32 : 30))
-        _Disable(1);
-      break;
-    }
-    default:
-      break;
   }
+  return true;
 }
 
 void CItemPopup::Open() {

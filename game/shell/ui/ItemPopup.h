@@ -1,12 +1,14 @@
 // The choice panel of the week cycle's hub screens: a picture panel that zooms open from one of
 // its corners, up to ten item buttons, an optional extra button (index -1) and up to two small
-// numbers drawn with digit cells. Each of 22 layouts fixes the pictures, places and numbers,
-// and rules that hide or grey out items from the simulation's numbers when the layout is set.
+// numbers drawn with digit cells. Each of 22 layouts fixes the pictures, places and numbers.
+// Which items a layout hides or greys out for the simulation's numbers is the owner's to say
+// (the hub's and the home's rules): the popup asks its rules as a layout is set.
 //
 // The popup reads those numbers from the parameter block its owner hands it (the one inside the
-// running game's play data); without one the rules are not applied.
+// running game's play data); without one the rules are not asked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -40,12 +42,23 @@ class CItemPopup : public CSceneObject {
     bool operator==(const DigitPlacement&) const = default;
   };
 
-  explicit CItemPopup(const CParamBlock* params = nullptr);
+  // What the owner's rules make of a layout's items: removed (neither drawn nor reacting) or
+  // greyed out (drawn grey, deaf to the pointer); removed wins.
+  struct ItemRuling {
+    std::array<bool, kItemCount> removed{};
+    std::array<bool, kItemCount> greyed{};
+    void Remove(int item) { removed[static_cast<size_t>(item)] = true; }
+    void Grey(int item) { greyed[static_cast<size_t>(item)] = true; }
+  };
+  using Rules = ItemRuling (*)(int layout, const CParamBlock& params);
+
+  explicit CItemPopup(const CParamBlock* params = nullptr, Rules rules = nullptr);
   ~CItemPopup() override;
   CItemPopup(const CItemPopup&) = delete;
   CItemPopup& operator=(const CItemPopup&) = delete;
 
   void SetParamBlock(const CParamBlock* params) { m_Params = params; }
+  void SetRules(Rules rules) { m_Rules = rules; }
   bool SetLayout(int id);
   int GetLayout() const { return m_Layout; }
   void Reset();
@@ -74,14 +87,12 @@ class CItemPopup : public CSceneObject {
   const IInterpolator& GetZoomY() const { return m_ZoomY; }
 
  private:
-  void _ApplyRules(const CParamBlock& params);
-  void _Remove(int item) { m_Items[item].Release(); }
-  void _Disable(int item) { m_Items[item].Disable(); }
   // The matrix that puts a thing at (x, y) while the panel scales about its anchor corner.
   Matrix4 _AnimationMatrix(int x, int y);
   void _FinishAnimation();
 
   const CParamBlock* m_Params = nullptr;
+  Rules m_Rules = nullptr;
   int32_t m_Layout = 0;
   int32_t m_Anchor = 0;
   CImage m_Panel;

@@ -214,7 +214,10 @@ void CRatHomeScreen::Start() {
     button.SetPosition(kButtons[i].x, kButtons[i].y);
   }
   CParamBlock* params = &_Data()->GetParams();
-  for (CItemPopup& popup : m_Popups) popup.SetParamBlock(params);
+  for (CItemPopup& popup : m_Popups) {
+    popup.SetParamBlock(params);
+    popup.SetRules(HomeItemRules);
+  }
 
   talk->ClearLayers();
   talk->SetBackdropLayer(kBackdropKey, 0);
@@ -549,6 +552,98 @@ void CRatHomeScreen::_GoTo(int type) {
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
+
+CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
+  CItemPopup::ItemRuling r;
+  const int stamina = p.m_Stamina;
+  const bool happening7 = p.m_HappeningKind == 7;
+  switch (layout) {
+    case 10:
+      if (p.Get(1, 8) == 0) {
+        r.Remove(1);
+        r.Remove(2);
+      }
+      if (p.Get(100, 7) < 20) r.Remove(2);
+      if (stamina < 50) {
+        r.Grey(1);
+        r.Grey(2);
+      }
+      break;
+    case 11: {
+      const int t1 = happening7 ? 17 : 15, t2 = happening7 ? 22 : 20, t3 = happening7 ? 27 : 25;
+      if (stamina < t1) r.Grey(0);
+      if (stamina < t2) r.Grey(1);
+      if (stamina < t3) r.Grey(2);
+      if (p.Get(11, 0) == 0 && p.Get(12, 0) == 0 && p.Get(13, 0) == 0) r.Remove(2);
+      break;
+    }
+    case 12: {
+      const bool unlocked = p.Get(102, 4) != 0 || p.Get(1, 8) != 0;
+      if (!(p.Get(102, 5) == 1 && unlocked)) r.Remove(1);
+      if (!(p.Get(102, 6) == 1 && unlocked)) r.Remove(2);
+      if (p.Get(102, 7) == 0) {
+        r.Remove(3);
+        r.Remove(5);
+      }
+      if (p.Get(102, 4) == 0) r.Remove(4);
+      if (p.Get(1, 8) == 0) {
+        r.Remove(4);
+        r.Remove(5);
+      }
+      if (p.Get(101, 0) < 5) r.Remove(4);
+      if (p.Get(101, 0) < 10) r.Remove(5);
+      if (stamina < 60) {
+        r.Grey(4);
+        r.Grey(5);
+      }
+      break;
+    }
+    case 14: {
+      const bool a = p.Get(11, 0) != 0, b = p.Get(12, 0) != 0, c = p.Get(13, 0) != 0;
+      if (!a) r.Remove(0);
+      if (!b) r.Remove(1);
+      if (!c) r.Remove(2);
+      if (!(a && b && c)) r.Remove(3);
+      break;
+    }
+    case 15:
+      if (p.Get(1, 8) == 0 || p.Get(14, 67) == 0) r.Remove(1);
+      if (stamina < 50) r.Grey(1);
+      break;
+    case 16:
+      if (p.Get(1, 8) == 0) {
+        r.Remove(4);
+        r.Remove(5);
+      }
+      if (stamina < 50) {
+        r.Grey(4);
+        r.Grey(5);
+      }
+      if (p.Get(102, 2) == 0) r.Remove(1);
+      if (p.Get(102, 12) == 0) r.Remove(2);
+      if (p.Get(102, 18) == 0) r.Remove(3);
+      if (!(p.Get(102, 21) != 0 && p.Get(14, 68) != 0)) r.Remove(5);
+      break;
+    case 20:
+    case 21: {
+      const int flag = p.Get(102, layout == 20 ? 5 : 6);
+      if (flag == 0) {
+        r.Remove(0);
+        r.Remove(1);
+        break;
+      }
+      if (p.Get(102, 4) == 0) r.Remove(0);
+      if (p.Get(1, 8) == 0)
+        r.Remove(1);
+      else if (stamina < (happening7 ? 32 : 30))
+        r.Grey(1);
+      break;
+    }
+    default:
+      break;
+  }
+  return r;
+}
 
 int CRatHomeScreen::ConditionCell(int happening, int food) {
   switch (happening) {

@@ -136,6 +136,10 @@ class CRatHomeScreen : public CGameScene {
   CCellImage m_Conditions;
 };
 
+// Which items of the home's popups (layouts 10 to 21) are removed or greyed out for the numbers:
+// an action shows once its story keys are set, and greys out when the stamina is short.
+CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& params);
+
 // The home type 0 scene: the home screen inside the talk scene. While a popup is open the talk
 // scene runs with the keyboard and mouse locked, so one click never acts twice.
 class CRatHomeScreenAdapter : public CGameScene {

@@ -64,6 +64,32 @@ std::array<bool, CBellHubScreen::kButtonCount> HubButtonsDisabled(const CParamBl
   };
 }
 
+CItemPopup::ItemRuling HubItemRules(int layout, const CParamBlock& p) {
+  CItemPopup::ItemRuling r;
+  const int money = p.m_Money;
+  switch (layout) {
+    case 1:
+    case 3:
+      if (IsFirstWeek(p)) r.Remove(3);
+      for (int k = 0; k < 4; ++k) {
+        const bool full = layout == 1 ? p.GetExperienceLevel(k) >= 9 : p.m_Rating[k] >= 100;
+        if (full) r.Grey(k);
+      }
+      break;
+    case 2:
+      if (money < 12) r.Grey(0);
+      break;
+    case 6:
+      if (money < 300) r.Grey(2);
+      if (money < 120) r.Grey(1);
+      if (money < 40) r.Grey(0);
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
 std::array<int, 2> CBellHubScreen::ButtonPosition(int i) { return {kButtons[i].x, kButtons[i].y}; }
 
 CBellHubScreen::CBellHubScreen() = default;
@@ -119,8 +145,10 @@ void CBellHubScreen::Start() {
   Screen()->ShowPanelKept(1);
   CTalkScene* talk = Talk();
   talk->cancelLocked = true;
-  m_Popup1.SetParamBlock(&Params());
-  m_Popup2.SetParamBlock(&Params());
+  for (CItemPopup* popup : {&m_Popup1, &m_Popup2}) {
+    popup->SetParamBlock(&Params());
+    popup->SetRules(HubItemRules);
+  }
   m_Panels.LoadPictures(Params(), _Shelf());
   _LoadMenuPictures();
 

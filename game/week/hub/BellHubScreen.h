@@ -80,6 +80,11 @@ class CBellHubScreen : public CBellSubScene {
 // Which menu buttons are disabled for the numbers now (by button index).
 std::array<bool, CBellHubScreen::kButtonCount> HubButtonsDisabled(const CParamBlock& params);
 
+// Which items of the hub's popups (layouts 0 to 9) are removed or greyed out for the numbers:
+// the first week has no fourth choice, a friend at level 9 (or rated 100) is greyed out, and
+// the money covers what can be bought.
+CItemPopup::ItemRuling HubItemRules(int layout, const CParamBlock& params);
+
 // Sub-scene 0: the hub screen played inside the talk scene. With no popup open the talk scene
 // takes the frame first; with one open the screen acts first and the talk scene then runs with
 // the input locked, so that one click never acts twice.

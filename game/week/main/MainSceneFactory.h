@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/week/scene/GameScene.h"
 
 class CWeekMainScreen;

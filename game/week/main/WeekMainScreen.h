@@ -13,14 +13,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/week/events/EventRunner.h"
 #include "game/week/flow/FlowHost.h"
 #include "game/week/flow/SlidePanels.h"
 #include "game/week/flow/WeeklyFlow.h"
 #include "game/week/home/HintWindow.h"
-#include "game/week/movie/InnerSceneOwner.h"
+#include "game/week/scene/InnerSceneOwner.h"
 #include "game/week/scene/GameScene.h"
 
 class CChoiceMenu;

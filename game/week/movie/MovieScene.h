@@ -6,7 +6,7 @@
 #include "engine/foundation/SceneObject.h"
 #include "engine/sound/MovieWindow.h"
 #include "game/shell/GameMain.h"
-#include "game/week/movie/InnerSceneOwner.h"
+#include "game/week/scene/InnerSceneOwner.h"
 
 class CPlayData;
 

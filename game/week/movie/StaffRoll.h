@@ -10,7 +10,7 @@
 #include "engine/foundation/RandomMT.h"
 #include "engine/foundation/SceneObject.h"
 #include "engine/graphics/Image.h"
-#include "game/week/movie/InnerSceneOwner.h"
+#include "game/week/scene/InnerSceneOwner.h"
 
 class CPlayData;
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/week/scene/GameScene.h"
 
 class CNestedGameScene : public CGameScene {

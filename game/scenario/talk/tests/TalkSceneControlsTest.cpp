@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/scenario/talk/tests/TalkSceneTestSupport.h"
 #include "game/scenario/window/TalkWindow.h"

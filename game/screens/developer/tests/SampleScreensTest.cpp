@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/screens/developer/BalloonSampleScene.h"
 #include "game/screens/developer/DeveloperScreens.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/screens/options/ChoiceConfigPage.h"
 #include "game/screens/options/ConfigScene.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/options/ConfigScene.h"
 #include "game/screens/options/LinkConfigPage.h"
 #include "game/screens/options/OptionsScreens.h"

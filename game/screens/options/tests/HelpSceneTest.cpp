@@ -2,7 +2,7 @@
 // through by its arrows, tabs that start their topic on its first page, and leaving.
 #include <gtest/gtest.h>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/options/HelpScene.h"
 #include "game/screens/options/OptionsScreens.h"
 #include "game/screens/options/tests/OptionsFolder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "engine/foundation/app/AppManager.h"
 #include "game/screens/system/SaveLoadScene.h"

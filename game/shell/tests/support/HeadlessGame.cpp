@@ -1,6 +1,6 @@
 #include "game/shell/tests/support/HeadlessGame.h"
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/shell/MainGameScreen.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"

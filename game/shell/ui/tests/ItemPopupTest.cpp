@@ -63,80 +63,50 @@ class ItemPopupTest : public uitest::ScreenTest {
     return out;
   }
 
+  // An owner's rules that grey out items 1 and 2 of every layout.
+  static CItemPopup::ItemRuling GreyTheSecondAndThird(int, const CParamBlock&) {
+    CItemPopup::ItemRuling ruling;
+    ruling.Grey(1);
+    ruling.Grey(2);
+    return ruling;
+  }
+
   CParamBlock params_;
 };
 
-TEST_F(ItemPopupTest, Layout6GreysOutWhatTheMoneyDoesNotCover) {
-  const struct {
-    int money;
-    std::vector<bool> disabled;
-  } cases[] = {{300, {false, false, false}}, {299, {false, false, true}}, {100, {false, true, true}},
-               {120, {false, false, true}},  {39, {true, true, true}},   {40, {false, true, true}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.money);
-    params_.m_Money = c.money;
-    CItemPopup popup(&params_);
-    ASSERT_TRUE(popup.SetLayout(6));
-    EXPECT_EQ(Disabled(popup, 3), c.disabled);
-    EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, false}));
-  }
-}
-
-TEST_F(ItemPopupTest, Layout11GreysOutByStaminaWithHigherThresholdsInHappeningSeven) {
-  params_.Set(11, 0, 1);
-  const struct {
-    int kind, stamina;
-    std::vector<bool> disabled;
-  } cases[] = {{7, 20, {false, true, true}},  {0, 20, {false, false, true}}, {7, 16, {true, true, true}},
-               {0, 14, {true, true, true}},   {0, 25, {false, false, false}}, {7, 27, {false, false, false}},
-               {7, 26, {false, false, true}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stamina " << c.stamina);
-    params_.m_HappeningKind = c.kind;
-    params_.m_Stamina = c.stamina;
-    CItemPopup popup(&params_);
-    ASSERT_TRUE(popup.SetLayout(11));
-    EXPECT_EQ(Disabled(popup, 3), c.disabled);
-  }
-  // Without any of the three keys item 2 goes.
-  params_.Set(11, 0, 0);
-  CItemPopup popup(&params_);
-  popup.SetLayout(11);
-  EXPECT_EQ(Present(popup, 3), (std::vector<bool>{true, true, false}));
-}
-
-TEST_F(ItemPopupTest, TheFirstWeekRemovesItemThreeAndFullFriendsAreGreyedOut) {
-  params_.m_Year = 1;
-  params_.m_Month = 4;
-  params_.m_Week = 1;
-  params_.m_Experience[1] = 900;
-  params_.m_Experience[2] = 899;
-  params_.m_Rating[0] = 100;
-  CItemPopup popup(&params_);
-  popup.SetLayout(1);
-  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, false}));
-  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{false, true, false, false}));
-  popup.SetLayout(3);
-  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{true, false, false, false}));
-  params_.m_Week = 2;
-  popup.SetLayout(3);
-  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, true}));
-
-  // Layout 14: each item needs its key, the fourth all three.
-  params_.Set(11, 0, 1);
-  params_.Set(13, 0, 1);
+TEST_F(ItemPopupTest, TheOwnersRulesRemoveAndGreyOutItemsAsALayoutIsSet) {
+  const CItemPopup::Rules rules = [](int layout, const CParamBlock& p) {
+    CItemPopup::ItemRuling ruling;
+    if (layout == 14 && p.m_Money < 500) {
+      ruling.Remove(1);
+      ruling.Grey(1);
+      ruling.Grey(2);
+    }
+    return ruling;
+  };
+  params_.m_Money = 100;
+  CItemPopup popup(&params_, rules);
   popup.SetLayout(14);
-  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, false, true, true}));
+  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{false, false, true, false}));
+  // Each layout set asks again, from fresh items.
+  params_.m_Money = 1000;
+  popup.SetLayout(14);
+  EXPECT_EQ(Present(popup, 4), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(Disabled(popup, 4), (std::vector<bool>{false, false, false, false}));
 
-  // Without a parameter block no rule applies.
-  CItemPopup bare;
+  // Without a parameter block, or without rules, every item stays.
+  params_.m_Money = 100;
+  CItemPopup bare(nullptr, rules);
   bare.SetLayout(14);
   EXPECT_EQ(Present(bare, 4), (std::vector<bool>{true, true, true, true}));
+  CItemPopup ruleless(&params_);
+  ruleless.SetLayout(14);
+  EXPECT_EQ(Disabled(ruleless, 4), (std::vector<bool>{false, false, false, false}));
 }
 
 TEST_F(ItemPopupTest, ARemovedItemNeitherDrawsNorReactsAndADisabledOneDrawsGrey) {
-  params_.m_Money = 100;
-  CItemPopup popup(&params_);
+  CItemPopup popup(&params_, GreyTheSecondAndThird);
   OpenAt(popup, 6);
   // Items of layout 6 at (80, 240), (80, 280), (80, 320); item 1 disabled, then item 0 removed.
   popup.GetButton(0)->Release();
@@ -261,8 +231,7 @@ TEST_F(ItemPopupTest, AnUnknownLayoutIsEmptyAndOpensAtOnce) {
 }
 
 TEST_F(ItemPopupTest, RestoreKeepsTheStateOfEveryButton) {
-  params_.m_Money = 100;
-  CItemPopup popup(&params_);
+  CItemPopup popup(&params_, GreyTheSecondAndThird);
   OpenAt(popup, 6);
   Step(popup, 90, 250, true);
   ASSERT_TRUE(popup.GetButton(0)->IsOn());

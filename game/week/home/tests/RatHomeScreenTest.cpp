@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/OuterSceneTable.h"
 #include "game/shell/Scene.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/data/ParamBlock.h"
+#include "game/shell/ui/ItemPopup.h"
 #include "game/week/home/tests/HomeTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +23,61 @@ using hometest::HomeTest;
 class StandInStatusPage : public CScene {};
 const OuterSceneRow kStandInRows[] = {
     {OuterSceneType::kHeroineStatus, "stand-in heroine status", MakeOuterScene<StandInStatusPage>, kFade15}};
+
+// The first n items of a ruling's column.
+std::vector<bool> FirstRuledItems(const std::array<bool, CItemPopup::kItemCount>& items, int n) {
+  return std::vector<bool>(items.begin(), items.begin() + n);
+}
+
+TEST(HomeItemRules, StaminaGreysOutTheRoomPlayWithHigherThresholdsInHappeningSeven) {
+  CParamBlock p;
+  p.Set(11, 0, 1);
+  const struct {
+    int kind, stamina;
+    std::vector<bool> greyed;
+  } cases[] = {{7, 20, {false, true, true}},  {0, 20, {false, false, true}}, {7, 16, {true, true, true}},
+               {0, 14, {true, true, true}},   {0, 25, {false, false, false}}, {7, 27, {false, false, false}},
+               {7, 26, {false, false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stamina " << c.stamina);
+    p.m_HappeningKind = c.kind;
+    p.m_Stamina = c.stamina;
+    const CItemPopup::ItemRuling ruling = HomeItemRules(11, p);
+    EXPECT_EQ(FirstRuledItems(ruling.greyed, 3), c.greyed);
+    EXPECT_FALSE(ruling.removed[2]);
+  }
+  // Without any of the three keys item 2 goes.
+  p.Set(11, 0, 0);
+  EXPECT_EQ(FirstRuledItems(HomeItemRules(11, p).removed, 3), (std::vector<bool>{false, false, true}));
+}
+
+TEST(HomeItemRules, ActionsShowWithTheirKeysAndGreyOutBelowFiftyStamina) {
+  CParamBlock p;
+  p.m_Stamina = 100;
+  // Layout 14: each item needs its key, the fourth all three.
+  p.Set(11, 0, 1);
+  p.Set(13, 0, 1);
+  EXPECT_EQ(FirstRuledItems(HomeItemRules(14, p).removed, 4), (std::vector<bool>{false, true, false, true}));
+
+  // Layout 15: the second item needs two keys and 50 stamina.
+  p.Set(1, 8, 1);
+  p.Set(14, 67, 1);
+  EXPECT_EQ(FirstRuledItems(HomeItemRules(15, p).removed, 2), (std::vector<bool>{false, false}));
+  p.m_Stamina = 50;
+  EXPECT_FALSE(HomeItemRules(15, p).greyed[1]);
+  p.m_Stamina = 49;
+  EXPECT_TRUE(HomeItemRules(15, p).greyed[1]);
+  p.Set(14, 67, 0);
+  EXPECT_TRUE(HomeItemRules(15, p).removed[1]);
+
+  // Layout 10: items 1 and 2 grey out together.
+  p.Set(100, 7, 20);
+  CItemPopup::ItemRuling ruling = HomeItemRules(10, p);
+  EXPECT_EQ(FirstRuledItems(ruling.greyed, 3), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(FirstRuledItems(ruling.removed, 3), (std::vector<bool>{false, false, false}));
+  p.m_Stamina = 50;
+  EXPECT_EQ(FirstRuledItems(HomeItemRules(10, p).greyed, 3), (std::vector<bool>{false, false, false}));
+}
 
 class RatHomeScreenTest : public HomeTest {
  protected:

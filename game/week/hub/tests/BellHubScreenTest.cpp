@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/shell/data/ParamBlock.h"
 #include "game/shell/ui/ItemPopup.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/tests/HubTestSupport.h"
@@ -68,6 +71,52 @@ TEST(HubMenu, AvailabilityFollowsTheNumbers) {
     c.change(p);
     EXPECT_EQ(DisabledButtons(p), c.disabled);
   }
+}
+
+// The first n items of a ruling's column.
+std::vector<bool> FirstItems(const std::array<bool, CItemPopup::kItemCount>& items, int n) {
+  return std::vector<bool>(items.begin(), items.begin() + n);
+}
+
+TEST(HubItemRules, TheMoneyGreysOutWhatItDoesNotCover) {
+  CParamBlock p;
+  p.m_Year = 2;
+  const struct {
+    int money;
+    std::vector<bool> greyed;
+  } cases[] = {{300, {false, false, false}}, {299, {false, false, true}}, {100, {false, true, true}},
+               {120, {false, false, true}},  {39, {true, true, true}},   {40, {false, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.money);
+    p.m_Money = c.money;
+    const CItemPopup::ItemRuling ruling = HubItemRules(6, p);
+    EXPECT_EQ(FirstItems(ruling.greyed, 3), c.greyed);
+    EXPECT_EQ(FirstItems(ruling.removed, 3), (std::vector<bool>{false, false, false}));
+  }
+  p.m_Money = 11;
+  EXPECT_TRUE(HubItemRules(2, p).greyed[0]);
+  p.m_Money = 12;
+  EXPECT_FALSE(HubItemRules(2, p).greyed[0]);
+}
+
+TEST(HubItemRules, TheFirstWeekRemovesTheFourthChoiceAndFullFriendsAreGreyedOut) {
+  CParamBlock p;
+  p.m_Money = 1000;
+  p.m_Year = 1;
+  p.m_Month = 4;
+  p.m_Week = 1;
+  p.m_Experience[1] = 900;
+  p.m_Experience[2] = 899;
+  p.m_Rating[0] = 100;
+  CItemPopup::ItemRuling ruling = HubItemRules(1, p);
+  EXPECT_EQ(FirstItems(ruling.removed, 4), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(FirstItems(ruling.greyed, 4), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(FirstItems(HubItemRules(3, p).greyed, 4), (std::vector<bool>{true, false, false, false}));
+  p.m_Week = 2;
+  EXPECT_EQ(FirstItems(HubItemRules(3, p).removed, 4), (std::vector<bool>{false, false, false, false}));
+  // The home's layouts are not the hub's to rule.
+  p.m_Money = 0;
+  EXPECT_EQ(HubItemRules(10, p).greyed, (std::array<bool, CItemPopup::kItemCount>{}));
 }
 
 class HubScreen : public hubtest::HubTest {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/week/movie/InnerSceneOwner.h"
+#include "game/week/scene/InnerSceneOwner.h"
 
 class TestOwner : public IInnerSceneOwner {
  public:

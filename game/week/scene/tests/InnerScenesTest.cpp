@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/HeadlessGame.h"

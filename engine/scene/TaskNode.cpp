@@ -1,4 +1,4 @@
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/foundation/scene/SceneNode.h"
+#include "engine/scene/SceneNode.h"
 
 #include <algorithm>
 

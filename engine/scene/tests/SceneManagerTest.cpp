@@ -1,4 +1,4 @@
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "engine/foundation/scene/tests/SceneProbe.h"
+#include "engine/scene/tests/SceneProbe.h"
 #include "engine/foundation/tests/LogCapture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "engine/foundation/scene/tests/SceneProbe.h"
+#include "engine/scene/tests/SceneProbe.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/foundation/scene/SceneNode.h"
+#include "engine/scene/SceneNode.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "engine/foundation/scene/tests/SceneProbe.h"
+#include "engine/scene/tests/SceneProbe.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/foundation/scene/SceneNode.h"
+#include "engine/scene/SceneNode.h"
 
 // Makes a scene for a scene id, or null for one it does not make; the game implements it and
 // keeps it alive longer than the manager.

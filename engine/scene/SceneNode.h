@@ -11,7 +11,7 @@
 #include "engine/effects/ScreenQuakeHolder.h"
 #include "engine/effects/TransitionPlayer.h"
 #include "engine/foundation/Interpolator.h"
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 
 class CSceneNode : public CTaskNode {
  public:

@@ -1,4 +1,4 @@
-#include "engine/foundation/scene/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include "engine/foundation/DebugLog.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/effects/ScreenQuakeHolder.h"
 #include "engine/effects/TransitionPlayer.h"
-#include "engine/foundation/scene/TaskNode.h"
+#include "engine/scene/TaskNode.h"
 
 using EventLog = std::vector<std::string>;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/effects/tests/TransitionFixture.h"
-#include "engine/foundation/scene/SceneNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/graphics/D3DTiledImage.h"
 #include "engine/graphics/GraphicsHandle.h"
 #include "engine/graphics/ScreenRenderer.h"
