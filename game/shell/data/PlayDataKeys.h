@@ -52,6 +52,7 @@ constexpr int ParamInt(int slot) { return slot - kParamBlockFirst; }
 // General values.
 constexpr int kSecondLetter = 60;
 constexpr int kLetterOutcome = 61;  // 61..66: success, active, level, help, topic, favourite
+constexpr int kLetterHelp = 64, kLetterTopic = 65, kLetterFavourite = 66;
 constexpr int kFullness = 67;
 constexpr int kLetterCounter1 = 68, kLetterCounter2 = 69;
 constexpr int kPovertyHelped = 70;
@@ -75,7 +76,7 @@ constexpr int kCompanionOutings = 2214;
 constexpr int kFlags = 2264;
 // The changes an action stages before its event: personality, second trait, mood, then the
 // five ability gains (floats).
-constexpr int kPendingResult = 2298, kPendingMood = 2300;
+constexpr int kPendingResult = 2298, kPendingMood = 2300, kPendingAbilityGains = 2301;
 
 // The work hub's counts.
 constexpr int kWorkCounts = 2306, kFriendTimeCounts = 2311, kFriendTimeKindOneCounts = 2316;

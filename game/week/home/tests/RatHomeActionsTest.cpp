@@ -1,4 +1,5 @@
 #include "game/week/home/RatHomeActions.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class RatHomeActionsTest : public HomeTest {
 };
 
 TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInRange) {
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 1);
+  Data().SetInt(pd::kHouseworkChoice, 1);
   Data().SetInt(kHappening, 7);
   Data().SetInt(kStamina, 17);
   Data().SetInt(kPersonality, 1);
@@ -48,12 +49,12 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
   EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
   EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);
   EXPECT_EQ(Params().Get(126, 22), 3);
-  for (int n = PendingResult::kFirstInt; n < PendingResult::kFirstInt + PendingResult::kFieldCount; ++n)
+  for (int n = pd::kPendingResult; n < pd::kPendingResult + PendingResult::kFieldCount; ++n)
     EXPECT_EQ(Data().GetInt(n), 0) << "pending " << n;
 }
 
 TEST_F(RatHomeActionsTest, ThePendingResultWaitsUntilTheEventHasEnded) {
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 0);
+  Data().SetInt(pd::kHouseworkChoice, 0);
   Data().SetInt(kStamina, 50);
   EnterType(CRatHomeScene::kHousework);
   home_.Update();  // step 0 staged the changes
@@ -77,7 +78,7 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
-    Data().SetInt(CRatHomeScreen::kDestinationInt, c.destination);
+    Data().SetInt(pd::kDestination, c.destination);
     Data().SetInt(kPersonality, 50);
     Data().SetInt(kStamina, 100);
     Data().SetInt(kHappening, 0);
@@ -95,14 +96,14 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
 
 TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
   // A damaged save: housework choice 7 would count in the outing counters' neighbourhood.
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 7);
+  Data().SetInt(pd::kHouseworkChoice, 7);
   Data().SetInt(kStamina, 50);
   Data().SetInt(2191, 0);
   RunAction(CRatHomeScene::kHousework);
   EXPECT_EQ(Data().GetInt(2191), 0);
   EXPECT_EQ(Data().GetInt(kStamina), 35) << "its changes and costs still apply";
 
-  Data().SetInt(CRatHomeScreen::kDestinationInt, -3);
+  Data().SetInt(pd::kDestination, -3);
   const int before = Data().GetInt(kStamina);
   RunAction(CRatHomeScene::kOuting);
   EXPECT_EQ(Data().GetInt(kStamina), before) << "an unknown destination costs nothing";
@@ -110,7 +111,7 @@ TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
 }
 
 TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
-  Data().SetInt(CRatHomeScreen::kRoomPlayChoiceInt, 2);
+  Data().SetInt(pd::kRoomPlayChoice, 2);
   Data().SetInt(kStamina, 60);
   Data().SetInt(kPersonality, 50);
   for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 10.0f);
@@ -121,7 +122,7 @@ TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
   EXPECT_EQ(Data().GetInt(kPersonality), 48);
   EXPECT_EQ(Data().GetInt(2226), 1);
 
-  Data().SetInt(CRatHomeScreen::kRelaxChoiceInt, 1);
+  Data().SetInt(pd::kRelaxChoice, 1);
   Data().SetInt(kMood, 50);
   RunAction(CRatHomeScene::kRelax);
   EXPECT_EQ(Data().GetInt(kMood), 51);

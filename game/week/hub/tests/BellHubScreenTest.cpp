@@ -1,4 +1,5 @@
 #include "game/week/hub/BellHubScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -191,14 +192,14 @@ TEST_F(HubScreen, CancelClosesAPopupAndTheKindPopupGoesBackToTheFriends) {
   ASSERT_EQ(hub_->GetMode(), 2);
   ClickItem(1, 1);
   EXPECT_EQ(hub_->GetMode(), 3);
-  EXPECT_EQ(Data().GetInt(bell::kChosenFriend), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenFriend), 1);
   PressCancel();
   EXPECT_EQ(hub_->GetMode(), 2);
   EXPECT_EQ(hub_->GetPopup(1).GetState(), CItemPopup::kOpen) << "back without the opening animation";
   ClickItem(1, 2);
   ClickItem(2, 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenKind), 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenFriend), 2);
+  EXPECT_EQ(Data().GetInt(pd::kChosenKind), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenFriend), 2);
   EXPECT_EQ(Bell().GetCurrentType(), kBellTransitFirst + kBellFriendTime);
 }
 
@@ -235,7 +236,7 @@ TEST_F(HubScreen, AMealChoiceIsStoredAndAfterItTheButtonStaysOff) {
   ClickButton(CBellHubScreen::kMealButton);
   ASSERT_EQ(hub_->GetMode(), 7);
   ClickItem(1, 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenMeal), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenMeal), 1);
   ASSERT_TRUE(FramesUntilType(kBellMeal));
   ASSERT_TRUE(FramesUntilType(kBellHub));
   Frame();

@@ -1,4 +1,5 @@
 #include "game/week/hub/BellScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(BellScene, AnUnknownTypeMakesNoScene) {
   EXPECT_EQ(log.CountFrom("CSceneManager"), 1u);
   CPlayData saved;
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(CBellScene::kTypeInt), 42);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), 42);
   std::unique_ptr<CGameScene> loaded = MakeBellScene();
   loaded->SetOwner(&screen_);
   loaded->LoadState(&saved);
@@ -137,7 +138,7 @@ TEST_F(BellScene, TheHubScreenALoadMakesTakesThePicturesItsStartRead) {
     SCOPED_TRACE(::testing::Message() << "saved in type " << c.savedType << (c.deviceReset ? ", device reset" : ""));
     hubtest::HubFolder folder;  // entered: the case reads from it
     CPlayData saved;
-    saved.SetInt(CBellScene::kTypeInt, c.savedType);
+    saved.SetInt(pd::kHubSubScene, c.savedType);
     std::unique_ptr<CGameScene> loaded = MakeBellScene();
     loaded->SetOwner(&screen_);
     auto& bell = static_cast<CBellScene&>(*loaded);

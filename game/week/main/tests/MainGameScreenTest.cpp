@@ -59,7 +59,7 @@ class MainGameScreenTest : public ::testing::Test {
   // weekly flow waits (as after a game over), so that only what a test starts runs.
   void SetUp() override {
     host_.Step(2);
-    PD().SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+    PD().SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
   }
   CWeekMainScreen& Screen() { return *static_cast<CWeekMainScreen*>(host_.Game().GetMainGameScreen()); }
   CPlayData& PD() { return host_.PlayData(); }
@@ -490,7 +490,7 @@ TEST(MainGameScreenOnWindow, TheQuickFadeShowsThirtyFramesOfFadingAndTheBlankSce
     gametest::Frame(game);
     auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
     CPlayData& data = *screen->GetPlayData();
-    data.SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+    data.SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
     screen->FadeToBlankQuick();
     if (data.innerScene != 1) return;
     gametest::Frame(game);
@@ -526,7 +526,7 @@ TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreenOnEith
       game.ChangeScene(OuterSceneType::kMainGame, kNoTransition);
       gametest::Frame(game);
       auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
-      screen->GetPlayData()->SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+      screen->GetPlayData()->SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
       screen->ChangeScene(16, 0, 0);  // the work hub: its menu shows
       for (int frame = 0; frame < 60; ++frame) gametest::Frame(game);
       written = game.SaveScreenshot("save\\shot.bmp");
