@@ -16,8 +16,8 @@ TEST(CurrentResultReport, IsTheNamedEventsReportOverTheGamesPlayData) {
   testsupport::TempDir dir;
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
-  data.SetInt(2340, 9990);
-  data.SetInt(2347, 20);
+  data.SetInt(pd::kWorkAmount, 9990);
+  data.SetInt(pd::kWorkGain, 20);
   data.SetInt(pd::kEventCategory, 6);
   data.SetInt(pd::kEventNumber, 2);
   const std::string script = "scr\\x\\y.txt";

@@ -58,7 +58,7 @@ class WeeklyFlow : public ::testing::Test {
   }
   CPlayData& Data() { return host_.PlayData(); }
   CParamBlock& Params() { return host_.Params(); }
-  int State() { return Data().GetInt(2); }
+  int State() { return Data().GetInt(pd::kFlowState); }
   void SetCalendar(int year, int month, int week) {
     Params().Set(109, 0, year);
     Params().Set(109, 1, month);
@@ -68,7 +68,7 @@ class WeeklyFlow : public ::testing::Test {
   void Run(int state) {
     screen_.changes.clear();
     screen_.scripts.clear();
-    Data().SetInt(2, state);
+    Data().SetInt(pd::kFlowState, state);
     flow_.Update(screen_);
   }
 
@@ -191,19 +191,19 @@ TEST_F(WeeklyFlow, TheFirstCalendarIsYearOneAprilWeekOne) {
 }
 
 TEST_F(WeeklyFlow, TheMonthStartMovesTheHappeningToLastMonthAndCountsMonthsWithoutOne) {
-  Data().SetInt(2373, 3);
-  Data().SetInt(2374, 1);
-  Data().SetInt(2375, 40);
-  Data().SetInt(2376, 20);
-  Data().SetInt(2379, 5);
+  Data().SetInt(pd::kHappening, 3);
+  Data().SetInt(pd::kHappeningResolved, 1);
+  Data().SetInt(pd::kHappeningStolenMoney, 40);
+  Data().SetInt(pd::kHappeningStolenStamina, 20);
+  Data().SetInt(pd::kMonthsWithoutHappening, 5);
   Run(10);
-  EXPECT_EQ(Data().GetInt(2377), 3);
-  EXPECT_EQ(Data().GetInt(2378), 1);
-  EXPECT_EQ(Data().GetInt(2379), 0);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappening), 3);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappeningResolved), 1);
+  EXPECT_EQ(Data().GetInt(pd::kMonthsWithoutHappening), 0);
   for (int k : {2373, 2374, 2375, 2376}) EXPECT_EQ(Data().GetInt(k), 0) << k;
   Run(10);
-  EXPECT_EQ(Data().GetInt(2377), 0);
-  EXPECT_EQ(Data().GetInt(2379), 1);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappening), 0);
+  EXPECT_EQ(Data().GetInt(pd::kMonthsWithoutHappening), 1);
 }
 
 TEST_F(WeeklyFlow, TheDateCardClearsTheYearsCountersInJanuaryAndOneMoreInDecember) {
@@ -285,15 +285,15 @@ TEST_F(WeeklyFlow, TheSettlementResetsTheMonthsFlagsAndTheHubsWeeklyFlags) {
   Params().Set(126, 21, 1);
   Params().Set(126, 22, 1);
   Params().m_Switches[0] = Params().m_Switches[1] = 1;
-  Data().SetInt(2379, 0);
+  Data().SetInt(pd::kMonthsWithoutHappening, 0);
   Run(42);
   EXPECT_EQ(Params().Get(130, 0), 0);
   EXPECT_EQ(Params().Get(126, 20), 1) << "last month had a happening";
   EXPECT_EQ(Params().Get(126, 21), 0);
   EXPECT_EQ(Params().Get(126, 22), 0);
-  EXPECT_EQ(Data().GetInt(2336), 0);
+  EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), 0);
   EXPECT_EQ(Params().m_Switches[0] + Params().m_Switches[1], 0);
-  Data().SetInt(2379, 2);
+  Data().SetInt(pd::kMonthsWithoutHappening, 2);
   Run(42);
   EXPECT_EQ(Params().Get(126, 20), 0);
 }
@@ -330,19 +330,19 @@ TEST_F(WeeklyFlow, AVisitorHappeningTakesStaminaButLeavesAtLeastTen) {
   };
   for (const Case& c : {Case{70, 20, 50}, Case{30, 10, 20}, Case{10, 10, 0}, Case{50, 0, 50}, Case{11, 10, 1}}) {
     SCOPED_TRACE(c.food);
-    Data().SetInt(2373, 8);
-    Data().SetInt(2376, -1);
+    Data().SetInt(pd::kHappening, 8);
+    Data().SetInt(pd::kHappeningStolenStamina, -1);
     Params().m_Ints[7] = c.food;
     Run(42);
     EXPECT_EQ(Params().Get(100, 9), c.stamina);
-    EXPECT_EQ(Data().GetInt(2376), c.taken);
+    EXPECT_EQ(Data().GetInt(pd::kHappeningStolenStamina), c.taken);
   }
-  Data().SetInt(2373, 7);
-  Data().SetInt(2376, -1);
+  Data().SetInt(pd::kHappening, 7);
+  Data().SetInt(pd::kHappeningStolenStamina, -1);
   Params().m_Ints[7] = 70;
   Run(42);
   EXPECT_EQ(Params().Get(100, 9), 70);
-  EXPECT_EQ(Data().GetInt(2376), -1) << "another kind takes nothing";
+  EXPECT_EQ(Data().GetInt(pd::kHappeningStolenStamina), -1) << "another kind takes nothing";
 }
 
 TEST_F(WeeklyFlow, TheFirstWeekOfTheGameHasNoWeeklyEvent) {
@@ -369,7 +369,7 @@ TEST_F(WeeklyFlow, TheWorkHubWeekAddsTheRanksActionPointsUpTo300) {
     Params().m_TotalPoints = c.total;
     Params().m_ActionPoints = c.before;
     Run(70);
-    EXPECT_EQ(Data().GetInt(2339), c.after);
+    EXPECT_EQ(Data().GetInt(pd::kActionPoints), c.after);
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(WeeklyFlow, TheWeekAdvancesToTheMonthEndAfterTheThirdWeek) {
     Run(95);
     EXPECT_EQ(State(), c.next);
     EXPECT_EQ(Params().Get(109, 2), c.week == 4 ? 1 : c.week + 1);
-    EXPECT_EQ(Data().GetInt(2336), c.next == 50 ? 0 : 257) << "the hub's weekly flags";
+    EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), c.next == 50 ? 0 : 257) << "the hub's weekly flags";
   }
 }
 
@@ -447,7 +447,7 @@ TEST_F(WeeklyFlow, TheEndingPathRunsToTheEndScreen) {
   ASSERT_EQ(host_.CurrentScene(), ToSceneId(OuterSceneType::kMainGame));
   Params().Set(2, 0, 1);
   SetCalendar(2, 3, 4);
-  Data().SetInt(2, 145);
+  Data().SetInt(pd::kFlowState, 145);
   std::vector<int> states;
   for (int i = 0; i < 12 && State() != 171; ++i) {
     flow_.Update(screen_);
@@ -496,7 +496,7 @@ TEST_F(WeeklyFlow, AStateNoRowKnowsGoesBackToTheMonthStartWithALogLine) {
 
 TEST_F(WeeklyFlow, ThreeMonthsRunThroughEveryScheduledScene) {
   // Every scene hands straight back; every event ends at once.
-  Data().SetInt(2, 1);
+  Data().SetInt(pd::kFlowState, 1);
   Params().m_Ints[7] = 100;
   std::vector<int> settlements;
   for (int i = 0; i < 400 && Params().Get(109, 1) < 7; ++i) {

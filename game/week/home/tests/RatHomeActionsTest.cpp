@@ -44,7 +44,7 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
   EXPECT_EQ(Data().GetInt(kStamina), 0) << "17 - 15 - 2";
   EXPECT_EQ(Data().GetInt(kGrowth), 31);
   EXPECT_EQ(Data().GetInt(2185), 5);
-  EXPECT_EQ(Data().GetInt(2184), 0);
+  EXPECT_EQ(Data().GetInt(pd::kHouseworkCounts), 0);
   EXPECT_EQ(Data().GetInt(kPersonality), 0) << "not below 0";
   EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
   EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);

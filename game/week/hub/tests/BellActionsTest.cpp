@@ -254,7 +254,7 @@ TEST_F(HubActions, AGameSavedInsideAnActionResumesItsStep) {
   CPlayData saved;
   saved.CopyFrom(Data());
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(33), kBellTraining);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), kBellTraining);
   EXPECT_EQ(saved.GetInt(41), 1);
   EXPECT_EQ(saved.GetInt(42), variant);
 

@@ -105,7 +105,7 @@ TEST_F(BellScene, TheLeaveSceneAsksTheScreenToLeaveOnce) {
   int returns = 0;
   for (const auto& change : screen_.changes) returns += change == CTestMainGameScreen::Change{0, 0, 0};
   EXPECT_EQ(returns, 1);
-  EXPECT_EQ(Data().GetInt(1), 0);
+  EXPECT_EQ(Data().GetInt(pd::kInnerScene), 0);
 }
 
 TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
@@ -114,7 +114,7 @@ TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
   ASSERT_NE(Current<CBellHubScreenAdapter>(), nullptr);
   CPlayData saved;
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(33), kBellHub);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), kBellHub);
   // Loaded back into the hub screen: slide panel 1 shown again.
   screen_.stayingPanels.clear();
   std::unique_ptr<CGameScene> loaded = MakeBellScene();

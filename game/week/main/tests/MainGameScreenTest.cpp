@@ -188,10 +188,10 @@ TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSce
   for (int type : {0, 1, 2, 4, 14, 18}) {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(1, type);
-    saved.SetInt(2, 50);
+    saved.SetInt(pd::kInnerScene, type);
+    saved.SetInt(pd::kFlowState, 50);
     saved.SetInt(24, 2);
-    saved.SetInt(33, 3);
+    saved.SetInt(pd::kHubSubScene, 3);
     saved.params.Set(109, 0, 2);
     saved.params.Set(109, 1, 6);
     saved.params.Set(109, 2, 3);
@@ -240,12 +240,12 @@ TEST_F(MainGameScreenTest, TheOpenHintPanelIsKeptWithTheGameAndForgottenByANewGa
 TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
   CSaveData save;
   CPlayData& saved = *save.GetPlayData();
-  saved.SetInt(1, 2);
-  saved.SetInt(3, 600);  // a "select" event with three answers
-  saved.SetInt(4, 1);
-  saved.SetInt(12, 3);
-  saved.SetInt(14, 1);
-  saved.SetInt(15, 1);
+  saved.SetInt(pd::kInnerScene, 2);
+  saved.SetInt(pd::kEventId, 600);  // a "select" event with three answers
+  saved.SetInt(pd::kChoiceOpen, 1);
+  saved.SetInt(pd::kChoiceCount, 3);
+  saved.SetInt(pd::kEventRunning, 1);
+  saved.SetInt(pd::kEventPhase, 1);
   saved.choicePicture = "obj\\selection\\sel_000_000.bmp";
   Screen().RestoreState(&save);
   ASSERT_NE(Screen().GetCurrentEvent(), nullptr);
@@ -271,11 +271,11 @@ TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoa
   {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(3, 600);
-    saved.SetInt(4, 1);
-    saved.SetInt(12, 9);
-    saved.SetInt(14, 1);
-    saved.SetInt(15, 1);
+    saved.SetInt(pd::kEventId, 600);
+    saved.SetInt(pd::kChoiceOpen, 1);
+    saved.SetInt(pd::kChoiceCount, 9);
+    saved.SetInt(pd::kEventRunning, 1);
+    saved.SetInt(pd::kEventPhase, 1);
     LogCapture said;
     Screen().RestoreState(&save);
     EXPECT_EQ(said.CountFrom("CEventRunner"), 1u);
@@ -285,12 +285,12 @@ TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoa
   {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(2, CWeeklyFlow::kIdle);
-    saved.SetInt(3, 123456);
-    saved.SetInt(4, 1);
-    saved.SetInt(12, 3);
-    saved.SetInt(14, 1);
-    saved.SetInt(15, 1);
+    saved.SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
+    saved.SetInt(pd::kEventId, 123456);
+    saved.SetInt(pd::kChoiceOpen, 1);
+    saved.SetInt(pd::kChoiceCount, 3);
+    saved.SetInt(pd::kEventRunning, 1);
+    saved.SetInt(pd::kEventPhase, 1);
     Screen().RestoreState(&save);
     EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
     EXPECT_EQ(PD().GetInt(14), 0);
@@ -329,14 +329,14 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
   std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
   auto& replay = *static_cast<CWeekMainScreen*>(made.get());
   CPlayData& data = *replay.GetPlayData();
-  data.SetInt(2, 77);
-  data.SetInt(16, 9);
+  data.SetInt(pd::kFlowState, 77);
+  data.SetInt(pd::kEventCategory, 9);
   replay.Start();
   ASSERT_NE(replay.GetCurrentEvent(), nullptr);
   EXPECT_EQ(replay.GetCurrentEvent()->id, 1);
-  EXPECT_EQ(data.GetInt(16), 0);
-  EXPECT_EQ(data.GetInt(17), 0);
-  EXPECT_EQ(data.GetInt(2), 0) << "reset, then the replay's own flow state";
+  EXPECT_EQ(data.GetInt(pd::kEventCategory), 0);
+  EXPECT_EQ(data.GetInt(pd::kEventNumber), 0);
+  EXPECT_EQ(data.GetInt(pd::kFlowState), 0) << "reset, then the replay's own flow state";
   EXPECT_EQ(replay.GetInnerManager().GetCurrentSceneId(), 2);
   EXPECT_EQ(PD().GetInt(3), 0) << "the persistent screen's play data is untouched";
 
@@ -347,7 +347,7 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
     replay.Update();
   }
   EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
-  EXPECT_EQ(data.GetInt(2), 1) << "it goes back once";
+  EXPECT_EQ(data.GetInt(pd::kFlowState), 1) << "it goes back once";
   // No game underneath: the story's sounds fade out.
   for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
     EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), stop), host_.SoundCalls().end()) << stop;

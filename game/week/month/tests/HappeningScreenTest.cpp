@@ -114,7 +114,7 @@ TEST_F(HappeningTest, AFriendsHelpDependsOnGradeAndRating) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.experience << " " << c.total << " " << c.rating);
     Params().m_Experience[3] = c.experience;
-    Data().SetInt(2344, c.total);
+    Data().SetInt(pd::kRankPoints, c.total);
     Data().SetInt(pd::kFriendRating + 3, c.rating);
     EXPECT_EQ(H::HelpChance(Params(), 3), c.chance);
     Draws never{{0}};

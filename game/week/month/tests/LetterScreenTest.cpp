@@ -72,8 +72,8 @@ TEST_F(LetterTest, AnUnreadLetterIsShownReadAloudPlayedAndFollowedByASecondPick)
   EXPECT_TRUE(Params().IsLetterRead(kFirstPicture));
   EXPECT_EQ(Data().GetInt(pd::kSecondLetter), 0) << "cleared when the screen leaves";
   // The second pick asked for the letter pair again, with the fixed letter left out.
-  EXPECT_EQ(Data().GetInt(16), 23);
-  EXPECT_EQ(Data().GetInt(17), 1);
+  EXPECT_EQ(Data().GetInt(pd::kEventCategory), 23);
+  EXPECT_EQ(Data().GetInt(pd::kEventNumber), 1);
   for (size_t i = 1; i < Played().size(); ++i) EXPECT_NE(Played()[i], "sc_023_000.txt");
 }
 
@@ -103,8 +103,8 @@ TEST_F(LetterTest, AReadLetterAsksAndButtonOneShowsOnlyItsResult) {
   // The fixed letter's set-flag [1-1]=1 applied as the runner would after its script.
   EXPECT_EQ(Params().Get(1, 1), 1);
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
-  EXPECT_EQ(Data().GetInt(16), 0);
-  EXPECT_EQ(Data().GetInt(17), 0);
+  EXPECT_EQ(Data().GetInt(pd::kEventCategory), 0);
+  EXPECT_EQ(Data().GetInt(pd::kEventNumber), 0);
 }
 
 TEST_F(LetterTest, AReadLettersResultsOnlyShowTheResultTextOfTheLetterItNames) {
@@ -136,7 +136,7 @@ TEST_F(LetterTest, AReadLettersResultsOnlyShowTheResultTextOfTheLetterItNames) {
   pressEvery_ = 3;
   ASSERT_TRUE(RunToFlow(*letter));
   EXPECT_TRUE(Played().empty()) << "no scene plays";
-  EXPECT_EQ(Data().GetInt(2369), 5) << "the set-flag applied once, after its text";
+  EXPECT_EQ(Data().GetInt(pd::kFriendRating), 5) << "the set-flag applied once, after its text";
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
 }
 

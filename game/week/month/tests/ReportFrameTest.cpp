@@ -36,8 +36,8 @@ class ReportFrameTest : public graphicstest::GraphicsTest {
   uint32_t Pixel(int x, int y) { return graphicstest::BackBufferPixel(renderer_->AsDirect3D()->GetDevice(), x, y); }
   // The second page with every counter rolled, as a game saved on it resumes.
   void DrawSecondPage(CReportScreen& report) {
-    owner_.data.SetInt(169, 2);
-    owner_.data.SetInt(170, 5);
+    owner_.data.SetInt(pd::kYear, 2);
+    owner_.data.SetInt(pd::kMonth, 5);
     owner_.data.SetInt(pd::kReportPhase, 25);
     report.SetOwner(&owner_);
     report.LoadState(&owner_.data);

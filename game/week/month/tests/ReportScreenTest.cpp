@@ -63,8 +63,8 @@ TEST_F(ReportTest, APageShowsTheRateOfTheNewTotalWhileTheSettlementPaysTheOldOne
   ASSERT_TRUE(RunToFlow(*report));
   EXPECT_EQ(Data().GetInt(pd::kMoney), 1300) << "credited at the old rate 3";
   EXPECT_EQ(Data().GetInt(pd::kRankPoints), 310);
-  EXPECT_EQ(Data().GetInt(2342), 100);
-  EXPECT_EQ(Data().GetInt(2343), 20);
+  EXPECT_EQ(Data().GetInt(pd::kLastWorkAmount), 100);
+  EXPECT_EQ(Data().GetInt(pd::kLastPoints), 20);
   EXPECT_EQ(Data().GetInt(pd::kWorkAmount), 0);
   EXPECT_EQ(Data().GetInt(pd::kPendingPoints), 0);
   // 290 -> 310 moves from level 1 to level 2: the rank card runs with the rising event.
