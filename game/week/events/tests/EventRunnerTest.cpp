@@ -138,17 +138,17 @@ TEST_F(EventRunner, TheLetterAddsItsLevelAndMovesTheCounters) {
   Load("l,1,23,1,0,l,a,,,,,,,,2\n"
        "m,2,23,1,0,l,b,,,,,,,,4\n");
   data.params.m_SelfSufficiency = 199;
-  data.params.SetInt(9, 4);
-  data.params.SetInt(10, 6);
+  data.params.SetInt(pd::ParamInt(pd::kLetterCounter1), 4);
+  data.params.SetInt(pd::ParamInt(pd::kLetterCounter2), 6);
   ASSERT_TRUE(runner.StartEventInContext(1, 23, 1));
   const_cast<EventRecord*>(runner.GetCurrent())->letterLevel = 3;
   EndScript();
   EXPECT_EQ(data.params.Get(100, 12), 200);
-  EXPECT_EQ(data.params.GetInt(9), 0);  // group 2 clears both counters
-  EXPECT_EQ(data.params.GetInt(10), 0);
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter1)), 0);  // group 2 clears both counters
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter2)), 0);
   ASSERT_TRUE(runner.StartEventInContext(2, 23, 1));
   EndScript();
-  EXPECT_EQ(data.params.GetInt(10), 1);
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter2)), 1);
   int32_t last = 0;
   EXPECT_TRUE(data.params.GetLastEvent(23, 1, &last));
   EXPECT_EQ(last, 2);

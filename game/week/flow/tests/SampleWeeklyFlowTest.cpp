@@ -54,7 +54,7 @@ TEST_F(SampleWeeklyFlow, TheSampleYearEndsAfterThreeSettlementsWithoutAGameOver)
     const int state = host_.PlayData().GetInt(pd::kFlowState);
     if (state == CWeeklyFlow::kSettlement) {
       host_.Params().m_Ints[7] = 80;
-      settled.push_back(host_.Params().Get(109, 1));
+      settled.push_back(host_.Params().Get(pkey::kMonth));
     }
     ASSERT_NE(state, CWeeklyFlow::kGameOver);
     flow.Update(screen_);
@@ -68,7 +68,7 @@ TEST_F(SampleWeeklyFlow, TheSampleYearEndsAfterThreeSettlementsWithoutAGameOver)
                                "scr\\category_060\\sc_060_000.txt", "scr\\category_053\\sc_053_000.txt",
                                "scr\\category_051\\sc_051_000.txt", "scr\\category_051\\sc_051_001.txt"})
     EXPECT_TRUE(scripts.count(expected)) << expected;
-  EXPECT_EQ(host_.Params().Get(109, 1), 6) << "the ending comes at the end of June";
+  EXPECT_EQ(host_.Params().Get(pkey::kMonth), 6) << "the ending comes at the end of June";
 }
 
 }  // namespace

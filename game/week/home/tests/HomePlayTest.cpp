@@ -197,7 +197,7 @@ TEST_F(HomePlay, AFourthWeekTakesEachActionOnceLooksAtTheDataPagesAndScrollsTheH
   CParamBlock& p = data.GetParams();
   EXPECT_EQ(data.GetInt(pd::kStamina), 45);
   EXPECT_EQ(data.GetInt(pd::kGrowth), 4);
-  EXPECT_EQ(p.Get(126, 22), 4) << "four home actions done";
+  EXPECT_EQ(p.Get(pkey::kHomeActionsThisMonth), 4) << "four home actions done";
   for (int counter : {pd::kHouseworkCounts, pd::kOutingCounts, pd::kRelaxCounts, pd::kRoomPlayCounts})
     EXPECT_EQ(data.GetInt(counter), 1) << counter;
   EXPECT_EQ(data.GetInt(pd::kPersonality), 50 - 2 + 1 - 1 - 2);
@@ -241,8 +241,8 @@ TEST_F(HomePlay, AnIllHeroineIsNursedAndTheDoctorPaid) {
   EXPECT_EQ(data.GetInt(pd::kMoney), kStartMoney - 75) << "the doctor's fee of an illness of kind 3";
   EXPECT_EQ(data.GetInt(pd::kHappening), 0) << "the illness is over";
   EXPECT_EQ(data.GetInt(pd::kStamina), 0);
-  EXPECT_EQ(data.GetParams().Get(126, 20), 1);
-  EXPECT_EQ(data.GetParams().Get(126, 21), 1);
+  EXPECT_EQ(data.GetParams().Get(pkey::kHappenedThisMonth), 1);
+  EXPECT_EQ(data.GetParams().Get(pkey::kHappeningCuredThisMonth), 1);
   EXPECT_EQ(data.GetInt(pd::kGrowth), 0) << "nursing adds no growth";
 }
 

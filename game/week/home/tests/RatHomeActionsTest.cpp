@@ -38,7 +38,7 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
   Data().SetInt(kGrowth, 30);
   Data().SetInt(2185, 4);
   SetFloat(kHousework, 10.0f);
-  Params().Set(126, 22, 2);
+  Params().Set(pkey::kHomeActionsThisMonth, 2);
   RunAction(CRatHomeScene::kHousework);
 
   EXPECT_EQ(Data().GetInt(kStamina), 0) << "17 - 15 - 2";
@@ -48,7 +48,7 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
   EXPECT_EQ(Data().GetInt(kPersonality), 0) << "not below 0";
   EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
   EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);
-  EXPECT_EQ(Params().Get(126, 22), 3);
+  EXPECT_EQ(Params().Get(pkey::kHomeActionsThisMonth), 3);
   for (int n = pd::kPendingResult; n < pd::kPendingResult + PendingResult::kFieldCount; ++n)
     EXPECT_EQ(Data().GetInt(n), 0) << "pending " << n;
 }
@@ -151,8 +151,8 @@ TEST_F(RatHomeActionsTest, NursingPaysEndsTheIllnessAndEmptiesTheStamina) {
   EXPECT_EQ(Data().GetInt(kHappening), 0);
   EXPECT_EQ(Data().GetInt(kStamina), 0);
   EXPECT_EQ(Data().GetInt(kGrowth), 5) << "nursing adds no growth";
-  EXPECT_EQ(Params().Get(126, 20), 1);
-  EXPECT_EQ(Params().Get(126, 21), 1);
+  EXPECT_EQ(Params().Get(pkey::kHappenedThisMonth), 1);
+  EXPECT_EQ(Params().Get(pkey::kHappeningCuredThisMonth), 1);
 }
 
 TEST(HomeAbilityLimits, AnAbilityStopsWhereItsScoreWouldReachAThousand) {

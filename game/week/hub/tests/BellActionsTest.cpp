@@ -4,6 +4,7 @@
 
 #include "engine/foundation/RandomMT.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/hub/tests/HubTestSupport.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_F(SpecialEvents, TrainingNearTheTopSetsTheValueToComeButStopsTheAbilityAt40
   Params().m_PartTimeJobs = 7;
   RunAction(kBellTraining);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\r5.txt"}));
-  EXPECT_GE(Params().Get(140, 1), 393);
+  EXPECT_GE(Params().Get(pkey::kTrainingJobValue), 393);
   EXPECT_EQ(Params().m_JobValue, 393);
   EXPECT_EQ(Params().m_ActionPoints, 25);
   EXPECT_EQ(Data().GetInt(pd::kPartTimeJobs), 7) << "variant 5 does not count as a part-time job";
@@ -63,7 +64,7 @@ TEST_F(SpecialEvents, TrainingNearTheTopSetsTheValueToComeButStopsTheAbilityAt40
 
   Params().m_JobValue = 399;
   RunAction(kBellTraining);
-  EXPECT_EQ(Params().Get(140, 1), 402) << "the value to come, before its cap";
+  EXPECT_EQ(Params().Get(pkey::kTrainingJobValue), 402) << "the value to come, before its cap";
   EXPECT_EQ(Params().m_JobValue, 400);
 }
 

@@ -26,7 +26,7 @@ CParamBlock Open() {
   p.m_Money = 1000;
   p.m_TotalPoints = 300;
   p.m_Rating[3] = 10;
-  p.Set(0, 0, 1);
+  p.Set(pkey::kStoryOpened, 1);
   return p;
 }
 
@@ -56,7 +56,7 @@ TEST(HubMenu, AvailabilityFollowsTheNumbers) {
       {"total below 50", [](CParamBlock& p) { p.m_TotalPoints = 49; }, {2, 5}},
       {"ability 400", [](CParamBlock& p) { p.m_JobValue = 400; }, {3}},
       {"ability 399", [](CParamBlock& p) { p.m_JobValue = 399; }, {}},
-      {"no story key", [](CParamBlock& p) { p.Set(0, 0, 0); }, {5}},
+      {"no story key", [](CParamBlock& p) { p.Set(pkey::kStoryOpened, 0); }, {5}},
       {"fourth friend rated 9", [](CParamBlock& p) { p.m_Rating[3] = 9; }, {5}},
       {"39 money", [](CParamBlock& p) { p.m_Money = 39; }, {6}},
       {"4 money", [](CParamBlock& p) { p.m_Money = 4; }, {6, 7}},
@@ -78,7 +78,7 @@ class HubScreen : public hubtest::HubTest {
     Params().m_Money = 1000;
     Params().m_TotalPoints = 300;
     Params().m_Rating[3] = 10;
-    Params().Set(0, 0, 1);
+    Params().Set(pkey::kStoryOpened, 1);
     host_.Config().m_Confirm = 0;
     EnterHub();
     hub_ = &Current<CBellHubScreenAdapter>()->GetScreen();

@@ -5,6 +5,7 @@
 #include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/window/TalkWindow.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/hub/tests/HubTestSupport.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(BellShop, TheFirstVisitPlaysTheTutorialFirst) {
   EnterHub();
   Bell().ChangeSubScene(kBellShop, 0, 0);
   Frame();
-  EXPECT_EQ(Params().Get(143, 0), 1);
+  EXPECT_EQ(Params().Get(pkey::kShopTutorialSeen), 1);
   EXPECT_EQ(Data().GetInt(pd::kShopVisited), 1);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(Current<CBellShopScreenAdapter>()->GetShop().GetStep(), Shop::kShopping);

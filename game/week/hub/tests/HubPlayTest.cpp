@@ -89,7 +89,7 @@ class HubPlay : public ::testing::Test {
     p.m_Money = kStartMoney;
     p.m_TotalPoints = 300;  // rank 2: part-time jobs open
     for (int f = 0; f < CParamBlock::kFriendCount; ++f) p.m_Rating[f] = 20;
-    p.Set(0, 0, 1);
+    p.Set(pkey::kStoryOpened, 1);
     const bool saved = save.Save(kSuspendSavePath);
     ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
     ASSERT_TRUE(saved);

@@ -192,9 +192,9 @@ TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSce
     saved.SetInt(pd::kFlowState, 50);
     saved.SetInt(24, 2);
     saved.SetInt(pd::kHubSubScene, 3);
-    saved.params.Set(109, 0, 2);
-    saved.params.Set(109, 1, 6);
-    saved.params.Set(109, 2, 3);
+    saved.params.Set(pkey::kYear, 2);
+    saved.params.Set(pkey::kMonth, 6);
+    saved.params.Set(pkey::kWeek, 3);
     saved.params.Set(15, 25, 0);
     Screen().RestoreState(&save);
     EXPECT_EQ(Ints(PD()), Ints(saved)) << type;

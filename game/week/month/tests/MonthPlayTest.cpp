@@ -242,8 +242,8 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSendingAndTheSett
   EXPECT_EQ(d.GetInt(pd::kRankPoints), 310) << "the month's points settled by the report";
   EXPECT_EQ(d.GetInt(pd::kWorkAmount), 0);
   EXPECT_EQ(d.GetInt(pd::kMood), 48);
-  EXPECT_EQ(d.params.Get(100, 9), 20) << "the stamina";
-  EXPECT_EQ(d.params.Get(126, 4), 1) << "months in a row of poor food";
+  EXPECT_EQ(d.params.Get(pkey::kStamina), 20) << "the stamina";
+  EXPECT_EQ(d.params.Get(pkey::kPoorFoodMonths), 1) << "months in a row of poor food";
 }
 
 TEST_F(MonthPlay, AThiefsHappeningShowsItsPanelsAndTakesASixthOfTheMoney) {
