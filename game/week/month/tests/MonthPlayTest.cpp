@@ -90,9 +90,17 @@ const char kFirstRun[] = "CConfigData::Load() ";
 class MonthPlay : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (char* cwd = getcwd(nullptr, 0)) {
+      start_ = cwd;
+      free(cwd);
+    }
     game_ = dir_.File("game");
     ASSERT_TRUE(sampledata::WriteSampleGame(game_));
     out_ = testsupport::PlayOutputDir("month");
+  }
+  // A test ends inside its temporary folder, which goes with it: the next one starts where this began.
+  void TearDown() override {
+    if (!start_.empty() && chdir(start_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << start_;
   }
 
   // The suspended game Continue resumes: a reset play-through with fill's changes.
@@ -145,7 +153,7 @@ class MonthPlay : public ::testing::Test {
   }
 
   testsupport::TempDir dir_{false};
-  std::string game_, out_;
+  std::string start_, game_, out_;
   std::unique_ptr<testsupport::GameRun> run_;
 };
 
