@@ -73,8 +73,8 @@ TEST(PlayerStatus, FiguresFromThePlayData) {
   }
 
   data.SetInt(pd::kRankPoints, 600);  // rank 3
-  data.SetInt(2365 + 2, 700);
-  data.SetInt(2369 + 2, 100);
+  data.SetInt(pd::kFriendExperience + 2, 700);
+  data.SetInt(pd::kFriendRating + 2, 100);
   const PlayerStatusFigures f = ReadPlayerStatus(data);
   EXPECT_EQ(f.rank, 3);
   EXPECT_EQ(f.friends[2].stage, 3);

@@ -61,13 +61,13 @@ TEST_F(ResultReport, WorkAndTraining) {
 
 TEST_F(ResultReport, TimeWithAFriend) {
   data.params.m_Experience[1] = 95;
-  data.SetInt(2348 + 1, 10);
+  data.SetInt(pd::kExperienceGain + 1, 10);
   Event(7, 2);
   EXPECT_EQ(Text(), "ロミカとの交流値が 5 (+10) になりました。\nロミカとの交流レベルが 1 になりました。"
                     "\nロミカとの親密度が友人になりました。");
   // Number 0 wraps round to friend 3 rather than reading before the table.
   data.params.m_Experience[3] = 10;
-  data.SetInt(2348 + 3, 5);
+  data.SetInt(pd::kExperienceGain + 3, 5);
   Event(7, 0);
   EXPECT_EQ(Text(), "ヨルネとの交流値が 15 (+5) になりました。");
   // A new level that also changes the grade: level 2 with a rank below 3 is 2 (親友).
@@ -89,7 +89,7 @@ TEST_F(ResultReport, VisitsJobsMealsAndLetters) {
                         {5, "ティエルはネリクに対し非常に感謝している"},
                         {6, ""}};
   for (const Case& c : cases) {
-    data.SetInt(2352 + 2, c.result);
+    data.SetInt(pd::kRatingGain + 2, c.result);
     EXPECT_EQ(Text(), c.text) << c.result;
   }
   Event(11, 0);
@@ -121,9 +121,9 @@ TEST_F(ResultReport, VisitsJobsMealsAndLetters) {
 TEST_F(ResultReport, HomeActionsShowTraitsAbilitiesAndGrowth) {
   data.params.m_Personality = 48;
   data.SetInt(pd::kPendingResult, 3);                               // towards active: 51
-  data.SetInt(2301 + 1, std::bit_cast<int32_t>(2.5f));  // sport
-  data.SetInt(2301 + 2, std::bit_cast<int32_t>(0.2f));  // art: no whole step
-  data.SetInt(2301 + 0, std::bit_cast<int32_t>(-1.0f)); // reading
+  data.SetInt(pd::kPendingAbilityGains + 1, std::bit_cast<int32_t>(2.5f));  // sport
+  data.SetInt(pd::kPendingAbilityGains + 2, std::bit_cast<int32_t>(0.2f));  // art: no whole step
+  data.SetInt(pd::kPendingAbilityGains + 0, std::bit_cast<int32_t>(-1.0f)); // reading
   data.params.m_ReadingBase = 10.0f;
   data.params.m_Growth = 200;
   Event(41, 0);

@@ -83,14 +83,14 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
     Data().SetInt(kStamina, 100);
     Data().SetInt(kHappening, 0);
     for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 100.0f);
-    const int counter = Data().GetInt(2204 + c.destination);
+    const int counter = Data().GetInt(pd::kOutingCounts + c.destination);
     RunAction(CRatHomeScene::kOuting);
     EXPECT_EQ(Data().GetInt(kPersonality), 50 + c.personality);
     EXPECT_FLOAT_EQ(Float(kSport), 100.0f + c.sport);
     EXPECT_FLOAT_EQ(Float(kHousework), 100.0f + c.housework);
     for (int n : {kReading, kArt, kMusic}) EXPECT_FLOAT_EQ(Float(n), 100.0f + c.studies);
     EXPECT_EQ(Data().GetInt(kStamina), 100 - c.stamina);
-    EXPECT_EQ(Data().GetInt(2204 + c.destination), counter + 1);
+    EXPECT_EQ(Data().GetInt(pd::kOutingCounts + c.destination), counter + 1);
   }
 }
 

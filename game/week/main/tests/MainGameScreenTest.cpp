@@ -264,7 +264,7 @@ TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
   Screen().GetTalkScene()->SetWaitState(0, false, false, false, false);
   Screen().Update();
   EXPECT_NE(menu.GetSlide(), slide);
-  EXPECT_EQ(PD().GetInt(4), 1);
+  EXPECT_EQ(PD().GetInt(pd::kChoiceOpen), 1);
 }
 
 TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoad) {
@@ -279,7 +279,7 @@ TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoa
     LogCapture said;
     Screen().RestoreState(&save);
     EXPECT_EQ(said.CountFrom("CEventRunner"), 1u);
-    EXPECT_EQ(PD().GetInt(12), 3) << "the event's own count";
+    EXPECT_EQ(PD().GetInt(pd::kChoiceCount), 3) << "the event's own count";
     EXPECT_EQ(Screen().GetChoiceMenu().GetButton(2).GetPosition(), (std::pair{264, 368}));
   }
   {
@@ -293,8 +293,8 @@ TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoa
     saved.SetInt(pd::kEventPhase, 1);
     Screen().RestoreState(&save);
     EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
-    EXPECT_EQ(PD().GetInt(14), 0);
-    EXPECT_EQ(PD().GetInt(4), 0) << "no menu without its event";
+    EXPECT_EQ(PD().GetInt(pd::kEventRunning), 0);
+    EXPECT_EQ(PD().GetInt(pd::kChoiceOpen), 0) << "no menu without its event";
     Screen().Update();
     EXPECT_TRUE(Screen().IsFlowTurn());
   }
@@ -338,7 +338,7 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
   EXPECT_EQ(data.GetInt(pd::kEventNumber), 0);
   EXPECT_EQ(data.GetInt(pd::kFlowState), 0) << "reset, then the replay's own flow state";
   EXPECT_EQ(replay.GetInnerManager().GetCurrentSceneId(), 2);
-  EXPECT_EQ(PD().GetInt(3), 0) << "the persistent screen's play data is untouched";
+  EXPECT_EQ(PD().GetInt(pd::kEventId), 0) << "the persistent screen's play data is untouched";
 
   int frames = 0;
   while (host_.Game().m_ReplayFlag != 0 && frames++ < 2000) {
@@ -452,10 +452,10 @@ TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
   Screen().StartEvent(0, 0);
   Screen().ChangeScene(18, 0, 0);
   Screen().Update();
-  PD().SetInt(2, 95);
+  PD().SetInt(pd::kFlowState, 95);
   Screen().Reset();
-  EXPECT_EQ(PD().GetInt(2), 0);
-  EXPECT_EQ(PD().GetInt(14), 0);
+  EXPECT_EQ(PD().GetInt(pd::kFlowState), 0);
+  EXPECT_EQ(PD().GetInt(pd::kEventRunning), 0);
   EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
   EXPECT_EQ(Screen().GetCurrentInnerScene(), nullptr);
   Screen().Update();
