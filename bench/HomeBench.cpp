@@ -80,9 +80,9 @@ void HomeFrame(benchmark::State& state) {
     return;
   }
   CPlayData* data = stage.screen->GetPlayData();
-  data->SetInt(CRatHomeScreen::kStaminaInt, 64);
-  data->SetInt(CRatHomeScreen::kGrowthInt, 123);
-  data->SetInt(2184, 12345);
+  data->SetInt(pd::kStamina, 64);
+  data->SetInt(pd::kGrowth, 123);
+  data->SetInt(pd::kHouseworkCounts, 12345);
   CRatHomeScene home;
   home.SetOwner(stage.screen.get());
   home.Start();

@@ -35,20 +35,20 @@ void BM_MonthReportFrame(benchmark::State& state) {
   }
   CBenchOwner owner;
   CPlayData& data = owner.data;
-  data.SetInt(169, 12);
-  data.SetInt(170, 11);
-  data.SetInt(171, 4);
-  data.SetInt(CReportScreen::kPdMoney, 1234567);
-  data.SetInt(CReportScreen::kPdWork, 8765);
-  data.SetInt(CReportScreen::kPdPoints, 400);
-  data.SetInt(CReportScreen::kPdTotal, 2400);
+  data.SetInt(pd::kYear, 12);
+  data.SetInt(pd::kMonth, 11);
+  data.SetInt(pd::kWeek, 4);
+  data.SetInt(pd::kMoney, 1234567);
+  data.SetInt(pd::kWorkAmount, 8765);
+  data.SetInt(pd::kPendingPoints, 400);
+  data.SetInt(pd::kRankPoints, 2400);
   // The page from its preparation, the card from its entrance (as a save resumes them).
   CReportScreen page, card;
   page.SetOwner(&owner);
   card.SetOwner(&owner);
-  data.SetInt(CReportScreen::kPdPhase, 7);
+  data.SetInt(pd::kReportPhase, 7);
   page.LoadState(&data);
-  data.SetInt(CReportScreen::kPdPhase, 18);
+  data.SetInt(pd::kReportPhase, 18);
   card.LoadState(&data);
   card.Update();
   page.Update();

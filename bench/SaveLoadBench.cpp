@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kMoney = 2337;
-
 std::string SlotFile(int slot, bool thumbnail) {
   std::string path;
   if (thumbnail)
@@ -64,7 +62,7 @@ struct Stage {
     for (int slot = 0; slot < CSaveData::kSlotCount; ++slot) {
       CSaveData save;
       save.m_Memo = "ベンチマークのメモ";
-      save.GetPlayData()->SetInt(2337, 1000 + slot);
+      save.GetPlayData()->SetInt(pd::kMoney, 1000 + slot);
       save.SaveWithTime(SlotFile(slot, false).c_str());
       std::ofstream("save/save" + std::string(slot < 9 ? "0" : "") + std::to_string(slot + 1) + ".bmp",
                     std::ios::binary)
@@ -143,7 +141,7 @@ void SaveChangedGame(benchmark::State& state) {
         CPlainFile::WriteReplacing(SlotFile(slot, true).c_str(), {{thumbnail.data(), thumbnail.size()}});
       },
       [&] {
-        running.SetInt(kMoney, ++moves);
+        running.SetInt(pd::kMoney, ++moves);
         benchmark::DoNotOptimize(screen.WriteSlot(5));
         save = HostBytes(SlotFile(5, false));
         thumbnail = HostBytes(SlotFile(5, true));

@@ -46,7 +46,7 @@ class FlowOnlyScreen : public bench::MainScreen, private IEventHost {
   }
 
   void ChangeScene(int type, int, int) override {
-    m_Data.SetInt(1, type);
+    m_Data.SetInt(pd::kInnerScene, type);
     m_Scene = type;
     if (type == ToSceneId(InnerSceneType::kFood)) m_Data.params.m_Ints[7] = 100;
   }
@@ -106,7 +106,7 @@ int RunYear(FlowOnlyScreen& screen, CPlayData& data) {
     screen.Frame();
     ++frames;
     const CParamBlock& p = data.params;
-    if (p.m_Year == 2 && p.m_Month == 4 && data.GetInt(2) == CWeeklyFlow::kMonthStart) break;
+    if (p.m_Year == 2 && p.m_Month == 4 && data.GetInt(pd::kFlowState) == CWeeklyFlow::kMonthStart) break;
   }
   return frames;
 }

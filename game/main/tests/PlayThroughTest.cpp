@@ -24,6 +24,7 @@
 
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/PlayThroughScript.h"
@@ -44,8 +45,6 @@ const std::string& SampleGame() {
   return folder.Path();
 }
 
-// The play-data int of the weekly flow's state.
-constexpr int kPdFlowState = 2;
 
 // What the options are changed to: the text speed and the music volume two steps from their
 // defaults.
@@ -342,7 +341,7 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
     const std::vector<int32_t> saved = SavedPlayData(r->game, "save\\save01.sav");
     const std::vector<int32_t> resumed = SavedPlayData(r->game, "save\\save04.sav");
     ASSERT_EQ(saved.size(), static_cast<size_t>(CPlayData::kIntCount)) << "slot 1 holds the game saved at the hub";
-    EXPECT_TRUE(saved[kPdFlowState] == 70 || saved[kPdFlowState] == 80) << "saved in the hub's state: " << saved[kPdFlowState];
+    EXPECT_TRUE(saved[pd::kFlowState] == 70 || saved[pd::kFlowState] == 80) << "saved in the hub's state: " << saved[pd::kFlowState];
     EXPECT_EQ(resumed, saved) << "the loaded game went on with the play data it was saved with";
 
     // What the run changed and unlocked, kept in the settings for the next play-through.

@@ -104,11 +104,11 @@ CPlayData* CTalkScene::_PlayData() {
 
 int CTalkScene::GetHintFlag() {
   const CPlayData* data = _PlayData();
-  return data != nullptr ? data->GetInt(kPdHintPanel) : 0;
+  return data != nullptr ? data->GetInt(pd::kHintPanel) : 0;
 }
 
 void CTalkScene::SetHintFlag(int flag) {
-  if (CPlayData* data = _PlayData()) data->SetInt(kPdHintPanel, flag);
+  if (CPlayData* data = _PlayData()) data->SetInt(pd::kHintPanel, flag);
 }
 
 bool CTalkScene::IsEventSeen(int eventId) {

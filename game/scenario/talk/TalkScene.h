@@ -141,7 +141,6 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   bool IsReplay() const { return m_Replay; }
   // The player's hint-panel choice of the play-through (1 open), kept in the play data so that
   // it is saved with the game and cleared by a new game.
-  static constexpr int kPdHintPanel = 71;  // a general value of the parameter block no key reaches
   int GetHintFlag();
   void SetHintFlag(int flag);
   // The play data of the owning main game screen; until one is given, the game's main screen's.

@@ -15,15 +15,7 @@
 
 namespace {
 
-// Play-data ints the page reads.
-constexpr int kFullness = 67;
-constexpr int kReading = 2175, kSport = 2176, kMusic = 2178, kHousework = 2179;  // floats
-constexpr int kStamina = 2180;
-constexpr int kGrowth = 2181;
-constexpr int kSelfSufficiency = 2183;
-constexpr int kHappeningKind = 2373;
-constexpr int kFlagEntries = 2264;  // + entry: the (102, entry) values
-constexpr int kSliders[3] = {2172, 2173, 2174};
+constexpr int kSliders[3] = {pd::kPersonality, pd::kSecondTrait, pd::kMood};
 
 // A parameter test of a counter's availability: equal to value, or at least value.
 struct Need {
@@ -114,24 +106,24 @@ int ConditionCell(int kind, int fullness) {
 HeroineStatusFigures ReadHeroineStatus(CPlayData& data) {
   const CParamBlock& params = data.GetParams();
   HeroineStatusFigures f;
-  f.scores[0] = Truncated(data.GetInt(kHousework)) + Bonus(params, {{1, 15}, {0, 10}});
-  f.scores[1] = Truncated(data.GetInt(kReading)) + Bonus(params, {{3, 20}, {2, 5}});
-  f.scores[2] = Truncated(data.GetInt(kSport)) + Bonus(params, {{9, 10}, {8, 5}, {7, 5}, {4, 5}});
+  f.scores[0] = Truncated(data.GetInt(pd::kHouseworkBase)) + Bonus(params, {{1, 15}, {0, 10}});
+  f.scores[1] = Truncated(data.GetInt(pd::kReadingBase)) + Bonus(params, {{3, 20}, {2, 5}});
+  f.scores[2] = Truncated(data.GetInt(pd::kSportBase)) + Bonus(params, {{9, 10}, {8, 5}, {7, 5}, {4, 5}});
   f.scores[3] = params.GetArtScoreInt();
-  f.scores[4] = Truncated(data.GetInt(kMusic)) + Bonus(params, {{18, 5}});
-  f.fullness = data.GetInt(kFullness);
-  f.stamina = data.GetInt(kStamina);
-  f.growth = data.GetInt(kGrowth);
+  f.scores[4] = Truncated(data.GetInt(pd::kMusicBase)) + Bonus(params, {{18, 5}});
+  f.fullness = data.GetInt(pd::kFullness);
+  f.stamina = data.GetInt(pd::kStamina);
+  f.growth = data.GetInt(pd::kGrowth);
   f.requiredFood = params.GetFoodNeed();
-  f.selfSufficiency = std::clamp(data.GetInt(kSelfSufficiency), 0, 200);
+  f.selfSufficiency = std::clamp(data.GetInt(pd::kSelfSufficiency), 0, 200);
   f.percentScore = params.CalcPercentScore();
-  f.conditionCell = ConditionCell(data.GetInt(kHappeningKind), f.fullness);
+  f.conditionCell = ConditionCell(data.GetInt(pd::kHappening), f.fullness);
   for (int i = 0; i < 3; ++i) f.sliders[static_cast<size_t>(i)] = data.GetInt(kSliders[i]);
   for (int k = 0; k < HeroineStatusFigures::kLabels; ++k) {
     const int v = k <= 30 ? k : k + 1;  // entry 31 has no label
     // Two entries are also gained through their story parameter.
     if (v == 17 || v == 19)
-      f.labels[static_cast<size_t>(k)] = data.GetInt(kFlagEntries + v) > 0 || params.Get(15, v) > 0;
+      f.labels[static_cast<size_t>(k)] = data.GetInt(pd::kFlags + v) > 0 || params.Get(15, v) > 0;
     else
       f.labels[static_cast<size_t>(k)] = params.Get(102, v) != 0;
   }
@@ -148,7 +140,7 @@ HeroineStatusFigures ReadHeroineStatus(CPlayData& data) {
     }
     f.available[static_cast<size_t>(k)] = available;
   }
-  for (int i = 0; i < 3; ++i) f.extras[static_cast<size_t>(i)] = params.Get(132, 25 + i) != 0;
+  for (int i = 0; i < 3; ++i) f.extras[static_cast<size_t>(i)] = params.Get(pkey::kCompanionJoins.At(i)) != 0;
   return f;
 }
 

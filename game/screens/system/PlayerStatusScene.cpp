@@ -11,15 +11,6 @@
 
 namespace {
 
-// Play-data ints the page reads.
-constexpr int kAbility = 2346;
-constexpr int kPartTimeJobs = 2331;
-constexpr int kWorkAmount = 2340;
-constexpr int kWorkTotal = 2344;
-constexpr int kMoney = 2337;
-constexpr int kActionPoints = 2339;
-constexpr int kRelation = 2365;  // + friend
-constexpr int kRating = 2369;    // + friend
 // The parameter that says whether friend i is a friend.
 constexpr int kFriendFlag[4][2] = {{2, 6}, {3, 4}, {4, 4}, {5, 4}};
 
@@ -55,25 +46,25 @@ int JobsToNextPayRise(int jobs) {
 PlayerStatusFigures ReadPlayerStatus(CPlayData& data) {
   CParamBlock& params = data.GetParams();
   PlayerStatusFigures f;
-  const int ability = data.GetInt(kAbility);
+  const int ability = data.GetInt(pd::kJobValue);
   // The sheet has five levels; a value outside 0..400 still names one of them.
   f.abilityLevel = std::clamp(ability / 100 + 1, 1, 5);
   f.abilityProgress = ability % 100;
-  const int jobs = data.GetInt(kPartTimeJobs);
+  const int jobs = data.GetInt(pd::kPartTimeJobs);
   f.pay = params.GetReportPartTimePay(jobs);
   f.jobsLeft = JobsToNextPayRise(jobs);
   f.pointsToNextRank = params.GetPointsToNextRank();
-  f.workAmount = data.GetInt(kWorkAmount);
-  f.workTotal = data.GetInt(kWorkTotal);
+  f.workAmount = data.GetInt(pd::kWorkAmount);
+  f.workTotal = data.GetInt(pd::kRankPoints);
   f.rank = RankOfTotal(f.workTotal);
-  f.money = data.GetInt(kMoney);
-  f.actionPoints = data.GetInt(kActionPoints);
+  f.money = data.GetInt(pd::kMoney);
+  f.actionPoints = data.GetInt(pd::kActionPoints);
   for (int i = 0; i < 4; ++i) {
     PlayerStatusFigures::Friend& k = f.friends[static_cast<size_t>(i)];
-    const int relation = data.GetInt(kRelation + i);
+    const int relation = data.GetInt(pd::kFriendExperience + i);
     k.level = relation / 100;
     k.remainder = relation % 100;
-    k.rating = data.GetInt(kRating + i);
+    k.rating = data.GetInt(pd::kFriendRating + i);
     const bool flag = params.Get(kFriendFlag[i][0], kFriendFlag[i][1]) != 0;
     k.stage = RelationshipStage(k.level, f.rank, k.rating, flag);
   }

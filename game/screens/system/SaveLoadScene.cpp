@@ -1,4 +1,5 @@
 #include "game/screens/system/SaveLoadScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <algorithm>
 #include <span>
@@ -9,7 +10,6 @@
 #include "engine/scene/SceneManager.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
-#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/File.h"
 
 namespace {
@@ -17,10 +17,6 @@ namespace {
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyEscape = 0x1B;
 
-// Play-data ints a slot shows.
-constexpr int kFullnessInt = 67;
-constexpr int kMoneyInt = 2337;
-constexpr int kRankPointsInt = 2344;
 constexpr int kMoneyLimit = 9999999;
 constexpr int kResetMoney = 160;  // what a reset game starts with
 
@@ -240,9 +236,9 @@ bool CSaveLoadScene::WriteSlot(int slot) {
     fresh.Reset();
     fresh.m_HasGame = 1;
     CPlayData& data = *fresh.GetPlayData();
-    const int64_t money = int64_t{data.GetInt(kMoneyInt)} + running.GetPlayData()->GetInt(kMoneyInt);
-    data.SetInt(kMoneyInt, static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMoneyLimit)));
-    data.SetInt(kRankPointsInt, running.GetPlayData()->GetInt(kRankPointsInt));
+    const int64_t money = int64_t{data.GetInt(pd::kMoney)} + running.GetPlayData()->GetInt(pd::kMoney);
+    data.SetInt(pd::kMoney, static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMoneyLimit)));
+    data.SetInt(pd::kRankPoints, running.GetPlayData()->GetInt(pd::kRankPoints));
   } else {
     fresh.CopyFrom(running);
   }
@@ -630,14 +626,14 @@ void CSaveLoadScene::_DrawSlot(int slot, const Matrix4* page) {
   if (save.m_ClearTag != 0) paint.Image(m_CarriedOverBadge, kCarriedOver[q]);
   for (int i = 0; i < 5; ++i) paint.Cell(m_Units, i, Shifted(kUnits[i], q));
   CPlayData& data = *m_Slots[s]->GetPlayData();
-  paint.Cell(m_Ranks, RankOfTotal(data.GetInt(kRankPointsInt)), kRankBadge[q]);
-  paint.Number(m_SmallDigits, std::clamp(ShownYear(data.GetInt(kYearInt), data.GetInt(kMonthInt)), 0, 99), kYearPlaces[q]);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMonthInt), 0, 99), kMonthPlaces[q]);
-  paint.Cell(m_SmallDigits, std::max(data.GetInt(kWeekInt), 0) % 10, kWeekPlace[q]);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kFullnessInt), 0, 999), kFullnessPlaces[q]);
+  paint.Cell(m_Ranks, RankOfTotal(data.GetInt(pd::kRankPoints)), kRankBadge[q]);
+  paint.Number(m_SmallDigits, std::clamp(ShownYear(data.GetInt(pd::kYear), data.GetInt(pd::kMonth)), 0, 99), kYearPlaces[q]);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(pd::kMonth), 0, 99), kMonthPlaces[q]);
+  paint.Cell(m_SmallDigits, std::max(data.GetInt(pd::kWeek), 0) % 10, kWeekPlace[q]);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(pd::kFullness), 0, 999), kFullnessPlaces[q]);
   POINT money[7];
   for (int i = 0; i < 7; ++i) money[i] = Shifted(kSlotMoneyPlaces[i], q);
-  paint.Number(m_SmallDigits, std::clamp(data.GetInt(kMoneyInt), 0, kMoneyLimit), money);
+  paint.Number(m_SmallDigits, std::clamp(data.GetInt(pd::kMoney), 0, kMoneyLimit), money);
 }
 
 void CSaveLoadScene::_LoadThumbnail(int slot) {

@@ -389,7 +389,7 @@ int CParamBlock::_SportBonus() const {
 }
 int CParamBlock::_ArtBonus() const {
   return (m_Flags[16] ? 5 : 0) + (m_Flags[15] ? 5 : 0) + (m_Flags[14] ? 3 : 0) + (m_Flags[13] ? 2 : 0) +
-         (m_Flags[11] ? 3 : 0) + (m_Flags[10] ? 2 : 0) + (m_Flags[17] > 0 || Get(15, 17) > 0 ? 5 : 0);
+         (m_Flags[11] ? 3 : 0) + (m_Flags[10] ? 2 : 0) + (m_Flags[17] > 0 || Get(pkey::kStoryFlag15.At(17)) > 0 ? 5 : 0);
 }
 int CParamBlock::_MusicBonus() const { return m_Flags[18] ? 5 : 0; }
 int CParamBlock::_HouseworkBonus() const { return (m_Flags[1] ? 15 : 0) + (m_Flags[0] ? 10 : 0); }
@@ -534,7 +534,7 @@ void CParamBlock::AddReadLetter(const std::string& picture) {
 
 int CParamBlock::GetFoodNeed() const {
   int64_t amount = int64_t{m_Growth} * 3 / 4 + 100;
-  if (Get(110, 0) == 0) amount = amount * 3 / 2;  // the same as x 1.5 truncated, in integers
+  if (Get(pkey::kGoodMood) == 0) amount = amount * 3 / 2;  // the same as x 1.5 truncated, in integers
   if (m_HappeningKind == 6) amount *= 2;
   return Wrap(std::min<int64_t>(amount, 9999));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/SerialStream.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 class LastEventRecord : public CSerializable {
  public:
@@ -48,6 +49,8 @@ class CParamBlock : public CSerializable {
   // Keyed access: a key that does not exist reads 0; writing it, or a read-only key, does nothing.
   int32_t Get(int category, int index) const;
   void Set(int category, int index, int32_t value);
+  int32_t Get(ParamKey key) const { return Get(key.category, key.index); }
+  void Set(ParamKey key, int32_t value) { Set(key.category, key.index, value); }
 
   // Numbered ints: a float reads as its bit pattern, a byte as its value, two bytes sharing an
   // int as byte 0 + byte 1 x 256; the table pointer and the lists' ints read 0 and ignore writes.

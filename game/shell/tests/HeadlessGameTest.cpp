@@ -50,14 +50,14 @@ TEST(HeadlessGame, ThePlayDataIsTheGamesAndGoesIntoTheSuspendedGameAtExit) {
   testsupport::TempDir dir;
   {
     CHeadlessGame host;
-    host.Params().Set(104, 0, 500);
+    host.Params().Set(pkey::kMoney, 500);
     host.PlayData().innerScene = 3;
     EXPECT_EQ(host.Game().GetMainGameScreen()->GetPlayData()->GetParams().m_Money, 500);
     host.Game().m_MainScreenUsers = 1;  // a game screen is in use
   }
   CSaveData save;
   ASSERT_TRUE(save.Load(kSuspendSavePath));
-  EXPECT_EQ(save.GetPlayData()->GetParams().Get(104, 0), 500);
+  EXPECT_EQ(save.GetPlayData()->GetParams().Get(pkey::kMoney), 500);
   EXPECT_EQ(save.GetPlayData()->innerScene, 3);
 }
 

@@ -20,11 +20,11 @@ bool IsLetter(const EventRecord& record) {
 bool CEventRunner::_Start(const EventRecord* record) {
   m_Current = record;
   if (record == nullptr) {
-    m_PlayData->SetInt(kPdEventRunning, 0);
+    m_PlayData->SetInt(pd::kEventRunning, 0);
     return false;
   }
-  m_PlayData->SetInt(kPdEventRunning, 1);
-  m_PlayData->SetInt(kPdEventId, record->id);
+  m_PlayData->SetInt(pd::kEventRunning, 1);
+  m_PlayData->SetInt(pd::kEventId, record->id);
   m_PlayData->params.MarkEventSeen(record->id);
   m_Host->RunScript(record->scriptPath);
   return true;
@@ -32,28 +32,28 @@ bool CEventRunner::_Start(const EventRecord* record) {
 
 void CEventRunner::_End() {
   m_Current = nullptr;
-  m_PlayData->SetInt(kPdEventRunning, 0);
-  m_PlayData->SetInt(kPdPhase, 0);
+  m_PlayData->SetInt(pd::kEventRunning, 0);
+  m_PlayData->SetInt(pd::kEventPhase, 0);
 }
 
 bool CEventRunner::StartEvent(int category, int number) {
-  m_PlayData->SetInt(kPdPhase, 0);
-  m_PlayData->SetInt(kPdCategory, category);
-  m_PlayData->SetInt(kPdNumber, number);
+  m_PlayData->SetInt(pd::kEventPhase, 0);
+  m_PlayData->SetInt(pd::kEventCategory, category);
+  m_PlayData->SetInt(pd::kEventNumber, number);
   const EventRecord* record = m_Table != nullptr ? m_Table->FindEvent(m_PlayData->params, category, number) : nullptr;
   if (record != nullptr) m_PlayData->params.SetLastEvent(category, number, record->id);
   return _Start(record);
 }
 
 bool CEventRunner::StartEventById(int id) {
-  m_PlayData->SetInt(kPdPhase, 0);
+  m_PlayData->SetInt(pd::kEventPhase, 0);
   return _Start(FindEventById(id));
 }
 
 bool CEventRunner::StartEventInContext(int id, int category, int number) {
-  m_PlayData->SetInt(kPdPhase, 0);
-  m_PlayData->SetInt(kPdCategory, category);
-  m_PlayData->SetInt(kPdNumber, number);
+  m_PlayData->SetInt(pd::kEventPhase, 0);
+  m_PlayData->SetInt(pd::kEventCategory, category);
+  m_PlayData->SetInt(pd::kEventNumber, number);
   const bool started = StartEventById(id);
   if (started) m_PlayData->params.SetLastEvent(category, number, id);
   return started;
@@ -81,20 +81,20 @@ void CEventRunner::ApplyEventFlagsById(int id) {
 }
 
 void CEventRunner::Update(bool scriptEnded, bool choiceFinished) {
-  if (m_Current == nullptr || (m_PlayData->GetInt(kPdEventRunning) & 0xFF) == 0 || !scriptEnded) return;
+  if (m_Current == nullptr || (m_PlayData->GetInt(pd::kEventRunning) & 0xFF) == 0 || !scriptEnded) return;
   const EventRecord& event = *m_Current;
-  const int phase = m_PlayData->GetInt(kPdPhase);
+  const int phase = m_PlayData->GetInt(pd::kEventPhase);
   if (phase == 0) {
     _ApplyFlags(event);
     if (IsLetter(event)) {
       CParamBlock& params = m_PlayData->params;
       if (event.letterGroup == 1) {
-        RaiseInt(params, kIntLetterCounter1);
+        RaiseInt(params, pd::ParamInt(pd::kLetterCounter1));
       } else if (event.letterGroup == 2) {
-        params.SetInt(kIntLetterCounter1, 0);
-        params.SetInt(kIntLetterCounter2, 0);
+        params.SetInt(pd::ParamInt(pd::kLetterCounter1), 0);
+        params.SetInt(pd::ParamInt(pd::kLetterCounter2), 0);
       } else if (event.letterGroup == 3 || event.letterGroup == 4) {
-        RaiseInt(params, kIntLetterCounter2);
+        RaiseInt(params, pd::ParamInt(pd::kLetterCounter2));
       }
     }
     _Continue();
@@ -103,7 +103,7 @@ void CEventRunner::Update(bool scriptEnded, bool choiceFinished) {
   if (phase != 1 || !choiceFinished) return;
   // The answer comes from the menu, or from a save: one that names no answer of the list ends
   // the event rather than reading past it.
-  const int32_t chosen = m_PlayData->GetInt(kPdChoiceResult);
+  const int32_t chosen = m_PlayData->GetInt(pd::kChoiceResult);
   if (chosen < 0 || static_cast<size_t>(chosen) >= event.choices.size()) {
     DebugPrintf("CEventRunner::Update() 選択肢 %d は範囲外のため、イベントを終了します", chosen);
     _End();
@@ -116,7 +116,7 @@ void CEventRunner::_Continue() {
   const EventRecord& event = *m_Current;
   switch (event.continuation) {
     case kContinueMore:
-      StartEvent(m_PlayData->GetInt(kPdCategory), m_PlayData->GetInt(kPdNumber));
+      StartEvent(m_PlayData->GetInt(pd::kEventCategory), m_PlayData->GetInt(pd::kEventNumber));
       return;
     case kContinueJump:
       StartEventById(event.jumpTarget);
@@ -125,9 +125,9 @@ void CEventRunner::_Continue() {
       if (!event.choices.empty()) {
         // The table keeps at most five answers per event.
         const int count = static_cast<int>(event.choices.size());
-        m_PlayData->SetInt(kPdPhase, 1);
-        m_PlayData->SetInt(kPdChoiceOpen, 1);
-        m_PlayData->SetInt(kPdChoiceCount, count);
+        m_PlayData->SetInt(pd::kEventPhase, 1);
+        m_PlayData->SetInt(pd::kChoiceOpen, 1);
+        m_PlayData->SetInt(pd::kChoiceCount, count);
         m_PlayData->choicePicture = event.choices[0].picture;
         m_Host->OpenChoiceMenu(count, event.choices[0].picture);
         return;
@@ -141,30 +141,30 @@ void CEventRunner::_Continue() {
 
 bool CEventRunner::RestoreCurrent() {
   m_Current = nullptr;
-  if ((m_PlayData->GetInt(kPdEventRunning) & 0xFF) != 0)
-    m_Current = FindEventById(m_PlayData->GetInt(kPdEventId));
+  if ((m_PlayData->GetInt(pd::kEventRunning) & 0xFF) != 0)
+    m_Current = FindEventById(m_PlayData->GetInt(pd::kEventId));
   if (m_Current == nullptr) {
-    m_PlayData->SetInt(kPdEventRunning, 0);
-    m_PlayData->SetInt(kPdChoiceOpen, 0);
+    m_PlayData->SetInt(pd::kEventRunning, 0);
+    m_PlayData->SetInt(pd::kChoiceOpen, 0);
     return false;
   }
-  if (m_PlayData->GetInt(kPdPhase) != 1) {
-    m_PlayData->SetInt(kPdChoiceOpen, 0);
+  if (m_PlayData->GetInt(pd::kEventPhase) != 1) {
+    m_PlayData->SetInt(pd::kChoiceOpen, 0);
     return false;
   }
   const int count = static_cast<int>(m_Current->choices.size());
   if (count == 0) {
     DebugPrintf("CEventRunner::RestoreCurrent() イベント %d に選択肢がないため、イベントを終了します", m_Current->id);
-    m_PlayData->SetInt(kPdChoiceOpen, 0);
+    m_PlayData->SetInt(pd::kChoiceOpen, 0);
     _End();
     return false;
   }
-  const int32_t saved = m_PlayData->GetInt(kPdChoiceCount);
+  const int32_t saved = m_PlayData->GetInt(pd::kChoiceCount);
   if (saved != count) {
     DebugPrintf("CEventRunner::RestoreCurrent() 選択肢の数 %d を %d に直します", saved, count);
-    m_PlayData->SetInt(kPdChoiceCount, count);
+    m_PlayData->SetInt(pd::kChoiceCount, count);
   }
-  m_PlayData->SetInt(kPdChoiceOpen, 1);
+  m_PlayData->SetInt(pd::kChoiceOpen, 1);
   return true;
 }
 

@@ -25,15 +25,6 @@ class IEventHost {
 
 class CEventRunner {
  public:
-  // Play-data ints the runner keeps its state in.
-  static constexpr int kPdEventId = 3;
-  static constexpr int kPdChoiceOpen = 4;
-  static constexpr int kPdChoiceCount = 12;
-  static constexpr int kPdChoiceResult = 13;
-  static constexpr int kPdEventRunning = 14;
-  static constexpr int kPdPhase = 15;
-  static constexpr int kPdCategory = 16;
-  static constexpr int kPdNumber = 17;
 
   // table may be null (no event is ever found).
   CEventRunner(CEventTable* table, CPlayData* playData, IEventHost* host)

@@ -12,21 +12,6 @@ namespace {
 
 using Candidates = std::vector<EventRecord*>;
 
-// Parameter-block ints the selection reads and the letter outcome it writes.
-enum : int {
-  kIntSecondLetter = 1,
-  kIntLetterSuccess = 2,  // ints 2..7: success, active, level, help, topic, favourite
-  kIntHeroineValue = 8,
-  kIntPersonality = 2113,
-  kIntHeroineValue2 = 2114,
-  kIntMood = 2115,
-  kIntCompanion0 = 2155,  // 2155..2157
-  kIntFriendValue = 2302,
-  kIntRelation = 2306,
-  kIntRating = 2310,
-  kIntHappeningKind = 2314,
-};
-
 template <class Keep>
 Candidates Filter(const Candidates& from, Keep keep) {
   Candidates out;
@@ -80,7 +65,7 @@ int PickLeadingFriend(const CParamBlock& params, const std::array<bool, 4>& flag
   for (int i = 0; i < 4; ++i)
     if (flags[static_cast<size_t>(i)]) left.push_back(i);
   if (left.empty()) return -1;
-  for (int first : {kIntFriendValue, kIntRelation, kIntRating}) {
+  for (int first : {pd::ParamInt(pd::kFriendValue), pd::ParamInt(pd::kFriendExperience), pd::ParamInt(pd::kFriendRating)}) {
     if (left.size() == 1) return left[0];
     int32_t best = INT32_MIN;
     for (int i : left) best = std::max(best, params.GetInt(first + i));
@@ -124,7 +109,7 @@ EventRecord* CEventTable::FindEvent(CParamBlock& params, int category, int numbe
 
   // 2. The letter: a fixed letter (group 0) is played before the computed selection runs.
   if (category == kLetterCategory && number == kLetterNumber) {
-    if (params.GetInt(kIntSecondLetter) != 0)
+    if (params.GetInt(pd::ParamInt(pd::kSecondLetter)) != 0)
       std::erase_if(candidates, [](const EventRecord* r) { return r->letterGroup == 0; });
     const bool fixed = std::any_of(candidates.begin(), candidates.end(), [](const EventRecord* r) { return r->letterGroup == 0; });
     if (!fixed) return _SelectLetter(params);
@@ -157,8 +142,8 @@ EventRecord* CEventTable::FindEvent(CParamBlock& params, int category, int numbe
   if (Candidates tenth = ofKinds(10, 10); !tenth.empty()) return pick(tenth);
 
   if (Candidates companions = ofKinds(11, 13); !companions.empty()) {
-    const int32_t c0 = params.GetInt(kIntCompanion0), c1 = params.GetInt(kIntCompanion0 + 1),
-                  c2 = params.GetInt(kIntCompanion0 + 2);
+    const int32_t c0 = params.GetInt(pd::ParamInt(pd::kCompanionOutings)), c1 = params.GetInt(pd::ParamInt(pd::kCompanionOutings) + 1),
+                  c2 = params.GetInt(pd::ParamInt(pd::kCompanionOutings) + 2);
     int leader = -1;
     if (c2 > c0 && c2 > c1) {
       leader = 13;
@@ -187,11 +172,11 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
   CRandomMT& random = _LetterRandom();
   auto draw = [&](uint32_t n) { return static_cast<int64_t>(random.NextBelow(n)); };
   auto in = [&](int k) { return int64_t{params.GetInt(k)}; };
-  const bool visitor = IsVisitorHappening(params.GetInt(kIntHappeningKind));
+  const bool visitor = IsVisitorHappening(params.GetInt(pd::ParamInt(pd::kHappening)));
 
   // First roll: did the letter's work succeed.
-  float a = static_cast<float>(in(kIntHeroineValue) / 2 + in(kIntHeroineValue2) + in(kIntMood) - 50) * 0.5f *
-            (static_cast<float>(in(kIntLetterCounter1)) * 0.05f + 1.0f);
+  float a = static_cast<float>(in(pd::ParamInt(pd::kFullness)) / 2 + in(pd::ParamInt(pd::kSecondTrait)) + in(pd::ParamInt(pd::kMood)) - 50) * 0.5f *
+            (static_cast<float>(in(pd::ParamInt(pd::kLetterCounter1))) * 0.05f + 1.0f);
   if (visitor) a *= 0.8f;
   const int t1 = Truncate(a);
   int64_t r = 10 + draw(71);
@@ -199,20 +184,20 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
   const bool success = t1 > r;
 
   // Second roll: the kind of work.
-  const int64_t personality = in(kIntPersonality);
+  const int64_t personality = in(pd::ParamInt(pd::kPersonality));
   const bool outgoing = personality >= 50;
   const bool active = outgoing ? draw(100) <= 75 : draw(100) > 75;
 
   // Third roll: the level.
   const int sport = Truncate(params.GetSportScore());
   const int housework = Truncate(params.GetHouseworkScore());
-  const int64_t base = in(kIntHeroineValue) + personality - (outgoing ? 50 : 0);
+  const int64_t base = in(pd::ParamInt(pd::kFullness)) + personality - (outgoing ? 50 : 0);
   float b = static_cast<float>(base);
   if (outgoing)
     b += active ? static_cast<float>(sport) * 0.1f : static_cast<float>(housework) * 0.05f;
   else
     b += active ? static_cast<float>(sport) * 0.05f : static_cast<float>(housework) * 0.1f;
-  float b2 = b * 0.5f * (static_cast<float>(in(kIntLetterCounter1) + in(kIntLetterCounter2)) * 0.1f + 1.0f);
+  float b2 = b * 0.5f * (static_cast<float>(in(pd::ParamInt(pd::kLetterCounter1)) + in(pd::ParamInt(pd::kLetterCounter2))) * 0.1f + 1.0f);
   if (visitor) b2 *= 0.8f;
   const int t2 = Truncate(b2);
   r = 5 + draw(76);
@@ -230,14 +215,14 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
   bool joins[3];
   int m = 0;
   for (int i = 0; i < 3; ++i) {
-    joins[i] = params.Get(132, 25 + i) != 0;
+    joins[i] = params.Get(pkey::kCompanionJoins.At(i)) != 0;
     m += joins[i] ? 1 : 0;
   }
   bool help = false;
   if (m > 0) {
     int64_t t = m == 3 ? 80 : 20 * m;
     for (int i = 0; i < 3; ++i)
-      if (joins[i]) t += in(kIntCompanion0 + i) / 2;
+      if (joins[i]) t += in(pd::ParamInt(pd::kCompanionOutings) + i) / 2;
     help = draw(100) <= t;
   }
 
@@ -245,8 +230,8 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
   static constexpr uint32_t kRanges[3][3] = {{26, 21, 31}, {31, 26, 21}, {21, 31, 26}};
   const uint32_t* ranges = kRanges[!success ? 0 : (active ? 1 : 2)];
   int64_t c[3];
-  for (int i = 0; i < 3; ++i) c[i] = draw(ranges[i]) + in(kIntCompanion0 + i) / 2;
-  const int64_t j = draw(31) + (in(kIntCompanion0) + in(kIntCompanion0 + 1) + in(kIntCompanion0 + 2)) / 6;
+  for (int i = 0; i < 3; ++i) c[i] = draw(ranges[i]) + in(pd::ParamInt(pd::kCompanionOutings) + i) / 2;
+  const int64_t j = draw(31) + (in(pd::ParamInt(pd::kCompanionOutings)) + in(pd::ParamInt(pd::kCompanionOutings) + 1) + in(pd::ParamInt(pd::kCompanionOutings) + 2)) / 6;
   // Values by topic: 0..2 the companions, 3 all of them; void ones are left out.
   struct Value {
     int topic;
@@ -275,7 +260,7 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
   }
 
   const int outcome[6] = {success, active, level, help, s, favourite};
-  for (int i = 0; i < 6; ++i) params.SetInt(kIntLetterSuccess + i, outcome[i]);
+  for (int i = 0; i < 6; ++i) params.SetInt(pd::ParamInt(pd::kLetterOutcome) + i, outcome[i]);
 
   const int droppedTone = active ? 1 : 2, reverseDroppedTone = active ? 2 : 1;
   auto toneRule = [&](const EventRecord& e) { return e.letterTone != droppedTone; };
@@ -306,7 +291,7 @@ EventRecord* CEventTable::_SelectLetter(CParamBlock& params) {
       Filter(candidates, [&](const EventRecord& e) { return e.letterGroup == 1 && toneRule(e) && topicRule(e); }));
   Candidates second = LowestPriority(Filter(candidates, [](const EventRecord& e) { return e.letterGroup == 4; }));
   if (!first.empty() && !second.empty())
-    return finish((in(kIntHeroineValue) + in(kIntMood)) / 2 >= draw(101) ? first : second, 0);
+    return finish((in(pd::ParamInt(pd::kFullness)) + in(pd::ParamInt(pd::kMood))) / 2 >= draw(101) ? first : second, 0);
   if (!first.empty()) return finish(first, 0);
   if (!second.empty()) return finish(second, 0);
   return finish(Filter(candidates,

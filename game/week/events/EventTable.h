@@ -66,7 +66,6 @@ constexpr size_t kMaxEventLineBytes = 1024;
 // The letter of the week is the event (23, 1); the runner raises or clears two parameter-block
 // counters after it, and the letter selection reads them.
 constexpr int kLetterCategory = 23, kLetterNumber = 1;
-constexpr int kIntLetterCounter1 = 9, kIntLetterCounter2 = 10;
 
 class CEventTable {
  public:

@@ -7,40 +7,11 @@
 #include "engine/foundation/PathUtil.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/events/EventRunner.h"
 #include "game/week/events/EventTable.h"
 
 namespace {
-
-// Play-data ints the report reads.
-enum : int {
-  kPdCategory = 16,
-  kPdNumber = 17,
-  kPdLetterHelp = 64,
-  kPdLetterTopic = 65,
-  kPdLetterFavourite = 66,
-  kPdPersonality = 2172,
-  kPdMood = 2174,
-  kPdGrowth = 2181,
-  kPdPendingPersonality = 2298,
-  kPdPendingMood = 2300,
-  kPdPendingAbility = 2301,  // 2301..2305, float bits
-  kPdPartTimeJobs = 2331,
-  kPdMoney = 2337,
-  kPdActionPoints = 2339,
-  kPdWorkAmount = 2340,
-  kPdAbility = 2346,
-  kPdPendingWork = 2347,
-  kPdPendingRelation = 2348,  // 2348..2351
-  kPdVisitResult = 2352,      // 2352..2355
-  kPdPendingTraining = 2356,
-  kPdJobPay = 2357,
-  kPdJobPenalty = 2358,
-  kPdMealRestore = 2359,
-  kPdRelation = 2365,  // 2365..2368
-  kPdRating = 2369,    // 2369..2372
-  kPdHappening = 2373,
-};
 
 const char* const kFriendNames[4] = {"サフィラ", "ロミカ", "ティエル", "ヨルネ"};
 const char* const kGradeWords[8] = {"知人", "友人", "親友", "大親友", "尊敬", "恋心", "恋愛", "溺愛"};
@@ -109,11 +80,11 @@ float Report::Score(int ability) const {
 }
 
 std::string Report::PersonalityWord() const {
-  return Clamp(Pd(kPdPendingPersonality) + Pd(kPdPersonality), 0, 100) > 49 ? "活発的" : "大人しい";
+  return Clamp(Pd(pd::kPendingResult) + Pd(pd::kPersonality), 0, 100) > 49 ? "活発的" : "大人しい";
 }
 
 void Report::PersonalityLine() {
-  const int64_t change = Pd(kPdPendingPersonality);
+  const int64_t change = Pd(pd::kPendingResult);
   if (change < 1)
     Add(FormatString("ミオナの性格が %s (大人しい+%d) になりました。", PersonalityWord().c_str(), Show(-change)));
   else
@@ -123,14 +94,14 @@ void Report::PersonalityLine() {
 void Report::AbilityLine(int ability) {
   const float score = Score(ability);
   const int64_t before = Truncate(score);
-  const int64_t after = Clamp(Truncate(static_cast<double>(score + PdFloat(kPdPendingAbility + ability))), 0, 999);
+  const int64_t after = Clamp(Truncate(static_cast<double>(score + PdFloat(pd::kPendingAbilityGains + ability))), 0, 999);
   if (after == before) return;
   const char* format = after - before < 1 ? "\nミオナの%s能力値が %d (%d) になりました。" : "\nミオナの%s能力値が %d (+%d) になりました。";
   Add(FormatString(format, kAbilityWords[ability], Show(after), Show(after - before)));
 }
 
 void Report::GrowthLine() {
-  Add(FormatString("\nミオナの成長が %d (+1) になりました。", Show(std::min<int64_t>(Pd(kPdGrowth) + 1, 200))));
+  Add(FormatString("\nミオナの成長が %d (+1) になりました。", Show(std::min<int64_t>(Pd(pd::kGrowth) + 1, 200))));
 }
 
 void Report::GradeLineIfChanged(int f, int64_t level, int64_t rating) {
@@ -147,9 +118,9 @@ void Report::WorkAbilityLine(int64_t value) {
 }
 
 void Report::FeeLine() {
-  const int64_t money = Pd(kPdMoney);
+  const int64_t money = Pd(pd::kMoney);
   int64_t fee = 0;
-  switch (Pd(kPdHappening)) {
+  switch (Pd(pd::kHappening)) {
     case 3:
       fee = money >= 75 ? 75 : (money >= 2 ? money / 2 : (money == 1 ? 1 : 0));
       break;
@@ -163,7 +134,7 @@ void Report::FeeLine() {
 }
 
 void Report::LetterLines() {
-  if (m_Running == nullptr || Pd(kPdCategory) != 23 || Pd(kPdNumber) != 1) return;
+  if (m_Running == nullptr || Pd(pd::kEventCategory) != 23 || Pd(pd::kEventNumber) != 1) return;
   const int group = m_Running->letterGroup;
   const int64_t level = m_Running->letterLevel;
   if (group == 0) return;
@@ -172,15 +143,15 @@ void Report::LetterLines() {
     return;
   }
   if (level <= 0) {
-    const int64_t kind = Pd(kPdHappening);
+    const int64_t kind = Pd(pd::kHappening);
     Add(kind >= 5 && kind <= 8 ? "季節イベントの影響で、ミオナの仕事は失敗し、自給自足は変化しませんでした。"
                                : "ミオナの仕事は失敗し、自給自足は変化しませんでした。");
     return;
   }
-  Add(Pd(kPdLetterFavourite) != 0 ? "ミオナの得意な仕事だったので、自給自足が 2 上昇しました。"
+  Add(Pd(pd::kLetterFavourite) != 0 ? "ミオナの得意な仕事だったので、自給自足が 2 上昇しました。"
                                   : "ミオナの仕事が成功し、自給自足が 1 上昇しました。");
-  if (Pd(kPdLetterHelp) != 0)
-    Add(Pd(kPdLetterTopic) == 3 ? "\nみんなの協力のおかげで、さらに効率が上がり、自給自足が 2 上昇しました。"
+  if (Pd(pd::kLetterHelp) != 0)
+    Add(Pd(pd::kLetterTopic) == 3 ? "\nみんなの協力のおかげで、さらに効率が上がり、自給自足が 2 上昇しました。"
                                 : "\n友達の協力のおかげで、さらに効率が上がり、自給自足が 1 上昇しました。");
   if (level >= 2)
     Add(FormatString("\n合計で自給自足 %d (+%d) になりました。", Show(std::min<int64_t>(level + m_Params.GetClamped200(), 200)),
@@ -211,18 +182,18 @@ void Report::SetFlagLines() {
                            Show(std::min<int64_t>(c + m_Params.GetClamped200(), 200)), Show(c)));
     } else if (category == 106 && index >= 12 && index <= 15) {
       const int f = index - 12;
-      const int64_t before = Pd(kPdRating + f), after = Clamp(before + c, 0, 100);
+      const int64_t before = Pd(pd::kFriendRating + f), after = Clamp(before + c, 0, 100);
       if (after == before) continue;
       ChangeLine(f, "恩義", after, after - before);
       GradeLineIfChanged(f, m_Params.GetExperienceLevel(f), after);
     } else if (category == 106 && index >= 32 && index <= 35) {
       const int f = index - 32;
-      const int64_t before = Pd(kPdRelation + f), after = Clamp(before + c, 0, 999);
+      const int64_t before = Pd(pd::kFriendExperience + f), after = Clamp(before + c, 0, 999);
       if (after == before) continue;
       ChangeLine(f, "交流値", after % 100, after - before);
       const int64_t level = (before + c) / 100;
       if (level != m_Params.GetExperienceLevel(f)) LevelLine(f, level);
-      GradeLineIfChanged(f, level, Pd(kPdRating + f));
+      GradeLineIfChanged(f, level, Pd(pd::kFriendRating + f));
     }
   }
 }
@@ -230,10 +201,10 @@ void Report::SetFlagLines() {
 std::string Report::Build(const std::string& scriptPath) {
   if (ToLowerSjis(scriptPath) == "scr\\category_000\\sc_000_002.txt")
     return "ハノンの商店で“買い物”が出来るようになりました。\nヨルネとの“交流”が出来るようになりました。";
-  const int64_t category = Pd(kPdCategory), number = Pd(kPdNumber);
+  const int64_t category = Pd(pd::kEventCategory), number = Pd(pd::kEventNumber);
   switch (category) {
     case 6: {
-      const int64_t gain = Pd(kPdPendingWork), total = std::min<int64_t>(Pd(kPdWorkAmount) + gain, 9999);
+      const int64_t gain = Pd(pd::kWorkGain), total = std::min<int64_t>(Pd(pd::kWorkAmount) + gain, 9999);
       if (number == 0 || number == 4)
         Add(FormatString("今月の仕事量が %d (+%d) になりました。", Show(total), Show(gain)));
       else if (number >= 1 && number <= 3)
@@ -244,18 +215,18 @@ std::string Report::Build(const std::string& scriptPath) {
     case 7: {
       // Number 0 is friend 3, as the modulo wraps round.
       const int f = static_cast<int>(((number - 1) % 4 + 4) % 4);
-      const int64_t gain = Pd(kPdPendingRelation + f), sum = Pd(kPdRelation + f) + gain;
+      const int64_t gain = Pd(pd::kExperienceGain + f), sum = Pd(pd::kFriendExperience + f) + gain;
       Add(kFriendNames[f]);
       Add(FormatString("との交流値が %d (+%d) になりました。", Show(std::min<int64_t>(sum, 999) % 100), Show(gain)));
       const int64_t level = sum / 100;
       if (level != m_Params.GetExperienceLevel(f)) LevelLine(f, level);
-      GradeLineIfChanged(f, level, Pd(kPdRating + f));
+      GradeLineIfChanged(f, level, Pd(pd::kFriendRating + f));
       break;
     }
     case 11: {
       if (number < 1 || number > 4) break;
       const int f = static_cast<int>(number - 1);
-      const int64_t r = Pd(kPdVisitResult + f);
+      const int64_t r = Pd(pd::kRatingGain + f);
       if (r == 0)
         Add("ネリクはまだ見習いなので、\n上手に手伝うことが出来ませんでした。");
       else if (r == 1 || r == 2)
@@ -267,7 +238,7 @@ std::string Report::Build(const std::string& scriptPath) {
       break;
     }
     case 15: {
-      const int64_t gain = Pd(kPdPendingTraining), value = Pd(kPdAbility) % 100 + gain;
+      const int64_t gain = Pd(pd::kTrainingGain), value = Pd(pd::kJobValue) % 100 + gain;
       if (number == 0 || number == 5) {
         Add(FormatString("ネリクの能力値が %d (+%d) になりました。", Show(value), Show(gain)));
         WorkAbilityLine(value);
@@ -280,20 +251,20 @@ std::string Report::Build(const std::string& scriptPath) {
     }
     case 17:
       if (number == 0) {
-        Add(FormatString("今回のバイト代 %d を受け取りました。", Show(Pd(kPdJobPay))));
-        Add(FormatString("\n屋敷の仕事をサボった為、評価が %d 低下しました。", Show(-Pd(kPdJobPenalty))));
+        Add(FormatString("今回のバイト代 %d を受け取りました。", Show(Pd(pd::kJobPay))));
+        Add(FormatString("\n屋敷の仕事をサボった為、評価が %d 低下しました。", Show(-Pd(pd::kJobPenalty))));
       } else if (number == 1) {
-        const int next = m_Params.GetReportPartTimePay(Show(Pd(kPdPartTimeJobs) + 1));
-        if (next != Pd(kPdJobPay)) Add(FormatString("ネリクのバイト代が、次回から %d に上がります。", next));
+        const int next = m_Params.GetReportPartTimePay(Show(Pd(pd::kPartTimeJobs) + 1));
+        if (next != Pd(pd::kJobPay)) Add(FormatString("ネリクのバイト代が、次回から %d に上がります。", next));
       }
       break;
     case 18:
-      Add(FormatString("今回の食事で体力が %d (%d) 回復しました。", Show(Pd(kPdMealRestore)),
-                       Show(std::min<int64_t>(Pd(kPdMealRestore) + Pd(kPdActionPoints), 300))));
+      Add(FormatString("今回の食事で体力が %d (%d) 回復しました。", Show(Pd(pd::kMealRestore)),
+                       Show(std::min<int64_t>(Pd(pd::kMealRestore) + Pd(pd::kActionPoints), 300))));
       break;
     case 21:
-      Add(FormatString("今回の手紙でミオナの心境が %d (%s) 安定しました。", Show(Pd(kPdPendingMood)),
-                       Pd(kPdPendingMood) + Pd(kPdMood) > 39 ? "感謝" : "不満"));
+      Add(FormatString("今回の手紙でミオナの心境が %d (%s) 安定しました。", Show(Pd(pd::kPendingMood)),
+                       Pd(pd::kPendingMood) + Pd(pd::kMood) > 39 ? "感謝" : "不満"));
       break;
     case 26:
       Add(FormatString("ミオナの性格が %s (大人しい+2) になりました。", PersonalityWord().c_str()));
@@ -318,13 +289,13 @@ std::string Report::Build(const std::string& scriptPath) {
       break;
     case 46:
       PersonalityLine();
-      Add(Pd(kPdPendingMood) + Pd(kPdMood) < 20 ? "\nミオナはあなたに不満の気持ちを抱いています。"
+      Add(Pd(pd::kPendingMood) + Pd(pd::kMood) < 20 ? "\nミオナはあなたに不満の気持ちを抱いています。"
                                                : "\nミオナはあなたに感謝の気持ちを抱いています。");
       AbilityLine(kHousework);
       GrowthLine();
       break;
     case 48: {
-      const int64_t kind = Pd(kPdHappening);
+      const int64_t kind = Pd(pd::kHappening);
       Add(std::string("ミオナの") + (kind >= 0 && kind <= 8 ? kHappeningNames[kind] : "") + "が治りました。");
       FeeLine();
       break;

@@ -4,7 +4,6 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/flow/PlacedPicture.h"
-#include "game/week/scene/CalendarInts.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ void CDateCard::Start() {
   m_HoldsBackdrop = true;
   for (int i = 0; i < kPieceCount; ++i) m_Pieces[i].LoadFile(kPieces[i].path, false, false);
   const CPlayData* data = m_Host->GetPlayData();
-  m_ShownMonth = data->GetInt(kMonthInt);
-  m_ShownYear = ShownYear(data->GetInt(kYearInt), m_ShownMonth);
+  m_ShownMonth = data->GetInt(pd::kMonth);
+  m_ShownYear = ShownYear(data->GetInt(pd::kYear), m_ShownMonth);
   _BuildDigits();
 }
 
@@ -99,7 +98,7 @@ void CDateCard::Draw() {
   m_Host->DrawMenuBackdrop();
   for (int i = 0; i < kPieceCount; ++i) m_Pieces[i].Draw(kPieces[i].x, kPieces[i].y, 0xFFFFFFFFu);
   const CPlayData* data = m_Host->GetPlayData();
-  const bool drawn[kDigitCount] = {data->GetInt(kYearInt) >= 10, true, data->GetInt(kMonthInt) >= 10, true};
+  const bool drawn[kDigitCount] = {data->GetInt(pd::kYear) >= 10, true, data->GetInt(pd::kMonth) >= 10, true};
   Matrix4 identity;
   MatrixIdentity(identity);
   for (int i = 0; i < kDigitCount; ++i)

@@ -4,7 +4,6 @@
 #include "engine/foundation/PathUtil.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/flow/PlacedPicture.h"
-#include "game/week/scene/CalendarInts.h"
 
 namespace {
 
@@ -109,9 +108,9 @@ void CSlidePanels::Draw() {
     for (int i = 0; i < kLabelCount; ++i) m_Labels[i].DrawWithMatrix(kLabels[i].x, kLabels[i].y, transform, color);
 
     // Before a new game's first month there is no calendar to show: nothing more this frame.
-    const int year = m_Calendar != nullptr ? m_Calendar->GetInt(kYearInt) : 0;
-    const int month = m_Calendar != nullptr ? m_Calendar->GetInt(kMonthInt) : 0;
-    const int week = m_Calendar != nullptr ? m_Calendar->GetInt(kWeekInt) : 0;
+    const int year = m_Calendar != nullptr ? m_Calendar->GetInt(pd::kYear) : 0;
+    const int month = m_Calendar != nullptr ? m_Calendar->GetInt(pd::kMonth) : 0;
+    const int week = m_Calendar != nullptr ? m_Calendar->GetInt(pd::kWeek) : 0;
     if (year < 1 || month < 1 || week < 1) return;
 
     // A school year runs from month 4 to month 3 of the next year.

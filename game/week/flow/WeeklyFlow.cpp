@@ -31,7 +31,9 @@ constexpr int kFade = 1;
 struct RankCounter {
   int rank, paramInt;
 };
-constexpr RankCounter kRankCounters[] = {{4, 370}, {3, 371}, {2, 386}};
+constexpr RankCounter kRankCounters[] = {{4, pd::ParamInt(pd::kRankCounter4)},
+                                        {3, pd::ParamInt(pd::kRankCounter3)},
+                                        {2, pd::ParamInt(pd::kRankCounter2)}};
 constexpr int kRankCounterLimit = 10;
 
 int32_t Wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
@@ -76,19 +78,19 @@ bool SecondPrologue(Step& s) {
 }
 
 bool FirstCalendar(Step& s) {
-  s.params.Set(109, 0, 1);
-  s.params.Set(109, 1, 4);
-  s.params.Set(109, 2, 1);
+  s.params.Set(pkey::kYear, 1);
+  s.params.Set(pkey::kMonth, 4);
+  s.params.Set(pkey::kWeek, 1);
   return true;
 }
 
 bool MonthStart(Step& s) {
   CPlayData& d = s.data;
-  const int32_t happening = d.GetInt(Flow::kPdHappening);
-  d.SetInt(Flow::kPdMonthsWithoutHappening, happening != 0 ? 0 : Wrapped(int64_t{d.GetInt(Flow::kPdMonthsWithoutHappening)} + 1));
-  d.SetInt(Flow::kPdLastHappening, happening);
-  d.SetInt(Flow::kPdLastHappeningResolved, d.GetInt(Flow::kPdHappeningResolved));
-  for (int k : {Flow::kPdHappening, Flow::kPdHappeningResolved, Flow::kPdHappeningMoney, Flow::kPdHappeningStamina})
+  const int32_t happening = d.GetInt(pd::kHappening);
+  d.SetInt(pd::kMonthsWithoutHappening, happening != 0 ? 0 : Wrapped(int64_t{d.GetInt(pd::kMonthsWithoutHappening)} + 1));
+  d.SetInt(pd::kLastHappening, happening);
+  d.SetInt(pd::kLastHappeningResolved, d.GetInt(pd::kHappeningResolved));
+  for (int k : {pd::kHappening, pd::kHappeningResolved, pd::kHappeningStolenMoney, pd::kHappeningStolenStamina})
     d.SetInt(k, 0);
   Scene(s, T::kBlank, kFade, 30);
   return true;
@@ -96,13 +98,13 @@ bool MonthStart(Step& s) {
 
 bool DateCard(Step& s) {
   Scene(s, T::kDateCard, kFade, 30);
-  const int month = s.params.Get(109, 1);
+  const int month = s.params.Get(pkey::kMonth);
   if (month == 1) {
     // A new calendar year clears the year's story counters.
-    for (int i = 0; i <= 15; ++i) s.params.Set(134, i, 0);
-    for (int i = 4; i <= 7; ++i) s.params.Set(136, i, 0);
+    for (int i = 0; i <= 15; ++i) s.params.Set(pkey::kYearStoryCounters.At(i), 0);
+    for (int i = 0; i <= 3; ++i) s.params.Set(pkey::kYearStoryCounters2.At(i), 0);
   }
-  if (month == 1 || month == 12) s.params.Set(127, 4, 0);
+  if (month == 1 || month == 12) s.params.Set(pkey::kYearEndStoryCount, 0);
   return true;
 }
 
@@ -130,13 +132,13 @@ bool Settlement(Step& s) {
 
 bool WeeklyEvent(Step& s) {
   // The very first week of a game has had the prologue instead.
-  const bool firstWeek = s.params.Get(109, 0) == 1 && s.params.Get(109, 1) == 4 && s.params.Get(109, 2) == 1;
+  const bool firstWeek = s.params.Get(pkey::kYear) == 1 && s.params.Get(pkey::kMonth) == 4 && s.params.Get(pkey::kWeek) == 1;
   if (!firstWeek) Scene(s, T::kWeeklyEvent);
   return true;
 }
 
 bool WorkHub(Step& s) {
-  s.params.AddClamped300(ActionPointsForRank(s.data.GetInt(Flow::kPdWorkTotal)));
+  s.params.AddClamped300(ActionPointsForRank(s.data.GetInt(pd::kRankPoints)));
   Scene(s, T::kWorkHub);
   return true;
 }
@@ -154,13 +156,13 @@ bool Letter(Step& s) {
 }
 
 bool NextWeek(Step& s) {
-  const int week = s.params.Get(109, 2);
+  const int week = s.params.Get(pkey::kWeek);
   s.params.AdvanceWeek();
   if (week == 3 || week == 4) {
     s.next = Flow::kMonthEnd24;
   } else {
     s.next = Flow::kWeekStart;
-    s.data.SetInt(Flow::kPdHubWeekFlags, 0);
+    s.data.SetInt(pd::kWeeklyFlags, 0);
   }
   return true;
 }
@@ -184,7 +186,7 @@ bool EndingCheck(Step& s) {
 }
 
 bool EndingGoesOn(Step& s) {
-  if (s.params.Get(130, 0) == 1) {
+  if (s.params.Get(pkey::kEndingGoesOn) == 1) {
     s.params.AdvanceWeek();
     s.next = Flow::kMonthStart;
   } else {
@@ -282,7 +284,7 @@ bool CWeeklyFlow::ShowsTalkScene(int32_t state) {
 }
 
 int32_t CWeeklyFlow::Settle(CPlayData& data, CParamBlock& params) {
-  const int food = params.Get(100, 8);
+  const int food = params.Get(pkey::kFullness);
   if (food < 10) return kGameOver;
 
   const int rank = params.GetRank();
@@ -290,20 +292,20 @@ int32_t CWeeklyFlow::Settle(CPlayData& data, CParamBlock& params) {
     if (rank >= c.rank && params.GetInt(c.paramInt) < kRankCounterLimit)
       params.SetInt(c.paramInt, params.GetInt(c.paramInt) + 1);
 
-  params.Set(130, 0, 0);
-  params.Set(126, 20, data.GetInt(kPdMonthsWithoutHappening) == 0 ? 1 : 0);
-  params.Set(126, 21, 0);
-  params.Set(126, 22, 0);
+  params.Set(pkey::kEndingGoesOn, 0);
+  params.Set(pkey::kHappenedThisMonth, data.GetInt(pd::kMonthsWithoutHappening) == 0 ? 1 : 0);
+  params.Set(pkey::kHappeningCuredThisMonth, 0);
+  params.Set(pkey::kHomeActionsThisMonth, 0);
   // Months in a row of poor food.
-  params.Set(126, 4, food < 41 ? Wrapped(int64_t{params.Get(126, 4)} + 1) : 0);
+  params.Set(pkey::kPoorFoodMonths, food < 41 ? Wrapped(int64_t{params.Get(pkey::kPoorFoodMonths)} + 1) : 0);
   params.AddPercentStat(food >= 41 ? 1 : -2);
   params.AddPercentBase(food >= 100 ? 3 : food >= 80 ? 2 : food >= 50 ? 1 : 0);
   params.SetClamped100(food);
-  data.SetInt(kPdHubWeekFlags, 0);
+  data.SetInt(pd::kWeeklyFlags, 0);
 
-  if (data.GetInt(kPdHappening) == 8) {
+  if (data.GetInt(pd::kHappening) == 8) {
     // The stamina this happening takes; it never leaves less than 10.
-    const int stamina = params.Get(100, 9);
+    const int stamina = params.Get(pkey::kStamina);
     int taken = 0;
     if (stamina >= 50) {
       taken = 50;
@@ -311,7 +313,7 @@ int32_t CWeeklyFlow::Settle(CPlayData& data, CParamBlock& params) {
       taken = stamina - 10;
     }
     params.AddStamina(-taken);
-    data.SetInt(kPdHappeningStamina, taken);
+    data.SetInt(pd::kHappeningStolenStamina, taken);
   }
   return kWeekStart;
 }
@@ -348,7 +350,7 @@ bool CWeeklyFlow::_UpdateScriptTool(IMainGameScreen& screen) {
 bool CWeeklyFlow::_UpdateReplay(IMainGameScreen& screen) {
   if (!screen.IsReplay()) return false;
   CPlayData& data = *screen.GetPlayData();
-  if (data.GetInt(kPdState) != 0) return true;
+  if (data.GetInt(pd::kFlowState) != 0) return true;
   // The replayed chain has ended.
   CGameMain* game = screen.GetGameMain();
   CTalkScene* underneath = game->m_MainScreenUsers != 0 ? screen.GetPersistentTalkScene() : nullptr;
@@ -360,22 +362,22 @@ bool CWeeklyFlow::_UpdateReplay(IMainGameScreen& screen) {
   }
   game->m_ReplayFlag = 0;
   game->PopScene(kFade15);
-  data.SetInt(kPdState, 1);
+  data.SetInt(pd::kFlowState, 1);
   return true;
 }
 
 void CWeeklyFlow::Update(IMainGameScreen& screen) {
   if (_UpdateViewer(screen) || _UpdateScriptTool(screen) || _UpdateReplay(screen)) return;
   CPlayData& data = *screen.GetPlayData();
-  const int32_t state = data.GetInt(kPdState);
+  const int32_t state = data.GetInt(pd::kFlowState);
   const StateRow* row = FindState(state);
   if (row == nullptr) {
     DebugPrintf("CMainGameScreen::UpdateFlow() 不明な状態 %d: 月の始めに戻ります", state);
-    data.SetInt(kPdState, kMonthStart);
+    data.SetInt(pd::kFlowState, kMonthStart);
     return;
   }
   Step step{screen, data, data.params, row->next};
   if (!row->work(step)) return;
   if (step.next != state) platform::TestTrace("flow state %d", static_cast<int>(step.next));
-  data.SetInt(kPdState, step.next);
+  data.SetInt(pd::kFlowState, step.next);
 }

@@ -78,18 +78,6 @@ class CWeeklyFlow {
     bool showsTalkScene;
   };
 
-  // Play-data ints the flow keeps.
-  static constexpr int kPdState = 2;
-  static constexpr int kPdHubWeekFlags = 2336;
-  static constexpr int kPdWorkTotal = 2344;
-  static constexpr int kPdHappening = 2373;
-  static constexpr int kPdHappeningResolved = 2374;
-  static constexpr int kPdHappeningMoney = 2375;
-  static constexpr int kPdHappeningStamina = 2376;
-  static constexpr int kPdLastHappening = 2377;
-  static constexpr int kPdLastHappeningResolved = 2378;
-  static constexpr int kPdMonthsWithoutHappening = 2379;
-
   // One call: the viewer, script-tool or replay loop when the screen is in one of those modes,
   // else the state in PD[2]. A state no row knows (only a damaged save holds one) goes back to
   // the month start with a log line.

@@ -8,10 +8,6 @@
 #include "game/week/home/RatHomeScene.h"
 
 namespace {
-
-constexpr int kStaminaInt = 2180;
-constexpr int kMoneyInt = 2337;
-constexpr int kHappeningInt = 2373;
 constexpr int kHappeningCostly = 7;
 constexpr int kFollowUpCategory = 53;
 
@@ -24,11 +20,11 @@ void SetFloatAt(CPlayData& data, int n, float value) { data.SetInt(n, std::bit_c
 void ChargeAction(CPlayData& data, int staminaCost, int counterInt) {
   CParamBlock& params = data.GetParams();
   int cost = staminaCost;
-  if (data.GetInt(kHappeningInt) == kHappeningCostly) cost += 2;
+  if (data.GetInt(pd::kHappening) == kHappeningCostly) cost += 2;
   params.AddStamina(-cost);
   params.AddGrowth(1);
   if (counterInt != 0) data.SetInt(counterInt, data.GetInt(counterInt) + 1);
-  params.Set(126, 22, params.Get(126, 22) + 1);
+  params.Set(pkey::kHomeActionsThisMonth, params.Get(pkey::kHomeActionsThisMonth) + 1);
 }
 
 }  // namespace
@@ -38,26 +34,26 @@ void ChargeAction(CPlayData& data, int staminaCost, int counterInt) {
 
 PendingResult PendingResult::Read(const CPlayData& data) {
   PendingResult result;
-  result.personality = data.GetInt(kFirstInt + kPersonality);
-  result.value100_1 = data.GetInt(kFirstInt + kValue100_1);
-  result.mood = data.GetInt(kFirstInt + kMood);
-  result.reading = FloatAt(data, kFirstInt + kReading);
-  result.sport = FloatAt(data, kFirstInt + kSport);
-  result.art = FloatAt(data, kFirstInt + kArt);
-  result.music = FloatAt(data, kFirstInt + kMusic);
-  result.housework = FloatAt(data, kFirstInt + kHousework);
+  result.personality = data.GetInt(pd::kPendingResult + kPersonality);
+  result.value100_1 = data.GetInt(pd::kPendingResult + kValue100_1);
+  result.mood = data.GetInt(pd::kPendingResult + kMood);
+  result.reading = FloatAt(data, pd::kPendingResult + kReading);
+  result.sport = FloatAt(data, pd::kPendingResult + kSport);
+  result.art = FloatAt(data, pd::kPendingResult + kArt);
+  result.music = FloatAt(data, pd::kPendingResult + kMusic);
+  result.housework = FloatAt(data, pd::kPendingResult + kHousework);
   return result;
 }
 
 void PendingResult::Write(CPlayData& data) const {
-  data.SetInt(kFirstInt + kPersonality, personality);
-  data.SetInt(kFirstInt + kValue100_1, value100_1);
-  data.SetInt(kFirstInt + kMood, mood);
-  SetFloatAt(data, kFirstInt + kReading, reading);
-  SetFloatAt(data, kFirstInt + kSport, sport);
-  SetFloatAt(data, kFirstInt + kArt, art);
-  SetFloatAt(data, kFirstInt + kMusic, music);
-  SetFloatAt(data, kFirstInt + kHousework, housework);
+  data.SetInt(pd::kPendingResult + kPersonality, personality);
+  data.SetInt(pd::kPendingResult + kValue100_1, value100_1);
+  data.SetInt(pd::kPendingResult + kMood, mood);
+  SetFloatAt(data, pd::kPendingResult + kReading, reading);
+  SetFloatAt(data, pd::kPendingResult + kSport, sport);
+  SetFloatAt(data, pd::kPendingResult + kArt, art);
+  SetFloatAt(data, pd::kPendingResult + kMusic, music);
+  SetFloatAt(data, pd::kPendingResult + kHousework, housework);
 }
 
 void PendingResult::Apply(CPlayData& data, unsigned mask, unsigned cleared) {
@@ -72,7 +68,7 @@ void PendingResult::Apply(CPlayData& data, unsigned mask, unsigned cleared) {
   if (mask & Bit(kMusic)) params.AddMusicBase(pending.music);
   if (mask & Bit(kReading)) params.AddReadingBase(pending.reading);
   for (int field = 0; field < kFieldCount; ++field)
-    if (cleared & (1u << field)) data.SetInt(kFirstInt + field, 0);
+    if (cleared & (1u << field)) data.SetInt(pd::kPendingResult + field, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,13 +264,13 @@ bool CNursingAction::_RunStep(int step) {
     case 1:
       return true;
     case 2:
-      _Params().AddMoney(-DoctorsFee(data.GetInt(kHappeningInt), data.GetInt(kMoneyInt)));
+      _Params().AddMoney(-DoctorsFee(data.GetInt(pd::kHappening), data.GetInt(pd::kMoney)));
       return true;
     case 3:
-      data.SetInt(kHappeningInt, 0);
-      _Params().Set(126, 20, 1);
-      _Params().Set(126, 21, 1);
-      data.SetInt(kStaminaInt, 0);
+      data.SetInt(pd::kHappening, 0);
+      _Params().Set(pkey::kHappenedThisMonth, 1);
+      _Params().Set(pkey::kHappeningCuredThisMonth, 1);
+      data.SetInt(pd::kStamina, 0);
       m_Container->ReturnToHub(0, 0);
       return true;
     default:

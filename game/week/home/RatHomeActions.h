@@ -16,7 +16,6 @@ class CTalkScene;
 
 // The changes an action stages before its event: PD[2298..2305].
 struct PendingResult {
-  static constexpr int kFirstInt = 2298;
   enum Field : int { kPersonality, kValue100_1, kMood, kReading, kSport, kArt, kMusic, kHousework, kFieldCount };
 
   int32_t personality = 0;

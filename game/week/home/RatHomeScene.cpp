@@ -1,4 +1,5 @@
 #include "game/week/home/RatHomeScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/Scene.h"
@@ -33,7 +34,7 @@ void ClearMenuScreenFlag(CTalkScene* talk) { talk->cancelLocked = false; }
 
 }  // namespace
 
-CRatHomeScene::CRatHomeScene() : CNestedGameScene(std::make_unique<CRatHomeSceneFactory>(this), kTypeInt) {}
+CRatHomeScene::CRatHomeScene() : CNestedGameScene(std::make_unique<CRatHomeSceneFactory>(this), pd::kHomeSubScene) {}
 
 CRatHomeScene::~CRatHomeScene() = default;
 

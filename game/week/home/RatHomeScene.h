@@ -12,7 +12,6 @@ class CTalkScene;
 
 class CRatHomeScene : public CNestedGameScene {
  public:
-  static constexpr int kTypeInt = 49;
   // The talk scene's sound group of the music, and the fade the home's scenes stop it with.
   static constexpr int kMusicGroup = 0;
   static constexpr int kMusicFadeMs = 800;

@@ -247,8 +247,8 @@ void CRatHomeScreen::Start() {
 void CRatHomeScreen::ApplyAvailability() {
   const CPlayData* data = _Data();
   if (data == nullptr) return;
-  const int stamina = data->GetInt(kStaminaInt);
-  const int kind = data->GetInt(kHappeningInt);
+  const int stamina = data->GetInt(pd::kStamina);
+  const int kind = data->GetInt(pd::kHappening);
   auto disable = [this](int button) { m_Buttons[static_cast<size_t>(button)].Disable(); };
   if (kind == 3 || kind == 4) {
     for (int button : {0, 1, 2, 3, 6}) disable(button);
@@ -484,7 +484,7 @@ void CRatHomeScreen::OnItemClicked(int popup, int item) {
     switch (mode) {
       case 1:
         if (item >= 0 && item <= 2) {
-          data->SetInt(kHouseworkChoiceInt, item);
+          data->SetInt(pd::kHouseworkChoice, item);
           _GoTo(CRatHomeScene::kFirstTransit + CRatHomeScene::kHousework);
         }
         break;
@@ -493,13 +493,13 @@ void CRatHomeScreen::OnItemClicked(int popup, int item) {
         break;
       case 6:
         if (item >= 0 && item <= 1) {
-          data->SetInt(kRelaxChoiceInt, item);
+          data->SetInt(pd::kRelaxChoice, item);
           _GoTo(CRatHomeScene::kFirstTransit + CRatHomeScene::kRelax);
         }
         break;
       case 7:
         if (item >= 0 && item <= 5) {
-          data->SetInt(kRoomPlayChoiceInt, item);
+          data->SetInt(pd::kRoomPlayChoice, item);
           _GoTo(CRatHomeScene::kFirstTransit + CRatHomeScene::kRoomPlay);
         }
         break;
@@ -540,7 +540,7 @@ void CRatHomeScreen::OnItemClicked(int popup, int item) {
     destination = item + (mode == 11 ? 14 : 16);
   }
   if (destination >= 0) {
-    data->SetInt(kDestinationInt, destination);
+    data->SetInt(pd::kDestination, destination);
     _GoTo(CRatHomeScene::kFirstTransit + CRatHomeScene::kOuting);
   }
 }
@@ -679,14 +679,14 @@ void CRatHomeScreen::_DrawNumber(int value, const int* xs, const int* ys, int pl
 
 void CRatHomeScreen::_DrawCard(int card, int dx, int dy, D3DCOLOR color) {
   const CPlayData& data = *_Data();
-  const int stamina = data.GetInt(kStaminaInt);
-  const int kind = data.GetInt(kHappeningInt);
+  const int stamina = data.GetInt(pd::kStamina);
+  const int kind = data.GetInt(pd::kHappening);
   if (card == 0) {
     m_OverviewCard.Draw(280 + dx, 0 + dy, color);
     _DrawNumber(stamina, kStaminaX, kStaminaY, 3, dx, dy, color);
-    m_Conditions.DrawCell(ConditionCell(kind, data.GetInt(kFoodInt)), 0, 620 + dx, 58 + dy, color);
-    _DrawNumber(data.GetInt(kGrowthInt), kGrowthX, kGrowthY, 4, dx, dy, color);
-    _DrawNumber(data.GetInt(kFoodInt), kFoodX, kFoodY, 3, dx, dy, color);
+    m_Conditions.DrawCell(ConditionCell(kind, data.GetInt(pd::kFullness)), 0, 620 + dx, 58 + dy, color);
+    _DrawNumber(data.GetInt(pd::kGrowth), kGrowthX, kGrowthY, 4, dx, dy, color);
+    _DrawNumber(data.GetInt(pd::kFullness), kFoodX, kFoodY, 3, dx, dy, color);
     m_FoodMark.Draw(667 + dx, 116 + dy, color);
     return;
   }

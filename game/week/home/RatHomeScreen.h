@@ -50,16 +50,6 @@ class CRatHomeScreen : public CGameScene {
   enum SlideState : int { kSlideNone = 0, kSliding = 1, kSlideDone = 2 };
   enum CardState : int { kCardHidden = 0, kCardAppearing = 1, kCardShown = 2, kCardHiding = 3 };
   enum Popup : int { kFirstPopup = 0, kSecondPopup = 1, kThirdPopup = 2 };
-  // Play-data ints.
-  static constexpr int kHouseworkChoiceInt = 51;
-  static constexpr int kDestinationInt = 53;
-  static constexpr int kRoomPlayChoiceInt = 55;
-  static constexpr int kRelaxChoiceInt = 57;
-  static constexpr int kStaminaInt = 2180;
-  static constexpr int kGrowthInt = 2181;
-  static constexpr int kFoodInt = 67;
-  static constexpr int kHappeningInt = 2373;
-
   CRatHomeScreen();
   ~CRatHomeScreen() override;
 

@@ -132,22 +132,22 @@ void CWorkAction::RunStep() {
       static const int kNumbers[6] = {1, 2, 3, 0, 0, 4};
       Screen()->StartEvent(6, kNumbers[std::clamp(m_Variant, 0, 5)]);
       m_Step = 1;
-      Data().SetInt(kPendingWork, WorkGain(Params(), m_Variant));
+      Data().SetInt(pd::kWorkGain, WorkGain(Params(), m_Variant));
       break;
     }
     case 1:
       m_Step = 2;
       break;
     case 2:
-      Params().AddClamped9999(Data().GetInt(kPendingWork));
-      Params().AddSigned9999(Data().GetInt(kPendingWork));
-      Data().SetInt(kPendingWork, 0);
+      Params().AddClamped9999(Data().GetInt(pd::kWorkGain));
+      Params().AddSigned9999(Data().GetInt(pd::kWorkGain));
+      Data().SetInt(pd::kWorkGain, 0);
       m_Step = 3;
       break;
     case 3:
       Params().AddClamped300(-kCost);
       // The counts hold variants 0..4: the special event has no count of its own.
-      if (m_Variant >= 0 && m_Variant <= kAloneVariant) AddToInt(kWorkCounts + m_Variant, 1);
+      if (m_Variant >= 0 && m_Variant <= kAloneVariant) AddToInt(pd::kWorkCounts + m_Variant, 1);
       ReturnToHub();
       m_Step = 4;
       break;
@@ -174,8 +174,8 @@ void CTrainingAction::RunStep() {
   switch (m_Step) {
     case 0: {
       const int gain = TrainingGain(Params(), m_Variant);
-      Data().SetInt(kPendingAbility, gain);
-      Params().Set(140, 1, Params().m_JobValue + gain);
+      Data().SetInt(pd::kTrainingGain, gain);
+      Params().Set(pkey::kTrainingJobValue, Params().m_JobValue + gain);
       const int number = m_Variant >= 0 && m_Variant <= 2 ? m_Variant + 1 : m_Variant == kSpecialVariant ? 5 : 0;
       Screen()->StartEvent(15, number);
       m_Step = 1;
@@ -185,14 +185,14 @@ void CTrainingAction::RunStep() {
       m_Step = 2;
       break;
     case 2:
-      Params().AddCapped400(Data().GetInt(kPendingAbility));
-      Data().SetInt(kPendingAbility, 0);
+      Params().AddCapped400(Data().GetInt(pd::kTrainingGain));
+      Data().SetInt(pd::kTrainingGain, 0);
       m_Step = 3;
       break;
     case 3:
       Params().AddClamped300(-kCost);
       // As for work: variant 5 is not counted (its slot would be the part-time jobs' count).
-      if (m_Variant >= 0 && m_Variant <= kAloneVariant) AddToInt(kTrainingCounts + m_Variant, 1);
+      if (m_Variant >= 0 && m_Variant <= kAloneVariant) AddToInt(pd::kTrainingCounts + m_Variant, 1);
       ReturnToHub();
       m_Step = 4;
       break;
@@ -202,26 +202,26 @@ void CTrainingAction::RunStep() {
 }
 
 void CFriendTimeAction::RunStep() {
-  const int f = ChosenFriend(kChosenFriend, "CFriendTimeAction::RunStep()");
-  const int kind = Data().GetInt(kChosenKind) == 1 ? 1 : 0;
+  const int f = ChosenFriend(pd::kChosenFriend, "CFriendTimeAction::RunStep()");
+  const int kind = Data().GetInt(pd::kChosenKind) == 1 ? 1 : 0;
   switch (m_Step) {
     case 0:
       Screen()->StartEvent(7, f + 1 + 4 * kind);
       m_Step = 1;
-      Data().SetInt(kPendingRelation + f, Params().GetExperienceGain(f, kind == 1));
+      Data().SetInt(pd::kExperienceGain + f, Params().GetExperienceGain(f, kind == 1));
       break;
     case 1:
       m_Step = 2;
       break;
     case 2:
-      Params().AddExperience(f, Data().GetInt(kPendingRelation + f));
-      Data().SetInt(kPendingRelation + f, 0);
+      Params().AddExperience(f, Data().GetInt(pd::kExperienceGain + f));
+      Data().SetInt(pd::kExperienceGain + f, 0);
       if (kind == 0) Params().AddMoney(-kKindZeroPrice);
       m_Step = 3;
       break;
     case 3:
       Params().AddClamped300(-kCost);
-      AddToInt((kind == 0 ? kFriendTimeCounts : kFriendTimeKindOneCounts) + f, 1);
+      AddToInt((kind == 0 ? pd::kFriendTimeCounts : pd::kFriendTimeKindOneCounts) + f, 1);
       ReturnToHub();
       m_Step = 4;
       break;
@@ -231,26 +231,26 @@ void CFriendTimeAction::RunStep() {
 }
 
 void CHelpVisitAction::RunStep() {
-  const int f = ChosenFriend(kVisitFriend, "CHelpVisitAction::RunStep()");
+  const int f = ChosenFriend(pd::kVisitFriend, "CHelpVisitAction::RunStep()");
   switch (m_Step) {
     case 0: {
       Screen()->StartEvent(11, f + 1);
       m_Step = 1;
       const int rank = Params().GetRank();
-      if (rank >= 1 && rank <= 5) Data().SetInt(kVisitResult + f, rank);
+      if (rank >= 1 && rank <= 5) Data().SetInt(pd::kRatingGain + f, rank);
       break;
     }
     case 1:
       m_Step = 2;
       break;
     case 2:
-      Params().AddKindRating(f, Data().GetInt(kVisitResult + f));
-      Data().SetInt(kVisitResult + f, 0);
+      Params().AddKindRating(f, Data().GetInt(pd::kRatingGain + f));
+      Data().SetInt(pd::kRatingGain + f, 0);
       m_Step = 3;
       break;
     case 3:
       Params().AddClamped300(-kCost);
-      AddToInt(kVisitCounts + f, 1);
+      AddToInt(pd::kVisitCounts + f, 1);
       ReturnToHub();
       m_Step = 4;
       break;
@@ -264,19 +264,19 @@ void CPartTimeJobAction::RunStep() {
     case 0:
       Screen()->StartEvent(17, 0);
       m_Step = 1;
-      Data().SetInt(kJobPay, Params().GetPartTimePay());
-      Data().SetInt(kJobEvaluation, -Params().GetPartTimePenalty());
+      Data().SetInt(pd::kJobPay, Params().GetPartTimePay());
+      Data().SetInt(pd::kJobPenalty, -Params().GetPartTimePenalty());
       break;
     case 1:
       m_Step = 2;
       break;
     case 2: {
       const int pay = Params().GetPartTimePay();
-      AddToInt(kJobsDone, 1);
-      Params().AddMoney(Data().GetInt(kJobPay));
-      Params().AddSigned9999(Data().GetInt(kJobEvaluation));
-      Data().SetInt(kJobPay, 0);
-      Data().SetInt(kJobEvaluation, 0);
+      AddToInt(pd::kPartTimeJobs, 1);
+      Params().AddMoney(Data().GetInt(pd::kJobPay));
+      Params().AddSigned9999(Data().GetInt(pd::kJobPenalty));
+      Data().SetInt(pd::kJobPay, 0);
+      Data().SetInt(pd::kJobPenalty, 0);
       m_Step = pay < Params().GetPartTimePay() ? 5 : 3;
       break;
     }
@@ -298,7 +298,7 @@ void CPartTimeJobAction::RunStep() {
 }
 
 void CMealAction::RunStep() {
-  int kind = Data().GetInt(kChosenMeal);
+  int kind = Data().GetInt(pd::kChosenMeal);
   if (kind < 0 || kind >= static_cast<int>(kMeals.size())) {
     DebugPrintf("CMealAction::RunStep() meal %d outside 0..2, meal 0 taken", kind);
     kind = 0;
@@ -309,19 +309,19 @@ void CMealAction::RunStep() {
       Params().AddMoney(-meal.price);
       if (!Screen()->StartEvent(18, 0)) Screen()->StartEvent(18, kind + 1);
       m_Step = 1;
-      Data().SetInt(kMealRestore, meal.restored);
+      Data().SetInt(pd::kMealRestore, meal.restored);
       break;
     case 1:
       m_Step = 2;
       break;
     case 2:
-      Params().AddClamped300(Data().GetInt(kMealRestore));
-      Data().SetInt(kMealRestore, 0);
+      Params().AddClamped300(Data().GetInt(pd::kMealRestore));
+      Data().SetInt(pd::kMealRestore, 0);
       m_Step = 3;
       break;
     case 3:
-      AddToInt(kMealCounts + kind, 1);
-      Data().SetInt(kWeeklyFlags, (Data().GetInt(kWeeklyFlags) & 0xFF) | (1 << kMealFlagShift));
+      AddToInt(pd::kMealCounts + kind, 1);
+      Data().SetInt(pd::kWeeklyFlags, (Data().GetInt(pd::kWeeklyFlags) & 0xFF) | (1 << kMealFlagShift));
       ReturnToHub();
       m_Step = 4;
       break;
@@ -336,20 +336,20 @@ void CSendLetterAction::RunStep() {
       Params().AddMoney(-kPrice);
       Screen()->StartEvent(21, 0);
       m_Step = 1;
-      Data().SetInt(kPendingMood, 5);
+      Data().SetInt(pd::kPendingMood, 5);
       break;
     case 1:
       m_Step = 2;
       break;
     case 2:
-      Params().AddPercentStat(Data().GetInt(kPendingMood));
-      Data().SetInt(kPendingMood, 0);
+      Params().AddPercentStat(Data().GetInt(pd::kPendingMood));
+      Data().SetInt(pd::kPendingMood, 0);
       m_Step = 3;
       break;
     case 3:
       Params().AddClamped300(-kCost);
-      AddToInt(kLettersSent, 1);
-      Data().SetInt(kWeeklyFlags, (Data().GetInt(kWeeklyFlags) & 0xFF00) | (1 << kLetterFlagShift));
+      AddToInt(pd::kLettersSent, 1);
+      Data().SetInt(pd::kWeeklyFlags, (Data().GetInt(pd::kWeeklyFlags) & 0xFF00) | (1 << kLetterFlagShift));
       ReturnToHub();
       m_Step = 4;
       break;

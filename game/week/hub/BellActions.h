@@ -137,15 +137,6 @@ class CSendLetterAction : public CBellAction {
 
 // Play-data ints of the hub's numbers.
 namespace bell {
-constexpr int kChosenFriend = 37, kChosenKind = 38, kVisitFriend = 40, kChosenMeal = 45;
-constexpr int kPendingMood = 2300;
-constexpr int kWorkCounts = 2306, kFriendTimeCounts = 2311, kFriendTimeKindOneCounts = 2316;
-constexpr int kVisitCounts = 2321, kTrainingCounts = 2326;
-constexpr int kJobsDone = 2331, kMealCounts = 2332, kLettersSent = 2335, kWeeklyFlags = 2336;
-constexpr int kMoney = 2337, kActionPoints = 2339, kWorkAmount = 2340, kEvaluation = 2341, kWorkTotal = 2344;
-constexpr int kAbility = 2346, kPendingWork = 2347, kPendingRelation = 2348, kVisitResult = 2352;
-constexpr int kPendingAbility = 2356, kJobPay = 2357, kJobEvaluation = 2358, kMealRestore = 2359;
-constexpr int kRelation = 2365, kRating = 2369, kHappening = 2373;
 // The weekly flags: a letter was sent (first byte), a meal was taken (second byte).
 constexpr int kLetterFlagShift = 0, kMealFlagShift = 8;
 }  // namespace bell

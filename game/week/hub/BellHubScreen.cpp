@@ -49,14 +49,14 @@ std::array<bool, CBellHubScreen::kButtonCount> HubButtonsDisabled(const CParamBl
     allClose = allClose && p.GetExperienceLevel(f) >= 9;
     allRated = allRated && p.m_Rating[f] >= 100;
   }
-  const int weekly = p.GetInt(bell::kWeeklyFlags - CPlayData::kParamBlockFirstInt);
+  const int weekly = p.GetInt(pd::ParamInt(pd::kWeeklyFlags));
   return {
       ap < 8,
       ap < 6 || IsFirstWeek(p) || allClose,
       ap < 6 || allRated || p.m_TotalPoints < 50,
       ap < 5 || p.m_JobValue / 100 + 1 >= 5,
       IsFirstWeek(p),
-      !(ap >= 10 && p.Get(0, 0) != 0 && p.GetRank() >= 2 && p.m_Rating[3] >= 10),
+      !(ap >= 10 && p.Get(pkey::kStoryOpened) != 0 && p.GetRank() >= 2 && p.m_Rating[3] >= 10),
       IsFirstWeek(p) || p.m_Money < 40 || ((weekly >> bell::kMealFlagShift) & 0xFF) != 0,
       ap < 2 || p.m_Money < 5 || ((weekly >> bell::kLetterFlagShift) & 0xFF) != 0,
       false,
@@ -279,7 +279,7 @@ void CBellHubScreen::_UpdateInput() {
   for (int i = CItemPopup::kExtraButton; i < CItemPopup::kItemCount; ++i) {
     if (m_Popup2.IsButtonEntered(i) && (i == 0 || i == 1)) {
       game->PlaySelectSe();
-      const int f = Data().GetInt(bell::kChosenFriend);
+      const int f = Data().GetInt(pd::kChosenFriend);
       ShowHelpLine((i == 0 ? 34 : 38) + (f >= 0 && f <= 3 ? f : 0));
     }
     if (m_Popup2.IsButtonClicked(i)) _OnKindItem(i);
@@ -334,12 +334,12 @@ void CBellHubScreen::_OnPopupItem(int i) {
     case 2:
       if (i <= 3) {
         SetMode(3);
-        Data().SetInt(bell::kChosenFriend, i);
+        Data().SetInt(pd::kChosenFriend, i);
       }
       break;
     case 4:
       if (i <= 3) {
-        Data().SetInt(bell::kVisitFriend, i);
+        Data().SetInt(pd::kVisitFriend, i);
         transit(kBellHelpVisit);
       }
       break;
@@ -351,7 +351,7 @@ void CBellHubScreen::_OnPopupItem(int i) {
       break;
     case 7:
       if (i <= 2) {
-        Data().SetInt(bell::kChosenMeal, i);
+        Data().SetInt(pd::kChosenMeal, i);
         transit(kBellMeal);
       }
       break;
@@ -379,7 +379,7 @@ void CBellHubScreen::_OnKindItem(int i) {
   }
   game->PlayDecideSe();
   if (m_Mode == 3 && (i == 0 || i == 1)) {
-    Data().SetInt(bell::kChosenKind, i);
+    Data().SetInt(pd::kChosenKind, i);
     _GoTo(kBellTransitFirst + kBellFriendTime, kActionFrames);
   }
 }

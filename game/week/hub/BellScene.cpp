@@ -57,7 +57,7 @@ CPlayData& CBellSubScene::Data() const { return *Screen()->GetPlayData(); }
 CParamBlock& CBellSubScene::Params() const { return Data().GetParams(); }
 bool CBellSubScene::IsContainerBusy() const { return m_Bell->GetManager().IsBusy(); }
 
-CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(this), kTypeInt) {}
+CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(this), pd::kHubSubScene) {}
 
 // The sub-scenes go while the container is still whole: the shop's adapter reaches the talk scene
 // through it as it goes.

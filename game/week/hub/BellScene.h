@@ -52,7 +52,6 @@ class CBellSubScene : public CGameScene {
 
 class CBellScene : public CNestedGameScene {
  public:
-  static constexpr int kTypeInt = 33;
 
   CBellScene();
   ~CBellScene() override;

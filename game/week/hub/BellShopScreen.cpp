@@ -19,9 +19,6 @@ using G = CBellShopScreen;
 const POINT kPlaces[G::kPerPage] = {{408, 56}, {520, 96}, {408, 136}, {520, 176},
                                     {408, 216}, {520, 256}, {408, 296}, {520, 336}};
 const POINT kMoneyPlaces[] = {{315, 21}, {293, 16}, {270, 21}, {248, 17}, {226, 21}, {205, 11}, {181, 21}};
-
-constexpr int kShopVisitedInt = 48;
-constexpr int kStepInt = 47;
 constexpr int kShopkeeperVoice = 13;
 constexpr int kSlashCell = 13;
 const char kShopMusic[] = "bgm\\bgm_002.ogg";
@@ -61,8 +58,8 @@ CBellShopScreen::~CBellShopScreen() {
 }
 
 void CBellShopScreen::Start() {
-  m_Step = Data().GetInt(kShopVisitedInt) == 0 ? kTutorial : kSetUp;
-  Data().SetInt(kShopVisitedInt, 1);
+  m_Step = Data().GetInt(pd::kShopVisited) == 0 ? kTutorial : kSetUp;
+  Data().SetInt(pd::kShopVisited, 1);
   m_PageCount = 0;
   m_Offered.fill(0);
   m_Selected = -1;
@@ -72,10 +69,10 @@ void CBellShopScreen::Start() {
   }
 }
 
-void CBellShopScreen::SaveState(CPlayData* data) { data->SetInt(kStepInt, m_Step); }
+void CBellShopScreen::SaveState(CPlayData* data) { data->SetInt(pd::kShopStep, m_Step); }
 
 void CBellShopScreen::LoadState(CPlayData* data) {
-  m_Step = data->GetInt(kStepInt);
+  m_Step = data->GetInt(pd::kShopStep);
   // The pictures and buttons are made when the shop is set up: a visit saved while shopping
   // sets up again rather than coming back to an empty shop.
   if (m_Step == kShopping) m_Step = kSetUp;
@@ -109,7 +106,7 @@ void CBellShopScreen::Update() {
   if (talk->IsScriptEnded() && !Screen()->IsEventRunning()) {
     switch (m_Step) {
       case kTutorial:
-        Params().Set(143, 0, 1);
+        Params().Set(pkey::kShopTutorialSeen, 1);
         talk->OpenScript(kTutorialScript);
         m_Step = kTutorialEnded;
         break;

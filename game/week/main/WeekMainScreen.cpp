@@ -98,7 +98,7 @@ CEventRunner& CWeekMainScreen::_Runner() {
 // Inner scenes
 
 void CWeekMainScreen::ChangeScene(int type, int transition, int frames) {
-  m_PlayData.SetInt(kPdInnerScene, type);
+  m_PlayData.SetInt(pd::kInnerScene, type);
   m_Manager->ChangeScene(type);
   m_Manager->StartTransition(transition, frames);
 }
@@ -146,8 +146,8 @@ bool CWeekMainScreen::RunScript(const std::string& path) {
 }
 
 void CWeekMainScreen::OpenChoiceMenu(int count, const std::string& picture) {
-  m_PlayData.SetInt(CEventRunner::kPdChoiceOpen, 1);
-  m_PlayData.SetInt(CEventRunner::kPdChoiceCount, count);
+  m_PlayData.SetInt(pd::kChoiceOpen, 1);
+  m_PlayData.SetInt(pd::kChoiceCount, count);
   m_PlayData.choicePicture = picture;
   m_ChoiceMenu->Open();
 }
@@ -207,7 +207,7 @@ void CWeekMainScreen::Start() {
     Reset();
     if (const EventRecord* event = FindEventById(m_Game->m_ReplayEventId))
       StartEventInContext(event->id, event->category, event->number);
-    m_PlayData.SetInt(kPdFlowState, 0);
+    m_PlayData.SetInt(pd::kFlowState, 0);
     ChangeScene(kScriptScene, 0, 0);
     m_Manager->Update();
   }
@@ -222,7 +222,7 @@ void CWeekMainScreen::Update() {
   }
   _UpdateEvent();
   if (_IsChoiceOpen() && m_ChoiceMenu->IsFinished()) {
-    m_PlayData.SetInt(CEventRunner::kPdChoiceOpen, 0);
+    m_PlayData.SetInt(pd::kChoiceOpen, 0);
     m_ChoiceMenu->ReleaseImages();
   }
   if (IsFlowTurn() && m_Game != nullptr) m_Flow.Update(*this);
@@ -242,7 +242,7 @@ void CWeekMainScreen::_UpdateHintPanel() {
 
 void CWeekMainScreen::Draw() {
   if (IsFlowTurn()) {
-    if (CWeeklyFlow::ShowsTalkScene(m_PlayData.GetInt(kPdFlowState)))
+    if (CWeeklyFlow::ShowsTalkScene(m_PlayData.GetInt(pd::kFlowState)))
       m_Talk->Draw();
     else
       ClearScreenBlack();
@@ -295,8 +295,8 @@ void CWeekMainScreen::RestoreState(CSaveData* save) {
   restored->CopyFrom(m_PlayData);
   m_Panels.ResetAll();
   m_Manager->Reset();
-  const int type = restored->GetInt(kPdInnerScene);
-  m_PlayData.SetInt(kPdInnerScene, type);
+  const int type = restored->GetInt(pd::kInnerScene);
+  m_PlayData.SetInt(pd::kInnerScene, type);
   m_Manager->ChangeScene(type);
   m_Manager->StartTransition(0, 0);
   m_Manager->FinishTransition();

@@ -9,6 +9,8 @@
 // persistent screen (outer scene 19) and the replay screen (outer scene 20) of this kind.
 #pragma once
 
+#include "game/shell/data/PlayDataKeys.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,9 +41,6 @@ class CWeekMainScreen : public CMainGameScreen,
   using CMainGameScreen::m_Game;
 
  public:
-  // Play-data ints of the screen's own steps.
-  static constexpr int kPdInnerScene = 1;
-  static constexpr int kPdFlowState = 2;
   static constexpr int kThumbnailWidth = 200;
   static constexpr int kThumbnailHeight = 150;
 
@@ -130,7 +129,7 @@ class CWeekMainScreen : public CMainGameScreen,
   void _DrawForThumbnail();
   bool _SaveDirect3DScreenshot(const std::string& path);
   bool _SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path);
-  bool _IsChoiceOpen() const { return (m_PlayData.GetInt(CEventRunner::kPdChoiceOpen) & 0xFF) != 0; }
+  bool _IsChoiceOpen() const { return (m_PlayData.GetInt(pd::kChoiceOpen) & 0xFF) != 0; }
   void _ResetParts();
 
   std::optional<CEventRunner> m_Runner;

@@ -69,7 +69,7 @@ int CFoodScreen::Bounded(int amount, int unitPrice, int money, int required) {
 
 void CFoodScreen::_Bound() {
   const CParamBlock& params = _Data()->params;
-  m_Amount = Bounded(m_Amount, params.GetModeFactor(), _Data()->GetInt(kPdMoney), params.GetFoodNeed());
+  m_Amount = Bounded(m_Amount, params.GetModeFactor(), _Data()->GetInt(pd::kMoney), params.GetFoodNeed());
 }
 
 void CFoodScreen::Start() {
@@ -103,7 +103,7 @@ void CFoodScreen::Start() {
   talk->ShowMessageWindow();
   StartMonthMusic(*talk);
   if (m_PanelState != kHidden) _PutPanel(false);
-  if (_Data()->params.Get(110, 0) == 0) m_Step = -1;
+  if (_Data()->params.Get(pkey::kGoodMood) == 0) m_Step = -1;
 }
 
 void CFoodScreen::ApplyAmountButton(int index) {
@@ -244,9 +244,9 @@ void CFoodScreen::_Step() {
       break;
     case 4:
       if (m_PanelState == kHidden && !m_Dialog.IsAnimating()) {
-        data.SetInt(kPdFoodSent, m_Amount);
+        data.SetInt(pd::kFoodSent, m_Amount);
         data.params.AddMoney(-static_cast<int>(std::min<int64_t>(int64_t{m_Amount} * data.params.GetModeFactor(), INT32_MAX)));
-        data.SetInt(kPdFullness, data.params.GetFullnessPercent(m_Amount));
+        data.SetInt(pd::kFullness, data.params.GetFullnessPercent(m_Amount));
         m_Step = 5;
       }
       break;
@@ -307,7 +307,7 @@ void CFoodScreen::_DrawFigures(const Matrix4& transform, D3DCOLOR colour) {
   const CParamBlock& params = _Data()->params;
   const int price = params.GetModeFactor();
   const int64_t values[kFigureCount] = {price, params.GetFoodNeed(), m_Amount,
-                                        int64_t{_Data()->GetInt(kPdMoney)} - int64_t{m_Amount} * price,
+                                        int64_t{_Data()->GetInt(pd::kMoney)} - int64_t{m_Amount} * price,
                                         params.GetFullnessPercent(m_Amount)};
   for (int f = 0; f < kFigureCount; ++f) {
     const FigureRow& row = kFigures[f];

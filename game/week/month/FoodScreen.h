@@ -22,7 +22,6 @@ class CFoodScreen : public CGameScene {
  public:
   enum PanelState : int { kHidden = 0, kSlidingIn = 1, kShown = 2, kSlidingOut = 3 };
   static constexpr int kAmountButtons = 8;
-  static constexpr int kPdMoney = 2337, kPdFoodSent = 2338, kPdFullness = 67;
   // The confirmation's kinds: enough food, and a fullness of 9 % or less.
   static constexpr int kDialogSend = 4, kDialogTooLittle = 5;
 

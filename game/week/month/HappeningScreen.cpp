@@ -10,7 +10,6 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
-#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/Debug.h"
 
 namespace {
@@ -101,12 +100,12 @@ int CHappeningScreen::MoodThreshold(int kind, int mood) {
 }
 
 int CHappeningScreen::DrawKind(const CPlayData& data, const DrawBelow& draw) {
-  const int year = data.GetInt(kYearInt), month = data.GetInt(kMonthInt);
-  if (data.GetInt(kPdMonthsWithout) < kMonthsBetween || year == 1 || (year == 2 && month >= 1 && month <= 3))
+  const int year = data.GetInt(pd::kYear), month = data.GetInt(pd::kMonth);
+  if (data.GetInt(pd::kMonthsWithoutHappening) < kMonthsBetween || year == 1 || (year == 2 && month >= 1 && month <= 3))
     return kNone;
   const KindRow* row = RowOfMonth(month);
   if (row == nullptr) return kNone;
-  const bool mood = data.params.Get(110, 0) != 0;
+  const bool mood = data.params.Get(pkey::kGoodMood) != 0;
   if (row->needsMood && !mood) return kNone;
   if (!PercentRoll(kBaseChance, draw)) return kNone;
   int kind = row->kind;
@@ -114,7 +113,7 @@ int CHappeningScreen::DrawKind(const CPlayData& data, const DrawBelow& draw) {
     if (draw(2) != 0) kind = mood ? kBadHarvest : kNone;
     return kind;
   }
-  const int threshold = MoodThreshold(kind, data.GetInt(kPdMood));
+  const int threshold = MoodThreshold(kind, data.GetInt(pd::kMood));
   if (threshold >= 0 && !PercentRoll(threshold, draw)) return kNone;
   return kind;
 }
@@ -123,7 +122,7 @@ int CHappeningScreen::HelpChance(const CParamBlock& params, int k) {
   if (k < 0 || k >= CParamBlock::kFriendCount) return 0;
   const int grade = params.GetGradeOfKind(k);
   if (grade < 0 || grade > 7 || kGradeChance[grade] == 0) return 0;
-  const int rating = params.GetInt(kPdRating + k - CPlayData::kParamBlockFirstInt);
+  const int rating = params.GetInt(pd::ParamInt(pd::kFriendRating) + k);
   for (const RatingBonus& step : kRatingBonus)
     if (rating >= step.from) return kGradeChance[grade] + step.bonus;
   return 0;
@@ -145,10 +144,10 @@ void CHappeningScreen::Start() {
   if (m_Owner == nullptr) return;
   CPlayData& data = *_Data();
   m_Kind = kNone;
-  data.SetInt(kPdKind, 0);
-  data.SetInt(kPdResolved, 0);
-  data.SetInt(kPdStolen, 0);
-  data.SetInt(kPdStamina, 0);
+  data.SetInt(pd::kHappening, 0);
+  data.SetInt(pd::kHappeningResolved, 0);
+  data.SetInt(pd::kHappeningStolenMoney, 0);
+  data.SetInt(pd::kHappeningStolenStamina, 0);
   if (m_Random) {
     m_Kind = DrawKind(data, m_Random);
   } else {
@@ -251,7 +250,7 @@ void CHappeningScreen::Update() {
       _PreparePanels();
       _Show(kPicture);
       m_Countdown = kStepCountdown;
-      data.SetInt(kPdMonthsWithout, 0);
+      data.SetInt(pd::kMonthsWithoutHappening, 0);
       m_Step = 1;
       break;
     case 1:
@@ -286,11 +285,11 @@ void CHappeningScreen::Update() {
       if (!m_Owner->IsEventRunning()) ++m_Step;
       break;
     case 6:
-      data.SetInt(kPdKind, m_Kind);
+      data.SetInt(pd::kHappening, m_Kind);
       if (m_Kind == kThief) {
-        const int taken = data.GetInt(kPdMoney) / 6;
+        const int taken = data.GetInt(pd::kMoney) / 6;
         params.AddMoney(-taken);
-        data.SetInt(kPdStolen, taken);
+        data.SetInt(pd::kHappeningStolenMoney, taken);
       }
       m_Step = m_Kind == kBadHarvest || m_Kind == kThief || m_Kind == kPovertyGod ? 7 : 100;
       break;
@@ -298,7 +297,7 @@ void CHappeningScreen::Update() {
       bool helped = false;
       if (m_Kind == kBadHarvest) helped = _Help(2);
       if (m_Kind == kThief) helped = _Help(3);
-      if (m_Kind == kPovertyGod && data.GetInt(kPdPovertyHelped) == 0) helped = _Help(2);
+      if (m_Kind == kPovertyGod && data.GetInt(pd::kPovertyHelped) == 0) helped = _Help(2);
       m_Step = helped ? 8 : 100;
       break;
     }
@@ -307,10 +306,10 @@ void CHappeningScreen::Update() {
       m_Step = 9;
       break;
     case 10:
-      if (m_Kind == kBadHarvest) data.SetInt(kPdResolved, 1);
+      if (m_Kind == kBadHarvest) data.SetInt(pd::kHappeningResolved, 1);
       if (m_Kind == kThief) {
-        data.SetInt(kPdResolved, 1);
-        params.AddMoney(data.GetInt(kPdStolen));
+        data.SetInt(pd::kHappeningResolved, 1);
+        params.AddMoney(data.GetInt(pd::kHappeningStolenMoney));
       }
       if (m_Kind == kPovertyGod) params.RaiseFlagParam(34, 1);
       m_Step = 100;
@@ -353,15 +352,15 @@ void CHappeningScreen::Restore() {
 }
 
 void CHappeningScreen::SaveState(CPlayData* data) {
-  data->SetInt(kPdStep, m_Step);
-  data->SetInt(kPdSavedKind, m_Kind);
-  data->SetInt(kPdFollowUp, m_FollowUp);
+  data->SetInt(pd::kHappeningStep, m_Step);
+  data->SetInt(pd::kHappeningSavedKind, m_Kind);
+  data->SetInt(pd::kHappeningFollowUp, m_FollowUp);
 }
 
 void CHappeningScreen::LoadState(CPlayData* data) {
-  m_Step = data->GetInt(kPdStep);
-  m_Kind = data->GetInt(kPdSavedKind);
-  m_FollowUp = data->GetInt(kPdFollowUp) != 0;
+  m_Step = data->GetInt(pd::kHappeningStep);
+  m_Kind = data->GetInt(pd::kHappeningSavedKind);
+  m_FollowUp = data->GetInt(pd::kHappeningFollowUp) != 0;
   // A step or kind outside the screen's own, from a damaged save: no happening this month.
   if (!IsKnownHappeningStep(m_Step) || m_Kind < kNone || m_Kind >= kKindCount) {
     DebugPrintf("CHappeningScreen::LoadState() 段階 %d 種類 %d は範囲外のため、出来事なしとします", m_Step, m_Kind);
@@ -408,7 +407,7 @@ void CHappeningEventScene::Update() {
       m_Step = m_Pending ? 1 : 5;
       break;
     case 1: {
-      const int kind = data.GetInt(CHappeningScreen::kPdKind);
+      const int kind = data.GetInt(pd::kHappening);
       if (kind >= CHappeningScreen::kBadHarvest && kind <= CHappeningScreen::kStrangeMan)
         m_Owner->StartEvent(2, kind + 7);
       m_Step = 2;
@@ -441,9 +440,9 @@ void CHappeningEventScene::Update() {
 void CHappeningEventScene::_Resolve() {
   CPlayData& data = *m_Owner->GetPlayData();
   CParamBlock& params = data.params;
-  switch (data.GetInt(CHappeningScreen::kPdKind)) {
+  switch (data.GetInt(pd::kHappening)) {
     case CHappeningScreen::kBadHarvest:
-      data.SetInt(CHappeningScreen::kPdResolved, 1);
+      data.SetInt(pd::kHappeningResolved, 1);
       break;
     case CHappeningScreen::kEpidemic:
       params.RaiseFlagParam(33, 1);
@@ -452,12 +451,12 @@ void CHappeningEventScene::_Resolve() {
       params.RaiseFlagParam(32, 1);
       break;
     case CHappeningScreen::kThief:
-      data.SetInt(CHappeningScreen::kPdResolved, 1);
-      params.AddMoney(data.GetInt(CHappeningScreen::kPdStolen));
+      data.SetInt(pd::kHappeningResolved, 1);
+      params.AddMoney(data.GetInt(pd::kHappeningStolenMoney));
       break;
     case CHappeningScreen::kStrangeMan:
-      data.SetInt(CHappeningScreen::kPdResolved, 1);
-      params.AddStamina(data.GetInt(CHappeningScreen::kPdStamina));
+      data.SetInt(pd::kHappeningResolved, 1);
+      params.AddStamina(data.GetInt(pd::kHappeningStolenStamina));
       break;
     default:
       break;
@@ -473,13 +472,13 @@ void CHappeningEventScene::Restore() {
 }
 
 void CHappeningEventScene::SaveState(CPlayData* data) {
-  data->SetInt(kPdStep, m_Step);
-  data->SetInt(kPdPending, m_Pending);
+  data->SetInt(pd::kHappeningEventStep, m_Step);
+  data->SetInt(pd::kHappeningEventPending, m_Pending);
 }
 
 void CHappeningEventScene::LoadState(CPlayData* data) {
-  m_Step = data->GetInt(kPdStep);
-  m_Pending = data->GetInt(kPdPending) != 0;
+  m_Step = data->GetInt(pd::kHappeningEventStep);
+  m_Pending = data->GetInt(pd::kHappeningEventPending) != 0;
   if (m_Step < 0 || m_Step > 8) {
     DebugPrintf("CHappeningEventScene::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Step);
     m_Step = 0;

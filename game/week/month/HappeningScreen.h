@@ -31,11 +31,6 @@ class CHappeningScreen : public CGameScene {
   };
   enum PanelState : int { kHidden = 0, kAppearing = 1, kShown = 2, kDisappearing = 3 };
   enum PanelIndex : int { kPicture = 0, kCaption, kFollowUp, kPanelCount };
-  // Play-data ints.
-  static constexpr int kPdKind = 2373, kPdResolved = 2374, kPdStolen = 2375, kPdStamina = 2376;
-  static constexpr int kPdMonthsWithout = 2379, kPdMoney = 2337, kPdMood = 2174, kPdPovertyHelped = 70;
-  static constexpr int kPdRating = 2369;
-  static constexpr int kPdStep = 19, kPdSavedKind = 20, kPdFollowUp = 21;
   static constexpr int kPictureX = 216, kPictureY = 32;
   static constexpr int kCaptionY = 144, kFollowUpY = 304;
 
@@ -100,8 +95,6 @@ class CHappeningScreen : public CGameScene {
 // always clears the flag, so only a save can bring it.
 class CHappeningEventScene : public CGameScene {
  public:
-  static constexpr int kPdStep = 22, kPdPending = 23;
-
   void Start() override;
   void Update() override;
   void Draw() override;

@@ -57,7 +57,7 @@ void CLetterScreen::_LookUp(const std::string& scriptPath) {
 
 void CLetterScreen::Start() {
   if (m_Owner == nullptr) return;
-  _Data()->SetInt(kPdSecondLetter, 0);
+  _Data()->SetInt(pd::kSecondLetter, 0);
   const EventRecord* letter = m_Owner->FindEvent(kLetterCategory, kLetterNumber);
   if (letter == nullptr) {
     m_Owner->ReturnToFlow();
@@ -80,8 +80,8 @@ bool CLetterScreen::_QuickInput() {
 
 void CLetterScreen::_NameEvent(const EventRecord* record) {
   m_Owner->SetCurrentEvent(record);
-  _Data()->SetInt(kPdCategory, record != nullptr ? kLetterCategory : 0);
-  _Data()->SetInt(kPdNumber, record != nullptr ? kLetterNumber : 0);
+  _Data()->SetInt(pd::kEventCategory, record != nullptr ? kLetterCategory : 0);
+  _Data()->SetInt(pd::kEventNumber, record != nullptr ? kLetterNumber : 0);
 }
 
 void CLetterScreen::Answer(int button) {
@@ -204,7 +204,7 @@ void CLetterScreen::_Step() {
       break;
     case 33:
     case 102:
-      data.SetInt(kPdSecondLetter, 1);
+      data.SetInt(pd::kSecondLetter, 1);
       m_Owner->StartEvent(kLetterCategory, kLetterNumber);
       ++m_Step;
       break;
@@ -225,7 +225,7 @@ void CLetterScreen::_Step() {
       }
       break;
     case 42: {
-      data.SetInt(kPdSecondLetter, 1);
+      data.SetInt(pd::kSecondLetter, 1);
       const EventRecord* second = m_Owner->FindEvent(kLetterCategory, kLetterNumber);
       if (second == nullptr) {
         m_Step = 46;
@@ -255,7 +255,7 @@ void CLetterScreen::_Step() {
     case 52:
     case 104:
       m_Owner->ReturnToFlow();
-      data.SetInt(kPdSecondLetter, 0);
+      data.SetInt(pd::kSecondLetter, 0);
       ++m_Step;
       break;
     case 100:
@@ -276,13 +276,13 @@ void CLetterScreen::Restore() {
 }
 
 void CLetterScreen::SaveState(CPlayData* data) {
-  data->SetInt(kPdStep, m_Step);
-  data->SetInt(kPdLetterId, m_LetterId);
+  data->SetInt(pd::kLetterStep, m_Step);
+  data->SetInt(pd::kLetterId, m_LetterId);
 }
 
 void CLetterScreen::LoadState(CPlayData* data) {
-  m_Step = data->GetInt(kPdStep);
-  m_LetterId = data->GetInt(kPdLetterId);
+  m_Step = data->GetInt(pd::kLetterStep);
+  m_LetterId = data->GetInt(pd::kLetterId);
   // The letter the save was reading, not the one this screen's start happened to pick.
   const EventRecord* letter = m_Owner != nullptr ? m_Owner->FindEventById(m_LetterId) : nullptr;
   if (letter != nullptr) {

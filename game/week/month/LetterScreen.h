@@ -18,8 +18,6 @@ class CTalkScene;
 
 class CLetterScreen : public CGameScene {
  public:
-  static constexpr int kPdSecondLetter = 60, kPdStep = 31, kPdLetterId = 32;
-  static constexpr int kPdCategory = 16, kPdNumber = 17;
   static constexpr int kLetterCategory = 23, kLetterNumber = 1;
   static constexpr int kDialogKind = 8;
   static constexpr int kCtrlKey = 17;

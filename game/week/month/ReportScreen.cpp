@@ -8,7 +8,6 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/month/MonthMusic.h"
-#include "game/week/scene/CalendarInts.h"
 #include "platform/kernel/Debug.h"
 
 namespace {
@@ -62,18 +61,18 @@ int CReportScreen::OldLevel() const { return _Data()->params.GetRank(); }
 
 int CReportScreen::NewLevel() const {
   const CPlayData& data = *_Data();
-  return RankOfTotal(CappedTotal(int64_t{data.GetInt(kPdTotal)} + data.GetInt(kPdPoints)));
+  return RankOfTotal(CappedTotal(int64_t{data.GetInt(pd::kRankPoints)} + data.GetInt(pd::kPendingPoints)));
 }
 
 CReportScreen::Figures CReportScreen::ComputeFigures(const CPlayData& data) {
   Figures f{};
-  f.work = data.GetInt(kPdWork);
-  f.points = data.GetInt(kPdPoints);
-  f.total = CappedTotal(int64_t{data.GetInt(kPdTotal)} + f.points);
+  f.work = data.GetInt(pd::kWorkAmount);
+  f.points = data.GetInt(pd::kPendingPoints);
+  f.total = CappedTotal(int64_t{data.GetInt(pd::kRankPoints)} + f.points);
   f.rate = RankBonus(f.total);
   const int64_t earnings = int64_t{f.work} * f.rate;
   f.earnings = static_cast<int>(std::clamp<int64_t>(earnings, INT32_MIN, INT32_MAX));
-  f.money = static_cast<int>(std::min<int64_t>(int64_t{data.GetInt(kPdMoney)} + earnings, kMoneyCap));
+  f.money = static_cast<int>(std::min<int64_t>(int64_t{data.GetInt(pd::kMoney)} + earnings, kMoneyCap));
   return f;
 }
 
@@ -85,8 +84,8 @@ void CReportScreen::PreparePage() {
   m_RankLabelCells.Init(&m_RankLabels, 2, 1);
 
   const CPlayData& data = *_Data();
-  const int month = data.GetInt(kMonthInt);
-  const int year = data.GetInt(kYearInt) - (month >= 1 && month <= 3 ? 1 : 0);
+  const int month = data.GetInt(pd::kMonth);
+  const int year = data.GetInt(pd::kYear) - (month >= 1 && month <= 3 ? 1 : 0);
   CImage sheet;
   sheet.LoadFile("obj\\r000_001.bmp", false, true);
   CCellImage cells;
@@ -155,7 +154,7 @@ void CReportScreen::Start() {
   StartMonthMusic(*talk);
   m_PageArrow.LoadFile("obj\\r000_005.bmp", false, false);
   const CPlayData& data = *_Data();
-  if (data.GetInt(kYearInt) == 1 && data.GetInt(kMonthInt) == 4 && data.GetInt(kWeekInt) == 1) m_Phase = 100;
+  if (data.GetInt(pd::kYear) == 1 && data.GetInt(pd::kMonth) == 4 && data.GetInt(pd::kWeek) == 1) m_Phase = 100;
 }
 
 bool CReportScreen::_Confirmed() const {
@@ -208,7 +207,7 @@ void CReportScreen::_Step() {
       afterEvent(15, false, 7);
       break;
     case 7:
-      data->SetInt(kPdReports, data->GetInt(kPdReports) + 1);
+      data->SetInt(pd::kReportCount, data->GetInt(pd::kReportCount) + 1);
       PreparePage();
       m_PageSlide.Set(-100, 0, -15);
       m_PageAlpha.Set(0, 255, 15);
@@ -288,7 +287,7 @@ void CReportScreen::_Step() {
       break;
     case 24:
       ReleaseRankCard();
-      data->SetInt(kPdReports, 0);
+      data->SetInt(pd::kReportCount, 0);
       m_Phase = 25;
       break;
     case 25:
@@ -377,8 +376,8 @@ void CReportScreen::_DrawPage(const Matrix4& transform, int alpha) {
     cells.DrawCellTransformed(column, 0, at.x, at.y, transform, colour);
   };
   const CPlayData& data = *_Data();
-  const int month = data.GetInt(kMonthInt);
-  const int year = data.GetInt(kYearInt) - (month >= 1 && month <= 3 ? 1 : 0);
+  const int month = data.GetInt(pd::kMonth);
+  const int year = data.GetInt(pd::kYear) - (month >= 1 && month <= 3 ? 1 : 0);
   image(m_Page, {232, 0});
   if (year >= 10) image(m_YearDigits[0], kYearPlaces[0]);
   image(m_YearDigits[1], kYearPlaces[1]);
@@ -410,8 +409,8 @@ void CReportScreen::_DrawCard(int alpha) {
     cells.DrawCellTransformed(column, 0, 0, 0, at(offset), colour);
   };
   const CPlayData& data = *_Data();
-  const int total = data.GetInt(kPdTotal);
-  const int newTotal = CappedTotal(int64_t{total} + data.GetInt(kPdPoints));
+  const int total = data.GetInt(pd::kRankPoints);
+  const int newTotal = CappedTotal(int64_t{total} + data.GetInt(pd::kPendingPoints));
   m_CardBase.DrawWithMatrix(0, 0, card, colour);
   cell(m_CardTitleCells, 0, kCardTitle);
   for (int i = 0; i < 3; ++i) cell(m_CardLabelCells, i, kCardLabels[i]);
@@ -439,7 +438,7 @@ void CReportScreen::Restore() {
   for (CRollingCounter& counter : m_Counters) counter.Restore();
 }
 
-void CReportScreen::SaveState(CPlayData* data) { data->SetInt(kPdPhase, m_Phase); }
+void CReportScreen::SaveState(CPlayData* data) { data->SetInt(pd::kReportPhase, m_Phase); }
 
 namespace {
 
@@ -451,7 +450,7 @@ bool IsKnownPhase(int phase) {
 }  // namespace
 
 void CReportScreen::LoadState(CPlayData* data) {
-  m_Phase = data->GetInt(kPdPhase);
+  m_Phase = data->GetInt(pd::kReportPhase);
   if (!IsKnownPhase(m_Phase)) {
     DebugPrintf("CReportScreen::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Phase);
     m_Phase = 0;

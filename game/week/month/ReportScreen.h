@@ -21,9 +21,6 @@ class CReportScreen : public CGameScene {
  public:
   enum Counter : int { kWork = 0, kRate, kPoints, kTotal, kEarnings, kMoney, kCounterCount };
   static constexpr int kYearDigits = 4;
-  // Play-data ints.
-  static constexpr int kPdPhase = 18;
-  static constexpr int kPdMoney = 2337, kPdWork = 2340, kPdPoints = 2341, kPdTotal = 2344, kPdReports = 2345;
   static constexpr int kTotalCap = 99999, kMoneyCap = 9999999;
   // The rank card's top-left corner on the screen.
   static constexpr int kCardX = 8, kCardY = 144;

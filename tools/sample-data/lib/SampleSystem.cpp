@@ -167,12 +167,12 @@ void AddSaves(SampleDataWriter& writer) {
     save.m_Hour = 9 + s.slot;
     save.m_Minute = 5 * s.slot;
     CPlayData& data = *save.GetPlayData();
-    data.SetInt(169, s.year);
-    data.SetInt(170, s.month);
-    data.SetInt(171, s.week);
-    data.SetInt(2337, s.money);
-    data.SetInt(67, s.fullness);
-    data.SetInt(2344, s.rankPoints);
+    data.SetInt(pd::kYear, s.year);
+    data.SetInt(pd::kMonth, s.month);
+    data.SetInt(pd::kWeek, s.week);
+    data.SetInt(pd::kMoney, s.money);
+    data.SetInt(pd::kFullness, s.fullness);
+    data.SetInt(pd::kRankPoints, s.rankPoints);
     std::string path, thumbnail;
     CSaveData::GetSlotPath(s.slot, &path);
     CSaveData::GetSlotThumbnailPath(s.slot, &thumbnail);

@@ -39,9 +39,9 @@ void WriteSlotFile(int slot, const SlotContent& c) {
   save.m_HasGame = c.holdsGame ? 1 : 0;
   save.m_ClearData = save.m_ClearTag = c.clearData ? 1 : 0;
   save.m_Memo = c.memo;
-  save.GetPlayData()->SetInt(2337, c.money);
-  save.GetPlayData()->SetInt(169, c.year);
-  save.GetPlayData()->SetInt(170, c.month);
+  save.GetPlayData()->SetInt(pd::kMoney, c.money);
+  save.GetPlayData()->SetInt(pd::kYear, c.year);
+  save.GetPlayData()->SetInt(pd::kMonth, c.month);
   std::string path;
   ASSERT_TRUE(CSaveData::GetSlotPath(slot + 1, &path));
   ASSERT_TRUE(save.Save(path.c_str()));
@@ -123,7 +123,7 @@ TEST(SaveLoadScreen, SavingWritesTheNumberedFilesAndTheLastSlot) {
   SaveLoadHost h(OuterSceneType::kSave);
   CSaveLoadScene* screen = h.Screen();
   ASSERT_NE(screen, nullptr);
-  h.host.PlayData().SetInt(2337, 4321);
+  h.host.PlayData().SetInt(pd::kMoney, 4321);
   for (int slot : {0, 35}) {
     ASSERT_TRUE(screen->WriteSlot(slot));
     const std::string number = slot == 0 ? "01" : "36";
@@ -132,11 +132,11 @@ TEST(SaveLoadScreen, SavingWritesTheNumberedFilesAndTheLastSlot) {
     EXPECT_EQ(h.host.Config().m_LastSlot, slot);
     EXPECT_EQ(screen->GetSlot(slot).m_HasGame, 1);
     EXPECT_EQ(screen->GetSlot(slot).m_ClearData, 0);
-    EXPECT_EQ(screen->GetSlot(slot).GetPlayData()->GetInt(2337), 4321);
+    EXPECT_EQ(screen->GetSlot(slot).GetPlayData()->GetInt(pd::kMoney), 4321);
   }
   CSaveData back;
   ASSERT_TRUE(back.Load("save\\save36.sav"));
-  EXPECT_EQ(back.GetPlayData()->GetInt(2337), 4321);
+  EXPECT_EQ(back.GetPlayData()->GetInt(pd::kMoney), 4321);
 }
 
 TEST(SaveLoadScreen, ClearDataKeepsTheMoneyAndRankPoints) {
@@ -148,14 +148,14 @@ TEST(SaveLoadScreen, ClearDataKeepsTheMoneyAndRankPoints) {
     SaveLoadHost h(OuterSceneType::kSaveClearData);
     CSaveLoadScene* screen = h.Screen();
     ASSERT_NE(screen, nullptr);
-    h.host.PlayData().SetInt(2337, c.money);
-    h.host.PlayData().SetInt(2344, 1300);
-    h.host.PlayData().SetInt(2340, 77);  // not carried over
+    h.host.PlayData().SetInt(pd::kMoney, c.money);
+    h.host.PlayData().SetInt(pd::kRankPoints, 1300);
+    h.host.PlayData().SetInt(pd::kWorkAmount, 77);  // not carried over
     ASSERT_TRUE(screen->WriteSlot(2));
     CSaveData& slot = screen->GetSlot(2);
-    EXPECT_EQ(slot.GetPlayData()->GetInt(2337), c.expected) << c.money;
-    EXPECT_EQ(slot.GetPlayData()->GetInt(2344), 1300);
-    EXPECT_EQ(slot.GetPlayData()->GetInt(2340), 0);
+    EXPECT_EQ(slot.GetPlayData()->GetInt(pd::kMoney), c.expected) << c.money;
+    EXPECT_EQ(slot.GetPlayData()->GetInt(pd::kRankPoints), 1300);
+    EXPECT_EQ(slot.GetPlayData()->GetInt(pd::kWorkAmount), 0);
     EXPECT_EQ(slot.m_ClearData, 1);
     EXPECT_EQ(slot.m_ClearTag, 1);
     EXPECT_EQ(ReadBytes(dir.Path() + "/save/save03.bmp").size(), ReadBytes(dir.Path() + "/obj/c001_000.bmp").size());
@@ -174,14 +174,14 @@ TEST(SaveLoadScreen, AFailedWriteLeavesTheSlotAndTellsThePlayer) {
   CSaveLoadScene* screen = h.Screen();
   ASSERT_NE(screen, nullptr);
   h.host.Config().m_LastSlot = 7;
-  h.host.PlayData().SetInt(2337, 5);
+  h.host.PlayData().SetInt(pd::kMoney, 5);
 
   LogCapture log;
   screen->SetGameLink(std::make_unique<FailingThumbnailLink>(&h.host.Game()));
   EXPECT_FALSE(screen->WriteSlot(0)) << "the thumbnail was not written";
   EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), before) << "the slot's save is put back";
   EXPECT_EQ(screen->GetSlot(0).m_Memo, "まえのメモ");
-  EXPECT_EQ(screen->GetSlot(0).GetPlayData()->GetInt(2337), 1000);
+  EXPECT_EQ(screen->GetSlot(0).GetPlayData()->GetInt(pd::kMoney), 1000);
   EXPECT_EQ(h.host.Config().m_LastSlot, 7);
   EXPECT_TRUE(screen->GetDialog().IsOpen());
   EXPECT_EQ(screen->GetDialog().GetKind(), CSaveLoadScene::kWriteFailedDialog);
@@ -259,7 +259,7 @@ TEST(SaveLoadScreen, ASlotReadAgainKeepsNothingOfItsLastRead) {
     EXPECT_EQ(slot.m_HasGame, 0) << c.what;
     EXPECT_EQ(slot.m_ClearData, 0) << c.what;
     EXPECT_EQ(slot.m_Memo, "") << c.what;
-    EXPECT_EQ(slot.GetPlayData()->GetInt(2337), 160) << c.what;
+    EXPECT_EQ(slot.GetPlayData()->GetInt(pd::kMoney), 160) << c.what;
     EXPECT_FALSE(screen->IsSlotActive(1)) << c.what;
   }
 }
@@ -322,7 +322,7 @@ TEST(SaveLoadScreenPlay, AFullSlotAsksAndYesWritesWithoutMemoEditing) {
   int money = 0;
   std::string memo;
   gametest::RunWithGame([&](CGameMain& game) {
-    game.GetMainGameScreen()->GetPlayData()->SetInt(2337, 777);
+    game.GetMainGameScreen()->GetPlayData()->SetInt(pd::kMoney, 777);
     CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
     ASSERT_NE(screen, nullptr);
     const POINT at = SlotPoint(0);
@@ -331,7 +331,7 @@ TEST(SaveLoadScreenPlay, AFullSlotAsksAndYesWritesWithoutMemoEditing) {
     for (int i = 0; i < 12; ++i) gametest::Frame(game);
     gametest::Click(game, 272 + 100, 288 + 18);
     editing = screen->IsEditingMemo();
-    money = screen->GetSlot(0).GetPlayData()->GetInt(2337);
+    money = screen->GetSlot(0).GetPlayData()->GetInt(pd::kMoney);
     memo = screen->GetSlot(0).m_Memo;
   });
   EXPECT_TRUE(asked);
@@ -384,9 +384,9 @@ TEST(SaveLoadScreenPlay, ASavedGameLoadsBackAfterARestart) {
   COuterSceneTable::Add(SystemScreenRows());
   gametest::RunWithGame([&](CGameMain& game) {
     CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
-    data.SetInt(171, 2);  // week 2
-    data.SetInt(2337, 4242);
-    data.SetInt(2365, 333);
+    data.SetInt(pd::kWeek, 2);  // week 2
+    data.SetInt(pd::kMoney, 4242);
+    data.SetInt(pd::kFriendExperience, 333);
     CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
     ASSERT_NE(screen, nullptr);
     const POINT at = SlotPoint(0);
@@ -413,9 +413,9 @@ TEST(SaveLoadScreenPlay, ASavedGameLoadsBackAfterARestart) {
     gametest::Click(game, at.x, at.y);
     ASSERT_TRUE(gametest::FramesUntil(game, OuterSceneType::kMainGame));
     CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
-    week = data.GetInt(171);
-    money = data.GetInt(2337);
-    relation = data.GetInt(2365);
+    week = data.GetInt(pd::kWeek);
+    money = data.GetInt(pd::kMoney);
+    relation = data.GetInt(pd::kFriendExperience);
   });
   EXPECT_EQ(memo, "二週目");
   EXPECT_TRUE(thumbnailShown);
@@ -472,7 +472,7 @@ TEST(SaveLoadScreen, MemosShowOnThePagesThatComeIntoView) {
   ASSERT_EQ(screen->GetPageState(3), CSaveLoadScene::kShown);
   EXPECT_EQ(screen->GetMemoBox(13).GetText(), "四ページ目");
   EXPECT_EQ(screen->GetMemoBox(13).GetPosition().x, 20);
-  EXPECT_EQ(screen->GetSlot(13).GetPlayData()->GetInt(2337), 20);
+  EXPECT_EQ(screen->GetSlot(13).GetPlayData()->GetInt(pd::kMoney), 20);
 
   screen->ShowPage(8);
   EXPECT_EQ(screen->GetMemoBox(35).GetText(), "九ページ目");
@@ -485,7 +485,7 @@ TEST(SaveLoadScreen, MemosShowOnThePagesThatComeIntoView) {
   CSaveData back;
   ASSERT_TRUE(back.Load("save\\save36.sav"));
   EXPECT_EQ(back.m_Memo, "書き換えたメモ");
-  EXPECT_EQ(back.GetPlayData()->GetInt(2337), 30);
+  EXPECT_EQ(back.GetPlayData()->GetInt(pd::kMoney), 30);
 }
 
 }  // namespace
@@ -565,13 +565,13 @@ TEST(SaveLoadScreen, ASaveAndItsPictureStayOneAcrossAKillBetweenThem) {
     SaveLoadHost h(OuterSceneType::kSave);
     CSaveLoadScene* screen = h.Screen();
     ASSERT_NE(screen, nullptr);
-    h.host.PlayData().SetInt(2337, 100);
+    h.host.PlayData().SetInt(pd::kMoney, 100);
     ASSERT_TRUE(screen->WriteSlot(0));
     screen->GetSlot(0).m_Memo = "あとで書いたメモ";
     ASSERT_TRUE(screen->ResaveSlot(0));
     firstSave = ReadBytes(save);
     firstPicture = ReadBytes(picture);
-    h.host.PlayData().SetInt(2337, 200);
+    h.host.PlayData().SetInt(pd::kMoney, 200);
     ASSERT_TRUE(screen->WriteSlot(0));
   }
   ASSERT_NE(ReadBytes(picture), firstPicture);

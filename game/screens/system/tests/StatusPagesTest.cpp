@@ -56,10 +56,10 @@ TEST(PlayerStatus, RelationshipStageFallsThroughItsRules) {
 TEST(PlayerStatus, FiguresFromThePlayData) {
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
-  data.SetInt(2346, 400);
+  data.SetInt(pd::kJobValue, 400);
   EXPECT_EQ(ReadPlayerStatus(data).abilityLevel, 5);
   EXPECT_EQ(ReadPlayerStatus(data).abilityProgress, 0);
-  data.SetInt(2346, 399);
+  data.SetInt(pd::kJobValue, 399);
   EXPECT_EQ(ReadPlayerStatus(data).abilityLevel, 4);
   EXPECT_EQ(ReadPlayerStatus(data).abilityProgress, 99);
 
@@ -67,27 +67,27 @@ TEST(PlayerStatus, FiguresFromThePlayData) {
     int done, pay, left;
   } jobs[] = {{0, 90, 20}, {19, 90, 1}, {20, 120, 20}, {109, 180, 1}, {149, 210, 1}, {150, 240, 0}, {400, 240, 0}};
   for (const Jobs& j : jobs) {
-    data.SetInt(2331, j.done);
+    data.SetInt(pd::kPartTimeJobs, j.done);
     EXPECT_EQ(ReadPlayerStatus(data).pay, j.pay) << j.done;
     EXPECT_EQ(ReadPlayerStatus(data).jobsLeft, j.left) << j.done;
   }
 
-  data.SetInt(2344, 600);  // rank 3
-  data.SetInt(2365 + 2, 700);
-  data.SetInt(2369 + 2, 100);
+  data.SetInt(pd::kRankPoints, 600);  // rank 3
+  data.SetInt(pd::kFriendExperience + 2, 700);
+  data.SetInt(pd::kFriendRating + 2, 100);
   const PlayerStatusFigures f = ReadPlayerStatus(data);
   EXPECT_EQ(f.rank, 3);
   EXPECT_EQ(f.friends[2].stage, 3);
   EXPECT_EQ(f.friends[2].level, 7);
   EXPECT_EQ(f.friends[2].remainder, 0);
-  data.SetInt(2344, 2600);
+  data.SetInt(pd::kRankPoints, 2600);
   EXPECT_EQ(ReadPlayerStatus(data).friends[2].stage, 4) << "rank 5 but no friend flag";
 }
 
 TEST(HeroineStatus, FiguresFromThePlayData) {
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
-  data.SetInt(2184, 1234);
+  data.SetInt(pd::kHouseworkCounts, 1234);
   data.SetInt(2228, 600);
   data.SetInt(2229, 300);
   HeroineStatusFigures f = ReadHeroineStatus(data);
@@ -98,16 +98,16 @@ TEST(HeroineStatus, FiguresFromThePlayData) {
   EXPECT_FALSE(f.available[21]);
 
   const int food = f.requiredFood;
-  data.SetInt(2373, 6);
+  data.SetInt(pd::kHappening, 6);
   f = ReadHeroineStatus(data);
   EXPECT_EQ(f.requiredFood, food * 2) << "the happening of kind 6 doubles the food";
   EXPECT_EQ(f.conditionCell, 11) << "kind 6 keeps the fullness picture";
   for (auto [kind, cell] : {std::pair{3, 6}, {4, 7}, {7, 8}, {8, 10}}) {
-    data.SetInt(2373, kind);
+    data.SetInt(pd::kHappening, kind);
     EXPECT_EQ(ReadHeroineStatus(data).conditionCell, cell) << kind;
   }
-  data.SetInt(2373, 0);
-  data.SetInt(67, 81);
+  data.SetInt(pd::kHappening, 0);
+  data.SetInt(pd::kFullness, 81);
   EXPECT_EQ(ReadHeroineStatus(data).conditionCell, 15);
 
   EXPECT_EQ(SliderKnobX(0, 0, 16), 728 - 8) << "personality 0 stands at the right end";
@@ -142,9 +142,9 @@ TEST(StatusPages, PageOneDrawsItsNumbersInTheirPlaces) {
   std::vector<uint32_t> seen, expected;
   gametest::RunWithGame([&](CGameMain& game) {
     CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
-    data.SetInt(2346, 399);
-    data.SetInt(2337, 0);
-    data.SetInt(2331, 150);
+    data.SetInt(pd::kJobValue, 399);
+    data.SetInt(pd::kMoney, 0);
+    data.SetInt(pd::kPartTimeJobs, 150);
     game.ChangeScene(OuterSceneType::kPlayerStatus, kNoTransition);
     gametest::Frame(game);
     gametest::Frame(game);
@@ -152,7 +152,7 @@ TEST(StatusPages, PageOneDrawsItsNumbersInTheirPlaces) {
             CellAt(game, 394, 438), CellAt(game, 371, 273)};
     const uint32_t background = CellAt(game, 347, 435);
     EXPECT_NE(background, sampledata::SystemCellColour(0)) << "money 0 has no tens";
-    data.SetInt(2337, 9999999);
+    data.SetInt(pd::kMoney, 9999999);
     gametest::Frame(game);
     seen.push_back(CellAt(game, 228, 431));
   });
@@ -170,8 +170,8 @@ TEST(StatusPages, PageTwoTabsCountersLocksAndKnob) {
   uint32_t knobCentre = 0, knobCorner = 0, besideKnob = 0;
   gametest::RunWithGame([&](CGameMain& game) {
     CPlayData& data = *game.GetMainGameScreen()->GetPlayData();
-    data.SetInt(2184, 1234);
-    data.SetInt(2172, 0);
+    data.SetInt(pd::kHouseworkCounts, 1234);
+    data.SetInt(pd::kPersonality, 0);
     game.ChangeScene(OuterSceneType::kHeroineStatus, kNoTransition);
     gametest::Frame(game);
     gametest::Frame(game);

@@ -396,11 +396,11 @@ TEST(PlayData, NumberedInts) {
                                           {18, 18}, {21, 21}, {24, 24}, {48, 48}, {58, 58}, {59, 0}};
   for (auto [n, value] : expected) EXPECT_EQ(play.GetInt(n), value) << n;
   EXPECT_EQ(play.GetInt(59 + 2278), 160);  // money, as the screens number it
-  play.SetInt(2180, 33);
+  play.SetInt(pd::kStamina, 33);
   EXPECT_EQ(play.params.m_Stamina, 33);
-  play.SetInt(2373, 6);
+  play.SetInt(pd::kHappening, 6);
   EXPECT_EQ(play.params.m_HappeningKind, 6);
-  play.SetInt(14, 0x101);
+  play.SetInt(pd::kEventRunning, 0x101);
   EXPECT_EQ(play.eventRunning, 1);
   play.SetInt(7, 5);  // inside the string
   EXPECT_EQ(play.choicePicture, "x");

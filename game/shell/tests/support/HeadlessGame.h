@@ -9,7 +9,7 @@
 //
 //   testsupport::TempDir dir;                      // the game's folder: save\ goes there
 //   CHeadlessGame host;
-//   host.Params().Set(104, 0, 500);
+//   host.Params().Set(pkey::kMoney, 500);
 //   host.Game().ChangeScene(OuterSceneType::kStartGame, kNoTransition);
 //   host.Step(3);
 //   EXPECT_EQ(host.CurrentScene(), ToSceneId(OuterSceneType::kMainGame));

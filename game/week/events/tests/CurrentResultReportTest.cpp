@@ -1,6 +1,7 @@
 // The report the talk scene asks the game for: the main game screen's play data and the event
 // the screen runs or names.
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <string>
 
@@ -15,10 +16,10 @@ TEST(CurrentResultReport, IsTheNamedEventsReportOverTheGamesPlayData) {
   testsupport::TempDir dir;
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
-  data.SetInt(2340, 9990);
-  data.SetInt(2347, 20);
-  data.SetInt(CEventRunner::kPdCategory, 6);
-  data.SetInt(CEventRunner::kPdNumber, 2);
+  data.SetInt(pd::kWorkAmount, 9990);
+  data.SetInt(pd::kWorkGain, 20);
+  data.SetInt(pd::kEventCategory, 6);
+  data.SetInt(pd::kEventNumber, 2);
   const std::string script = "scr\\x\\y.txt";
   const std::string expected = BuildResultReport(data, nullptr, script).text;
   ASSERT_FALSE(expected.empty());
@@ -26,9 +27,9 @@ TEST(CurrentResultReport, IsTheNamedEventsReportOverTheGamesPlayData) {
   EXPECT_EQ(CurrentResultReport(nullptr, nullptr, script).text, "");
 
   // The record named gives the set-flag lines, whatever the play data says runs.
-  data.SetInt(CEventRunner::kPdCategory, 23);
-  data.SetInt(CEventRunner::kPdNumber, 0);
-  data.SetInt(CEventRunner::kPdEventRunning, 0);
+  data.SetInt(pd::kEventCategory, 23);
+  data.SetInt(pd::kEventNumber, 0);
+  data.SetInt(pd::kEventRunning, 0);
   EventRecord named;
   named.category = 23;
   named.setFlags.push_back(CEventTable::_SetEventSetFlag("[106-13]+=7"));

@@ -112,7 +112,7 @@ TEST_F(EventRunner, ASelectOpensTheMenuAndStartsTheChosenAnswer) {
   EXPECT_EQ(data.choicePicture, "obj\\selection\\yes.bmp");
   EndScript(false);  // the menu is still open
   EXPECT_EQ(Pd(3), 1);
-  data.SetInt(13, 1);
+  data.SetInt(pd::kChoiceResult, 1);
   EndScript(true);
   EXPECT_EQ(Pd(3), 3);
   EXPECT_EQ(Pd(15), 0);
@@ -126,7 +126,7 @@ TEST_F(EventRunner, AnAnswerOutsideTheListEndsTheEvent) {
     LogCapture log;
     ASSERT_TRUE(runner.StartEvent(5, 0));
     EndScript();
-    data.SetInt(13, answer);
+    data.SetInt(pd::kChoiceResult, answer);
     EndScript(true);
     EXPECT_EQ(runner.GetCurrent(), nullptr) << answer;
     EXPECT_EQ(Pd(14), 0);
@@ -138,17 +138,17 @@ TEST_F(EventRunner, TheLetterAddsItsLevelAndMovesTheCounters) {
   Load("l,1,23,1,0,l,a,,,,,,,,2\n"
        "m,2,23,1,0,l,b,,,,,,,,4\n");
   data.params.m_SelfSufficiency = 199;
-  data.params.SetInt(9, 4);
-  data.params.SetInt(10, 6);
+  data.params.SetInt(pd::ParamInt(pd::kLetterCounter1), 4);
+  data.params.SetInt(pd::ParamInt(pd::kLetterCounter2), 6);
   ASSERT_TRUE(runner.StartEventInContext(1, 23, 1));
   const_cast<EventRecord*>(runner.GetCurrent())->letterLevel = 3;
   EndScript();
   EXPECT_EQ(data.params.Get(100, 12), 200);
-  EXPECT_EQ(data.params.GetInt(9), 0);  // group 2 clears both counters
-  EXPECT_EQ(data.params.GetInt(10), 0);
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter1)), 0);  // group 2 clears both counters
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter2)), 0);
   ASSERT_TRUE(runner.StartEventInContext(2, 23, 1));
   EndScript();
-  EXPECT_EQ(data.params.GetInt(10), 1);
+  EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter2)), 1);
   int32_t last = 0;
   EXPECT_TRUE(data.params.GetLastEvent(23, 1, &last));
   EXPECT_EQ(last, 2);
@@ -170,31 +170,31 @@ TEST_F(EventRunner, RestoringASaveFindsTheEventAndChecksTheMenu) {
   Load("q,1,5,0,0,c,q,,,,,select,yes,2\n"
        ",,,,,,,,,,,,no,3\n"
        "p,4,5,1,0,c,p\n");
-  data.SetInt(14, 1);
-  data.SetInt(3, 1);
-  data.SetInt(15, 1);
-  data.SetInt(4, 1);
-  data.SetInt(12, 2);
+  data.SetInt(pd::kEventRunning, 1);
+  data.SetInt(pd::kEventId, 1);
+  data.SetInt(pd::kEventPhase, 1);
+  data.SetInt(pd::kChoiceOpen, 1);
+  data.SetInt(pd::kChoiceCount, 2);
   EXPECT_TRUE(runner.RestoreCurrent());
   EXPECT_EQ(runner.GetCurrent(), table.FindById(1));
   {
     LogCapture log;
-    data.SetInt(12, 9);  // a damaged count is brought back to the event's answers
+    data.SetInt(pd::kChoiceCount, 9);  // a damaged count is brought back to the event's answers
     EXPECT_TRUE(runner.RestoreCurrent());
     EXPECT_EQ(Pd(12), 2);
     EXPECT_EQ(log.CountFrom("CEventRunner"), 1u);
   }
   {
     LogCapture log;
-    data.SetInt(3, 4);  // the menu open over an event without answers: it ends
+    data.SetInt(pd::kEventId, 4);  // the menu open over an event without answers: it ends
     EXPECT_FALSE(runner.RestoreCurrent());
     EXPECT_EQ(runner.GetCurrent(), nullptr);
     EXPECT_EQ(Pd(14), 0);
     EXPECT_EQ(Pd(4), 0);
     EXPECT_EQ(log.CountFrom("CEventRunner"), 1u);
   }
-  data.SetInt(14, 1);
-  data.SetInt(3, 77);  // an id the table does not hold
+  data.SetInt(pd::kEventRunning, 1);
+  data.SetInt(pd::kEventId, 77);  // an id the table does not hold
   EXPECT_FALSE(runner.RestoreCurrent());
   EXPECT_EQ(runner.GetCurrent(), nullptr);
   EXPECT_EQ(Pd(14), 0);

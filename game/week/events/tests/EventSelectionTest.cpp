@@ -110,16 +110,16 @@ TEST_F(EventSelection, FriendEventsGoToTheLeadingFriend) {
   // Kinds 2 and 4: friends 0 and 2.
   Load("s,1,5,0,2,f,s\n"
        "t,2,5,0,4,f,t\n");
-  params.SetInt(2302 + 0, 3);  // first values
-  params.SetInt(2302 + 2, 4);
+  params.SetInt(pd::ParamInt(pd::kFriendValue) + 0, 3);  // first values
+  params.SetInt(pd::ParamInt(pd::kFriendValue) + 2, 4);
   EXPECT_EQ(Picks(table, params, 5, 0, 20), (std::map<int, int>{{2, 20}}));
-  params.SetInt(2302 + 0, 4);  // tie: relation decides
-  params.SetInt(2306 + 0, 10);
+  params.SetInt(pd::ParamInt(pd::kFriendValue) + 0, 4);  // tie: relation decides
+  params.SetInt(pd::ParamInt(pd::kFriendExperience) + 0, 10);
   EXPECT_EQ(Picks(table, params, 5, 0, 20), (std::map<int, int>{{1, 20}}));
-  params.SetInt(2306 + 2, 10);  // tie again: rating decides
-  params.SetInt(2310 + 2, 1);
+  params.SetInt(pd::ParamInt(pd::kFriendExperience) + 2, 10);  // tie again: rating decides
+  params.SetInt(pd::ParamInt(pd::kFriendRating) + 2, 1);
   EXPECT_EQ(Picks(table, params, 5, 0, 20), (std::map<int, int>{{2, 20}}));
-  params.SetInt(2310 + 0, 1);  // all equal: at random
+  params.SetInt(pd::ParamInt(pd::kFriendRating) + 0, 1);  // all equal: at random
   const std::map<int, int> both = Picks(table, params, 5, 0, 200);
   EXPECT_EQ(both.size(), 2u);
 }
@@ -130,7 +130,7 @@ TEST_F(EventSelection, CompanionEventsGoToTheStrictlyLargestCompanion) {
        "c,3,5,0,13,f,c\n");
   params.SetInt(2156, 9);
   EXPECT_EQ(Picks(table, params, 5, 0, 20), (std::map<int, int>{{2, 20}}));
-  params.SetInt(2155, 9);  // a tie for the top: all three kinds stay
+  params.SetInt(pd::ParamInt(pd::kCompanionOutings), 9);  // a tie for the top: all three kinds stay
   EXPECT_EQ(Picks(table, params, 5, 0, 300).size(), 3u);
 }
 
@@ -139,7 +139,7 @@ TEST(PickLeadingFriend, FlagsAndTies) {
   SeedLeadingFriendRandom(1);
   EXPECT_EQ(PickLeadingFriend(params, {false, false, false, false}), -1);
   EXPECT_EQ(PickLeadingFriend(params, {false, false, true, false}), 2);
-  params.SetInt(2302 + 3, 1);
+  params.SetInt(pd::ParamInt(pd::kFriendValue) + 3, 1);
   EXPECT_EQ(PickLeadingFriend(params, {true, false, false, true}), 3);
   EXPECT_EQ(PickLeadingFriend(params, {true, true, false, false}) >= 0, true);
   std::set<int> seen;
@@ -169,16 +169,17 @@ class LetterSelection : public EventSelection {
  protected:
   // Heroine values that make every roll succeed (or fail).
   void Succeed() {
-    params.SetInt(8, 400);
-    params.SetInt(2114, 100);
-    params.SetInt(2115, 100);
+    params.SetInt(pd::ParamInt(pd::kFullness), 400);
+    params.SetInt(pd::ParamInt(pd::kSecondTrait), 100);
+    params.SetInt(pd::ParamInt(pd::kMood), 100);
   }
   void Fail() {
-    params.SetInt(8, 0);
-    params.SetInt(2114, 0);
-    params.SetInt(2115, 0);
+    params.SetInt(pd::ParamInt(pd::kFullness), 0);
+    params.SetInt(pd::ParamInt(pd::kSecondTrait), 0);
+    params.SetInt(pd::ParamInt(pd::kMood), 0);
   }
-  int Outcome(int k) { return params.GetInt(2 + k); }  // success, active, level, help, topic, favourite
+  // success, active, level, help, topic, favourite
+  int Outcome(int k) { return params.GetInt(pd::ParamInt(pd::kLetterOutcome) + k); }
 };
 
 TEST_F(LetterSelection, AFixedLetterWinsUnlessTheSecondLetterFlagIsSet) {
@@ -188,10 +189,10 @@ TEST_F(LetterSelection, AFixedLetterWinsUnlessTheSecondLetterFlagIsSet) {
        "fail,4,23,1,0,l,fail,,,,,,,,1\n"
        "fail4,5,23,1,0,l,fail4,,,,,,,,4\n");
   Succeed();
-  params.SetInt(2 + 2, 77);  // the outcome is not written on this path
+  params.SetInt(pd::ParamInt(pd::kLetterOutcome) + 2, 77);  // the outcome is not written on this path
   EXPECT_EQ(Pick(23, 1), 1);
   EXPECT_EQ(Outcome(2), 77);
-  params.SetInt(1, 1);
+  params.SetInt(pd::ParamInt(pd::kSecondLetter), 1);
   for (int i = 0; i < 30; ++i) {
     const int id = Pick(23, 1);
     EXPECT_NE(id, 1);
@@ -206,7 +207,7 @@ TEST_F(LetterSelection, WithoutCompanionsTopicIsFourAndOnlyTopicsZeroAndFivePass
        "t5,2,23,1,0,l,b,,,,,,,,2,0,5\n"
        "t1,3,23,1,0,l,c,,,,,,,,2,0,1\n"
        "t4,4,23,1,0,l,d,,,,,,,,2,0,4\n");
-  params.SetInt(1, 1);
+  params.SetInt(pd::ParamInt(pd::kSecondLetter), 1);
   Succeed();
   std::set<int> ids;
   for (int i = 0; i < 60; ++i) {
@@ -224,7 +225,7 @@ TEST_F(LetterSelection, AFailedLetterTakesGroupOneOrFourOrTheFallback) {
        "g4,2,23,1,0,l,b,,,,,,,,4,2,3\n"
        "g3,3,23,1,0,l,c,,,,,,,,3,0,5\n"
        "g2,4,23,1,0,l,d,,,,,,,,2\n");
-  params.SetInt(1, 1);
+  params.SetInt(pd::ParamInt(pd::kSecondLetter), 1);
   Fail();
   std::set<int> ids;
   for (int i = 0; i < 60; ++i) {
@@ -249,12 +250,12 @@ TEST_F(LetterSelection, ThreeCompanionsHelpAndTheirTopicLeads) {
   Load("all,1,23,1,0,l,a,,,,,,,,2,0,4\n"
        "none,2,23,1,0,l,b,,,,,,,,2,0,5\n"
        "first,3,23,1,0,l,c,,,,,,,,2,0,1\n");
-  params.SetInt(1, 1);
+  params.SetInt(pd::ParamInt(pd::kSecondLetter), 1);
   Succeed();
   for (int i = 0; i < 3; ++i) params.Set(132, 25 + i, 1);
   // Companion values far above the draws: J (their mean) is never the top, companion 0 always is
   // when it leads by more than a draw's range.
-  params.SetInt(2155, 300);
+  params.SetInt(pd::ParamInt(pd::kCompanionOutings), 300);
   params.SetInt(2156, 100);
   params.SetInt(2157, 100);
   for (int i = 0; i < 30; ++i) {

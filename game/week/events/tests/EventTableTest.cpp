@@ -149,7 +149,7 @@ TEST(EventSetFlag, ConstantLeftSideIsSkippedAndLimitsOfTheKeyApply) {
   CEventTable::ApplySetFlags(params, {CEventTable::_SetEventSetFlag("[1-1]*=3"), CEventTable::_SetEventSetFlag("[1-1]-1"),
                                       CEventTable::_SetEventSetFlag("[104-0]-500")});
   EXPECT_EQ(params.Get(1, 1), 14);
-  EXPECT_EQ(params.Get(104, 0), 0);
+  EXPECT_EQ(params.Get(pkey::kMoney), 0);
   // A read-only key is not written.
   CEventTable::ApplySetFlags(params, {CEventTable::_SetEventSetFlag("[104-5]=9")});
   EXPECT_EQ(params.Get(104, 5), 2);

@@ -13,8 +13,8 @@ namespace {
 class ResultReport : public ::testing::Test {
  protected:
   void Event(int category, int number) {
-    data.SetInt(16, category);
-    data.SetInt(17, number);
+    data.SetInt(pd::kEventCategory, category);
+    data.SetInt(pd::kEventNumber, number);
   }
   std::string Text(const EventRecord* running = nullptr, const std::string& script = "scr\\x\\y.txt") {
     return BuildResultReport(data, running, script).text;
@@ -31,8 +31,8 @@ TEST_F(ResultReport, TheShopOpeningScriptHasItsOwnText) {
 }
 
 TEST_F(ResultReport, WorkAndTraining) {
-  data.SetInt(2340, 9990);
-  data.SetInt(2347, 20);
+  data.SetInt(pd::kWorkAmount, 9990);
+  data.SetInt(pd::kWorkGain, 20);
   Event(6, 0);
   EXPECT_EQ(Text(), "今月の仕事量が 9999 (+20) になりました。");
   Event(6, 2);
@@ -41,7 +41,7 @@ TEST_F(ResultReport, WorkAndTraining) {
   EXPECT_EQ(Text(), "");
 
   data.params.m_JobValue = 190;  // PD 2346
-  data.SetInt(2356, 20);
+  data.SetInt(pd::kTrainingGain, 20);
   Event(15, 0);
   EXPECT_EQ(Text(), "ネリクの能力値が 110 (+20) になりました。\nネリクの仕事能力が Ｂ になりました。");
   Event(15, 4);
@@ -53,7 +53,7 @@ TEST_F(ResultReport, WorkAndTraining) {
   Event(15, 0);
   EXPECT_EQ(Text(), "ネリクの能力値が 110 (+20) になりました。");
   data.params.m_JobValue = -1000;  // no lower bound: a level below 1 has no letter either
-  data.SetInt(2356, 200);
+  data.SetInt(pd::kTrainingGain, 200);
   EXPECT_EQ(Text(), "ネリクの能力値が 200 (+200) になりました。");
   Event(15, 6);
   EXPECT_EQ(Text(), "");
@@ -61,18 +61,18 @@ TEST_F(ResultReport, WorkAndTraining) {
 
 TEST_F(ResultReport, TimeWithAFriend) {
   data.params.m_Experience[1] = 95;
-  data.SetInt(2348 + 1, 10);
+  data.SetInt(pd::kExperienceGain + 1, 10);
   Event(7, 2);
   EXPECT_EQ(Text(), "ロミカとの交流値が 5 (+10) になりました。\nロミカとの交流レベルが 1 になりました。"
                     "\nロミカとの親密度が友人になりました。");
   // Number 0 wraps round to friend 3 rather than reading before the table.
   data.params.m_Experience[3] = 10;
-  data.SetInt(2348 + 3, 5);
+  data.SetInt(pd::kExperienceGain + 3, 5);
   Event(7, 0);
   EXPECT_EQ(Text(), "ヨルネとの交流値が 15 (+5) になりました。");
   // A new level that also changes the grade: level 2 with a rank below 3 is 2 (親友).
   data.params.m_Experience[0] = 190;
-  data.SetInt(2348, 15);
+  data.SetInt(pd::kExperienceGain, 15);
   Event(7, 5);
   EXPECT_EQ(Text(), "サフィラとの交流値が 5 (+15) になりました。\nサフィラとの交流レベルが 2 になりました。\nサフィラとの親密度が親友になりました。");
 }
@@ -89,14 +89,14 @@ TEST_F(ResultReport, VisitsJobsMealsAndLetters) {
                         {5, "ティエルはネリクに対し非常に感謝している"},
                         {6, ""}};
   for (const Case& c : cases) {
-    data.SetInt(2352 + 2, c.result);
+    data.SetInt(pd::kRatingGain + 2, c.result);
     EXPECT_EQ(Text(), c.text) << c.result;
   }
   Event(11, 0);
   EXPECT_EQ(Text(), "");
 
-  data.SetInt(2357, 90);
-  data.SetInt(2358, -6);
+  data.SetInt(pd::kJobPay, 90);
+  data.SetInt(pd::kJobPenalty, -6);
   Event(17, 0);
   EXPECT_EQ(Text(), "今回のバイト代 90 を受け取りました。\n屋敷の仕事をサボった為、評価が 6 低下しました。");
   Event(17, 1);
@@ -105,25 +105,25 @@ TEST_F(ResultReport, VisitsJobsMealsAndLetters) {
   data.params.m_PartTimeJobs = 19;
   EXPECT_EQ(Text(), "ネリクのバイト代が、次回から 120 に上がります。");
 
-  data.SetInt(2359, 30);
+  data.SetInt(pd::kMealRestore, 30);
   data.params.m_ActionPoints = 290;
   Event(18, 2);
   EXPECT_EQ(Text(), "今回の食事で体力が 30 (300) 回復しました。");
 
   data.params.m_Mood = 30;
-  data.SetInt(2300, 10);
+  data.SetInt(pd::kPendingMood, 10);
   Event(21, 0);
   EXPECT_EQ(Text(), "今回の手紙でミオナの心境が 10 (感謝) 安定しました。");
-  data.SetInt(2300, 9);
+  data.SetInt(pd::kPendingMood, 9);
   EXPECT_EQ(Text(), "今回の手紙でミオナの心境が 9 (不満) 安定しました。");
 }
 
 TEST_F(ResultReport, HomeActionsShowTraitsAbilitiesAndGrowth) {
   data.params.m_Personality = 48;
-  data.SetInt(2298, 3);                               // towards active: 51
-  data.SetInt(2301 + 1, std::bit_cast<int32_t>(2.5f));  // sport
-  data.SetInt(2301 + 2, std::bit_cast<int32_t>(0.2f));  // art: no whole step
-  data.SetInt(2301 + 0, std::bit_cast<int32_t>(-1.0f)); // reading
+  data.SetInt(pd::kPendingResult, 3);                               // towards active: 51
+  data.SetInt(pd::kPendingAbilityGains + 1, std::bit_cast<int32_t>(2.5f));  // sport
+  data.SetInt(pd::kPendingAbilityGains + 2, std::bit_cast<int32_t>(0.2f));  // art: no whole step
+  data.SetInt(pd::kPendingAbilityGains + 0, std::bit_cast<int32_t>(-1.0f)); // reading
   data.params.m_ReadingBase = 10.0f;
   data.params.m_Growth = 200;
   Event(41, 0);
@@ -136,14 +136,14 @@ TEST_F(ResultReport, HomeActionsShowTraitsAbilitiesAndGrowth) {
             "\nミオナの成長が 200 (+1) になりました。");
   Event(28, 18);
   EXPECT_EQ(Text(), "");
-  data.SetInt(2298, -2);
+  data.SetInt(pd::kPendingResult, -2);
   data.SetInt(2305, std::bit_cast<int32_t>(1.0f));
   data.params.m_Growth = 10;
   Event(26, 0);
   EXPECT_EQ(Text(), "ミオナの性格が 大人しい (大人しい+2) になりました。\nミオナの家事能力値が 1 (+1) になりました。"
                     "\nミオナの成長が 11 (+1) になりました。");
   data.params.m_Mood = 15;
-  data.SetInt(2300, 4);
+  data.SetInt(pd::kPendingMood, 4);
   Event(46, 0);
   EXPECT_EQ(Text(), "ミオナの性格が 大人しい (大人しい+2) になりました。\nミオナはあなたに不満の気持ちを抱いています。"
                     "\nミオナの家事能力値が 1 (+1) になりました。\nミオナの成長が 11 (+1) になりました。");
@@ -178,9 +178,9 @@ TEST_F(ResultReport, LetterLinesThenSetFlagLines) {
   letter.letterGroup = 2;
   letter.letterLevel = 3;
   Event(23, 1);
-  data.SetInt(66, 1);
-  data.SetInt(64, 1);
-  data.SetInt(65, 3);
+  data.SetInt(pd::kLetterFavourite, 1);
+  data.SetInt(pd::kLetterHelp, 1);
+  data.SetInt(pd::kLetterTopic, 3);
   data.params.m_SelfSufficiency = 199;
   EXPECT_EQ(Text(&letter),
             "ミオナの得意な仕事だったので、自給自足が 2 上昇しました。"

@@ -16,7 +16,7 @@ constexpr int kChosenInt = 13;
 void Prepare(flowtest::FakeHost& host, int choices) {
   host.data.choiceOpen = 1;
   host.data.choicePicture = sampledata::ChoiceSheetPath(choices);
-  host.data.SetInt(12, choices);
+  host.data.SetInt(pd::kChoiceCount, choices);
   host.data.SetInt(kChosenInt, -1);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ChoiceMenuTest, ACountOutsideOneToFiveIsKeptInRangeWithALogLine) {
     SCOPED_TRACE(c.stored);
     log_.lines.clear();
     host_.data.choicePicture = sampledata::ChoiceSheetPath(5);
-    host_.data.SetInt(12, c.stored);
+    host_.data.SetInt(pd::kChoiceCount, c.stored);
     menu_.Open();
     EXPECT_EQ(log_.CountFrom("CChoiceMenu"), 1u);
     for (int i = 0; i < CChoiceMenu::kMaxChoices; ++i)
@@ -203,7 +203,7 @@ TEST_F(ChoiceMenuTest, ACountOutsideOneToFiveIsKeptInRangeWithALogLine) {
 
 TEST_F(ChoiceMenuTest, AMissingSheetIsLoggedAndLeavesNoButtons) {
   host_.data.choicePicture = "obj\\selection\\none.bmp";
-  host_.data.SetInt(12, 2);
+  host_.data.SetInt(pd::kChoiceCount, 2);
   menu_.Open();
   EXPECT_TRUE(log_.Has("CChoiceMenu::Open() obj\\selection\\none.bmp cannot be read"));
   EXPECT_FALSE(menu_.GetButton(0).IsCreated());
@@ -212,7 +212,7 @@ TEST_F(ChoiceMenuTest, AMissingSheetIsLoggedAndLeavesNoButtons) {
 
 TEST_F(ChoiceMenuTest, ANameWithoutFolderOrExtensionFindsItsSheet) {
   host_.data.choicePicture = "SEL_003";
-  host_.data.SetInt(12, 3);
+  host_.data.SetInt(pd::kChoiceCount, 3);
   menu_.Open();
   EXPECT_EQ(log_.CountFrom("CChoiceMenu"), 0u);
   EXPECT_TRUE(menu_.GetButton(2).IsCreated());

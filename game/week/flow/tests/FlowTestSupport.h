@@ -59,9 +59,9 @@ class FakeHost : public IFlowHost {
     return n;
   }
   void Calendar(int year, int month, int week) {
-    data.SetInt(169, year);
-    data.SetInt(170, month);
-    data.SetInt(171, week);
+    data.SetInt(pd::kYear, year);
+    data.SetInt(pd::kMonth, month);
+    data.SetInt(pd::kWeek, week);
   }
 
   CPlayData data;

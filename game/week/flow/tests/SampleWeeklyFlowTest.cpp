@@ -50,17 +50,17 @@ TEST_F(SampleWeeklyFlow, TheSampleYearEndsAfterThreeSettlementsWithoutAGameOver)
   CWeeklyFlow flow;
   std::vector<int> settled;
   std::set<std::string> scripts;
-  for (int i = 0; i < 2000 && host_.PlayData().GetInt(2) != CWeeklyFlow::kEnded; ++i) {
-    const int state = host_.PlayData().GetInt(2);
+  for (int i = 0; i < 2000 && host_.PlayData().GetInt(pd::kFlowState) != CWeeklyFlow::kEnded; ++i) {
+    const int state = host_.PlayData().GetInt(pd::kFlowState);
     if (state == CWeeklyFlow::kSettlement) {
       host_.Params().m_Ints[7] = 80;
-      settled.push_back(host_.Params().Get(109, 1));
+      settled.push_back(host_.Params().Get(pkey::kMonth));
     }
     ASSERT_NE(state, CWeeklyFlow::kGameOver);
     flow.Update(screen_);
     for (int k = 0; k < 2; ++k) screen_.Step();
   }
-  EXPECT_EQ(host_.PlayData().GetInt(2), CWeeklyFlow::kEnded);
+  EXPECT_EQ(host_.PlayData().GetInt(pd::kFlowState), CWeeklyFlow::kEnded);
   EXPECT_EQ(settled, (std::vector<int>{4, 5, 6}));
   for (const std::string& s : screen_.scripts) scripts.insert(s);
   for (const char* expected : {"scr\\category_000\\sc_000_002.txt", "scr\\category_000\\sc_000_001.txt",
@@ -68,7 +68,7 @@ TEST_F(SampleWeeklyFlow, TheSampleYearEndsAfterThreeSettlementsWithoutAGameOver)
                                "scr\\category_060\\sc_060_000.txt", "scr\\category_053\\sc_053_000.txt",
                                "scr\\category_051\\sc_051_000.txt", "scr\\category_051\\sc_051_001.txt"})
     EXPECT_TRUE(scripts.count(expected)) << expected;
-  EXPECT_EQ(host_.Params().Get(109, 1), 6) << "the ending comes at the end of June";
+  EXPECT_EQ(host_.Params().Get(pkey::kMonth), 6) << "the ending comes at the end of June";
 }
 
 }  // namespace

@@ -58,17 +58,17 @@ class WeeklyFlow : public ::testing::Test {
   }
   CPlayData& Data() { return host_.PlayData(); }
   CParamBlock& Params() { return host_.Params(); }
-  int State() { return Data().GetInt(2); }
+  int State() { return Data().GetInt(pd::kFlowState); }
   void SetCalendar(int year, int month, int week) {
-    Params().Set(109, 0, year);
-    Params().Set(109, 1, month);
-    Params().Set(109, 2, week);
+    Params().Set(pkey::kYear, year);
+    Params().Set(pkey::kMonth, month);
+    Params().Set(pkey::kWeek, week);
   }
   // One call of the flow from the state, with nothing recorded before it.
   void Run(int state) {
     screen_.changes.clear();
     screen_.scripts.clear();
-    Data().SetInt(2, state);
+    Data().SetInt(pd::kFlowState, state);
     flow_.Update(screen_);
   }
 
@@ -185,25 +185,25 @@ TEST_F(WeeklyFlow, TheFirstCalendarIsYearOneAprilWeekOne) {
   SetCalendar(7, 9, 3);
   Run(1);
   EXPECT_EQ(State(), 10);
-  EXPECT_EQ(Params().Get(109, 0), 1);
-  EXPECT_EQ(Params().Get(109, 1), 4);
-  EXPECT_EQ(Params().Get(109, 2), 1);
+  EXPECT_EQ(Params().Get(pkey::kYear), 1);
+  EXPECT_EQ(Params().Get(pkey::kMonth), 4);
+  EXPECT_EQ(Params().Get(pkey::kWeek), 1);
 }
 
 TEST_F(WeeklyFlow, TheMonthStartMovesTheHappeningToLastMonthAndCountsMonthsWithoutOne) {
-  Data().SetInt(2373, 3);
-  Data().SetInt(2374, 1);
-  Data().SetInt(2375, 40);
-  Data().SetInt(2376, 20);
-  Data().SetInt(2379, 5);
+  Data().SetInt(pd::kHappening, 3);
+  Data().SetInt(pd::kHappeningResolved, 1);
+  Data().SetInt(pd::kHappeningStolenMoney, 40);
+  Data().SetInt(pd::kHappeningStolenStamina, 20);
+  Data().SetInt(pd::kMonthsWithoutHappening, 5);
   Run(10);
-  EXPECT_EQ(Data().GetInt(2377), 3);
-  EXPECT_EQ(Data().GetInt(2378), 1);
-  EXPECT_EQ(Data().GetInt(2379), 0);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappening), 3);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappeningResolved), 1);
+  EXPECT_EQ(Data().GetInt(pd::kMonthsWithoutHappening), 0);
   for (int k : {2373, 2374, 2375, 2376}) EXPECT_EQ(Data().GetInt(k), 0) << k;
   Run(10);
-  EXPECT_EQ(Data().GetInt(2377), 0);
-  EXPECT_EQ(Data().GetInt(2379), 1);
+  EXPECT_EQ(Data().GetInt(pd::kLastHappening), 0);
+  EXPECT_EQ(Data().GetInt(pd::kMonthsWithoutHappening), 1);
 }
 
 TEST_F(WeeklyFlow, TheDateCardClearsTheYearsCountersInJanuaryAndOneMoreInDecember) {
@@ -217,14 +217,14 @@ TEST_F(WeeklyFlow, TheDateCardClearsTheYearsCountersInJanuaryAndOneMoreInDecembe
     SetCalendar(2, c.month, 1);
     for (int i = 0; i <= 15; ++i) Params().Set(134, i, 9);
     for (int i = 0; i <= 7; ++i) Params().Set(136, i, 9);
-    Params().Set(127, 4, 9);
+    Params().Set(pkey::kYearEndStoryCount, 9);
     Run(11);
-    EXPECT_EQ(Params().Get(134, 0), c.yearCleared ? 0 : 9);
+    EXPECT_EQ(Params().Get(pkey::kYearStoryCounters), c.yearCleared ? 0 : 9);
     EXPECT_EQ(Params().Get(134, 15), c.yearCleared ? 0 : 9);
-    EXPECT_EQ(Params().Get(136, 4), c.yearCleared ? 0 : 9);
+    EXPECT_EQ(Params().Get(pkey::kYearStoryCounters2), c.yearCleared ? 0 : 9);
     EXPECT_EQ(Params().Get(136, 7), c.yearCleared ? 0 : 9);
     EXPECT_EQ(Params().Get(136, 3), 9) << "only 4 to 7";
-    EXPECT_EQ(Params().Get(127, 4), c.decemberCleared ? 0 : 9);
+    EXPECT_EQ(Params().Get(pkey::kYearEndStoryCount), c.decemberCleared ? 0 : 9);
   }
 }
 
@@ -258,14 +258,14 @@ TEST_F(WeeklyFlow, TheSettlementMovesMoodPoorMonthsTheGoodMonthValueAndStamina) 
     SCOPED_TRACE(c.food);
     Data().Reset();
     Params().Set(100, 2, 50);
-    Params().Set(126, 4, 2);
+    Params().Set(pkey::kPoorFoodMonths, 2);
     Params().m_Ints[7] = c.food;
     Run(42);
     EXPECT_EQ(State(), 50);
     EXPECT_EQ(Params().Get(100, 2), c.mood);
-    EXPECT_EQ(Params().Get(126, 4), c.poorMonths);
+    EXPECT_EQ(Params().Get(pkey::kPoorFoodMonths), c.poorMonths);
     EXPECT_EQ(Params().m_PercentBase, c.goodValue);
-    EXPECT_EQ(Params().Get(100, 9), c.stamina);
+    EXPECT_EQ(Params().Get(pkey::kStamina), c.stamina);
   }
   // Kept in their ranges.
   Data().Reset();
@@ -281,21 +281,21 @@ TEST_F(WeeklyFlow, TheSettlementMovesMoodPoorMonthsTheGoodMonthValueAndStamina) 
 
 TEST_F(WeeklyFlow, TheSettlementResetsTheMonthsFlagsAndTheHubsWeeklyFlags) {
   Params().m_Ints[7] = 60;
-  Params().Set(130, 0, 1);
-  Params().Set(126, 21, 1);
-  Params().Set(126, 22, 1);
+  Params().Set(pkey::kEndingGoesOn, 1);
+  Params().Set(pkey::kHappeningCuredThisMonth, 1);
+  Params().Set(pkey::kHomeActionsThisMonth, 1);
   Params().m_Switches[0] = Params().m_Switches[1] = 1;
-  Data().SetInt(2379, 0);
+  Data().SetInt(pd::kMonthsWithoutHappening, 0);
   Run(42);
-  EXPECT_EQ(Params().Get(130, 0), 0);
-  EXPECT_EQ(Params().Get(126, 20), 1) << "last month had a happening";
-  EXPECT_EQ(Params().Get(126, 21), 0);
-  EXPECT_EQ(Params().Get(126, 22), 0);
-  EXPECT_EQ(Data().GetInt(2336), 0);
+  EXPECT_EQ(Params().Get(pkey::kEndingGoesOn), 0);
+  EXPECT_EQ(Params().Get(pkey::kHappenedThisMonth), 1) << "last month had a happening";
+  EXPECT_EQ(Params().Get(pkey::kHappeningCuredThisMonth), 0);
+  EXPECT_EQ(Params().Get(pkey::kHomeActionsThisMonth), 0);
+  EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), 0);
   EXPECT_EQ(Params().m_Switches[0] + Params().m_Switches[1], 0);
-  Data().SetInt(2379, 2);
+  Data().SetInt(pd::kMonthsWithoutHappening, 2);
   Run(42);
-  EXPECT_EQ(Params().Get(126, 20), 0);
+  EXPECT_EQ(Params().Get(pkey::kHappenedThisMonth), 0);
 }
 
 TEST_F(WeeklyFlow, TheSettlementRaisesTheRankCountersUpToTen) {
@@ -304,18 +304,18 @@ TEST_F(WeeklyFlow, TheSettlementRaisesTheRankCountersUpToTen) {
   Params().Set(112, 0, 3);
   Params().Set(112, 1, 10);
   Params().Set(118, 3, 0);
-  ASSERT_EQ(Params().GetInt(370), 3);
-  ASSERT_EQ(Params().GetInt(371), 10);
+  ASSERT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 3);
+  ASSERT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter3)), 10);
   Params().m_TotalPoints = 1200;  // rank 4
   ASSERT_EQ(Params().GetRank(), 4);
   Run(42);
-  EXPECT_EQ(Params().GetInt(370), 4);
+  EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 4);
   EXPECT_EQ(Params().Get(112, 0), 1) << "now above 3";
-  EXPECT_EQ(Params().GetInt(371), 10) << "at most 10";
+  EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter3)), 10) << "at most 10";
   EXPECT_EQ(Params().Get(118, 3), 1);
   Params().m_TotalPoints = 300;  // rank 2: only (118, 3)
   Run(42);
-  EXPECT_EQ(Params().GetInt(370), 4);
+  EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 4);
   EXPECT_EQ(Params().Get(118, 3), 2);
   Params().m_TotalPoints = 0;
   Run(42);
@@ -330,19 +330,19 @@ TEST_F(WeeklyFlow, AVisitorHappeningTakesStaminaButLeavesAtLeastTen) {
   };
   for (const Case& c : {Case{70, 20, 50}, Case{30, 10, 20}, Case{10, 10, 0}, Case{50, 0, 50}, Case{11, 10, 1}}) {
     SCOPED_TRACE(c.food);
-    Data().SetInt(2373, 8);
-    Data().SetInt(2376, -1);
+    Data().SetInt(pd::kHappening, 8);
+    Data().SetInt(pd::kHappeningStolenStamina, -1);
     Params().m_Ints[7] = c.food;
     Run(42);
-    EXPECT_EQ(Params().Get(100, 9), c.stamina);
-    EXPECT_EQ(Data().GetInt(2376), c.taken);
+    EXPECT_EQ(Params().Get(pkey::kStamina), c.stamina);
+    EXPECT_EQ(Data().GetInt(pd::kHappeningStolenStamina), c.taken);
   }
-  Data().SetInt(2373, 7);
-  Data().SetInt(2376, -1);
+  Data().SetInt(pd::kHappening, 7);
+  Data().SetInt(pd::kHappeningStolenStamina, -1);
   Params().m_Ints[7] = 70;
   Run(42);
-  EXPECT_EQ(Params().Get(100, 9), 70);
-  EXPECT_EQ(Data().GetInt(2376), -1) << "another kind takes nothing";
+  EXPECT_EQ(Params().Get(pkey::kStamina), 70);
+  EXPECT_EQ(Data().GetInt(pd::kHappeningStolenStamina), -1) << "another kind takes nothing";
 }
 
 TEST_F(WeeklyFlow, TheFirstWeekOfTheGameHasNoWeeklyEvent) {
@@ -369,7 +369,7 @@ TEST_F(WeeklyFlow, TheWorkHubWeekAddsTheRanksActionPointsUpTo300) {
     Params().m_TotalPoints = c.total;
     Params().m_ActionPoints = c.before;
     Run(70);
-    EXPECT_EQ(Data().GetInt(2339), c.after);
+    EXPECT_EQ(Data().GetInt(pd::kActionPoints), c.after);
   }
 }
 
@@ -384,8 +384,8 @@ TEST_F(WeeklyFlow, TheWeekAdvancesToTheMonthEndAfterTheThirdWeek) {
     Params().m_Switches[0] = Params().m_Switches[1] = 1;
     Run(95);
     EXPECT_EQ(State(), c.next);
-    EXPECT_EQ(Params().Get(109, 2), c.week == 4 ? 1 : c.week + 1);
-    EXPECT_EQ(Data().GetInt(2336), c.next == 50 ? 0 : 257) << "the hub's weekly flags";
+    EXPECT_EQ(Params().Get(pkey::kWeek), c.week == 4 ? 1 : c.week + 1);
+    EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), c.next == 50 ? 0 : 257) << "the hub's weekly flags";
   }
 }
 
@@ -397,17 +397,17 @@ TEST_F(WeeklyFlow, TheCalendarAdvancesAcrossWeeksMonthsAndYears) {
   for (const Case& c : {Case{1, 12, 4, 2, 1, 1}, Case{1, 4, 4, 1, 5, 1}, Case{3, 3, 2, 3, 3, 3}}) {
     SetCalendar(c.year, c.month, c.week);
     Params().AdvanceWeek();
-    EXPECT_EQ(Params().Get(109, 0), c.nextYear);
-    EXPECT_EQ(Params().Get(109, 1), c.nextMonth);
-    EXPECT_EQ(Params().Get(109, 2), c.nextWeek);
+    EXPECT_EQ(Params().Get(pkey::kYear), c.nextYear);
+    EXPECT_EQ(Params().Get(pkey::kMonth), c.nextMonth);
+    EXPECT_EQ(Params().Get(pkey::kWeek), c.nextWeek);
   }
   // The month's end without an ending due goes into the next month's start.
   SetCalendar(1, 12, 4);
   Run(145);
   EXPECT_EQ(State(), 10);
-  EXPECT_EQ(Params().Get(109, 0), 2);
-  EXPECT_EQ(Params().Get(109, 1), 1);
-  EXPECT_EQ(Params().Get(109, 2), 1);
+  EXPECT_EQ(Params().Get(pkey::kYear), 2);
+  EXPECT_EQ(Params().Get(pkey::kMonth), 1);
+  EXPECT_EQ(Params().Get(pkey::kWeek), 1);
 }
 
 TEST_F(WeeklyFlow, TheFarewellEventFadesTheMusicOnlyWhenItIsDue) {
@@ -428,17 +428,17 @@ TEST_F(WeeklyFlow, AnEndingThatLetsTheGameGoOnStartsTheNextMonth) {
   SetCalendar(2, 3, 4);
   Run(145);
   EXPECT_EQ(State(), 150);
-  EXPECT_EQ(Params().Get(109, 1), 3) << "the calendar stays";
+  EXPECT_EQ(Params().Get(pkey::kMonth), 3) << "the calendar stays";
   Run(150);
   EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(51, 0)}));
   screen_.Step();
-  Params().Set(130, 0, 1);
+  Params().Set(pkey::kEndingGoesOn, 1);
   Run(152);
   EXPECT_EQ(State(), 10);
   EXPECT_TRUE(screen_.scripts.empty());
-  EXPECT_EQ(Params().Get(109, 0), 2);
-  EXPECT_EQ(Params().Get(109, 1), 4);
-  EXPECT_EQ(Params().Get(109, 2), 1);
+  EXPECT_EQ(Params().Get(pkey::kYear), 2);
+  EXPECT_EQ(Params().Get(pkey::kMonth), 4);
+  EXPECT_EQ(Params().Get(pkey::kWeek), 1);
 }
 
 TEST_F(WeeklyFlow, TheEndingPathRunsToTheEndScreen) {
@@ -447,7 +447,7 @@ TEST_F(WeeklyFlow, TheEndingPathRunsToTheEndScreen) {
   ASSERT_EQ(host_.CurrentScene(), ToSceneId(OuterSceneType::kMainGame));
   Params().Set(2, 0, 1);
   SetCalendar(2, 3, 4);
-  Data().SetInt(2, 145);
+  Data().SetInt(pd::kFlowState, 145);
   std::vector<int> states;
   for (int i = 0; i < 12 && State() != 171; ++i) {
     flow_.Update(screen_);
@@ -496,13 +496,13 @@ TEST_F(WeeklyFlow, AStateNoRowKnowsGoesBackToTheMonthStartWithALogLine) {
 
 TEST_F(WeeklyFlow, ThreeMonthsRunThroughEveryScheduledScene) {
   // Every scene hands straight back; every event ends at once.
-  Data().SetInt(2, 1);
+  Data().SetInt(pd::kFlowState, 1);
   Params().m_Ints[7] = 100;
   std::vector<int> settlements;
-  for (int i = 0; i < 400 && Params().Get(109, 1) < 7; ++i) {
+  for (int i = 0; i < 400 && Params().Get(pkey::kMonth) < 7; ++i) {
     const int state = State();
     flow_.Update(screen_);
-    if (state == 42) settlements.push_back(Params().Get(109, 1));
+    if (state == 42) settlements.push_back(Params().Get(pkey::kMonth));
     for (int k = 0; k < 2; ++k) screen_.Step();
   }
   EXPECT_EQ(settlements, (std::vector<int>{4, 5, 6}));

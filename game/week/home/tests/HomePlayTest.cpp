@@ -14,6 +14,7 @@
 
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -24,21 +25,11 @@ namespace {
 
 using testsupport::InputScript;
 
-// The play-data ints the suspended game is written with: the weekly flow's state (the visit is
+// What the suspended game is written with: the weekly flow's state (the visit is
 // entered, what follows it comes next), the main game screen's inner scene (the home) and the
 // home's own sub-scene (its screen).
-constexpr int kPdFlowState = 2;
 constexpr int kAfterHomeState = 125;
-constexpr int kPdInnerScene = 1;
 constexpr int kHomeScene = 17;
-constexpr int kPdHomeSubScene = 49;
-
-// What the actions change (play-data ints).
-constexpr int kPdPersonality = 2172, kPdValue100_1 = 2173, kPdMood = 2174;
-constexpr int kPdStamina = 2180, kPdGrowth = 2181;
-constexpr int kPdHouseworkCounts = 2184, kPdOutingCounts = 2204, kPdRoomPlayCounts = 2224, kPdRelaxCounts = 2244;
-constexpr int kPdPendingFirst = 2298, kPdPendingLast = 2305;
-constexpr int kPdMoney = 2337, kPdHappening = 2373;
 
 constexpr int kStartMoney = 300;
 
@@ -87,9 +78,9 @@ class HomePlay : public ::testing::Test {
     CSaveData save;
     save.m_HasGame = 1;  // the title offers to continue it
     CPlayData& data = *save.GetPlayData();
-    data.SetInt(kPdFlowState, kAfterHomeState);
-    data.SetInt(kPdInnerScene, kHomeScene);
-    data.SetInt(kPdHomeSubScene, 0);
+    data.SetInt(pd::kFlowState, kAfterHomeState);
+    data.SetInt(pd::kInnerScene, kHomeScene);
+    data.SetInt(pd::kHomeSubScene, 0);
     CParamBlock& p = data.GetParams();
     p.m_Year = 1, p.m_Month = 5, p.m_Week = 4;
     p.m_Stamina = 100, p.m_Growth = 0;
@@ -198,22 +189,22 @@ TEST_F(HomePlay, AFourthWeekTakesEachActionOnceLooksAtTheDataPagesAndScrollsTheH
   // changes the choices stand for (housework, the first outing place, relaxing, the first play).
   CPlayData& data = *after.GetPlayData();
   CParamBlock& p = data.GetParams();
-  EXPECT_EQ(data.GetInt(kPdStamina), 45);
-  EXPECT_EQ(data.GetInt(kPdGrowth), 4);
-  EXPECT_EQ(p.Get(126, 22), 4) << "four home actions done";
-  for (int counter : {kPdHouseworkCounts, kPdOutingCounts, kPdRelaxCounts, kPdRoomPlayCounts})
+  EXPECT_EQ(data.GetInt(pd::kStamina), 45);
+  EXPECT_EQ(data.GetInt(pd::kGrowth), 4);
+  EXPECT_EQ(p.Get(pkey::kHomeActionsThisMonth), 4) << "four home actions done";
+  for (int counter : {pd::kHouseworkCounts, pd::kOutingCounts, pd::kRelaxCounts, pd::kRoomPlayCounts})
     EXPECT_EQ(data.GetInt(counter), 1) << counter;
-  EXPECT_EQ(data.GetInt(kPdPersonality), 50 - 2 + 1 - 1 - 2);
-  EXPECT_EQ(data.GetInt(kPdValue100_1), 50 + 2 - 1);
-  EXPECT_EQ(data.GetInt(kPdMood), 51);
+  EXPECT_EQ(data.GetInt(pd::kPersonality), 50 - 2 + 1 - 1 - 2);
+  EXPECT_EQ(data.GetInt(pd::kSecondTrait), 50 + 2 - 1);
+  EXPECT_EQ(data.GetInt(pd::kMood), 51);
   EXPECT_FLOAT_EQ(p.m_HouseworkBase, 10.0f + 2.0f - 0.5f);
   EXPECT_FLOAT_EQ(p.m_SportBase, 10.0f + 2.0f - 0.5f);
   EXPECT_FLOAT_EQ(p.m_ReadingBase, 9.75f);
   EXPECT_FLOAT_EQ(p.m_ArtBase, 9.75f);
   EXPECT_FLOAT_EQ(p.m_MusicBase, 9.75f);
-  for (int pending = kPdPendingFirst; pending <= kPdPendingLast; ++pending)
+  for (int pending = pd::kPendingResult; pending <= (pd::kPendingAbilityGains + 4); ++pending)
     EXPECT_EQ(data.GetInt(pending), 0) << "nothing left pending: " << pending;
-  EXPECT_EQ(data.GetInt(kPdFlowState), kAfterHomeState) << "still at home when the program closed";
+  EXPECT_EQ(data.GetInt(pd::kFlowState), kAfterHomeState) << "still at home when the program closed";
 
   // The hint window keeps its view in the settings: the first list, two rows down.
   ASSERT_EQ(chdir(m_Game.c_str()), 0);
@@ -241,12 +232,12 @@ TEST_F(HomePlay, AnIllHeroineIsNursedAndTheDoctorPaid) {
 
   EXPECT_EQ(HomeScenes(trace), (std::vector<int>{0, 5, 0})) << testsupport::JoinLines(trace);
   CPlayData& data = *after.GetPlayData();
-  EXPECT_EQ(data.GetInt(kPdMoney), kStartMoney - 75) << "the doctor's fee of an illness of kind 3";
-  EXPECT_EQ(data.GetInt(kPdHappening), 0) << "the illness is over";
-  EXPECT_EQ(data.GetInt(kPdStamina), 0);
-  EXPECT_EQ(data.GetParams().Get(126, 20), 1);
-  EXPECT_EQ(data.GetParams().Get(126, 21), 1);
-  EXPECT_EQ(data.GetInt(kPdGrowth), 0) << "nursing adds no growth";
+  EXPECT_EQ(data.GetInt(pd::kMoney), kStartMoney - 75) << "the doctor's fee of an illness of kind 3";
+  EXPECT_EQ(data.GetInt(pd::kHappening), 0) << "the illness is over";
+  EXPECT_EQ(data.GetInt(pd::kStamina), 0);
+  EXPECT_EQ(data.GetParams().Get(pkey::kHappenedThisMonth), 1);
+  EXPECT_EQ(data.GetParams().Get(pkey::kHappeningCuredThisMonth), 1);
+  EXPECT_EQ(data.GetInt(pd::kGrowth), 0) << "nursing adds no growth";
 }
 
 }  // namespace

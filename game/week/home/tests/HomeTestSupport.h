@@ -37,7 +37,7 @@ class HomeTest : public ::testing::Test {
   CParamBlock& Params() { return host_.Params(); }
   // The container straight into home type t, as a load does.
   void EnterType(int type) {
-    Data().SetInt(CRatHomeScene::kTypeInt, type);
+    Data().SetInt(pd::kHomeSubScene, type);
     home_.LoadState(&Data());
   }
   void Frames(int n) {

@@ -1,4 +1,5 @@
 #include "game/week/home/RatHomeActions.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class RatHomeActionsTest : public HomeTest {
 };
 
 TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInRange) {
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 1);
+  Data().SetInt(pd::kHouseworkChoice, 1);
   Data().SetInt(kHappening, 7);
   Data().SetInt(kStamina, 17);
   Data().SetInt(kPersonality, 1);
@@ -37,23 +38,23 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
   Data().SetInt(kGrowth, 30);
   Data().SetInt(2185, 4);
   SetFloat(kHousework, 10.0f);
-  Params().Set(126, 22, 2);
+  Params().Set(pkey::kHomeActionsThisMonth, 2);
   RunAction(CRatHomeScene::kHousework);
 
   EXPECT_EQ(Data().GetInt(kStamina), 0) << "17 - 15 - 2";
   EXPECT_EQ(Data().GetInt(kGrowth), 31);
   EXPECT_EQ(Data().GetInt(2185), 5);
-  EXPECT_EQ(Data().GetInt(2184), 0);
+  EXPECT_EQ(Data().GetInt(pd::kHouseworkCounts), 0);
   EXPECT_EQ(Data().GetInt(kPersonality), 0) << "not below 0";
   EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
   EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);
-  EXPECT_EQ(Params().Get(126, 22), 3);
-  for (int n = PendingResult::kFirstInt; n < PendingResult::kFirstInt + PendingResult::kFieldCount; ++n)
+  EXPECT_EQ(Params().Get(pkey::kHomeActionsThisMonth), 3);
+  for (int n = pd::kPendingResult; n < pd::kPendingResult + PendingResult::kFieldCount; ++n)
     EXPECT_EQ(Data().GetInt(n), 0) << "pending " << n;
 }
 
 TEST_F(RatHomeActionsTest, ThePendingResultWaitsUntilTheEventHasEnded) {
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 0);
+  Data().SetInt(pd::kHouseworkChoice, 0);
   Data().SetInt(kStamina, 50);
   EnterType(CRatHomeScene::kHousework);
   home_.Update();  // step 0 staged the changes
@@ -77,32 +78,32 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
-    Data().SetInt(CRatHomeScreen::kDestinationInt, c.destination);
+    Data().SetInt(pd::kDestination, c.destination);
     Data().SetInt(kPersonality, 50);
     Data().SetInt(kStamina, 100);
     Data().SetInt(kHappening, 0);
     for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 100.0f);
-    const int counter = Data().GetInt(2204 + c.destination);
+    const int counter = Data().GetInt(pd::kOutingCounts + c.destination);
     RunAction(CRatHomeScene::kOuting);
     EXPECT_EQ(Data().GetInt(kPersonality), 50 + c.personality);
     EXPECT_FLOAT_EQ(Float(kSport), 100.0f + c.sport);
     EXPECT_FLOAT_EQ(Float(kHousework), 100.0f + c.housework);
     for (int n : {kReading, kArt, kMusic}) EXPECT_FLOAT_EQ(Float(n), 100.0f + c.studies);
     EXPECT_EQ(Data().GetInt(kStamina), 100 - c.stamina);
-    EXPECT_EQ(Data().GetInt(2204 + c.destination), counter + 1);
+    EXPECT_EQ(Data().GetInt(pd::kOutingCounts + c.destination), counter + 1);
   }
 }
 
 TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
   // A damaged save: housework choice 7 would count in the outing counters' neighbourhood.
-  Data().SetInt(CRatHomeScreen::kHouseworkChoiceInt, 7);
+  Data().SetInt(pd::kHouseworkChoice, 7);
   Data().SetInt(kStamina, 50);
   Data().SetInt(2191, 0);
   RunAction(CRatHomeScene::kHousework);
   EXPECT_EQ(Data().GetInt(2191), 0);
   EXPECT_EQ(Data().GetInt(kStamina), 35) << "its changes and costs still apply";
 
-  Data().SetInt(CRatHomeScreen::kDestinationInt, -3);
+  Data().SetInt(pd::kDestination, -3);
   const int before = Data().GetInt(kStamina);
   RunAction(CRatHomeScene::kOuting);
   EXPECT_EQ(Data().GetInt(kStamina), before) << "an unknown destination costs nothing";
@@ -110,7 +111,7 @@ TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
 }
 
 TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
-  Data().SetInt(CRatHomeScreen::kRoomPlayChoiceInt, 2);
+  Data().SetInt(pd::kRoomPlayChoice, 2);
   Data().SetInt(kStamina, 60);
   Data().SetInt(kPersonality, 50);
   for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 10.0f);
@@ -121,7 +122,7 @@ TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
   EXPECT_EQ(Data().GetInt(kPersonality), 48);
   EXPECT_EQ(Data().GetInt(2226), 1);
 
-  Data().SetInt(CRatHomeScreen::kRelaxChoiceInt, 1);
+  Data().SetInt(pd::kRelaxChoice, 1);
   Data().SetInt(kMood, 50);
   RunAction(CRatHomeScene::kRelax);
   EXPECT_EQ(Data().GetInt(kMood), 51);
@@ -150,8 +151,8 @@ TEST_F(RatHomeActionsTest, NursingPaysEndsTheIllnessAndEmptiesTheStamina) {
   EXPECT_EQ(Data().GetInt(kHappening), 0);
   EXPECT_EQ(Data().GetInt(kStamina), 0);
   EXPECT_EQ(Data().GetInt(kGrowth), 5) << "nursing adds no growth";
-  EXPECT_EQ(Params().Get(126, 20), 1);
-  EXPECT_EQ(Params().Get(126, 21), 1);
+  EXPECT_EQ(Params().Get(pkey::kHappenedThisMonth), 1);
+  EXPECT_EQ(Params().Get(pkey::kHappeningCuredThisMonth), 1);
 }
 
 TEST(HomeAbilityLimits, AnAbilityStopsWhereItsScoreWouldReachAThousand) {

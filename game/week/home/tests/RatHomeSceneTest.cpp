@@ -1,4 +1,5 @@
 #include "game/week/home/RatHomeScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(RatHomeSceneTest, AVisitStartsAtTheHomeScreenAndAnUnknownSavedTypeLeavesN
   EXPECT_EQ(home_.GetCurrentSubScene(), nullptr);
   home_.SaveState(&Data());
   home_.Refresh();
-  EXPECT_EQ(Data().GetInt(CRatHomeScene::kTypeInt), 40);
+  EXPECT_EQ(Data().GetInt(pd::kHomeSubScene), 40);
 }
 
 TEST_F(RatHomeSceneTest, AGameSavedInsideAnActionResumesItAtItsStep) {
@@ -75,7 +76,7 @@ TEST_F(RatHomeSceneTest, AGameSavedInsideAnActionResumesItAtItsStep) {
   const int step = action->GetStep();
   ASSERT_GT(step, 0);
   home_.SaveState(&Data());
-  EXPECT_EQ(Data().GetInt(CRatHomeScene::kTypeInt), CRatHomeScene::kHousework);
+  EXPECT_EQ(Data().GetInt(pd::kHomeSubScene), CRatHomeScene::kHousework);
   EXPECT_EQ(Data().GetInt(50), step);
 
   CRatHomeScene loaded;

@@ -1,4 +1,5 @@
 #include "game/week/home/RatHomeScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,8 @@ TEST(HomeItemRules, ActionsShowWithTheirKeysAndGreyOutBelowFiftyStamina) {
 class RatHomeScreenTest : public HomeTest {
  protected:
   CRatHomeScreen& OpenScreen(int stamina, int happening) {
-    Data().SetInt(CRatHomeScreen::kStaminaInt, stamina);
-    Data().SetInt(CRatHomeScreen::kHappeningInt, happening);
+    Data().SetInt(pd::kStamina, stamina);
+    Data().SetInt(pd::kHappening, happening);
     home_.Start();
     home_.Update();
     auto* adapter = dynamic_cast<CRatHomeScreenAdapter*>(home_.GetCurrentSubScene());
@@ -165,7 +166,7 @@ TEST_F(RatHomeScreenTest, ChoosingAnOutingWalksThePopupsAndStoresTheDestination)
   screen.OnItemClicked(CRatHomeScreen::kSecondPopup, 2);
   EXPECT_EQ(screen.GetMode(), 12);
   screen.OnItemClicked(CRatHomeScreen::kThirdPopup, 1);
-  EXPECT_EQ(Data().GetInt(CRatHomeScreen::kDestinationInt), 17);
+  EXPECT_EQ(Data().GetInt(pd::kDestination), 17);
   EXPECT_EQ(home_.GetCurrentType(), CRatHomeScene::kFirstTransit + CRatHomeScene::kOuting);
   EXPECT_EQ(screen_.keptPanels.back(), -1);
 }
@@ -175,9 +176,9 @@ TEST_F(RatHomeScreenTest, TheChoicesOfEachPopupGoToTheirAction) {
     int button, item, choiceInt, type;
   };
   const Case cases[] = {
-      {0, 2, CRatHomeScreen::kHouseworkChoiceInt, CRatHomeScene::kHousework},
-      {2, 1, CRatHomeScreen::kRelaxChoiceInt, CRatHomeScene::kRelax},
-      {3, 5, CRatHomeScreen::kRoomPlayChoiceInt, CRatHomeScene::kRoomPlay},
+      {0, 2, pd::kHouseworkChoice, CRatHomeScene::kHousework},
+      {2, 1, pd::kRelaxChoice, CRatHomeScene::kRelax},
+      {3, 5, pd::kRoomPlayChoice, CRatHomeScene::kRoomPlay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

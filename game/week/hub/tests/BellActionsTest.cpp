@@ -4,11 +4,11 @@
 
 #include "engine/foundation/RandomMT.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/hub/tests/HubTestSupport.h"
 
 namespace {
 
-using namespace bell;
 
 // An action entered straight from the hub (as the transit scene does) and run to its end.
 class HubActions : public hubtest::HubTest {
@@ -45,9 +45,9 @@ TEST_F(SpecialEvents, WorkWithItsSpecialEventGainsTheBaseOnlyAndCountsNoVariant)
   EXPECT_EQ(Params().m_WorkAmount, 10);
   EXPECT_EQ(Params().m_PendingPoints, 10);
   EXPECT_EQ(Params().m_ActionPoints, 0);
-  EXPECT_EQ(Data().GetInt(kPendingWork), 0);
+  EXPECT_EQ(Data().GetInt(pd::kWorkGain), 0);
   // Variant 5 has no count: neither the five work counts nor the slot past them move.
-  for (int k = kWorkCounts; k <= kWorkCounts + 5; ++k) EXPECT_EQ(Data().GetInt(k), 0) << k;
+  for (int k = pd::kWorkCounts; k <= pd::kWorkCounts + 5; ++k) EXPECT_EQ(Data().GetInt(k), 0) << k;
 }
 
 TEST_F(SpecialEvents, TrainingNearTheTopSetsTheValueToComeButStopsTheAbilityAt400) {
@@ -56,15 +56,15 @@ TEST_F(SpecialEvents, TrainingNearTheTopSetsTheValueToComeButStopsTheAbilityAt40
   Params().m_PartTimeJobs = 7;
   RunAction(kBellTraining);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\r5.txt"}));
-  EXPECT_GE(Params().Get(140, 1), 393);
+  EXPECT_GE(Params().Get(pkey::kTrainingJobValue), 393);
   EXPECT_EQ(Params().m_JobValue, 393);
   EXPECT_EQ(Params().m_ActionPoints, 25);
-  EXPECT_EQ(Data().GetInt(kJobsDone), 7) << "variant 5 does not count as a part-time job";
-  for (int k = kTrainingCounts; k < kTrainingCounts + 5; ++k) EXPECT_EQ(Data().GetInt(k), 0) << k;
+  EXPECT_EQ(Data().GetInt(pd::kPartTimeJobs), 7) << "variant 5 does not count as a part-time job";
+  for (int k = pd::kTrainingCounts; k < pd::kTrainingCounts + 5; ++k) EXPECT_EQ(Data().GetInt(k), 0) << k;
 
   Params().m_JobValue = 399;
   RunAction(kBellTraining);
-  EXPECT_EQ(Params().Get(140, 1), 402) << "the value to come, before its cap";
+  EXPECT_EQ(Params().Get(pkey::kTrainingJobValue), 402) << "the value to come, before its cap";
   EXPECT_EQ(Params().m_JobValue, 400);
 }
 
@@ -76,7 +76,7 @@ TEST_F(HubActions, WorkAloneCountsVariantFourAndEndsAtZeroPoints) {
   EXPECT_EQ(action_ == nullptr, false);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\w0.txt"}));
   EXPECT_EQ(Params().m_WorkAmount, 8);
-  EXPECT_EQ(Data().GetInt(kWorkCounts + kAloneVariant), 1);
+  EXPECT_EQ(Data().GetInt(pd::kWorkCounts + kAloneVariant), 1);
   EXPECT_EQ(Params().m_ActionPoints, 0);
 }
 
@@ -105,22 +105,22 @@ TEST_F(HubActions, TimeOfKindZeroCostsMoneyNeverBelowZeroAndRelationStopsAt999) 
   Params().m_ActionPoints = 6;
   Params().m_Money = 10;
   Params().m_Experience[2] = 995;
-  Data().SetInt(kChosenFriend, 2);
-  Data().SetInt(kChosenKind, 0);
+  Data().SetInt(pd::kChosenFriend, 2);
+  Data().SetInt(pd::kChosenKind, 0);
   RunAction(kBellFriendTime);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\t3.txt"}));
   EXPECT_EQ(Params().m_Money, 0);
   EXPECT_EQ(Params().m_Experience[2], 999);
   EXPECT_EQ(Params().m_ActionPoints, 0);
-  EXPECT_EQ(Data().GetInt(kFriendTimeCounts + 2), 1);
+  EXPECT_EQ(Data().GetInt(pd::kFriendTimeCounts + 2), 1);
 }
 
 TEST_F(HubActions, TimeOfKindOneIsFreeAndCountedApart) {
   Params().m_ActionPoints = 20;
   Params().m_Money = 10;
-  Data().SetInt(kChosenFriend, 2);
-  Data().SetInt(kChosenKind, 1);
-  Data().SetInt(kFriendTimeCounts + 2, 4);
+  Data().SetInt(pd::kChosenFriend, 2);
+  Data().SetInt(pd::kChosenKind, 1);
+  Data().SetInt(pd::kFriendTimeCounts + 2, 4);
   RunAction(kBellFriendTime);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\t7.txt"}));
   EXPECT_EQ(Params().m_Money, 10);
@@ -141,13 +141,13 @@ TEST_F(HubActions, AVisitAddsTheRankToTheRating) {
     Params().m_ActionPoints = 6;
     Params().m_TotalPoints = c.total;
     Params().m_Rating[3] = c.rating;
-    Data().SetInt(kVisitFriend, 3);
+    Data().SetInt(pd::kVisitFriend, 3);
     RunAction(kBellHelpVisit);
     EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\v4.txt"}));
     EXPECT_EQ(Params().m_Rating[3], c.expected);
-    EXPECT_EQ(Data().GetInt(kVisitResult + 3), 0);
+    EXPECT_EQ(Data().GetInt(pd::kRatingGain + 3), 0);
   }
-  EXPECT_EQ(Data().GetInt(kVisitCounts + 3), 3);
+  EXPECT_EQ(Data().GetInt(pd::kVisitCounts + 3), 3);
 }
 
 TEST_F(HubActions, TheTwentiethJobPaysNinetyThenAnnouncesTheRaise) {
@@ -194,14 +194,14 @@ TEST_F(HubActions, AJobTakesItsPointsOnlyAfterThePayRaiseEvent) {
 TEST_F(HubActions, AMealBuysPointsUpTo300AndMarksTheWeek) {
   Params().m_ActionPoints = 295;
   Params().m_Money = 300;
-  Data().SetInt(kChosenMeal, 2);
-  Data().SetInt(kWeeklyFlags, 1);  // a letter was sent
+  Data().SetInt(pd::kChosenMeal, 2);
+  Data().SetInt(pd::kWeeklyFlags, 1);  // a letter was sent
   RunAction(kBellMeal);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\m3.txt"}));
   EXPECT_EQ(Params().m_Money, 0);
   EXPECT_EQ(Params().m_ActionPoints, 300);
-  EXPECT_EQ(Data().GetInt(kMealCounts + 2), 1);
-  EXPECT_EQ(Data().GetInt(kWeeklyFlags), 1 + 256) << "both weekly bytes";
+  EXPECT_EQ(Data().GetInt(pd::kMealCounts + 2), 1);
+  EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), 1 + 256) << "both weekly bytes";
   EXPECT_EQ(Params().Get(103, 5), 1);
 }
 
@@ -213,7 +213,7 @@ class CommonMeal : public HubActions {
 TEST_F(CommonMeal, TheCommonMealEventReplacesEveryKindButPriceAndPointsFollowTheKind) {
   Params().m_ActionPoints = 0;
   Params().m_Money = 500;
-  Data().SetInt(kChosenMeal, 1);
+  Data().SetInt(pd::kChosenMeal, 1);
   RunAction(kBellMeal);
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\m0.txt"}));
   EXPECT_EQ(Params().m_Money, 380);
@@ -230,13 +230,13 @@ TEST_F(HubActions, ALetterSteadiesTheMoodUpTo100) {
   EXPECT_EQ(Params().m_Money, 0);
   EXPECT_EQ(Params().m_ActionPoints, 0);
   EXPECT_EQ(Params().m_LettersSent, 1);
-  EXPECT_EQ(Data().GetInt(kWeeklyFlags), 1);
+  EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), 1);
 }
 
 TEST_F(HubActions, ABadChoiceInASaveIsReadAsTheFirstFriend) {
   LogCapture log;
   Params().m_ActionPoints = 6;
-  Data().SetInt(kVisitFriend, 9);
+  Data().SetInt(pd::kVisitFriend, 9);
   Params().m_TotalPoints = 60;
   RunAction(kBellHelpVisit);
   EXPECT_EQ(Params().m_Rating[0], 1);
@@ -255,7 +255,7 @@ TEST_F(HubActions, AGameSavedInsideAnActionResumesItsStep) {
   CPlayData saved;
   saved.CopyFrom(Data());
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(33), kBellTraining);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), kBellTraining);
   EXPECT_EQ(saved.GetInt(41), 1);
   EXPECT_EQ(saved.GetInt(42), variant);
 

@@ -1,4 +1,5 @@
 #include "game/week/hub/BellHubScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ CParamBlock Open() {
   p.m_Money = 1000;
   p.m_TotalPoints = 300;
   p.m_Rating[3] = 10;
-  p.Set(0, 0, 1);
+  p.Set(pkey::kStoryOpened, 1);
   return p;
 }
 
@@ -58,7 +59,7 @@ TEST(HubMenu, AvailabilityFollowsTheNumbers) {
       {"total below 50", [](CParamBlock& p) { p.m_TotalPoints = 49; }, {2, 5}},
       {"ability 400", [](CParamBlock& p) { p.m_JobValue = 400; }, {3}},
       {"ability 399", [](CParamBlock& p) { p.m_JobValue = 399; }, {}},
-      {"no story key", [](CParamBlock& p) { p.Set(0, 0, 0); }, {5}},
+      {"no story key", [](CParamBlock& p) { p.Set(pkey::kStoryOpened, 0); }, {5}},
       {"fourth friend rated 9", [](CParamBlock& p) { p.m_Rating[3] = 9; }, {5}},
       {"39 money", [](CParamBlock& p) { p.m_Money = 39; }, {6}},
       {"4 money", [](CParamBlock& p) { p.m_Money = 4; }, {6, 7}},
@@ -126,7 +127,7 @@ class HubScreen : public hubtest::HubTest {
     Params().m_Money = 1000;
     Params().m_TotalPoints = 300;
     Params().m_Rating[3] = 10;
-    Params().Set(0, 0, 1);
+    Params().Set(pkey::kStoryOpened, 1);
     host_.Config().m_Confirm = 0;
     EnterHub();
     hub_ = &Current<CBellHubScreenAdapter>()->GetScreen();
@@ -240,14 +241,14 @@ TEST_F(HubScreen, CancelClosesAPopupAndTheKindPopupGoesBackToTheFriends) {
   ASSERT_EQ(hub_->GetMode(), 2);
   ClickItem(1, 1);
   EXPECT_EQ(hub_->GetMode(), 3);
-  EXPECT_EQ(Data().GetInt(bell::kChosenFriend), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenFriend), 1);
   PressCancel();
   EXPECT_EQ(hub_->GetMode(), 2);
   EXPECT_EQ(hub_->GetPopup(1).GetState(), CItemPopup::kOpen) << "back without the opening animation";
   ClickItem(1, 2);
   ClickItem(2, 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenKind), 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenFriend), 2);
+  EXPECT_EQ(Data().GetInt(pd::kChosenKind), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenFriend), 2);
   EXPECT_EQ(Bell().GetCurrentType(), kBellTransitFirst + kBellFriendTime);
 }
 
@@ -284,7 +285,7 @@ TEST_F(HubScreen, AMealChoiceIsStoredAndAfterItTheButtonStaysOff) {
   ClickButton(CBellHubScreen::kMealButton);
   ASSERT_EQ(hub_->GetMode(), 7);
   ClickItem(1, 1);
-  EXPECT_EQ(Data().GetInt(bell::kChosenMeal), 1);
+  EXPECT_EQ(Data().GetInt(pd::kChosenMeal), 1);
   ASSERT_TRUE(FramesUntilType(kBellMeal));
   ASSERT_TRUE(FramesUntilType(kBellHub));
   Frame();

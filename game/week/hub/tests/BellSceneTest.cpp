@@ -1,4 +1,5 @@
 #include "game/week/hub/BellScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(BellScene, AnUnknownTypeMakesNoScene) {
   EXPECT_EQ(log.CountFrom("CSceneManager"), 1u);
   CPlayData saved;
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(CBellScene::kTypeInt), 42);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), 42);
   std::unique_ptr<CGameScene> loaded = MakeBellScene();
   loaded->SetOwner(&screen_);
   loaded->LoadState(&saved);
@@ -104,7 +105,7 @@ TEST_F(BellScene, TheLeaveSceneAsksTheScreenToLeaveOnce) {
   int returns = 0;
   for (const auto& change : screen_.changes) returns += change == CTestMainGameScreen::Change{0, 0, 0};
   EXPECT_EQ(returns, 1);
-  EXPECT_EQ(Data().GetInt(1), 0);
+  EXPECT_EQ(Data().GetInt(pd::kInnerScene), 0);
 }
 
 TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
@@ -113,7 +114,7 @@ TEST_F(BellScene, ContainerStartsAtTheHubAndSavesItsType) {
   ASSERT_NE(Current<CBellHubScreenAdapter>(), nullptr);
   CPlayData saved;
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(33), kBellHub);
+  EXPECT_EQ(saved.GetInt(pd::kHubSubScene), kBellHub);
   // Loaded back into the hub screen: slide panel 1 shown again.
   screen_.stayingPanels.clear();
   std::unique_ptr<CGameScene> loaded = MakeBellScene();
@@ -137,7 +138,7 @@ TEST_F(BellScene, TheHubScreenALoadMakesTakesThePicturesItsStartRead) {
     SCOPED_TRACE(::testing::Message() << "saved in type " << c.savedType << (c.deviceReset ? ", device reset" : ""));
     hubtest::HubFolder folder;  // entered: the case reads from it
     CPlayData saved;
-    saved.SetInt(CBellScene::kTypeInt, c.savedType);
+    saved.SetInt(pd::kHubSubScene, c.savedType);
     std::unique_ptr<CGameScene> loaded = MakeBellScene();
     loaded->SetOwner(&screen_);
     auto& bell = static_cast<CBellScene&>(*loaded);

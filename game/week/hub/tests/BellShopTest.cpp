@@ -5,6 +5,7 @@
 #include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/window/TalkWindow.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/hub/tests/HubTestSupport.h"
 
 namespace {
@@ -14,7 +15,7 @@ using Shop = CBellShopScreen;
 class BellShop : public hubtest::HubTest {
  protected:
   void SetUp() override {
-    Data().SetInt(48, 1);  // visited before: no tutorial
+    Data().SetInt(pd::kShopVisited, 1);  // visited before: no tutorial
     host_.Config().m_Confirm = 0;
   }
   void EnterShop() {
@@ -157,17 +158,17 @@ TEST_F(BellShop, TheDialogsFirstButtonBuys) {
 }
 
 TEST_F(BellShop, TheFirstVisitPlaysTheTutorialFirst) {
-  Data().SetInt(48, 0);
+  Data().SetInt(pd::kShopVisited, 0);
   EnterHub();
   Bell().ChangeSubScene(kBellShop, 0, 0);
   Frame();
-  EXPECT_EQ(Params().Get(143, 0), 1);
-  EXPECT_EQ(Data().GetInt(48), 1);
+  EXPECT_EQ(Params().Get(pkey::kShopTutorialSeen), 1);
+  EXPECT_EQ(Data().GetInt(pd::kShopVisited), 1);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(Current<CBellShopScreenAdapter>()->GetShop().GetStep(), Shop::kShopping);
   CPlayData saved;
   Bell().SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(47), Shop::kShopping);
+  EXPECT_EQ(saved.GetInt(pd::kShopStep), Shop::kShopping);
 }
 
 TEST_F(BellShop, AGameSavedWhileShoppingComesBackToAShopThatIsSetUp) {
@@ -176,8 +177,8 @@ TEST_F(BellShop, AGameSavedWhileShoppingComesBackToAShopThatIsSetUp) {
   CPlayData saved;
   saved.CopyFrom(Data());
   Bell().SaveState(&saved);
-  ASSERT_EQ(saved.GetInt(33), kBellShop);
-  ASSERT_EQ(saved.GetInt(47), Shop::kShopping);
+  ASSERT_EQ(saved.GetInt(pd::kHubSubScene), kBellShop);
+  ASSERT_EQ(saved.GetInt(pd::kShopStep), Shop::kShopping);
   bell_ = MakeBellScene();
   bell_->SetOwner(&screen_);
   bell_->LoadState(&saved);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -23,14 +24,11 @@ namespace {
 
 using testsupport::InputScript;
 
-// The play-data ints the suspended game is written with: the weekly flow's state (the hub is
+// What the suspended game is written with: the weekly flow's state (the hub is
 // entered, the week's end comes next), the main game screen's inner scene (the work hub) and the
 // hub's own sub-scene (its menu).
-constexpr int kPdFlowState = 2;
 constexpr int kWeekEndState = 80;
-constexpr int kPdInnerScene = 1;
 constexpr int kWorkHubScene = 16;
-constexpr int kPdHubSubScene = 33;
 
 constexpr int kStartMoney = 5000;
 
@@ -80,16 +78,16 @@ class HubPlay : public ::testing::Test {
     CSaveData save;
     save.m_HasGame = 1;  // the title offers to continue it
     CPlayData& data = *save.GetPlayData();
-    data.SetInt(kPdFlowState, kWeekEndState);
-    data.SetInt(kPdInnerScene, kWorkHubScene);
-    data.SetInt(kPdHubSubScene, 0);
+    data.SetInt(pd::kFlowState, kWeekEndState);
+    data.SetInt(pd::kInnerScene, kWorkHubScene);
+    data.SetInt(pd::kHubSubScene, 0);
     CParamBlock& p = data.GetParams();
     p.m_Year = 1, p.m_Month = 4, p.m_Week = 2;  // the first week keeps the shop, meals and friends shut
     p.m_ActionPoints = 100;
     p.m_Money = kStartMoney;
     p.m_TotalPoints = 300;  // rank 2: part-time jobs open
     for (int f = 0; f < CParamBlock::kFriendCount; ++f) p.m_Rating[f] = 20;
-    p.Set(0, 0, 1);
+    p.Set(pkey::kStoryOpened, 1);
     const bool saved = save.Save(kSuspendSavePath);
     ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
     ASSERT_TRUE(saved);
@@ -180,7 +178,7 @@ TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
   const CParamBlock& p = after.GetPlayData()->GetParams();
   EXPECT_LT(p.m_ActionPoints, 100) << "the actions spent their points";
   EXPECT_NE(p.m_Money, kStartMoney);
-  EXPECT_EQ(after.GetPlayData()->GetInt(kPdFlowState), 90) << "the week's end event has been";
+  EXPECT_EQ(after.GetPlayData()->GetInt(pd::kFlowState), 90) << "the week's end event has been";
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class MainGameScreenTest : public ::testing::Test {
   // weekly flow waits (as after a game over), so that only what a test starts runs.
   void SetUp() override {
     host_.Step(2);
-    PD().SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+    PD().SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
   }
   CWeekMainScreen& Screen() { return *static_cast<CWeekMainScreen*>(host_.Game().GetMainGameScreen()); }
   CPlayData& PD() { return host_.PlayData(); }
@@ -181,13 +181,13 @@ TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSce
   for (int type : {0, 1, 2, 4, 14, 18}) {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(1, type);
-    saved.SetInt(2, 50);
+    saved.SetInt(pd::kInnerScene, type);
+    saved.SetInt(pd::kFlowState, 50);
     saved.SetInt(24, 2);
-    saved.SetInt(33, 3);
-    saved.params.Set(109, 0, 2);
-    saved.params.Set(109, 1, 6);
-    saved.params.Set(109, 2, 3);
+    saved.SetInt(pd::kHubSubScene, 3);
+    saved.params.Set(pkey::kYear, 2);
+    saved.params.Set(pkey::kMonth, 6);
+    saved.params.Set(pkey::kWeek, 3);
     saved.params.Set(15, 25, 0);
     Screen().RestoreState(&save);
     EXPECT_EQ(Ints(PD()), Ints(saved)) << type;
@@ -233,12 +233,12 @@ TEST_F(MainGameScreenTest, TheOpenHintPanelIsKeptWithTheGameAndForgottenByANewGa
 TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
   CSaveData save;
   CPlayData& saved = *save.GetPlayData();
-  saved.SetInt(1, 2);
-  saved.SetInt(3, 600);  // a "select" event with three answers
-  saved.SetInt(4, 1);
-  saved.SetInt(12, 3);
-  saved.SetInt(14, 1);
-  saved.SetInt(15, 1);
+  saved.SetInt(pd::kInnerScene, 2);
+  saved.SetInt(pd::kEventId, 600);  // a "select" event with three answers
+  saved.SetInt(pd::kChoiceOpen, 1);
+  saved.SetInt(pd::kChoiceCount, 3);
+  saved.SetInt(pd::kEventRunning, 1);
+  saved.SetInt(pd::kEventPhase, 1);
   saved.choicePicture = "obj\\selection\\sel_000_000.bmp";
   Screen().RestoreState(&save);
   ASSERT_NE(Screen().GetCurrentEvent(), nullptr);
@@ -257,37 +257,37 @@ TEST_F(MainGameScreenTest, ASaveTakenWithTheMenuOpenReopensItWithItsButtons) {
   Screen().GetTalkScene()->SetWaitState(0, false, false, false, false);
   Screen().Update();
   EXPECT_NE(menu.GetSlide(), slide);
-  EXPECT_EQ(PD().GetInt(4), 1);
+  EXPECT_EQ(PD().GetInt(pd::kChoiceOpen), 1);
 }
 
 TEST_F(MainGameScreenTest, ASaveWithABadAnswerCountOrAnUnknownEventIsMendedOnLoad) {
   {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(3, 600);
-    saved.SetInt(4, 1);
-    saved.SetInt(12, 9);
-    saved.SetInt(14, 1);
-    saved.SetInt(15, 1);
+    saved.SetInt(pd::kEventId, 600);
+    saved.SetInt(pd::kChoiceOpen, 1);
+    saved.SetInt(pd::kChoiceCount, 9);
+    saved.SetInt(pd::kEventRunning, 1);
+    saved.SetInt(pd::kEventPhase, 1);
     LogCapture said;
     Screen().RestoreState(&save);
     EXPECT_EQ(said.CountFrom("CEventRunner"), 1u);
-    EXPECT_EQ(PD().GetInt(12), 3) << "the event's own count";
+    EXPECT_EQ(PD().GetInt(pd::kChoiceCount), 3) << "the event's own count";
     EXPECT_EQ(Screen().GetChoiceMenu().GetButton(2).GetPosition(), (std::pair{264, 368}));
   }
   {
     CSaveData save;
     CPlayData& saved = *save.GetPlayData();
-    saved.SetInt(2, CWeeklyFlow::kIdle);
-    saved.SetInt(3, 123456);
-    saved.SetInt(4, 1);
-    saved.SetInt(12, 3);
-    saved.SetInt(14, 1);
-    saved.SetInt(15, 1);
+    saved.SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
+    saved.SetInt(pd::kEventId, 123456);
+    saved.SetInt(pd::kChoiceOpen, 1);
+    saved.SetInt(pd::kChoiceCount, 3);
+    saved.SetInt(pd::kEventRunning, 1);
+    saved.SetInt(pd::kEventPhase, 1);
     Screen().RestoreState(&save);
     EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
-    EXPECT_EQ(PD().GetInt(14), 0);
-    EXPECT_EQ(PD().GetInt(4), 0) << "no menu without its event";
+    EXPECT_EQ(PD().GetInt(pd::kEventRunning), 0);
+    EXPECT_EQ(PD().GetInt(pd::kChoiceOpen), 0) << "no menu without its event";
     Screen().Update();
     EXPECT_TRUE(Screen().IsFlowTurn());
   }
@@ -322,16 +322,16 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
   std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
   auto& replay = *static_cast<CWeekMainScreen*>(made.get());
   CPlayData& data = *replay.GetPlayData();
-  data.SetInt(2, 77);
-  data.SetInt(16, 9);
+  data.SetInt(pd::kFlowState, 77);
+  data.SetInt(pd::kEventCategory, 9);
   replay.Start();
   ASSERT_NE(replay.GetCurrentEvent(), nullptr);
   EXPECT_EQ(replay.GetCurrentEvent()->id, 1);
-  EXPECT_EQ(data.GetInt(16), 0);
-  EXPECT_EQ(data.GetInt(17), 0);
-  EXPECT_EQ(data.GetInt(2), 0) << "reset, then the replay's own flow state";
+  EXPECT_EQ(data.GetInt(pd::kEventCategory), 0);
+  EXPECT_EQ(data.GetInt(pd::kEventNumber), 0);
+  EXPECT_EQ(data.GetInt(pd::kFlowState), 0) << "reset, then the replay's own flow state";
   EXPECT_EQ(replay.GetInnerManager().GetCurrentSceneId(), 2);
-  EXPECT_EQ(PD().GetInt(3), 0) << "the persistent screen's play data is untouched";
+  EXPECT_EQ(PD().GetInt(pd::kEventId), 0) << "the persistent screen's play data is untouched";
 
   int frames = 0;
   while (host_.Game().m_ReplayFlag != 0 && frames++ < 2000) {
@@ -340,7 +340,7 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
     replay.Update();
   }
   EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
-  EXPECT_EQ(data.GetInt(2), 1) << "it goes back once";
+  EXPECT_EQ(data.GetInt(pd::kFlowState), 1) << "it goes back once";
   // No game underneath: the story's sounds fade out.
   for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
     EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), stop), host_.SoundCalls().end()) << stop;
@@ -445,10 +445,10 @@ TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
   Screen().StartEvent(0, 0);
   Screen().ChangeScene(18, 0, 0);
   Screen().Update();
-  PD().SetInt(2, 95);
+  PD().SetInt(pd::kFlowState, 95);
   Screen().Reset();
-  EXPECT_EQ(PD().GetInt(2), 0);
-  EXPECT_EQ(PD().GetInt(14), 0);
+  EXPECT_EQ(PD().GetInt(pd::kFlowState), 0);
+  EXPECT_EQ(PD().GetInt(pd::kEventRunning), 0);
   EXPECT_EQ(Screen().GetCurrentEvent(), nullptr);
   EXPECT_EQ(Screen().GetCurrentInnerScene(), nullptr);
   Screen().Update();
@@ -483,7 +483,7 @@ TEST(MainGameScreenOnWindow, TheQuickFadeShowsThirtyFramesOfFadingAndTheBlankSce
     gametest::Frame(game);
     auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
     CPlayData& data = *screen->GetPlayData();
-    data.SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+    data.SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
     screen->FadeToBlankQuick();
     if (data.innerScene != 1) return;
     gametest::Frame(game);
@@ -519,7 +519,7 @@ TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreenOnEith
       game.ChangeScene(OuterSceneType::kMainGame, kNoTransition);
       gametest::Frame(game);
       auto* screen = static_cast<CWeekMainScreen*>(game.GetMainGameScreen());
-      screen->GetPlayData()->SetInt(CWeekMainScreen::kPdFlowState, CWeeklyFlow::kIdle);
+      screen->GetPlayData()->SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
       screen->ChangeScene(16, 0, 0);  // the work hub: its menu shows
       for (int frame = 0; frame < 60; ++frame) gametest::Frame(game);
       written = game.SaveScreenshot("save\\shot.bmp");

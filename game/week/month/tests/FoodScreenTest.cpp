@@ -1,4 +1,5 @@
 #include "game/week/month/FoodScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class FoodTest : public monthtest::MonthTest {
     Data().SetInt(kMood, mood);
     Data().SetInt(kKind, kind);
     Data().SetInt(kResolved, 0);
-    Data().SetInt(CFoodScreen::kPdMoney, money);
+    Data().SetInt(pd::kMoney, money);
   }
   std::unique_ptr<CFoodScreen> Started() {
     auto food = std::make_unique<CFoodScreen>();
@@ -51,9 +52,9 @@ TEST_F(FoodTest, TheFirstProposalIsATenthOfTheNeedAndIsPaidOnDecide) {
   food->Decide();
   EXPECT_EQ(food->GetStep(), 3) << "without confirmations straight to the payment";
   ASSERT_TRUE(RunToFlow(*food));
-  EXPECT_EQ(Data().GetInt(CFoodScreen::kPdMoney), 960);
-  EXPECT_EQ(Data().GetInt(CFoodScreen::kPdFoodSent), 10);
-  EXPECT_EQ(Data().GetInt(CFoodScreen::kPdFullness), 10);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 960);
+  EXPECT_EQ(Data().GetInt(pd::kFoodSent), 10);
+  EXPECT_EQ(Data().GetInt(pd::kFullness), 10);
   EXPECT_EQ(food->GetStep(), 8);
   EXPECT_EQ(Talk().GetState().windowShown, 0);
 }
@@ -133,7 +134,7 @@ TEST_F(FoodTest, AFullnessOfNineOrLessAsksWithTheWarning) {
   food->Answer(0);
   EXPECT_EQ(food->GetStep(), 3);
   ASSERT_TRUE(RunToFlow(*food));
-  EXPECT_EQ(Data().GetInt(CFoodScreen::kPdMoney), 960);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 960);
 }
 
 TEST_F(FoodTest, ADissatisfiedHeroinesFriendSpeaksFirst) {

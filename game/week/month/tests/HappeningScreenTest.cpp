@@ -1,4 +1,5 @@
 #include "game/week/month/HappeningScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,13 @@ class HappeningTest : public monthtest::MonthTest {
   }
   void Month(int year, int month, int mood) {
     Calendar(year, month, 4);
-    Data().SetInt(H::kPdMonthsWithout, 5);
-    Data().SetInt(H::kPdMood, mood);
+    Data().SetInt(pd::kMonthsWithoutHappening, 5);
+    Data().SetInt(pd::kMood, mood);
   }
   // Friend k helps with the chance 10 + rating bonus (grade 2).
   void Friend(int k, int rating) {
     Params().m_Experience[k] = 200;
-    Data().SetInt(H::kPdRating + k, rating);
+    Data().SetInt(pd::kFriendRating + k, rating);
   }
   std::unique_ptr<H> Started(Draws& draws) {
     auto screen = std::make_unique<H>();
@@ -69,7 +70,7 @@ TEST_F(HappeningTest, SomeMonthsNeverDrawAndDrawNoRoll) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "/" << c.month << " " << c.monthsWithout << " mood " << c.mood);
     Month(c.year, c.month, c.mood);
-    Data().SetInt(H::kPdMonthsWithout, c.monthsWithout);
+    Data().SetInt(pd::kMonthsWithoutHappening, c.monthsWithout);
     Draws draws{{0, 0, 0}};
     EXPECT_EQ(H::DrawKind(Data(), draws.Fn()), H::kNone);
     EXPECT_EQ(draws.calls, 0);
@@ -113,8 +114,8 @@ TEST_F(HappeningTest, AFriendsHelpDependsOnGradeAndRating) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.experience << " " << c.total << " " << c.rating);
     Params().m_Experience[3] = c.experience;
-    Data().SetInt(2344, c.total);
-    Data().SetInt(H::kPdRating + 3, c.rating);
+    Data().SetInt(pd::kRankPoints, c.total);
+    Data().SetInt(pd::kFriendRating + 3, c.rating);
     EXPECT_EQ(H::HelpChance(Params(), 3), c.chance);
     Draws never{{0}};
     EXPECT_EQ(H::RollHelp(Params(), 3, never.Fn()), c.chance > 0);
@@ -124,20 +125,20 @@ TEST_F(HappeningTest, AFriendsHelpDependsOnGradeAndRating) {
 
 TEST_F(HappeningTest, TheThiefTakesASixthAndAFriendsHelpGivesItBack) {
   Friend(3, 95);
-  Data().SetInt(H::kPdMoney, 100);
+  Data().SetInt(pd::kMoney, 100);
   Draws draws{{0, 0}};
   auto screen = Started(draws);
   EXPECT_EQ(screen->GetKind(), H::kThief);
-  EXPECT_EQ(Data().GetInt(H::kPdKind), 0) << "written once the event has played";
+  EXPECT_EQ(Data().GetInt(pd::kHappening), 0) << "written once the event has played";
   pressEvery_ = 2;
   ASSERT_TRUE(RunToFlow(*screen));
   EXPECT_EQ(Played(), (std::vector<std::string>{"h4.txt", "h12.txt"}));
   EXPECT_TRUE(screen->HasFollowUp());
-  EXPECT_EQ(Data().GetInt(H::kPdKind), H::kThief);
-  EXPECT_EQ(Data().GetInt(H::kPdStolen), 16);
-  EXPECT_EQ(Data().GetInt(H::kPdMoney), 100);
-  EXPECT_EQ(Data().GetInt(H::kPdResolved), 1);
-  EXPECT_EQ(Data().GetInt(H::kPdMonthsWithout), 0);
+  EXPECT_EQ(Data().GetInt(pd::kHappening), H::kThief);
+  EXPECT_EQ(Data().GetInt(pd::kHappeningStolenMoney), 16);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 100);
+  EXPECT_EQ(Data().GetInt(pd::kHappeningResolved), 1);
+  EXPECT_EQ(Data().GetInt(pd::kMonthsWithoutHappening), 0);
   EXPECT_EQ(screen->GetStep(), 101);
   EXPECT_EQ(screen_->panels, (std::vector<int>{0}));
 }
@@ -150,15 +151,15 @@ TEST_F(HappeningTest, WithoutHelpTheMoneyStaysTakenAndASmallPurseLosesNothing) {
     SCOPED_TRACE(c.money);
     screen_->scripts.clear();
     Friend(3, 10);  // too low a rating to help
-    Data().SetInt(H::kPdMoney, c.money);
+    Data().SetInt(pd::kMoney, c.money);
     Draws draws{{0}};
     auto screen = Started(draws);
     pressEvery_ = 2;
     ASSERT_TRUE(RunToFlow(*screen));
     EXPECT_EQ(Played(), (std::vector<std::string>{"h4.txt"}));
-    EXPECT_EQ(Data().GetInt(H::kPdStolen), c.stolen);
-    EXPECT_EQ(Data().GetInt(H::kPdMoney), c.left);
-    EXPECT_EQ(Data().GetInt(H::kPdResolved), 0);
+    EXPECT_EQ(Data().GetInt(pd::kHappeningStolenMoney), c.stolen);
+    EXPECT_EQ(Data().GetInt(pd::kMoney), c.left);
+    EXPECT_EQ(Data().GetInt(pd::kHappeningResolved), 0);
     Month(3, 12, 50);
   }
 }
@@ -237,9 +238,9 @@ TEST_F(HappeningTest, ASavedStepComesBackAsTheTableSays) {
     screen_->changes.clear();
     H screen;
     screen.SetOwner(screen_.get());
-    Data().SetInt(H::kPdStep, c.step);
-    Data().SetInt(H::kPdSavedKind, c.kind);
-    Data().SetInt(H::kPdFollowUp, 0);
+    Data().SetInt(pd::kHappeningStep, c.step);
+    Data().SetInt(pd::kHappeningSavedKind, c.kind);
+    Data().SetInt(pd::kHappeningFollowUp, 0);
     screen.LoadState(&Data());
     EXPECT_EQ(screen.GetStep(), c.resumed);
     EXPECT_EQ(screen.GetKind(), c.kindAfter);
@@ -248,7 +249,7 @@ TEST_F(HappeningTest, ASavedStepComesBackAsTheTableSays) {
     EXPECT_EQ(!screen_->changes.empty(), c.leaves);
     CPlayData saved;
     screen.SaveState(&saved);
-    EXPECT_EQ(saved.GetInt(H::kPdStep), c.resumed);
+    EXPECT_EQ(saved.GetInt(pd::kHappeningStep), c.resumed);
   }
   EXPECT_EQ(log_.CountFrom("CHappeningScreen"), 3u);
 }
@@ -262,25 +263,25 @@ TEST_F(HappeningTest, TheWeeksOpeningEventPlaysAndGoesBack) {
   EXPECT_EQ(runner.GetStep(), 8);
   CPlayData saved;
   runner.SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(CHappeningEventScene::kPdStep), 8);
+  EXPECT_EQ(saved.GetInt(pd::kHappeningEventStep), 8);
 }
 
 TEST_F(HappeningTest, ASavedPendingRunnerPlaysTheHelpAndResolvesTheHappening) {
-  Data().SetInt(H::kPdKind, H::kThief);
-  Data().SetInt(H::kPdStolen, 16);
-  Data().SetInt(H::kPdMoney, 84);
+  Data().SetInt(pd::kHappening, H::kThief);
+  Data().SetInt(pd::kHappeningStolenMoney, 16);
+  Data().SetInt(pd::kMoney, 84);
   CHappeningEventScene runner;
   runner.SetOwner(screen_.get());
-  Data().SetInt(CHappeningEventScene::kPdStep, 0);
-  Data().SetInt(CHappeningEventScene::kPdPending, 1);
+  Data().SetInt(pd::kHappeningEventStep, 0);
+  Data().SetInt(pd::kHappeningEventPending, 1);
   runner.LoadState(&Data());
   ASSERT_TRUE(RunToFlow(runner));
   EXPECT_EQ(Played(), (std::vector<std::string>{"h12.txt"}));
-  EXPECT_EQ(Data().GetInt(H::kPdMoney), 100);
-  EXPECT_EQ(Data().GetInt(H::kPdResolved), 1);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 100);
+  EXPECT_EQ(Data().GetInt(pd::kHappeningResolved), 1);
 
   // A step beyond the runner's own starts it over.
-  Data().SetInt(CHappeningEventScene::kPdStep, 40);
+  Data().SetInt(pd::kHappeningEventStep, 40);
   runner.LoadState(&Data());
   EXPECT_EQ(runner.GetStep(), 0);
   EXPECT_EQ(log_.CountFrom("CHappeningEventScene"), 1u);

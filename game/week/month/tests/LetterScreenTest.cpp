@@ -1,4 +1,5 @@
 #include "game/week/month/LetterScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,10 @@ TEST_F(LetterTest, AnUnreadLetterIsShownReadAloudPlayedAndFollowedByASecondPick)
   ASSERT_GE(Played().size(), 1u);
   EXPECT_EQ(Played()[0], "sc_023_000.txt");
   EXPECT_TRUE(Params().IsLetterRead(kFirstPicture));
-  EXPECT_EQ(Data().GetInt(CLetterScreen::kPdSecondLetter), 0) << "cleared when the screen leaves";
+  EXPECT_EQ(Data().GetInt(pd::kSecondLetter), 0) << "cleared when the screen leaves";
   // The second pick asked for the letter pair again, with the fixed letter left out.
-  EXPECT_EQ(Data().GetInt(16), 23);
-  EXPECT_EQ(Data().GetInt(17), 1);
+  EXPECT_EQ(Data().GetInt(pd::kEventCategory), 23);
+  EXPECT_EQ(Data().GetInt(pd::kEventNumber), 1);
   for (size_t i = 1; i < Played().size(); ++i) EXPECT_NE(Played()[i], "sc_023_000.txt");
 }
 
@@ -102,8 +103,8 @@ TEST_F(LetterTest, AReadLetterAsksAndButtonOneShowsOnlyItsResult) {
   // The fixed letter's set-flag [1-1]=1 applied as the runner would after its script.
   EXPECT_EQ(Params().Get(1, 1), 1);
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
-  EXPECT_EQ(Data().GetInt(16), 0);
-  EXPECT_EQ(Data().GetInt(17), 0);
+  EXPECT_EQ(Data().GetInt(pd::kEventCategory), 0);
+  EXPECT_EQ(Data().GetInt(pd::kEventNumber), 0);
 }
 
 TEST_F(LetterTest, AReadLettersResultsOnlyShowTheResultTextOfTheLetterItNames) {
@@ -135,7 +136,7 @@ TEST_F(LetterTest, AReadLettersResultsOnlyShowTheResultTextOfTheLetterItNames) {
   pressEvery_ = 3;
   ASSERT_TRUE(RunToFlow(*letter));
   EXPECT_TRUE(Played().empty()) << "no scene plays";
-  EXPECT_EQ(Data().GetInt(2369), 5) << "the set-flag applied once, after its text";
+  EXPECT_EQ(Data().GetInt(pd::kFriendRating), 5) << "the set-flag applied once, after its text";
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
 }
 
@@ -164,7 +165,7 @@ TEST_F(LetterTest, ALetterWithoutAPictureIsAPlainEvent) {
   ASSERT_GE(Played().size(), 1u);
   EXPECT_EQ(Played()[0], "sc_023_000.txt");
   EXPECT_TRUE(Params().m_Strings.empty()) << "only a letter's picture is recorded as read";
-  EXPECT_EQ(Data().GetInt(CLetterScreen::kPdSecondLetter), 0);
+  EXPECT_EQ(Data().GetInt(pd::kSecondLetter), 0);
 }
 
 TEST_F(LetterTest, WithoutALetterEventTheScreenLeavesAtOnce) {
@@ -178,8 +179,8 @@ TEST_F(LetterTest, WithoutALetterEventTheScreenLeavesAtOnce) {
 
 TEST_F(LetterTest, ASaveInTheQuestionComesBackWithItOpenAndTheSavedLetter) {
   auto letter = Started();
-  Data().SetInt(CLetterScreen::kPdStep, 21);
-  Data().SetInt(CLetterScreen::kPdLetterId, 2308);
+  Data().SetInt(pd::kLetterStep, 21);
+  Data().SetInt(pd::kLetterId, 2308);
   letter->LoadState(&Data());
   EXPECT_EQ(letter->GetStep(), 21);
   EXPECT_EQ(letter->GetDialog().GetState(), CConfirmDialog::kOpen);
@@ -188,8 +189,8 @@ TEST_F(LetterTest, ASaveInTheQuestionComesBackWithItOpenAndTheSavedLetter) {
   EXPECT_EQ(letter->GetVoices(), (std::vector<std::string>{"voice\\lt_008a.ogg", "voice\\lt_008b.ogg"}));
   CPlayData saved;
   letter->SaveState(&saved);
-  EXPECT_EQ(saved.GetInt(CLetterScreen::kPdStep), 21);
-  EXPECT_EQ(saved.GetInt(CLetterScreen::kPdLetterId), 2308);
+  EXPECT_EQ(saved.GetInt(pd::kLetterStep), 21);
+  EXPECT_EQ(saved.GetInt(pd::kLetterId), 2308);
 }
 
 TEST_F(LetterTest, ADamagedSaveRestartsTheLetterOrPlaysItAsAnEvent) {
@@ -204,8 +205,8 @@ TEST_F(LetterTest, ADamagedSaveRestartsTheLetterOrPlaysItAsAnEvent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << " " << c.id);
     auto letter = Started();
-    Data().SetInt(CLetterScreen::kPdStep, c.step);
-    Data().SetInt(CLetterScreen::kPdLetterId, c.id);
+    Data().SetInt(pd::kLetterStep, c.step);
+    Data().SetInt(pd::kLetterId, c.id);
     letter->LoadState(&Data());
     EXPECT_EQ(letter->GetStep(), c.resumed);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/shell/data/SaveData.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -29,11 +30,6 @@ namespace {
 
 using testsupport::InputScript;
 
-// Play-data ints the month's screens read and write.
-constexpr int kPdInnerScene = 1, kPdFlowState = 2, kPdHappeningStep = 19, kPdHappeningKind = 20;
-constexpr int kPdYear = 169, kPdMonth = 170, kPdWeek = 171;
-constexpr int kPdFoodPercent = 67, kPdMood = 2174, kPdMoney = 2337, kPdFoodSent = 2338, kPdWork = 2340,
-              kPdPoints = 2341, kPdTotal = 2344, kPdThiefTook = 2375, kPdMonthsWithout = 2379;
 
 struct Frame {
   int width = 0, height = 0;
@@ -90,9 +86,17 @@ const char kFirstRun[] = "CConfigData::Load() ";
 class MonthPlay : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (char* cwd = getcwd(nullptr, 0)) {
+      start_ = cwd;
+      free(cwd);
+    }
     game_ = dir_.File("game");
     ASSERT_TRUE(sampledata::WriteSampleGame(game_));
     out_ = testsupport::PlayOutputDir("month");
+  }
+  // A test ends inside its temporary folder, which goes with it: the next one starts where this began.
+  void TearDown() override {
+    if (!start_.empty() && chdir(start_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << start_;
   }
 
   // The suspended game Continue resumes: a reset play-through with fill's changes.
@@ -145,7 +149,7 @@ class MonthPlay : public ::testing::Test {
   }
 
   testsupport::TempDir dir_{false};
-  std::string game_, out_;
+  std::string start_, game_, out_;
   std::unique_ptr<testsupport::GameRun> run_;
 };
 
@@ -156,16 +160,16 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSendingAndTheSett
   // Year 2, month 12 begins: 100 work and 20 points lift the total from 290 (rank 1, rate 3)
   // to 310 (rank 2, rate 4). Last month had a happening, so this month has none.
   Suspend([](CPlayData& d) {
-    d.SetInt(kPdFlowState, 10);
-    d.SetInt(kPdYear, 2);
-    d.SetInt(kPdMonth, 12);
-    d.SetInt(kPdWeek, 1);
-    d.SetInt(kPdMoney, 500);
-    d.SetInt(kPdWork, 100);
-    d.SetInt(kPdPoints, 20);
-    d.SetInt(kPdTotal, 290);
-    d.SetInt(kPdMonthsWithout, 0);
-    d.SetInt(2373, 5);
+    d.SetInt(pd::kFlowState, 10);
+    d.SetInt(pd::kYear, 2);
+    d.SetInt(pd::kMonth, 12);
+    d.SetInt(pd::kWeek, 1);
+    d.SetInt(pd::kMoney, 500);
+    d.SetInt(pd::kWorkAmount, 100);
+    d.SetInt(pd::kPendingPoints, 20);
+    d.SetInt(pd::kRankPoints, 290);
+    d.SetInt(pd::kMonthsWithoutHappening, 0);
+    d.SetInt(pd::kHappening, 5);
   });
   InputScript s = Continue();
   s.WaitFor("report phase 11").At(4);
@@ -235,29 +239,29 @@ TEST_F(MonthPlay, TheReportsTwoPagesAndTheRankCardLeadToTheFoodSendingAndTheSett
   std::unique_ptr<CSaveData> after = Suspended();
   ASSERT_NE(after, nullptr);
   const CPlayData& d = *after->GetPlayData();
-  EXPECT_GE(d.GetInt(kPdFlowState), 50) << "a working week begins";
-  EXPECT_EQ(d.GetInt(kPdMoney), 720);
-  EXPECT_EQ(d.GetInt(kPdFoodSent), 20);
-  EXPECT_EQ(d.GetInt(kPdFoodPercent), 20);
-  EXPECT_EQ(d.GetInt(kPdTotal), 310) << "the month's points settled by the report";
-  EXPECT_EQ(d.GetInt(kPdWork), 0);
-  EXPECT_EQ(d.GetInt(kPdMood), 48);
-  EXPECT_EQ(d.params.Get(100, 9), 20) << "the stamina";
-  EXPECT_EQ(d.params.Get(126, 4), 1) << "months in a row of poor food";
+  EXPECT_GE(d.GetInt(pd::kFlowState), 50) << "a working week begins";
+  EXPECT_EQ(d.GetInt(pd::kMoney), 720);
+  EXPECT_EQ(d.GetInt(pd::kFoodSent), 20);
+  EXPECT_EQ(d.GetInt(pd::kFullness), 20);
+  EXPECT_EQ(d.GetInt(pd::kRankPoints), 310) << "the month's points settled by the report";
+  EXPECT_EQ(d.GetInt(pd::kWorkAmount), 0);
+  EXPECT_EQ(d.GetInt(pd::kMood), 48);
+  EXPECT_EQ(d.params.Get(pkey::kStamina), 20) << "the stamina";
+  EXPECT_EQ(d.params.Get(pkey::kPoorFoodMonths), 1) << "months in a row of poor food";
 }
 
 TEST_F(MonthPlay, AThiefsHappeningShowsItsPanelsAndTakesASixthOfTheMoney) {
   // Saved as the happening screen began with a thief drawn (a game saved there resumes it).
   Suspend([](CPlayData& d) {
-    d.SetInt(kPdFlowState, 35);
-    d.SetInt(kPdInnerScene, 6);
-    d.SetInt(kPdHappeningStep, 0);
-    d.SetInt(kPdHappeningKind, 5);
-    d.SetInt(kPdYear, 2);
-    d.SetInt(kPdMonth, 12);
-    d.SetInt(kPdWeek, 1);
-    d.SetInt(kPdMoney, 100);
-    d.SetInt(kPdMood, 50);
+    d.SetInt(pd::kFlowState, 35);
+    d.SetInt(pd::kInnerScene, 6);
+    d.SetInt(pd::kHappeningStep, 0);
+    d.SetInt(pd::kHappeningSavedKind, 5);
+    d.SetInt(pd::kYear, 2);
+    d.SetInt(pd::kMonth, 12);
+    d.SetInt(pd::kWeek, 1);
+    d.SetInt(pd::kMoney, 100);
+    d.SetInt(pd::kMood, 50);
   });
   InputScript s = Continue();
   s.WaitFor("happening step 1").At(40);
@@ -280,18 +284,18 @@ TEST_F(MonthPlay, AThiefsHappeningShowsItsPanelsAndTakesASixthOfTheMoney) {
 
   std::unique_ptr<CSaveData> after = Suspended();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(after->GetPlayData()->GetInt(2373), 5) << "the month's happening";
-  EXPECT_EQ(after->GetPlayData()->GetInt(kPdThiefTook), 16);
-  EXPECT_EQ(after->GetPlayData()->GetInt(kPdMoney), 84) << "no friend of grade 0 helps";
+  EXPECT_EQ(after->GetPlayData()->GetInt(pd::kHappening), 5) << "the month's happening";
+  EXPECT_EQ(after->GetPlayData()->GetInt(pd::kHappeningStolenMoney), 16);
+  EXPECT_EQ(after->GetPlayData()->GetInt(pd::kMoney), 84) << "no friend of grade 0 helps";
 }
 
 TEST_F(MonthPlay, TheFirstLetterIsShownReadAndKept) {
   // The end of the first week, as the weekly flow turns to the letter.
   Suspend([](CPlayData& d) {
-    d.SetInt(kPdFlowState, 90);
-    d.SetInt(kPdYear, 1);
-    d.SetInt(kPdMonth, 4);
-    d.SetInt(kPdWeek, 1);
+    d.SetInt(pd::kFlowState, 90);
+    d.SetInt(pd::kYear, 1);
+    d.SetInt(pd::kMonth, 4);
+    d.SetInt(pd::kWeek, 1);
   });
   InputScript s = Continue();
   s.WaitFor("inner scene letter").At(80);

@@ -49,9 +49,9 @@ class MonthTest : public ::testing::Test {
   CParamBlock& Params() { return host_.Params(); }
   CTalkScene& Talk() { return *screen_->GetTalkScene(); }
   void Calendar(int year, int month, int week) {
-    Data().SetInt(169, year);
-    Data().SetInt(170, month);
-    Data().SetInt(171, week);
+    Data().SetInt(pd::kYear, year);
+    Data().SetInt(pd::kMonth, month);
+    Data().SetInt(pd::kWeek, week);
   }
   template <class Scene>
   void Frames(Scene& scene, int n) {

@@ -36,9 +36,9 @@ class ReportFrameTest : public graphicstest::GraphicsTest {
   uint32_t Pixel(int x, int y) { return graphicstest::BackBufferPixel(renderer_->AsDirect3D()->GetDevice(), x, y); }
   // The second page with every counter rolled, as a game saved on it resumes.
   void DrawSecondPage(CReportScreen& report) {
-    owner_.data.SetInt(169, 2);
-    owner_.data.SetInt(170, 5);
-    owner_.data.SetInt(CReportScreen::kPdPhase, 25);
+    owner_.data.SetInt(pd::kYear, 2);
+    owner_.data.SetInt(pd::kMonth, 5);
+    owner_.data.SetInt(pd::kReportPhase, 25);
     report.SetOwner(&owner_);
     report.LoadState(&owner_.data);
     for (int i = 0; i < 80 && report.GetPhase() < 29; ++i) report.Update();
@@ -55,9 +55,9 @@ class ReportFrameTest : public graphicstest::GraphicsTest {
 };
 
 TEST_F(ReportFrameTest, NegativePointsAndTotalsShowTheirMinusSigns) {
-  owner_.data.SetInt(CReportScreen::kPdPoints, -5);
-  owner_.data.SetInt(CReportScreen::kPdTotal, -10);
-  owner_.data.SetInt(CReportScreen::kPdMoney, 300);
+  owner_.data.SetInt(pd::kPendingPoints, -5);
+  owner_.data.SetInt(pd::kRankPoints, -10);
+  owner_.data.SetInt(pd::kMoney, 300);
   {
     CReportScreen report;
     DrawSecondPage(report);
@@ -73,10 +73,10 @@ TEST_F(ReportFrameTest, NegativePointsAndTotalsShowTheirMinusSigns) {
 }
 
 TEST_F(ReportFrameTest, ThePageShowsTheFiguresOfTheNewTotal) {
-  owner_.data.SetInt(CReportScreen::kPdWork, 100);
-  owner_.data.SetInt(CReportScreen::kPdPoints, 20);
-  owner_.data.SetInt(CReportScreen::kPdTotal, 290);
-  owner_.data.SetInt(CReportScreen::kPdMoney, 1000);
+  owner_.data.SetInt(pd::kWorkAmount, 100);
+  owner_.data.SetInt(pd::kPendingPoints, 20);
+  owner_.data.SetInt(pd::kRankPoints, 290);
+  owner_.data.SetInt(pd::kMoney, 1000);
   CReportScreen report;
   DrawSecondPage(report);
   // Earnings 400: hundreds at the third place, tens and ones 0.

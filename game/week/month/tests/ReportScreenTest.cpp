@@ -1,4 +1,5 @@
 #include "game/week/month/ReportScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ class ReportTest : public monthtest::MonthTest {
     Calendar(2, 5, 4);
   }
   void Month(int money, int work, int points, int total) {
-    Data().SetInt(CReportScreen::kPdMoney, money);
-    Data().SetInt(CReportScreen::kPdWork, work);
-    Data().SetInt(CReportScreen::kPdPoints, points);
-    Data().SetInt(CReportScreen::kPdTotal, total);
+    Data().SetInt(pd::kMoney, money);
+    Data().SetInt(pd::kWorkAmount, work);
+    Data().SetInt(pd::kPendingPoints, points);
+    Data().SetInt(pd::kRankPoints, total);
   }
   std::unique_ptr<CReportScreen> Started() {
     auto report = std::make_unique<CReportScreen>();
@@ -56,32 +57,32 @@ TEST_F(ReportTest, APageShowsTheRateOfTheNewTotalWhileTheSettlementPaysTheOldOne
   EXPECT_EQ(report->GetCounter(CReportScreen::kEarnings).GetValue(), 400);
   EXPECT_EQ(report->GetCounter(CReportScreen::kMoney).GetValue(), 1400);
   EXPECT_EQ(report->GetCounter(CReportScreen::kTotal).GetValue(), 310);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdReports), 1);
+  EXPECT_EQ(Data().GetInt(pd::kReportCount), 1);
 
   pressEvery_ = 3;
   ASSERT_TRUE(RunToFlow(*report));
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdMoney), 1300) << "credited at the old rate 3";
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdTotal), 310);
-  EXPECT_EQ(Data().GetInt(2342), 100);
-  EXPECT_EQ(Data().GetInt(2343), 20);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdWork), 0);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdPoints), 0);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 1300) << "credited at the old rate 3";
+  EXPECT_EQ(Data().GetInt(pd::kRankPoints), 310);
+  EXPECT_EQ(Data().GetInt(pd::kLastWorkAmount), 100);
+  EXPECT_EQ(Data().GetInt(pd::kLastPoints), 20);
+  EXPECT_EQ(Data().GetInt(pd::kWorkAmount), 0);
+  EXPECT_EQ(Data().GetInt(pd::kPendingPoints), 0);
   // 290 -> 310 moves from level 1 to level 2: the rank card runs with the rising event.
   EXPECT_EQ(Played(), (std::vector<std::string>{"r0.txt", "r1.txt", "r2.txt", "r3.txt", "r4.txt"}));
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdReports), 0) << "the rank card resets the count";
+  EXPECT_EQ(Data().GetInt(pd::kReportCount), 0) << "the rank card resets the count";
   EXPECT_EQ(report->GetPhase(), 35);
   EXPECT_EQ(screen_->panels, (std::vector<int>{20}));
 }
 
 TEST_F(ReportTest, WithoutAChangeOfLevelThereIsNoCardAndTheCountGoesOn) {
   Month(500, 10, 5, 100);
-  Data().SetInt(CReportScreen::kPdReports, 4);
+  Data().SetInt(pd::kReportCount, 4);
   auto report = Started();
   pressEvery_ = 3;
   ASSERT_TRUE(RunToFlow(*report));
   EXPECT_EQ(Played(), (std::vector<std::string>{"r0.txt", "r1.txt", "r4.txt"}));
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdReports), 5);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdMoney), 530);
+  EXPECT_EQ(Data().GetInt(pd::kReportCount), 5);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 530);
 }
 
 TEST_F(ReportTest, FallingPointsRunTheCardWithTheFallingEvent) {
@@ -90,7 +91,7 @@ TEST_F(ReportTest, FallingPointsRunTheCardWithTheFallingEvent) {
   pressEvery_ = 3;
   ASSERT_TRUE(RunToFlow(*report));
   EXPECT_EQ(Played(), (std::vector<std::string>{"r0.txt", "r1.txt", "r2.txt", "r5.txt", "r4.txt"}));
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdTotal), 40);
+  EXPECT_EQ(Data().GetInt(pd::kRankPoints), 40);
 }
 
 TEST_F(ReportTest, NegativeFiguresPutTheMinusSignLeftOfTheirLastPosition) {
@@ -126,8 +127,8 @@ TEST_F(ReportTest, TheTotalAndTheMoneyAreCapped) {
     EXPECT_EQ(f.total, c.shownTotal);
     EXPECT_EQ(f.money, c.shownMoney);
     Data().params.SettleEarnings();
-    EXPECT_EQ(Data().GetInt(CReportScreen::kPdTotal), c.storedTotal);
-    EXPECT_EQ(Data().GetInt(CReportScreen::kPdMoney), c.storedMoney);
+    EXPECT_EQ(Data().GetInt(pd::kRankPoints), c.storedTotal);
+    EXPECT_EQ(Data().GetInt(pd::kMoney), c.storedMoney);
   }
 }
 
@@ -152,9 +153,9 @@ TEST_F(ReportTest, TheFirstWeekOfTheGameShowsOnlyTheClosingEventAndSettlesNothin
   ASSERT_TRUE(RunToFlow(*report));
   EXPECT_EQ(report->GetPhase(), 104);
   EXPECT_EQ(Played(), (std::vector<std::string>{"r4.txt"}));
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdMoney), 160);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdWork), 50);
-  EXPECT_EQ(Data().GetInt(CReportScreen::kPdReports), 0);
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 160);
+  EXPECT_EQ(Data().GetInt(pd::kWorkAmount), 50);
+  EXPECT_EQ(Data().GetInt(pd::kReportCount), 0);
   EXPECT_FALSE(report->IsPagePrepared());
 }
 
@@ -192,7 +193,7 @@ TEST_F(ReportTest, ASavedPhaseResumesWhereTheTableSays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
     auto report = Started();
-    Data().SetInt(CReportScreen::kPdPhase, c.saved);
+    Data().SetInt(pd::kReportPhase, c.saved);
     report->LoadState(&Data());
     EXPECT_EQ(report->GetPhase(), c.resumed);
     EXPECT_EQ(report->IsPagePrepared(), c.pagePrepared);
@@ -201,7 +202,7 @@ TEST_F(ReportTest, ASavedPhaseResumesWhereTheTableSays) {
         EXPECT_FALSE(report->GetCounter(i).IsStarted()) << "the new screen's counters wait to roll";
       CPlayData saved;
       report->SaveState(&saved);
-      EXPECT_EQ(saved.GetInt(CReportScreen::kPdPhase), 25);
+      EXPECT_EQ(saved.GetInt(pd::kReportPhase), 25);
     }
   }
   EXPECT_EQ(log_.CountFrom("CReportScreen"), 4u);
@@ -209,7 +210,7 @@ TEST_F(ReportTest, ASavedPhaseResumesWhereTheTableSays) {
   // A report saved after it had left leaves again at once.
   screen_->changes.clear();
   auto left = Started();
-  Data().SetInt(CReportScreen::kPdPhase, 35);
+  Data().SetInt(pd::kReportPhase, 35);
   left->LoadState(&Data());
   EXPECT_EQ(screen_->changes, (std::vector<CTestMainGameScreen::Change>{{0, 0, 0}}));
 }

@@ -105,9 +105,9 @@ TEST_F(InnerScenes, AContainerComesBackFromASaveStraightIntoItsSubScene) {
 
 TEST_F(InnerScenes, TheScreensStandInRecordsChangesInPlayData) {
   screen_.FadeToBlankQuick();
-  EXPECT_EQ(host_.PlayData().GetInt(1), 1);
+  EXPECT_EQ(host_.PlayData().GetInt(pd::kInnerScene), 1);
   screen_.ReturnToFlow();
-  EXPECT_EQ(host_.PlayData().GetInt(1), 0);
+  EXPECT_EQ(host_.PlayData().GetInt(pd::kInnerScene), 0);
   EXPECT_EQ(screen_.changes, (std::vector<CTestMainGameScreen::Change>{{1, 1, 30}, {0, 0, 0}}));
   // A fresh talk scene has no script: it ends at its first step, and nothing runs then.
   screen_.Step();

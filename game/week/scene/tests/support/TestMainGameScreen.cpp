@@ -22,12 +22,12 @@ CGameMain* CTestMainGameScreen::GetGameMain() { return &m_Host.Game(); }
 CPlayData* CTestMainGameScreen::GetPlayData() { return &m_Host.PlayData(); }
 
 void CTestMainGameScreen::ChangeScene(int type, int transition, int frames) {
-  m_Host.PlayData().SetInt(1, type);
+  m_Host.PlayData().SetInt(pd::kInnerScene, type);
   changes.push_back({type, transition, frames});
 }
 
 void CTestMainGameScreen::ChangeSceneAndUpdate(int type) {
-  m_Host.PlayData().SetInt(1, type);
+  m_Host.PlayData().SetInt(pd::kInnerScene, type);
   changes.push_back({type, -1, -1});
 }
 

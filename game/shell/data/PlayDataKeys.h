@@ -1,0 +1,136 @@
+// The play data's numbered ints and the parameter block's (category, index) keys that the game
+// reads and writes by number, each named once. The play-data numbering (CPlayData::GetInt)
+// follows CPlayData's fields and then the parameter block's; ParamInt turns a number of the
+// block's part into the block's own numbering (CParamBlock::GetInt).
+#pragma once
+
+// A (category, index) key of CParamBlock::Get and Set; At(i) is the i-th key of a run.
+struct ParamKey {
+  int category;
+  int index;
+  constexpr ParamKey At(int i) const { return {category, index + i}; }
+};
+
+namespace pd {
+
+// The scenes and the week cycle's flow values (CPlayData's own fields).
+constexpr int kInnerScene = 1;
+constexpr int kFlowState = 2;
+constexpr int kEventId = 3;
+constexpr int kChoiceOpen = 4;
+constexpr int kChoiceCount = 12;
+constexpr int kChoiceResult = 13;
+constexpr int kEventRunning = 14;
+constexpr int kEventPhase = 15;
+constexpr int kEventCategory = 16;
+constexpr int kEventNumber = 17;
+constexpr int kReportPhase = 18;
+constexpr int kHappeningStep = 19;
+constexpr int kHappeningSavedKind = 20;
+constexpr int kHappeningFollowUp = 21;
+constexpr int kHappeningEventStep = 22;
+constexpr int kHappeningEventPending = 23;
+constexpr int kLetterStep = 31;
+constexpr int kLetterId = 32;
+constexpr int kHubSubScene = 33;
+constexpr int kChosenFriend = 37;
+constexpr int kChosenKind = 38;
+constexpr int kVisitFriend = 40;
+constexpr int kChosenMeal = 45;
+constexpr int kShopStep = 47;
+constexpr int kShopVisited = 48;
+constexpr int kHomeSubScene = 49;
+constexpr int kHouseworkChoice = 51;
+constexpr int kDestination = 53;
+constexpr int kRoomPlayChoice = 55;
+constexpr int kRelaxChoice = 57;
+
+// The parameter block from here on.
+constexpr int kParamBlockFirst = 59;
+constexpr int ParamInt(int slot) { return slot - kParamBlockFirst; }
+
+// General values.
+constexpr int kSecondLetter = 60;
+constexpr int kLetterOutcome = 61;  // 61..66: success, active, level, help, topic, favourite
+constexpr int kLetterHelp = 64, kLetterTopic = 65, kLetterFavourite = 66;
+constexpr int kFullness = 67;
+constexpr int kLetterCounter1 = 68, kLetterCounter2 = 69;
+constexpr int kPovertyHelped = 70;
+constexpr int kHintPanel = 71;  // no key reaches it
+
+// Calendar.
+constexpr int kYear = 169, kMonth = 170, kWeek = 171;
+
+// Stored counts of the work rank's counters: keys (112, 0), (112, 1) and (118, 3).
+constexpr int kRankCounter4 = 429, kRankCounter3 = 430, kRankCounter2 = 445;
+
+// Traits and abilities (the five bases are floats).
+constexpr int kPersonality = 2172, kSecondTrait = 2173, kMood = 2174;
+constexpr int kReadingBase = 2175, kSportBase = 2176, kArtBase = 2177, kMusicBase = 2178, kHouseworkBase = 2179;
+constexpr int kStamina = 2180, kGrowth = 2181, kPercentBase = 2182, kSelfSufficiency = 2183;
+
+// The home screen's actions (20 each); outings 10..12 are those with each companion.
+constexpr int kHouseworkCounts = 2184, kOutingCounts = 2204, kRoomPlayCounts = 2224, kRelaxCounts = 2244;
+constexpr int kCompanionOutings = 2214;
+// The on/off flags: + n is key (102, n).
+constexpr int kFlags = 2264;
+// The changes an action stages before its event: personality, second trait, mood, then the
+// five ability gains (floats).
+constexpr int kPendingResult = 2298, kPendingMood = 2300, kPendingAbilityGains = 2301;
+
+// The work hub's counts.
+constexpr int kWorkCounts = 2306, kFriendTimeCounts = 2311, kFriendTimeKindOneCounts = 2316;
+constexpr int kVisitCounts = 2321, kTrainingCounts = 2326;
+constexpr int kPartTimeJobs = 2331, kMealCounts = 2332, kLettersSent = 2335;
+constexpr int kWeeklyFlags = 2336;  // two bytes: letter sent, meal taken
+
+// Money, work and rank.
+constexpr int kMoney = 2337, kFoodSent = 2338, kActionPoints = 2339, kWorkAmount = 2340;
+constexpr int kPendingPoints = 2341, kLastWorkAmount = 2342, kLastPoints = 2343, kRankPoints = 2344;
+constexpr int kReportCount = 2345, kJobValue = 2346, kWorkGain = 2347;
+constexpr int kExperienceGain = 2348, kRatingGain = 2352;  // + friend
+constexpr int kTrainingGain = 2356, kJobPay = 2357, kJobPenalty = 2358, kMealRestore = 2359;
+
+// The friends 0..3: + friend.
+constexpr int kFriendValue = 2361, kFriendExperience = 2365, kFriendRating = 2369;
+
+// The month's happening: its kind, whether resolved, the money and stamina it took (given back
+// when it is resolved), last month's kind and resolution, and the months without one.
+constexpr int kHappening = 2373, kHappeningResolved = 2374;
+constexpr int kHappeningStolenMoney = 2375, kHappeningStolenStamina = 2376;
+constexpr int kLastHappening = 2377, kLastHappeningResolved = 2378, kMonthsWithoutHappening = 2379;
+
+}  // namespace pd
+
+namespace pkey {
+
+// Story parameters.
+constexpr ParamKey kStoryOpened{0, 0};
+constexpr ParamKey kStoryFlag15{15, 0};  // + flag number
+constexpr ParamKey kPoorFoodMonths{126, 4};
+constexpr ParamKey kHappenedThisMonth{126, 20};
+constexpr ParamKey kHappeningCuredThisMonth{126, 21};
+constexpr ParamKey kHomeActionsThisMonth{126, 22};
+constexpr ParamKey kYearEndStoryCount{127, 4};
+constexpr ParamKey kEndingGoesOn{130, 0};
+constexpr ParamKey kCompanionJoins{132, 25};  // 25..27
+constexpr ParamKey kYearStoryCounters{134, 0};   // 0..15
+constexpr ParamKey kYearStoryCounters2{136, 4};  // 4..7
+constexpr ParamKey kTrainingJobValue{140, 1};
+constexpr ParamKey kShopTutorialSeen{143, 0};
+
+// Traits, abilities, stamina.
+constexpr ParamKey kFullness{100, 8};
+constexpr ParamKey kStamina{100, 9};
+
+// Money and rank.
+constexpr ParamKey kMoney{104, 0};
+constexpr ParamKey kRankPoints{104, 4};
+
+// The happening and the calendar.
+constexpr ParamKey kHappening{107, 0};
+constexpr ParamKey kYear{109, 0}, kMonth{109, 1}, kWeek{109, 2};
+constexpr ParamKey kMonthIndex{109, 3}, kWeekIndex{109, 4};
+constexpr ParamKey kGoodMood{110, 0};  // mood at least 20
+
+}  // namespace pkey
