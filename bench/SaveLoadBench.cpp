@@ -57,7 +57,7 @@ struct Stage {
     game->UpdateInput();
     // Opened from the title menu, which holds the menu backdrop the screen is drawn over.
     game->AcquireMenuBackdrop(true, true);
-    game->m_MainScreenUsers = 1;
+    game->AddMainScreenUser();
     const std::string thumbnail = HostBytes("obj\\c001_000.bmp");
     for (int slot = 0; slot < CSaveData::kSlotCount; ++slot) {
       CSaveData save;

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)MakePath(line.voice, "hint_voice", "ogg");
   }
   std::stable_sort(lines.begin(), lines.end(), [](const HintLine& a, const HintLine& b) { return a.sortKey < b.sortKey; });
-  CRatHelpLines help;
-  help.Parse(data, static_cast<uint32_t>(size));
-  for (int n = -1; n <= CRatHelpLines::kCount; ++n) (void)help.Get(n).size();
+  CHelpLineTable help(CHelpLineTable::Fields::kDefault);
+  help.LoadMemory(data, static_cast<uint32_t>(size));
+  for (int n = -1; n <= CHelpLineTable::kLineCount; ++n) (void)help.Line(n).size();
   return 0;
 }

@@ -15,9 +15,9 @@ namespace {
 bool ClimbsOut(const std::string& path) {
   std::string component;
   for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && IsSjisLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      component += path[i];
-      component += path[++i];
+    if (i < path.size() && SjisCharLength(path, i) == 2) {
+      component.append(path, i, 2);
+      ++i;
       continue;
     }
     if (i == path.size() || path[i] == '\\' || path[i] == '/') {

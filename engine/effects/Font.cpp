@@ -18,12 +18,9 @@ const char* const kFaces[] = {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "
 template <class F>
 void ForEachLine(const std::string& text, F line) {
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(text[i]))) {
-      ++i;
-      continue;
-    }
-    if (text[i] == '\n') {
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = SjisCharLength(text, i);
+    if (n == 1 && text[i] == '\n') {
       line(start, i - start, true);
       start = i + 1;
     }

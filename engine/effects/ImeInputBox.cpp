@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/foundation/SystemUtil.h"
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/ImeSwitch.h"
-#include "platform/text/Cp932.h"
 #include "platform/window/Ime.h"
 
 namespace sjis {
@@ -15,13 +15,8 @@ namespace {
 // Byte offsets of every character start, and the end.
 std::vector<int> Starts(const std::string& text) {
   std::vector<int> starts;
-  const int n = static_cast<int>(text.size());
-  int i = 0;
-  while (i < n) {
-    starts.push_back(i);
-    i += platform::IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < n ? 2 : 1;
-  }
-  starts.push_back(n);
+  for (size_t i = 0; i < text.size(); i += SjisCharLength(text, i)) starts.push_back(static_cast<int>(i));
+  starts.push_back(static_cast<int>(text.size()));
   return starts;
 }
 }  // namespace

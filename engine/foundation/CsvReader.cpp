@@ -96,11 +96,11 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
     std::string line;
     _ReadLine(&line);
     cleaned.clear();
-    for (size_t i = 0; i < line.size(); ++i) {
+    for (size_t i = 0, n = 0; i < line.size(); i += n) {
+      n = SjisCharLength(line, i);
       char c = line[i];
-      if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < line.size()) {
-        cleaned += c;
-        cleaned += line[++i];
+      if (n == 2) {
+        cleaned.append(line, i, 2);
         continue;
       }
       if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
@@ -129,9 +129,8 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
     std::string& out = fields[field];
     while (position < cleaned.size()) {
       char c = cleaned[position];
-      if (IsSjisLeadByte(static_cast<unsigned char>(c)) && position + 1 < cleaned.size()) {
-        out += c;
-        out += cleaned[position + 1];
+      if (SjisCharLength(cleaned, position) == 2) {
+        out.append(cleaned, position, 2);
         position += 2;
         continue;
       }

@@ -21,17 +21,13 @@
 
 namespace {
 
-bool Lead(const std::string& s, size_t i) {
-  return IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size();
-}
-
 // Copies s, handing every single-byte character to change().
 template <class F>
 std::string MapSingleBytes(const std::string& s, F change) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (Lead(s, i)) {
+    if (SjisCharLength(s, i) == 2) {
       out += s[i];
       out += s[++i];
       continue;
@@ -58,7 +54,7 @@ void SplitParts(const std::string& path, std::string* drive, std::string* direct
   }
   size_t afterLast = start;
   for (size_t i = start; i < path.size(); ++i) {
-    if (Lead(path, i)) {
+    if (SjisCharLength(path, i) == 2) {
       ++i;
       continue;
     }
@@ -95,7 +91,7 @@ std::string CollapseBackslashes(const std::string& s) {
   out.reserve(s.size());
   bool afterBackslash = false;  // the last character was a single-byte '\'
   for (size_t i = 0; i < s.size(); ++i) {
-    if (Lead(s, i)) {
+    if (SjisCharLength(s, i) == 2) {
       out += s[i];
       out += s[++i];
       afterBackslash = false;
@@ -158,7 +154,7 @@ std::string GetParentPath(const std::string& path) {
   while (leading < normal.size() && normal[leading] == '\\') ++leading;
   size_t cut = std::string::npos;
   for (size_t i = leading; i < normal.size(); ++i) {
-    if (Lead(normal, i)) {
+    if (SjisCharLength(normal, i) == 2) {
       ++i;
       continue;
     }
@@ -180,7 +176,7 @@ void SplitFileName(const std::string& path, std::string& base, std::string& exte
   SplitParts(path, &drive, &directory, &name);
   size_t dot = std::string::npos;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (Lead(name, i)) {
+    if (SjisCharLength(name, i) == 2) {
       ++i;
       continue;
     }

@@ -69,13 +69,9 @@ bool ReadBmpHeaders(const char* path, void* fileHeader, void* infoHeader) {
 bool IsAbsolutePath(const char* path) {
   if (path == nullptr || path[0] == '\0' || path[1] == '\0') return false;
   if (path[0] == '\\' && path[1] == '\\') return true;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(*p))) {
-      if (p[1] == '\0') break;
-      ++p;
-      continue;
-    }
-    if (*p == ':') return true;
+  const std::string_view text(path);
+  for (size_t i = 0; i < text.size(); i += SjisCharLength(text, i)) {
+    if (text[i] == ':') return true;
   }
   return false;
 }

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/Types.h"
 
 bool IsSjisLeadByte(unsigned char byte);
+// Bytes of the character at text[position]: 2 for a Shift-JIS lead byte with a byte after it,
+// else 1 (a lead byte at the very end stands alone). Walks step by it so that a trail byte is
+// never read as a character of its own.
+inline size_t SjisCharLength(std::string_view text, size_t position) {
+  return IsSjisLeadByte(static_cast<unsigned char>(text[position])) && position + 1 < text.size() ? 2 : 1;
+}
 int StringToInt(const char* s);
 float StringToFloat(const char* s);
 

@@ -154,44 +154,17 @@ NEAREST_COMPOSITE(NearestCompositeFaded32, F32, F32::CompositeThresholded(to, fr
 #undef ALPHA_ARGS
 #undef COMPOSITE_ARGS
 
-// ---------------------------------------------------------------------------------------------
-// Dispatchers.
-
-void NearestStretchPlain(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                         int opacity, int trailing) {
-  static StretchMembers<StretchPlainMember> kFull = {NearestCopy16, NearestCopy16, NearestCopy24, NearestCopy32};
-  static StretchMembers<StretchPlainMember> kFaded = {NearestBlend555, NearestBlend565, NearestBlend24, NearestBlend32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void NearestStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                            int opacity, int trailing) {
-  static StretchMembers<StretchKeyMember> kFull = {NearestKeyCopy16, NearestKeyCopy16, NearestKeyCopy24,
-                                                   NearestKeyCopy32};
-  static StretchMembers<StretchKeyMember> kFaded = {NearestKeyBlend555, NearestKeyBlend565, NearestKeyBlend24,
-                                                    NearestKeyBlend32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void NearestStretchAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                         int opacity, int trailing) {
-  static StretchMembers<StretchAlphaMember> kFull = {NearestAlpha555, NearestAlpha565, NearestAlpha24, NearestAlpha32};
-  static StretchMembers<StretchAlphaMember> kFaded = {NearestAlphaFaded555, NearestAlphaFaded565, NearestAlphaFaded24,
-                                                      NearestAlphaFaded32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void NearestStretchAlphaOnAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
-                                const RECT* clip, int opacity, int trailing) {
-  static StretchMembers<StretchCompositeMember> kFull = {NearestComposite555, NearestComposite565, NearestComposite24,
-                                                         NearestComposite32};
-  static StretchMembers<StretchCompositeMember> kFaded = {NearestCompositeFaded555, NearestCompositeFaded565,
-                                                          NearestCompositeFaded24, NearestCompositeFaded32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
 void SoftStretchBltNearest(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
                            const RECT* clipRect, int opacity, int trailing) {
-  SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, NearestStretchPlain,
-                 NearestStretchColorKey, NearestStretchAlpha, NearestStretchAlphaOnAlpha);
+  static const StretchFamily kNearestFamily = {
+      {NearestCopy16, NearestCopy16, NearestCopy24, NearestCopy32},
+      {NearestBlend555, NearestBlend565, NearestBlend24, NearestBlend32},
+      {NearestKeyCopy16, NearestKeyCopy16, NearestKeyCopy24, NearestKeyCopy32},
+      {NearestKeyBlend555, NearestKeyBlend565, NearestKeyBlend24, NearestKeyBlend32},
+      {NearestAlpha555, NearestAlpha565, NearestAlpha24, NearestAlpha32},
+      {NearestAlphaFaded555, NearestAlphaFaded565, NearestAlphaFaded24, NearestAlphaFaded32},
+      {NearestComposite555, NearestComposite565, NearestComposite24, NearestComposite32},
+      {NearestCompositeFaded555, NearestCompositeFaded565, NearestCompositeFaded24, NearestCompositeFaded32},
+  };
+  SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, kNearestFamily);
 }

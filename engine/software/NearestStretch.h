@@ -1,6 +1,6 @@
-// Scaled draws that sample the nearest source pixel. SoftStretchBltNearest picks a dispatcher by
-// the source's kind (and, for an alpha-plane source, the destination's); the dispatcher locks
-// both images and picks a member by opacity 255 or not and the source's depth. Opacity and alpha
+// Scaled draws that sample the nearest source pixel. SoftStretchBltNearest picks a set of members
+// by the source's kind (and, for an alpha-plane source, the destination's), locks both images and
+// picks a member by opacity 255 or not and the source's depth. Opacity and alpha
 // combine by subtraction: an alpha-plane source at opacity k shows where alpha > 255 - k.
 #pragma once
 
@@ -13,15 +13,6 @@ class CSurface;
 // Nothing for a null image, or a rectangle narrower or lower than 2 pixels.
 void SoftStretchBltNearest(CSurface* destination, CSurface* source, const RECT* destinationRect,
                            const RECT* sourceRect, const RECT* clipRect, int opacity, int trailing);
-
-#define VELMORA_NEAREST_DISPATCHER(name)                                                                  \
-  void name(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect, \
-            const RECT* clipRect, int opacity, int trailing)
-VELMORA_NEAREST_DISPATCHER(NearestStretchPlain);
-VELMORA_NEAREST_DISPATCHER(NearestStretchColorKey);
-VELMORA_NEAREST_DISPATCHER(NearestStretchAlpha);
-VELMORA_NEAREST_DISPATCHER(NearestStretchAlphaOnAlpha);
-#undef VELMORA_NEAREST_DISPATCHER
 
 #define VELMORA_NEAREST_PLAIN(name)                                                                         \
   void name(uint8_t* destination, const uint8_t* source, const RECT* destinationRect, const RECT* sourceRect, \

@@ -359,44 +359,17 @@ SMOOTH_COMPOSITE(SmoothCompositeFaded32, S32, F32::CompositeThresholded(to, from
 #undef ALPHA_ARGS
 #undef COMPOSITE_ARGS
 
-// ---------------------------------------------------------------------------------------------
-// Dispatchers.
-
-void SmoothStretchPlain(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                        int opacity, int trailing) {
-  static StretchMembers<StretchPlainMember> kFull = {SmoothCopy555, SmoothCopy565, SmoothCopy24, SmoothCopy32};
-  static StretchMembers<StretchPlainMember> kFaded = {SmoothBlend555, SmoothBlend565, SmoothBlend24, SmoothBlend32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void SmoothStretchColorKey(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                           int opacity, int trailing) {
-  static StretchMembers<StretchKeyMember> kFull = {SmoothKeyCopy555, SmoothKeyCopy565, SmoothKeyCopy24,
-                                                   SmoothKeyCopy32};
-  static StretchMembers<StretchKeyMember> kFaded = {SmoothKeyBlend555, SmoothKeyBlend565, SmoothKeyBlend24,
-                                                    SmoothKeyBlend32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void SmoothStretchAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                        int opacity, int trailing) {
-  static StretchMembers<StretchAlphaMember> kFull = {SmoothAlpha555, SmoothAlpha565, SmoothAlpha24, SmoothAlpha32};
-  static StretchMembers<StretchAlphaMember> kFaded = {SmoothAlphaFaded555, SmoothAlphaFaded565, SmoothAlphaFaded24,
-                                                      SmoothAlphaFaded32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
-void SmoothStretchAlphaOnAlpha(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr,
-                               const RECT* clip, int opacity, int trailing) {
-  static StretchMembers<StretchCompositeMember> kFull = {SmoothComposite555, SmoothComposite565, SmoothComposite24,
-                                                         SmoothComposite32};
-  static StretchMembers<StretchCompositeMember> kFaded = {SmoothCompositeFaded555, SmoothCompositeFaded565,
-                                                          SmoothCompositeFaded24, SmoothCompositeFaded32};
-  DispatchStretch(destination, source, dr, sr, clip, opacity, trailing, kFull, kFaded);
-}
-
 void SoftStretchBltSmooth(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
                           const RECT* clipRect, int opacity, int trailing) {
-  SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, SmoothStretchPlain,
-                 SmoothStretchColorKey, SmoothStretchAlpha, SmoothStretchAlphaOnAlpha);
+  static const StretchFamily kSmoothFamily = {
+      {SmoothCopy555, SmoothCopy565, SmoothCopy24, SmoothCopy32},
+      {SmoothBlend555, SmoothBlend565, SmoothBlend24, SmoothBlend32},
+      {SmoothKeyCopy555, SmoothKeyCopy565, SmoothKeyCopy24, SmoothKeyCopy32},
+      {SmoothKeyBlend555, SmoothKeyBlend565, SmoothKeyBlend24, SmoothKeyBlend32},
+      {SmoothAlpha555, SmoothAlpha565, SmoothAlpha24, SmoothAlpha32},
+      {SmoothAlphaFaded555, SmoothAlphaFaded565, SmoothAlphaFaded24, SmoothAlphaFaded32},
+      {SmoothComposite555, SmoothComposite565, SmoothComposite24, SmoothComposite32},
+      {SmoothCompositeFaded555, SmoothCompositeFaded565, SmoothCompositeFaded24, SmoothCompositeFaded32},
+  };
+  SoftStretchBlt(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing, kSmoothFamily);
 }

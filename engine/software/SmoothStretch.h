@@ -15,15 +15,6 @@ class CSurface;
 void SoftStretchBltSmooth(CSurface* destination, CSurface* source, const RECT* destinationRect,
                           const RECT* sourceRect, const RECT* clipRect, int opacity, int trailing);
 
-#define VELMORA_SMOOTH_DISPATCHER(name)                                                                  \
-  void name(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect, \
-            const RECT* clipRect, int opacity, int trailing)
-VELMORA_SMOOTH_DISPATCHER(SmoothStretchPlain);
-VELMORA_SMOOTH_DISPATCHER(SmoothStretchColorKey);
-VELMORA_SMOOTH_DISPATCHER(SmoothStretchAlpha);
-VELMORA_SMOOTH_DISPATCHER(SmoothStretchAlphaOnAlpha);
-#undef VELMORA_SMOOTH_DISPATCHER
-
 #define VELMORA_SMOOTH_PLAIN(name)                                                                         \
   void name(uint8_t* destination, const uint8_t* source, const RECT* destinationRect, const RECT* sourceRect, \
             const RECT* clipRect, int destinationPitch, int sourcePitch, SIZE destinationSize, SIZE sourceSize, \

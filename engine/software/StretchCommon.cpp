@@ -18,29 +18,63 @@ uint32_t StretchKeyOf(CSurface* source, int depth) {
   }
 }
 
+namespace {
+
+// The member of the depth from full at opacity 255, else from faded. The member's kind says which
+// planes it is given.
+template <class Member>
+void DispatchStretch(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
+                     int opacity, int trailing, const StretchMembers<Member>& full,
+                     const StretchMembers<Member>& faded) {
+  constexpr bool kComposite = std::is_same_v<Member, StretchCompositeMember>;
+  constexpr bool kAlpha = kComposite || std::is_same_v<Member, StretchAlphaMember>;
+  WithStretchImages(destination, source, kComposite, kAlpha, [&](const StretchImages& m) {
+    Member* member = (opacity == 255 ? full : faded)[SurfaceDepthIndex(m.depth)];
+    if constexpr (kComposite) {
+      member(m.destination, m.source, m.destinationAlpha, m.sourceAlpha, dr, sr, clip, m.destinationPitch,
+             m.sourcePitch, m.destinationAlphaPitch, m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity,
+             trailing);
+    } else if constexpr (kAlpha) {
+      member(m.destination, m.source, m.sourceAlpha, dr, sr, clip, m.destinationPitch, m.sourcePitch,
+             m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity, trailing);
+    } else if constexpr (std::is_same_v<Member, StretchKeyMember>) {
+      member(m.destination, m.source, StretchKeyOf(source, m.depth), dr, sr, clip, m.destinationPitch, m.sourcePitch,
+             m.destinationSize, m.sourceSize, opacity, trailing);
+    } else {
+      member(m.destination, m.source, dr, sr, clip, m.destinationPitch, m.sourcePitch, m.destinationSize,
+             m.sourceSize, opacity, trailing);
+    }
+  });
+}
+
+}  // namespace
+
 void SoftStretchBlt(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
-                    const RECT* clipRect, int opacity, int trailing, StretchDispatcher plain,
-                    StretchDispatcher colorKey, StretchDispatcher alpha, StretchDispatcher alphaOnAlpha) {
+                    const RECT* clipRect, int opacity, int trailing, const StretchFamily& family) {
   if (destination == nullptr || source == nullptr) return;
   opacity = std::clamp(opacity, 0, 255);
   for (const RECT* r : {sourceRect, destinationRect}) {
     if (static_cast<int64_t>(r->right) - r->left <= 1 || static_cast<int64_t>(r->bottom) - r->top <= 1) return;
   }
+  const RECT* dr = destinationRect;
+  const RECT* sr = sourceRect;
   switch (source->GetKind() & 3) {
     case kAlphaTypePlain:
-      plain(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing);
+      DispatchStretch(destination, source, dr, sr, clipRect, opacity, trailing, family.plain, family.plainFaded);
       break;
     case kAlphaTypeColorKey:
-      colorKey(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing);
+      DispatchStretch(destination, source, dr, sr, clipRect, opacity, trailing, family.colorKey,
+                      family.colorKeyFaded);
       break;
     case kAlphaTypeAlphaPlane:
       switch (destination->GetKind() & 3) {
         case kAlphaTypeAlphaPlane:
-          alphaOnAlpha(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing);
+          DispatchStretch(destination, source, dr, sr, clipRect, opacity, trailing, family.alphaOnAlpha,
+                          family.alphaOnAlphaFaded);
           break;
         case kAlphaTypePlain:
         case kAlphaTypeColorKey:
-          alpha(destination, source, destinationRect, sourceRect, clipRect, opacity, trailing);
+          DispatchStretch(destination, source, dr, sr, clipRect, opacity, trailing, family.alpha, family.alphaFaded);
           break;
         default:
           break;

@@ -112,35 +112,16 @@ typedef void StretchCompositeMember(uint8_t*, const uint8_t*, uint8_t*, const ui
 template <class Member>
 using StretchMembers = Member* const[4];
 
-// The body of every dispatcher: with both images locked, the member of the depth from full at
-// opacity 255, else from faded. The member's kind says which planes it is given.
-template <class Member>
-void DispatchStretch(CSurface* destination, CSurface* source, const RECT* dr, const RECT* sr, const RECT* clip,
-                     int opacity, int trailing, const StretchMembers<Member>& full,
-                     const StretchMembers<Member>& faded) {
-  constexpr bool kComposite = std::is_same_v<Member, StretchCompositeMember>;
-  constexpr bool kAlpha = kComposite || std::is_same_v<Member, StretchAlphaMember>;
-  WithStretchImages(destination, source, kComposite, kAlpha, [&](const StretchImages& m) {
-    Member* member = (opacity == 255 ? full : faded)[SurfaceDepthIndex(m.depth)];
-    if constexpr (kComposite) {
-      member(m.destination, m.source, m.destinationAlpha, m.sourceAlpha, dr, sr, clip, m.destinationPitch,
-             m.sourcePitch, m.destinationAlphaPitch, m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity,
-             trailing);
-    } else if constexpr (kAlpha) {
-      member(m.destination, m.source, m.sourceAlpha, dr, sr, clip, m.destinationPitch, m.sourcePitch,
-             m.sourceAlphaPitch, m.destinationSize, m.sourceSize, opacity, trailing);
-    } else if constexpr (std::is_same_v<Member, StretchKeyMember>) {
-      member(m.destination, m.source, StretchKeyOf(source, m.depth), dr, sr, clip, m.destinationPitch, m.sourcePitch,
-             m.destinationSize, m.sourceSize, opacity, trailing);
-    } else {
-      member(m.destination, m.source, dr, sr, clip, m.destinationPitch, m.sourcePitch, m.destinationSize,
-             m.sourceSize, opacity, trailing);
-    }
-  });
-}
+// One family's members, by the planes they take: the full set runs at opacity 255, the faded set
+// below it.
+struct StretchFamily {
+  StretchMembers<StretchPlainMember> plain, plainFaded;
+  StretchMembers<StretchKeyMember> colorKey, colorKeyFaded;
+  StretchMembers<StretchAlphaMember> alpha, alphaFaded;
+  StretchMembers<StretchCompositeMember> alphaOnAlpha, alphaOnAlphaFaded;
+};
 
-// The checks and the choice of dispatcher both stretch families share.
-typedef void (*StretchDispatcher)(CSurface*, CSurface*, const RECT*, const RECT*, const RECT*, int, int);
+// The checks both families share, then, with both images locked, the member of the family picked
+// by the source's kind (and, for an alpha-plane source, the destination's), opacity and depth.
 void SoftStretchBlt(CSurface* destination, CSurface* source, const RECT* destinationRect, const RECT* sourceRect,
-                    const RECT* clipRect, int opacity, int trailing, StretchDispatcher plain,
-                    StretchDispatcher colorKey, StretchDispatcher alpha, StretchDispatcher alphaOnAlpha);
+                    const RECT* clipRect, int opacity, int trailing, const StretchFamily& family);

@@ -93,8 +93,8 @@ CGameMain::CGameMain(GameDevices devices)
 
 CGameMain::~CGameMain() {
   m_MenuBackdrop->Release();
-  if (m_MainScreenUsers != 0) {
-    if (m_ReplayFlag == 0) m_MainGameScreen->SaveState(m_SaveData.get());
+  if (IsGameInProgress()) {
+    if (!IsReplaying()) m_MainGameScreen->SaveState(m_SaveData.get());
     m_SaveData->m_HasGame = 1;
   }
   std::vector<const char*> unwritten;
@@ -224,7 +224,7 @@ void CGameMain::UpdateMenuBackdrop() { m_MenuBackdrop->Update(); }
 void CGameMain::DrawMenuBackdrop() { m_MenuBackdrop->Draw(); }
 
 void CGameMain::StoreMainScreenState() {
-  if (m_MainGameScreen == nullptr || m_ReplayFlag != 0) return;
+  if (m_MainGameScreen == nullptr || IsReplaying()) return;
   platform::TestTrace("loading: game stored");
   m_MainGameScreen->SaveState(m_SaveData.get());
 }
@@ -329,7 +329,7 @@ void CGameMain::Main() {
   const std::string mode = CStartup::GetArgument(1);
   if (mode == "viewer" || mode == "--viewer") {
     if (!_PickViewerScripts(mode)) return;  // cancelled: the program ends, its files written
-    m_ViewerFlag = 1;
+    EnterViewerMode();
     ChangeScene(OuterSceneType::kMainGame, kNoTransition);
   } else {
     ChangeScene(IsToolMode() ? OuterSceneType::kMainGame : OuterSceneType::kBoot, kNoTransition);

@@ -159,14 +159,28 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   CSoundPlaylistFade m_VoicePlaylist;
 
   // How many scene slots hold the persistent main game screen; 0 means no game in progress.
-  // Screens that leave to the title set it to 0 directly, so it may briefly read -1.
-  int32_t m_MainScreenUsers = 0;
-  uint8_t m_ReplayFlag = 0;
+  // Screens that leave to the title clear it directly, so it may briefly read -1.
+  void AddMainScreenUser() { ++m_MainScreenUsers; }
+  void RemoveMainScreenUser() { --m_MainScreenUsers; }
+  void ClearMainScreenUsers() { m_MainScreenUsers = 0; }
+  int GetMainScreenUsers() const { return m_MainScreenUsers; }
+  bool IsGameInProgress() const { return m_MainScreenUsers != 0; }
+  // A replayed event (from the gallery or a test screen) is playing: its state is never saved.
+  void BeginReplay() { m_ReplayFlag = 1; }
+  void EndReplay() { m_ReplayFlag = 0; }
+  bool IsReplaying() const { return m_ReplayFlag != 0; }
+  // Viewer mode: the scripts picked at start-up play in place of the game.
+  void EnterViewerMode() { m_ViewerFlag = 1; }
+  bool IsViewerMode() const { return m_ViewerFlag != 0; }
+
   int32_t m_ReplayEventId = 0;
-  uint8_t m_ViewerFlag = 0;
   std::vector<std::string> m_ViewerScripts;
 
  private:
+  int32_t m_MainScreenUsers = 0;
+  uint8_t m_ReplayFlag = 0;
+  uint8_t m_ViewerFlag = 0;
+
   bool _IsWindowActive();
   void _ReportUnwrittenExitSaves(const std::vector<const char*>& paths);
   // Viewer mode: the list of scripts from the dialog, or from the file named after "--viewer";

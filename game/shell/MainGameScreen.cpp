@@ -25,7 +25,7 @@ CMainGameScreen::~CMainGameScreen() = default;
 
 void CMainGameScreen::Update() {
   if (m_Game == nullptr) return;
-  if (m_Game->m_ViewerFlag != 0) {
+  if (m_Game->IsViewerMode()) {
     _UpdateScriptList(m_Game->m_ViewerScripts);
   } else if (m_Game->IsToolMode()) {
     if (!m_ToolScriptsRead && g_playerMaker != nullptr) {
@@ -74,7 +74,7 @@ namespace {
 
 CScene* HandOutPersistentScreen(CGameMain* game) {
   if (game == nullptr || game->GetMainGameScreen() == nullptr) return nullptr;
-  ++game->m_MainScreenUsers;
+  game->AddMainScreenUser();
   return game->GetMainGameScreen();
 }
 

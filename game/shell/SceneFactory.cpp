@@ -21,7 +21,7 @@ CSceneObject* CSceneFactory::Create(int type) {
 void CSceneFactory::Destroy(CSceneObject* object) {
   if (object == nullptr) return;
   if (m_Game != nullptr && object == m_Game->GetMainGameScreen()) {
-    --m_Game->m_MainScreenUsers;
+    m_Game->RemoveMainScreenUser();
     return;
   }
   delete object;

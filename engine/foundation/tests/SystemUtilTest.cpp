@@ -19,6 +19,17 @@
 
 namespace {
 
+TEST(SystemUtil, CharacterLengthsStepOverTrailBytesAndLeaveALoneLeadAtTheEnd) {
+  // 0x5C is the trail byte of the first character; then a real '\', an 'a' and a lone lead byte.
+  const std::string text = "\x83\x5C\\a\x83";
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); i += SjisCharLength(text, i)) starts.push_back(i);
+  EXPECT_EQ(starts, (std::vector<size_t>{0, 2, 3, 4}));
+  EXPECT_EQ(SjisCharLength(text, 4), 1u);
+  EXPECT_EQ(SjisCharLength(std::string_view("\xE0\x40"), 0), 2u);
+  EXPECT_EQ(SjisCharLength(std::string_view("\xA0\x40"), 0), 1u);
+}
+
 TEST(SystemUtil, TextTestsAndNumbers) {
   for (int b : {0x80, 0xA0, 0xFD, 0x41}) EXPECT_FALSE(IsSjisLeadByte(static_cast<unsigned char>(b))) << b;
   for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(IsSjisLeadByte(static_cast<unsigned char>(b))) << b;

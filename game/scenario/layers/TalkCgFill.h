@@ -12,31 +12,10 @@ class CTalkCgFill : public CTalkCgEffectLayer {
   void Draw() override;
   void Restore() override;
 
-  void SetPosition(int, int) override {}
-  void SetScale(float, float, int, int) override {}
-  void SetRotation(int, int, int) override {}
-  void SetAlpha(int) override {}
-  POINT GetPosition() override { return POINT{0, 0}; }
-  void GetScale(float*, float*, POINT*) override {}
-  void GetRotation(int*, POINT*) override {}
-  int GetAlpha() override { return 0; }
-  SIZE GetSize() override { return SIZE{0, 0}; }
   bool DrawSmall() override;
 
   void Release() override;
   bool IsLoaded() override { return m_Active; }
-  void SetShowEffect(int, int) override {}
-  void SetHideEffect(int, int) override {}
-  void Show() override {}
-  void ShowNow() override {}
-  void Hide() override {}
-  void HideNow() override {}
-  void ClearKeys() override {}
-  void ParseKeyText(const std::string&, POINT*, int*, float*, float*, POINT*, int*, POINT*) override {}
-  void SetKeyText(const std::string&) override {}
-  void StartKeys(bool) override {}
-  void StopKeys() override {}
-  bool IsKeyPlaying() override { return false; }
 
   // The fill always covers the screen: width and height are not used.
   bool SetColor(int width, int height, D3DCOLOR colour);

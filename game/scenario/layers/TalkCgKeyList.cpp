@@ -96,11 +96,6 @@ const Grammar* FindGrammar(std::string_view name) {
   return row >= 0 && SameText(name, kGrammar[row].name) ? &kGrammar[row] : nullptr;
 }
 
-constexpr bool IsLeadByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The integer reader's rules (leading blanks, a sign, leading digits, 0 when there are none),
@@ -232,7 +227,7 @@ class KeyLine {
     for (size_t at = 0; at <= length;) {
       const char c = at < length ? line[at] : '\n';
       ++at;
-      if (IsLeadByte(c)) {
+      if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
         m_Raw[raw++] = c;
         if (at <= length) {
           m_Raw[raw++] = at < length ? line[at] : '\n';
@@ -245,16 +240,19 @@ class KeyLine {
     }
 
     size_t size = 0;
-    for (size_t i = 0; i < raw; ++i) {
+    const std::string_view rawText(m_Raw, raw);
+    for (size_t i = 0, n = 0; i < raw; i += n) {
+      n = SjisCharLength(rawText, i);
       const char c = m_Raw[i];
-      if (IsLeadByte(c) && i + 1 < raw) {
+      if (n == 2) {
         m_Text[size++] = c;
-        m_Text[size++] = m_Raw[++i];
+        m_Text[size++] = m_Raw[i + 1];
         continue;
       }
       if (c == '/' && i + 1 < raw && m_Raw[i + 1] == '/') break;
       // The byte before may be a trail byte equal to neither; the reader tells by the one before it.
-      if (IsBlank(c) && size > 0 && IsBlank(m_Text[size - 1]) && !(size >= 2 && IsLeadByte(m_Text[size - 2])))
+      if (IsBlank(c) && size > 0 && IsBlank(m_Text[size - 1]) &&
+          !(size >= 2 && IsSjisLeadByte(static_cast<unsigned char>(m_Text[size - 2]))))
         continue;
       m_Text[size++] = c;
     }
@@ -266,9 +264,10 @@ class KeyLine {
     for (int field = 0; field < kFieldCount && position < size; ++field) {
       const size_t begin = position;
       size_t end = size;
+      const std::string_view text(m_Text, size);
       while (position < size) {
         const char c = m_Text[position];
-        if (IsLeadByte(c) && position + 1 < size) {
+        if (SjisCharLength(text, position) == 2) {
           position += 2;
           continue;
         }
@@ -348,14 +347,8 @@ class KeyLine {
 // The end of the line starting at `at`, read as the table reader does: a Shift-JIS lead byte
 // always takes the byte after it, even a line feed.
 size_t LineEnd(const std::string& text, size_t at) {
-  while (at < text.size()) {
-    const char c = text[at];
-    if (IsLeadByte(c)) {
-      at += 2;
-      continue;
-    }
-    if (c == '\n') return at;
-    ++at;
+  for (; at < text.size(); at += SjisCharLength(text, at)) {
+    if (text[at] == '\n') return at;
   }
   return text.size();
 }

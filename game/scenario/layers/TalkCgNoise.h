@@ -16,12 +16,8 @@ class CTalkCgNoise : public CTalkCgLayer {
 
   // The position is kept but not used; scale and rotation are ignored.
   void SetPosition(int x, int y) override { m_Position = POINT{x, y}; }
-  void SetScale(float, float, int, int) override {}
-  void SetRotation(int, int, int) override {}
   void SetAlpha(int alpha) override { m_Alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha; }
   POINT GetPosition() override { return m_Position; }
-  void GetScale(float*, float*, POINT*) override {}
-  void GetRotation(int*, POINT*) override {}
   int GetAlpha() override { return m_Alpha; }
   SIZE GetSize() override { return SIZE{800, 600}; }
   bool DrawSmall() override;

@@ -182,13 +182,13 @@ void CTalkScene::_LogNewerOrClose() {
 void CTalkScene::_LeaveReplay() {
   for (int group = 0; group < kSoundGroups; ++group) StopSoundKind(group, 400);
   // The game's own talk scene gets back the stage the replay's sounds played over.
-  if (m_Game->m_MainScreenUsers != 0 && Hooks().mainTalkScene != nullptr) {
+  if (m_Game->IsGameInProgress() && Hooks().mainTalkScene != nullptr) {
     CTalkScene* main = Hooks().mainTalkScene(m_Game);
     CSaveData* save = m_Game->GetSaveData();
     if (main != nullptr && save != nullptr && save->GetScriptState() != nullptr)
       main->RestoreState(*save->GetScriptState());
   }
-  m_Game->m_ReplayFlag = 0;
+  m_Game->EndReplay();
   m_Game->PopScene(kFade15);
 }
 
@@ -263,7 +263,7 @@ namespace {
 void LeaveGame(CTalkScene& scene, CGameMain* game) {
   game->StoreMainScreenState();
   if (CSaveData* save = game->GetSaveData()) save->m_HasGame = 1;
-  game->m_MainScreenUsers = 0;
+  game->ClearMainScreenUsers();
   for (int group = 0; group < CTalkScene::kSoundGroups; ++group) scene.StopSoundKind(group, 900);
 }
 

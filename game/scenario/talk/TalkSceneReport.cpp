@@ -1,6 +1,7 @@
 // The result report of a story event, paged in the message window over a dimmed stage: up to
 // three pages, starting at lines 1, 4 and 7, with the looping sounds at half volume. The text
 // comes from the week cycle through the installed hook and is built again for every page.
+#include "engine/foundation/SystemUtil.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/script/ScriptToolLink.h"
@@ -8,9 +9,6 @@
 #include "game/scenario/window/TalkWindow.h"
 
 namespace {
-
-// A Shift-JIS lead byte: the byte after it belongs to the same character.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 enum ReportStep : int32_t {
   kDim = 0,
@@ -30,26 +28,16 @@ enum ReportStep : int32_t {
 
 size_t CTalkScene::LineStart(const std::string& text, int line) {
   size_t i = 0;
-  for (int n = 1; n < line && i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(c)) {
-      ++i;
-    } else if (c == '\n') {
-      ++n;
-      if (n == line) return i + 1;
-    }
+  for (int n = 1; n < line && i < text.size(); i += SjisCharLength(text, i)) {
+    if (text[i] == '\n' && ++n == line) return i + 1;
   }
   return line <= 1 ? 0 : text.size();
 }
 
 int CTalkScene::CountLines(const std::string& text) {
   int lines = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(c))
-      ++i;
-    else if (c == '\n')
-      ++lines;
+  for (size_t i = 0; i < text.size(); i += SjisCharLength(text, i)) {
+    if (text[i] == '\n') ++lines;
   }
   return lines;
 }

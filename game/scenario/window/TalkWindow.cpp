@@ -287,10 +287,9 @@ void CTalkWindow::Restore() {
 
 std::string CTalkWindow::CleanName(const std::string& name) {
   std::string cleaned;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const bool wide = IsSjisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size();
-    const std::string character = name.substr(i, wide ? 2 : 1);
-    if (wide) ++i;
+  for (size_t i = 0, n = 0; i < name.size(); i += n) {
+    n = SjisCharLength(name, i);
+    const std::string character = name.substr(i, n);
     if (character == "【" || character == "】") continue;
     cleaned += character;
   }

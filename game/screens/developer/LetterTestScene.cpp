@@ -34,7 +34,7 @@ void CLetterTestScene::Start() {
   m_Rows = ReadRows("cfg\\letter.csv");
   m_Index = 0;
   m_State = kShowRow;
-  m_Game->m_ReplayFlag = 1;
+  m_Game->BeginReplay();
   if (g_letterPlayerMaker != nullptr) m_Player = g_letterPlayerMaker(m_Game);
 }
 

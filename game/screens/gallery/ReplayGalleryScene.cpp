@@ -94,9 +94,9 @@ void CReplayGalleryScene::_LoadCategory(int category) {
 
 void CReplayGalleryScene::StartReplay(int entry) {
   if (m_Link == nullptr) m_Link = MakeReplayGameLink(m_Game);
-  const bool running = m_Game->m_MainScreenUsers > 0;
+  const bool running = m_Game->GetMainScreenUsers() > 0;
   if (running) m_Link->StoreRunningGame();
-  m_Game->m_ReplayFlag = 1;
+  m_Game->BeginReplay();
   if (running) {
     m_Link->StopStorySounds(kStopFadeMs);
     m_Link->ClearStoryPictures();

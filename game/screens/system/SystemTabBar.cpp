@@ -30,8 +30,8 @@ void CSystemTabBar::Setup(CGameMain* game, int ownTab, bool clearDataMode) {
 }
 
 void CSystemTabBar::_ApplyGameRules() {
-  if (m_Game->m_MainScreenUsers == 0) m_Tabs[kSaveTab].Disable();
-  if (m_Game->m_ReplayFlag != 0)
+  if (!m_Game->IsGameInProgress()) m_Tabs[kSaveTab].Disable();
+  if (m_Game->IsReplaying())
     for (int i = kSaveTab; i <= kMusicTab; ++i) m_Tabs[static_cast<size_t>(i)].Disable();
 }
 

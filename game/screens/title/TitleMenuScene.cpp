@@ -65,8 +65,8 @@ void CTitleMenuScene::Start() {
   m_HelpLine.SetDisappearDelay(0);
   m_HelpLine.SetPosition(200, 440);
   StartTitleSounds(m_Game, 1000, true);
-  m_Game->m_MainScreenUsers = 0;
-  m_Game->m_ReplayFlag = 0;
+  m_Game->ClearMainScreenUsers();
+  m_Game->EndReplay();
 }
 
 void CTitleMenuScene::_Place() {

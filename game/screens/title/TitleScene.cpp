@@ -57,8 +57,8 @@ void CTitleScene::Start() {
   m_BottomSprite.SetAlpha(256);
   m_BottomSprite.SetDuration(20);
   StartTitleSounds(m_Game, 2000, false);
-  m_Game->m_MainScreenUsers = 0;
-  m_Game->m_ReplayFlag = 0;
+  m_Game->ClearMainScreenUsers();
+  m_Game->EndReplay();
 }
 
 void CTitleScene::Update() {

@@ -9,12 +9,9 @@ namespace {
 
 // Whether s holds a single-byte c anywhere, never taking a trail byte for one.
 bool HasSingleByte(const std::string& s, char c) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == c) return true;
+  for (size_t i = 0, n = 0; i < s.size(); i += n) {
+    n = SjisCharLength(s, i);
+    if (n == 1 && s[i] == c) return true;
   }
   return false;
 }
@@ -22,13 +19,9 @@ bool HasSingleByte(const std::string& s, char c) {
 // Whether the last character of s is a single-byte '\' (not the trail of a double-byte one).
 bool EndsInSeparator(const std::string& s) {
   bool last = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      last = false;
-      continue;
-    }
-    last = s[i] == '\\';
+  for (size_t i = 0, n = 0; i < s.size(); i += n) {
+    n = SjisCharLength(s, i);
+    last = n == 1 && s[i] == '\\';
   }
   return last;
 }

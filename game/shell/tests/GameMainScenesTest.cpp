@@ -228,7 +228,7 @@ TEST(GameMainExit, TheSuspendedGameAndTheSettingsAreWrittenAtExit) {
   RunWithGame([&](CGameMain& game) {
     game.GetConfig()->m_TextSpeed = 77;
     game.GetMainGameScreen()->GetPlayData()->innerScene = 5;
-    game.m_MainScreenUsers = 1;  // a game screen is in use
+    game.AddMainScreenUser();  // a game screen is in use
   });
   CConfigData config;
   config.SetAutoSave(false);

@@ -53,7 +53,7 @@ TEST(HeadlessGame, ThePlayDataIsTheGamesAndGoesIntoTheSuspendedGameAtExit) {
     host.Params().Set(pkey::kMoney, 500);
     host.PlayData().innerScene = 3;
     EXPECT_EQ(host.Game().GetMainGameScreen()->GetPlayData()->GetParams().m_Money, 500);
-    host.Game().m_MainScreenUsers = 1;  // a game screen is in use
+    host.Game().AddMainScreenUser();  // a game screen is in use
   }
   CSaveData save;
   ASSERT_TRUE(save.Load(kSuspendSavePath));

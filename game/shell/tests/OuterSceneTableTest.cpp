@@ -69,10 +69,10 @@ TEST(SceneFactory, ThePersistentScreenIsCountedNotDeletedAndAReplayScreenIsNewEa
   CSceneObject* second = factory.Create(ToSceneId(OuterSceneType::kMainGame));
   EXPECT_EQ(first, persistent);
   EXPECT_EQ(second, persistent);
-  EXPECT_EQ(game.m_MainScreenUsers, 2);
+  EXPECT_EQ(game.GetMainScreenUsers(), 2);
   factory.Destroy(first);
   factory.Destroy(second);
-  EXPECT_EQ(game.m_MainScreenUsers, 0);
+  EXPECT_EQ(game.GetMainScreenUsers(), 0);
   EXPECT_EQ(game.GetMainGameScreen(), persistent);
   persistent->GetPlayData()->innerScene = 7;  // still a live object (the sanitizer would say)
 
@@ -84,7 +84,7 @@ TEST(SceneFactory, ThePersistentScreenIsCountedNotDeletedAndAReplayScreenIsNewEa
   EXPECT_NE(replayA, persistent);
   EXPECT_TRUE(static_cast<CMainGameScreen*>(replayA)->IsReplay());
   EXPECT_EQ(static_cast<CScene*>(static_cast<CMainGameScreen*>(replayA))->GetGame(), &game);
-  EXPECT_EQ(game.m_MainScreenUsers, 0);
+  EXPECT_EQ(game.GetMainScreenUsers(), 0);
   factory.Destroy(replayA);
   factory.Destroy(replayB);
 }
@@ -100,7 +100,7 @@ TEST(SceneFactory, TheHandOverScenesWaitForTheTransitionThenEnterTheMainScreen) 
   }
   EXPECT_EQ(current.front(), ToSceneId(OuterSceneType::kStartGame));
   EXPECT_EQ(current.back(), ToSceneId(OuterSceneType::kMainGame));
-  EXPECT_EQ(host.Game().m_MainScreenUsers, 1);
+  EXPECT_EQ(host.Game().GetMainScreenUsers(), 1);
 }
 
 TEST(SceneFactory, ResumingRestoresThePersistentScreenFromTheCurrentSave) {

@@ -73,11 +73,9 @@ struct Digits {
 
 std::string ToLowerAscii(const std::string& s) {
   std::string out = s;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
+  for (size_t i = 0, n = 0; i < out.size(); i += n) {
+    n = SjisCharLength(out, i);
+    if (n == 2) continue;
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
@@ -143,12 +141,9 @@ int32_t FindOperator(const OperatorName (&names)[N], const std::string& text) {
 
 template <class Step>
 void WalkCell(const std::string& cell, Step step) {
-  for (size_t i = 0; i < cell.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(cell[i])) && i + 1 < cell.size()) {
-      ++i;
-      continue;
-    }
-    step(cell[i]);
+  for (size_t i = 0, n = 0; i < cell.size(); i += n) {
+    n = SjisCharLength(cell, i);
+    if (n == 1) step(cell[i]);
   }
 }
 

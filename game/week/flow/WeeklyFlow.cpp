@@ -320,7 +320,7 @@ int32_t CWeeklyFlow::Settle(CPlayData& data, CParamBlock& params) {
 
 bool CWeeklyFlow::_UpdateViewer(IMainGameScreen& screen) {
   CGameMain* game = screen.GetGameMain();
-  if (game->m_ViewerFlag == 0) return false;
+  if (!game->IsViewerMode()) return false;
   const int counter = screen.GetScriptCounter() + 1;
   screen.SetScriptCounter(counter);
   if (counter < 0 || counter >= static_cast<int>(game->m_ViewerScripts.size())) {
@@ -353,14 +353,14 @@ bool CWeeklyFlow::_UpdateReplay(IMainGameScreen& screen) {
   if (data.GetInt(pd::kFlowState) != 0) return true;
   // The replayed chain has ended.
   CGameMain* game = screen.GetGameMain();
-  CTalkScene* underneath = game->m_MainScreenUsers != 0 ? screen.GetPersistentTalkScene() : nullptr;
+  CTalkScene* underneath = game->IsGameInProgress() ? screen.GetPersistentTalkScene() : nullptr;
   if (underneath != nullptr && game->GetSaveData() != nullptr) {
     // The game running underneath gets its music and pictures back.
     underneath->RestoreState(*game->GetSaveData()->GetScriptState());
   } else if (CSoundChannels* channels = game->GetSoundChannels()) {
     for (int group = 0; group < kSoundGroups; ++group) channels->StopGroup(group, kReplayFadeMs);
   }
-  game->m_ReplayFlag = 0;
+  game->EndReplay();
   game->PopScene(kFade15);
   data.SetInt(pd::kFlowState, 1);
   return true;

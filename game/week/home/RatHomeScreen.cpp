@@ -1,9 +1,6 @@
 #include "game/week/home/RatHomeScreen.h"
 
-#include <mutex>
-
 #include "engine/effects/TransitionColors.h"
-#include "engine/foundation/CsvReader.h"
 #include "engine/foundation/Matrix.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
@@ -123,53 +120,18 @@ constexpr int kStaminaX[3] = {636, 651, 666}, kStaminaY[3] = {38, 35, 36};
 constexpr int kGrowthX[4] = {621, 636, 651, 666}, kGrowthY[4] = {87, 88, 85, 86};
 constexpr int kFoodX[3] = {621, 636, 651}, kFoodY[3] = {113, 114, 111};
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Help lines
 
-bool CRatHelpLines::Load(const char* path) {
-  CCsvReader reader;
-  if (!reader.LoadFile(path)) return false;
-  _Read(reader);
-  return true;
-}
-
-void CRatHelpLines::Parse(const void* data, uint32_t size) {
-  CCsvReader reader;
-  if (reader.LoadMemory(data, size)) _Read(reader);
-}
-
-void CRatHelpLines::_Read(CCsvReader& reader) {
-  m_Lines = {};
-  std::string field;
-  for (size_t n = 0; n < m_Lines.size() && reader.ReadFields(1, &field); ++n) {
-    std::string& line = m_Lines[n];
-    for (size_t i = 0; i < field.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(field[i]);
-      if (IsLeadByte(c) && i + 1 < field.size()) {
-        line += field[i];
-        line += field[++i];
-      } else {
-        line += c == '\\' ? '\n' : field[i];
-      }
-    }
-    field.clear();
-  }
-}
-
-const std::string& CRatHelpLines::Get(int n) const {
-  static const std::string kEmpty;
-  return n >= 0 && n < kCount ? m_Lines[static_cast<size_t>(n)] : kEmpty;
-}
-
-const CRatHelpLines& CRatHelpLines::Shared() {
-  static CRatHelpLines lines;
-  static std::once_flag loaded;
-  std::call_once(loaded, [] { lines.Load("cfg\\rat_tutorial.txt"); });
-  return lines;
+const CHelpLineTable& RatHelpLines() {
+  static const CHelpLineTable table = [] {
+    CHelpLineTable t(CHelpLineTable::Fields::kDefault);
+    t.Load("cfg\\rat_tutorial.txt");
+    return t;
+  }();
+  return table;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,7 +264,7 @@ void CRatHomeScreen::ShowDescription(int type) {
 void CRatHomeScreen::ShowHelpLine(int line) {
   if (line == m_ShownHelpLine) return;
   m_ShownHelpLine = line;
-  _ShowLine(CRatHelpLines::Shared().Get(line));
+  _ShowLine(RatHelpLines().Line(line));
 }
 
 void CRatHomeScreen::ClearDescription() {

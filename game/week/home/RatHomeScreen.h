@@ -16,31 +16,14 @@
 #include "game/shell/ui/ImageButton.h"
 #include "game/shell/ui/ItemPopup.h"
 #include "game/week/scene/GameScene.h"
+#include "game/week/scene/HelpLineTable.h"
 
-class CCsvReader;
 class CRatHomeScene;
 class CTalkScene;
 
-// The help lines of the popups' items: up to 100 entries, one per non-empty line of the file,
-// each line's first field with '\' made a line break.
-class CRatHelpLines {
- public:
-  static constexpr int kCount = 100;
-
-  // A missing file leaves every line empty; lines past the hundredth are ignored.
-  bool Load(const char* path);
-  void Parse(const void* data, uint32_t size);
-  const std::string& Get(int n) const;
-
-  // The table the home screens read, loaded from "cfg\rat_tutorial.txt" on first use and kept
-  // for the run.
-  static const CRatHelpLines& Shared();
-
- private:
-  void _Read(CCsvReader& reader);
-
-  std::array<std::string, kCount> m_Lines;
-};
+// The help lines of the popups' items, read in the reader's default settings from
+// "cfg\rat_tutorial.txt" on first use and kept for the run.
+const CHelpLineTable& RatHelpLines();
 
 class CRatHomeScreen : public CGameScene {
  public:

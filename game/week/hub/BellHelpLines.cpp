@@ -1,84 +1,23 @@
 #include "game/week/hub/BellHelpLines.h"
 
-#include "engine/foundation/CsvReader.h"
-#include "engine/foundation/DebugLog.h"
+#include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/ParamBlock.h"
-#include "platform/text/Cp932.h"
 
 namespace {
-
-using platform::IsShiftJisLeadByte;
-
-const std::string kEmpty;
-
-// "\" becomes a line break; a double-byte character is copied whole.
-std::string WithLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsShiftJisLeadByte(c) && i + 1 < text.size()) {
-      out += text[i];
-      out += text[++i];
-    } else {
-      out += c == '\\' ? '\n' : text[i];
-    }
-  }
-  return out;
-}
 
 // Play-data ints the lines read, by their number in the parameter block.
 int RelationOf(const CParamBlock& params, int f) { return params.m_Experience[f]; }
 
 }  // namespace
 
-bool CHelpLineTable::Load(const char* path) {
-  m_Lines.clear();
-  CCsvReader reader;
-  if (!reader.LoadFile(path)) {
-    DebugPrintf("CHelpLineTable::Load() %s cannot be read", path);
-    return false;
-  }
-  reader.SetSpaceSeparates(false);
-  reader.SetCollapseSpaces(false);
-  std::string field;
-  int dropped = 0;
-  while (reader.ReadFields(1, &field)) {
-    if (Count() < kLineCount) {
-      m_Lines.push_back(WithLineBreaks(field));
-    } else {
-      ++dropped;
-    }
-  }
-  if (dropped > 0) DebugPrintf("CHelpLineTable::Load() %s: %d lines past the %dth ignored", path, dropped, kLineCount);
-  return true;
-}
-
-bool CHelpLineTable::LoadMemory(const void* data, uint32_t size) {
-  m_Lines.clear();
-  CCsvReader reader;
-  if (!reader.LoadMemory(data, size)) return false;
-  reader.SetSpaceSeparates(false);
-  reader.SetCollapseSpaces(false);
-  std::string field;
-  while (Count() < kLineCount && reader.ReadFields(1, &field)) m_Lines.push_back(WithLineBreaks(field));
-  return true;
-}
-
-const std::string& CHelpLineTable::Line(int k) const {
-  if (k < 0 || k >= Count()) return kEmpty;
-  return m_Lines[static_cast<size_t>(k)];
-}
-
 std::string FormatHelpLine(const std::string& line, std::span<const HelpValue> values) {
   std::string out;
   out.reserve(line.size() + 16);
   size_t next = 0;
   for (size_t i = 0; i < line.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (IsShiftJisLeadByte(c) && i + 1 < line.size()) {
-      out += line[i];
-      out += line[++i];
+    const char c = line[i];
+    if (SjisCharLength(line, i) == 2) {
+      out.append(line, i++, 2);
       continue;
     }
     if (c == '*' && i + 1 < line.size() && (line[i + 1] == 'd' || line[i + 1] == 'c')) {

@@ -1,4 +1,4 @@
-// The work hub's help lines: a table of up to 100 texts read once a run from a file (the hub's
+// The work hub's help lines: tables of up to 100 texts read once a run from a file (the hub's
 // explanations, the shop's descriptions of its goods), and the hub's composition of line n from
 // the simulation's numbers. In the file's text "\" is a line break and "*d" / "*c" stand for a
 // number / a name filled in when the line is shown; everything else, '%' included, is shown as
@@ -11,25 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "game/week/scene/HelpLineTable.h"
+
 class CParamBlock;
-
-class CHelpLineTable {
- public:
-  static constexpr int kLineCount = 100;
-
-  // One line per record: its first comma-separated field, "\" turned into a line break. Lines
-  // past the 100th are dropped with one log line. A missing file leaves the table empty (false).
-  bool Load(const char* path);
-  bool LoadMemory(const void* data, uint32_t size);
-  void Clear() { m_Lines.clear(); }
-
-  // Line k, or an empty text for a line the table does not hold.
-  const std::string& Line(int k) const;
-  int Count() const { return static_cast<int>(m_Lines.size()); }
-
- private:
-  std::vector<std::string> m_Lines;
-};
 
 // A value a placeholder takes: "*d" a number, "*c" a name.
 using HelpValue = std::variant<int, std::string>;

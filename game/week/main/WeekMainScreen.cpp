@@ -188,7 +188,7 @@ void CWeekMainScreen::_PlayListed(const std::string& path) {
 
 void CWeekMainScreen::Start() {
   if (m_Game == nullptr) return;
-  if (m_Game->m_ViewerFlag != 0) {
+  if (m_Game->IsViewerMode()) {
     m_ScriptCounter = 0;
     if (!m_Game->m_ViewerScripts.empty()) RunScript(m_Game->m_ViewerScripts.front());
     ChangeScene(kScriptScene, 0, 0);

@@ -14,12 +14,10 @@ constexpr int kFieldCount = 3;
 bool IsPlainVoiceName(const std::string& name) {
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
   if (name.find("..") != std::string::npos) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
+  for (size_t i = 0, n = 0; i < name.size(); i += n) {
+    n = SjisCharLength(name, i);
     const auto byte = static_cast<unsigned char>(name[i]);
-    if (IsSjisLeadByte(byte) && i + 1 < name.size()) {
-      ++i;
-      continue;
-    }
+    if (n == 2) continue;
     if (byte < 0x20 || byte == 0x7F) return false;
     switch (byte) {
       case ':': case '*': case '?': case '"': case '<': case '>': case '|':
@@ -56,11 +54,11 @@ bool CLetterTable::SplitVoices(const std::string& cell, std::vector<std::string>
     name.clear();
     return true;
   };
-  for (size_t i = 0; i < cell.size(); ++i) {
+  for (size_t i = 0, n = 0; i < cell.size(); i += n) {
+    n = SjisCharLength(cell, i);
     const char c = cell[i];
-    if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < cell.size()) {
-      name += c;
-      name += cell[++i];
+    if (n == 2) {
+      name.append(cell, i, 2);
       continue;
     }
     if (c == '/') {

@@ -200,13 +200,13 @@ TEST_F(TalkSceneControlsTest, AnAllowedCancelHidesTheWindowWhenTheRightButtonHas
 
 TEST_F(TalkSceneControlsTest, TheTitleButtonLeavesAtOnceOrAsksFirstByTheConfirmationSwitch) {
   ShowWindow();
-  host_->Game().m_MainScreenUsers = 1;
+  host_->Game().AddMainScreenUser();
   Config().m_Confirm = 1;
   Talk().SetMenuMode(true);
   Click(CTalkScene::kTitleButton);
   EXPECT_EQ(scene_->GetConfirmDialog().GetKind(), 3);
   EXPECT_NE(scene_->GetConfirmDialog().GetState(), CConfirmDialog::kClosed);
-  EXPECT_EQ(host_->Game().m_MainScreenUsers, 1) << "nothing left yet";
+  EXPECT_EQ(host_->Game().GetMainScreenUsers(), 1) << "nothing left yet";
   EXPECT_FALSE(Called("StopGroup 0 900"));
 
   scene_->GetConfirmDialog().Close();
@@ -215,7 +215,7 @@ TEST_F(TalkSceneControlsTest, TheTitleButtonLeavesAtOnceOrAsksFirstByTheConfirma
   Config().m_Confirm = 0;
   Frames(6);
   Click(CTalkScene::kTitleButton);
-  EXPECT_EQ(host_->Game().m_MainScreenUsers, 0);
+  EXPECT_EQ(host_->Game().GetMainScreenUsers(), 0);
   EXPECT_EQ(host_->Game().GetSaveData()->m_HasGame, 1);
   EXPECT_TRUE(Called("StopGroup 0 900"));
   EXPECT_TRUE(Called("StopGroup 2 900"));
@@ -230,8 +230,8 @@ TEST_F(TalkSceneControlsTest, LeavingAReplayGivesTheGameItsStageBackAndReturns) 
   hooks.mainTalkScene = [](CGameMain*) { return s_main; };
   CTalkScene::InstallHooks(hooks);
   host_->Game().GetSaveData()->GetScriptState()->windowShown = 1;
-  host_->Game().m_MainScreenUsers = 1;
-  host_->Game().m_ReplayFlag = 1;
+  host_->Game().AddMainScreenUser();
+  host_->Game().BeginReplay();
   scene_ = std::make_unique<CTalkScene>(&host_->Game(), nullptr, true);
   ShowWindow();
   Talk().SetMenuMode(true);
@@ -239,7 +239,7 @@ TEST_F(TalkSceneControlsTest, LeavingAReplayGivesTheGameItsStageBackAndReturns) 
   Frames(6);
   EXPECT_TRUE(Called("StopGroup 0 400"));
   EXPECT_EQ(main->GetState().windowShown, 1) << "restored from the current save";
-  EXPECT_EQ(host_->Game().m_ReplayFlag, 0);
+  EXPECT_FALSE(host_->Game().IsReplaying());
   s_main = nullptr;
 }
 

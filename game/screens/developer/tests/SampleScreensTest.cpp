@@ -94,7 +94,7 @@ TEST(LetterTest, WithoutTheTableItFinishesAtOnceAndKeepsTheReplayFlag) {
   ASSERT_NE(test, nullptr);
   EXPECT_TRUE(test->GetRows().empty());
   EXPECT_EQ(test->GetState(), CLetterTestScene::kFinished);
-  EXPECT_EQ(host.Game().m_ReplayFlag, 1);
+  EXPECT_TRUE(host.Game().IsReplaying());
 }
 
 TEST(LetterTest, EachRowWaitsForInputThenPlaysItsScript) {

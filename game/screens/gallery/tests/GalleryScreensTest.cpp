@@ -53,7 +53,7 @@ class GalleryHost {
   explicit GalleryHost(OuterSceneType type, bool running = false) {
     COuterSceneTable::Add(SystemScreenRows());
     COuterSceneTable::Add(GalleryScreenRows());
-    host.Game().m_MainScreenUsers = running ? 1 : 0;
+    if (running) host.Game().AddMainScreenUser();
     type_ = type;
   }
   void Enter() {
@@ -282,7 +282,7 @@ TEST(ReplayGallery, AStartSetsTheFlagAndIdAndSavesOnlyARunningGame) {
     screen->SetGameLink(std::make_unique<RecordingReplayLink>(&calls));
     screen->StartReplay(2);
     CGameMain& game = gallery.host.Game();
-    EXPECT_EQ(game.m_ReplayFlag, 1) << running;
+    EXPECT_TRUE(game.IsReplaying()) << running;
     EXPECT_EQ(game.m_ReplayEventId, 502) << running;
     EXPECT_EQ(calls, running ? (std::vector<std::string>{"store", "stop 500", "clear"}) : std::vector<std::string>{});
     gallery.host.Step();
@@ -340,7 +340,7 @@ TEST(ReplayGallery, TheReplayFlagDisablesEveryTabButTheOptions) {
   for (OuterSceneType type : {OuterSceneType::kCgGallery, OuterSceneType::kReplayGallery, OuterSceneType::kMusicRoom}) {
     GalleryFolder dir;
     GalleryHost gallery(type, true);
-    gallery.host.Game().m_ReplayFlag = 1;
+    gallery.host.Game().BeginReplay();
     gallery.Enter();
     CSystemTabBar* bar = nullptr;
     if (auto* grid = gametest::CurrentScene<CGalleryGridScene>(gallery.host.Game())) bar = &grid->GetTabBar();
@@ -411,7 +411,7 @@ TEST(GalleryPlay, AnUnseenReplayCellCannotBeStarted) {
     gametest::Frame(game);
     opacity = screen->GetCellOpacity(3);
     scene = game.GetSceneManager()->GetCurrentSceneId();
-    flag = game.m_ReplayFlag;
+    flag = game.IsReplaying() ? 1 : 0;
     game.GetConfig()->SetAutoSave(false);
   });
   EXPECT_EQ(opacity, 128);

@@ -220,7 +220,7 @@ TEST(MusicRoom, TheGamesChannelsFadeOutAndComeBackOnLeaving) {
   std::vector<int> before;
   for (int g = 0; g < 3; ++g)
     for (int c = 0; c < 30; ++c) before.push_back(channels.GetVolume(g, c));
-  host.Game().m_MainScreenUsers = 1;
+  host.Game().AddMainScreenUser();
   host.Game().ChangeScene(OuterSceneType::kSave, kNoTransition);
   host.Step(2);
   host.Game().PushScene(OuterSceneType::kMusicRoom, kNoTransition);

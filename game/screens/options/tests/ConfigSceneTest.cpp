@@ -50,8 +50,8 @@ class OptionsHost {
   explicit OptionsHost(bool gameRunning = false, bool replay = false) {
     COuterSceneTable::Add(SystemScreenRows());
     COuterSceneTable::Add(OptionsScreenRows());
-    host.Game().m_MainScreenUsers = gameRunning ? 1 : 0;
-    host.Game().m_ReplayFlag = replay ? 1 : 0;
+    if (gameRunning) host.Game().AddMainScreenUser();
+    if (replay) host.Game().BeginReplay();
   }
   // Started on a screen the options can pop back to.
   void Enter() {

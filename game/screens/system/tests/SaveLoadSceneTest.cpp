@@ -80,7 +80,7 @@ class SaveLoadHost {
  public:
   explicit SaveLoadHost(OuterSceneType type) {
     COuterSceneTable::Add(SystemScreenRows());
-    host.Game().m_MainScreenUsers = 1;
+    host.Game().AddMainScreenUser();
     host.Game().ChangeScene(type, kNoTransition);
     host.Step(2);
   }
@@ -268,7 +268,7 @@ TEST(SaveLoadScreen, ASlotReadAgainKeepsNothingOfItsLastRead) {
 // The real program
 
 CSaveLoadScene* Enter(CGameMain& game, OuterSceneType type) {
-  game.m_MainScreenUsers = 1;
+  game.AddMainScreenUser();
   game.ChangeScene(type, kNoTransition);
   gametest::Frame(game);
   gametest::Frame(game);
@@ -510,8 +510,8 @@ TEST(SaveLoadScreen, TheTabBarFollowsTheRunningGameTheReplayAndTheMode) {
     SystemFolder dir;
     COuterSceneTable::Add(SystemScreenRows());
     CHeadlessGame host;
-    host.Game().m_MainScreenUsers = c.users;
-    host.Game().m_ReplayFlag = c.replay ? 1 : 0;
+    if (c.users != 0) host.Game().AddMainScreenUser();
+    if (c.replay) host.Game().BeginReplay();
     host.Game().ChangeScene(c.type, kNoTransition);
     host.Step(2);
     auto* screen = gametest::CurrentScene<CSaveLoadScene>(host.Game());

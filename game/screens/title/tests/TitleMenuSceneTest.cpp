@@ -163,7 +163,7 @@ TEST(TitleMenu, NewGameResetsThePersistentScreenAndContinueRestoresTheSuspendedG
     Click(game, 8 + 10, 400 + 10);  // new game
     reachedNew = FramesUntil(game, OuterSceneType::kMainGame);
     innerAfterNew = game.GetMainGameScreen()->GetPlayData()->innerScene;
-    users = game.m_MainScreenUsers;
+    users = game.GetMainScreenUsers();
     game.GetSceneManager()->Reset();
     ASSERT_NE(EnterTitleMenu(game), nullptr);
     Click(game, 8 + 10, 520 + 10);  // continue

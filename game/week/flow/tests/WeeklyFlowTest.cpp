@@ -521,7 +521,7 @@ TEST_F(WeeklyFlow, ThreeMonthsRunThroughEveryScheduledScene) {
 }
 
 TEST_F(WeeklyFlow, TheViewerPlaysTheListedScriptsInTurnAndNothingElse) {
-  host_.Game().m_ViewerFlag = 1;
+  host_.Game().EnterViewerMode();
   host_.Game().m_ViewerScripts = {"scr\\a.txt", "scr\\b.txt", "scr\\c.txt"};
   screen_.SetScriptCounter(0);  // the screen's Start played the first
   Run(42);
@@ -550,17 +550,17 @@ TEST_F(WeeklyFlow, TheScriptToolWithNothingLeftToPlayOnlyQuits) {
 
 TEST_F(WeeklyFlow, AReplayWaitsForItsChainAndThenReturnsOnce) {
   screen_.replay = true;
-  host_.Game().m_ReplayFlag = 1;
+  host_.Game().BeginReplay();
   Run(7);
   EXPECT_EQ(State(), 7) << "the chain still plays";
-  EXPECT_EQ(host_.Game().m_ReplayFlag, 1);
+  EXPECT_TRUE(host_.Game().IsReplaying());
 
   // From the title: the sound fades out.
-  host_.Game().m_MainScreenUsers = 0;
+  host_.Game().ClearMainScreenUsers();
   const size_t before = host_.SoundCalls().size();
   Run(0);
   EXPECT_EQ(State(), 1);
-  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_FALSE(host_.Game().IsReplaying());
   std::vector<std::string> calls(host_.SoundCalls().begin() + static_cast<long>(before), host_.SoundCalls().end());
   for (const char* call : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
     EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
@@ -571,12 +571,12 @@ TEST_F(WeeklyFlow, AReplayWaitsForItsChainAndThenReturnsOnce) {
   // Over a running game: its talk scene brings its own sound back instead.
   CTalkScene underneath(&host_.Game(), nullptr, false);
   screen_.persistentTalk = &underneath;
-  host_.Game().m_MainScreenUsers = 1;
-  host_.Game().m_ReplayFlag = 1;
+  host_.Game().AddMainScreenUser();
+  host_.Game().BeginReplay();
   const size_t before2 = host_.SoundCalls().size();
   Run(0);
   EXPECT_EQ(State(), 1);
-  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_FALSE(host_.Game().IsReplaying());
   std::vector<std::string> calls2(host_.SoundCalls().begin() + static_cast<long>(before2), host_.SoundCalls().end());
   EXPECT_EQ(std::find(calls2.begin(), calls2.end(), "StopGroup 0 500"), calls2.end());
 }

@@ -255,19 +255,21 @@ TEST_F(RatHomeScreenTest, CardsShowCountsWithoutLeadingZeros) {
 TEST(RatHelpLines, LinesBecomeEntriesWithBreaksAndTheTableStopsAtAHundred) {
   std::string text = "// comment\r\n\r\nfirst\\second\r\n";
   text += "\x83\x5C\x83\x74\x83\x67\r\n";  // "ソフト": the 0x5C is the second byte of a character
+  text += "two words\r\n";                  // the reader's default settings: a space ends the field
   for (int i = 0; i < 150; ++i) text += "line" + std::to_string(i) + "\r\n";
-  CRatHelpLines lines;
-  lines.Parse(text.data(), static_cast<uint32_t>(text.size()));
-  EXPECT_EQ(lines.Get(0), "first\nsecond");
-  EXPECT_EQ(lines.Get(1), "\x83\x5C\x83\x74\x83\x67");
-  EXPECT_EQ(lines.Get(99), "line97");
-  EXPECT_EQ(lines.Get(100), "");
-  EXPECT_EQ(lines.Get(-1), "");
+  CHelpLineTable lines(CHelpLineTable::Fields::kDefault);
+  lines.LoadMemory(text.data(), static_cast<uint32_t>(text.size()));
+  EXPECT_EQ(lines.Line(0), "first\nsecond");
+  EXPECT_EQ(lines.Line(1), "\x83\x5C\x83\x74\x83\x67");
+  EXPECT_EQ(lines.Line(2), "two");
+  EXPECT_EQ(lines.Line(99), "line96");
+  EXPECT_EQ(lines.Line(100), "");
+  EXPECT_EQ(lines.Line(-1), "");
 
   testsupport::TempDir dir;
-  CRatHelpLines missing;
+  CHelpLineTable missing(CHelpLineTable::Fields::kDefault);
   EXPECT_FALSE(missing.Load("cfg\\rat_tutorial.txt"));
-  EXPECT_EQ(missing.Get(0), "");
+  EXPECT_EQ(missing.Line(0), "");
 }
 
 }  // namespace

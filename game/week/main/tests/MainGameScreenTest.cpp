@@ -142,7 +142,7 @@ TEST_F(MainGameScreenTest, TheClickCardShowsItsPictureUntilDecideOrCancel) {
 
 TEST_F(MainGameScreenTest, ViewerStartPlaysTheFirstScriptOpensTheStoryParametersAndQuitsAfterTheList) {
   host_.Params().Set(15, 27, 5);
-  host_.Game().m_ViewerFlag = 1;
+  host_.Game().EnterViewerMode();
   host_.Game().m_ViewerScripts = {sampledata::kFlowScript, sampledata::kForwardLinkScript};
   Screen().Start();
   EXPECT_EQ(PD().innerScene, 2);
@@ -163,7 +163,7 @@ TEST_F(MainGameScreenTest, ViewerStartPlaysTheFirstScriptOpensTheStoryParameters
 }
 
 TEST_F(MainGameScreenTest, ViewerStartWithAnEmptyListPlaysNothingAndTheFirstFlowFrameQuits) {
-  host_.Game().m_ViewerFlag = 1;
+  host_.Game().EnterViewerMode();
   Screen().Start();
   EXPECT_TRUE(Screen().GetTalkScene()->GetState().scriptPath.empty());
   EXPECT_NE(UpdateUntil([&] { return Screen().GetScriptCounter() >= 1; }, 5), -1) << "the list is done";
@@ -317,7 +317,7 @@ TEST_F(MainGameScreenTest, AnEventPlaysInTheScriptSceneAndItsChainEndsIt) {
 }
 
 TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWhenTheChainEnds) {
-  host_.Game().m_ReplayFlag = 1;
+  host_.Game().BeginReplay();
   host_.Game().m_ReplayEventId = 1;  // the event of (0, 0)
   std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
   auto& replay = *static_cast<CWeekMainScreen*>(made.get());
@@ -334,12 +334,12 @@ TEST_F(MainGameScreenTest, AReplayPlaysItsEventAsIfChosenForItsPairAndGoesBackWh
   EXPECT_EQ(PD().GetInt(pd::kEventId), 0) << "the persistent screen's play data is untouched";
 
   int frames = 0;
-  while (host_.Game().m_ReplayFlag != 0 && frames++ < 2000) {
+  while (host_.Game().IsReplaying() && frames++ < 2000) {
     host_.Press(0x20);
     host_.Step();
     replay.Update();
   }
-  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_FALSE(host_.Game().IsReplaying());
   EXPECT_EQ(data.GetInt(pd::kFlowState), 1) << "it goes back once";
   // No game underneath: the story's sounds fade out.
   for (const char* stop : {"StopGroup 0 500", "StopGroup 1 500", "StopGroup 2 500"})
@@ -376,10 +376,10 @@ TEST_F(MainGameScreenTest, TheInstalledHooksAnswerThePersistentScreensTalkSceneE
   // A replay over the running game: leaving it gives the persistent talk scene its stage back.
   CTalkScene& main = *Screen().GetTalkScene();
   main.LoadLayerImageNow(200, "bg\\bg01.bmp");
-  host_.Game().m_MainScreenUsers = 1;
+  host_.Game().AddMainScreenUser();
   host_.Game().StoreMainScreenState();
   main.ClearLayersNow();
-  host_.Game().m_ReplayFlag = 1;
+  host_.Game().BeginReplay();
   host_.Game().m_ReplayEventId = 1;
   std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
   auto& replay = *static_cast<CWeekMainScreen*>(made.get());
@@ -431,14 +431,14 @@ TEST_F(MainGameScreenReadTest, TheHintPanelMarksAnEventReadInAnEarlierPlayThroug
 }
 
 TEST_F(MainGameScreenTest, AReplayOfAnEventTheTableLacksLeavesAtOnce) {
-  host_.Game().m_ReplayFlag = 1;
+  host_.Game().BeginReplay();
   host_.Game().m_ReplayEventId = 999999;
   std::unique_ptr<CMainGameScreen> made = CMainGameScreen::Make(&host_.Game(), 1);
   auto& replay = *static_cast<CWeekMainScreen*>(made.get());
   replay.Start();
   EXPECT_EQ(replay.GetCurrentEvent(), nullptr);
   for (int i = 0; i < 5; ++i) replay.Update();
-  EXPECT_EQ(host_.Game().m_ReplayFlag, 0);
+  EXPECT_FALSE(host_.Game().IsReplaying());
 }
 
 TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
