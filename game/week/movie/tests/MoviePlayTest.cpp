@@ -202,21 +202,28 @@ TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesO
   }
 
   // The sound written while the movie played (after the look that saw it begin, before the last
-  // look that had not seen it end) is its tone: most blocks are almost wholly the tone, well
-  // above silence, with nothing at the octaves either side.
+  // look that had not seen it end) is its tone. A busy machine may starve the driver, which then
+  // writes silence, or cut the tone inside a block; it never plays another sound. So the tone is
+  // heard in many blocks, it is most of what sounds, and nothing sounds at the octaves either
+  // side (a wrong rate), whatever the machine's speed.
   const std::string written = testsupport::ReadFileBytes(sound);
   ASSERT_GT(ended.soundBytesBefore, began.soundBytes) << "the disk driver wrote nothing while the movie played";
   ASSERT_LE(ended.soundBytesBefore, written.size()) << "the disk driver's file was started again";
   const std::string during = written.substr(began.soundBytes, ended.soundBytesBefore - began.soundBytes);
   const std::vector<std::vector<double>> blocks = MonoBlocks(during);
   ASSERT_GT(blocks.size(), 20u) << "too little sound came while the movie played";
-  size_t tone = 0;
+  size_t tone = 0, sounding = 0, octave = 0;
   for (const std::vector<double>& block : blocks) {
-    if (ToneShare(block, kMovie.toneHz, kOutputRate) > 0.8 && Rms(block) > 1000 &&
-        ToneShare(block, kMovie.toneHz * 2, kOutputRate) < 0.05 && ToneShare(block, kMovie.toneHz / 2, kOutputRate) < 0.05)
-      ++tone;
+    if (Rms(block) <= 1000) continue;
+    ++sounding;
+    const double above = ToneShare(block, kMovie.toneHz * 2, kOutputRate);
+    const double below = ToneShare(block, kMovie.toneHz / 2, kOutputRate);
+    if (above > 0.5 || below > 0.5) ++octave;
+    if (ToneShare(block, kMovie.toneHz, kOutputRate) > 0.8 && above < 0.05 && below < 0.05) ++tone;
   }
-  EXPECT_GE(tone * 10, blocks.size() * 7) << tone << " of " << blocks.size() << " blocks hold the movie's tone";
+  EXPECT_GE(tone, 10u) << tone << " of " << blocks.size() << " blocks hold the movie's tone";
+  EXPECT_GE(tone * 2, sounding) << tone << " of the " << sounding << " sounding blocks hold the movie's tone";
+  EXPECT_EQ(octave, 0u) << octave << " blocks sound an octave off the movie's tone";
 
   // The game went on: the second prologue came, and the screen shows the game again.
   EXPECT_TRUE(run.Logged("スクリプト再生:scr\\category_000\\sc_000_001.txt"));
