@@ -85,7 +85,9 @@ TEST(AppBase, WindowThatCannotBeMadeFailsRun) {
     void SetupWindow(CWindowCreateParams& params) override { params.SetClassName(""); }
   } app;
   EXPECT_FALSE(app.Run());
-  GetThreadList().StopAllAndWait();
+  // Joined as an owner joins it, before the test's own class goes: the process-wide stop answers
+  // only its first caller, and a program's earlier test may have been that.
+  app.Stop();
   EXPECT_EQ(app.GetWindow(), nullptr);
 }
 
