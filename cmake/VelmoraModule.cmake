@@ -120,7 +120,7 @@ endfunction()
 # sharding, which leaves no test out, so they run side by side. The foundation's tests each run in
 # a process of their own: they check the process's one log, its lock counters and its thread list
 # from their first line.
-set(VELMORA_TEST_SHARDS velmora_effects_tests 8 velmora_sample_data_tests 4 velmora_screens_options_tests 2
+set(VELMORA_TEST_SHARDS velmora_effects_tests 4 velmora_screens_options_tests 2
     velmora_scenario_talk_tests 2 velmora_week_hub_tests 2 velmora_screens_title_tests 2)
 set(VELMORA_TESTS_IN_OWN_PROCESS velmora_foundation_tests)
 # Above the longest shard on a busy two-core machine under the sanitizers, so a hang is reported

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -85,9 +87,10 @@ class AllTransitionsTest : public transitiontest::TransitionRunTest, public ::te
     TransitionRunTest::TearDown();
   }
 
-  // Calls check(x, y, colour) for every pixel of the back buffer until it answers false.
-  template <class Check>
-  void ScanScreen(Check&& check) {
+  // The first pixel of the back buffer (in rows from the top) for which good(x, y, colour) is
+  // false, if any. The loop stays free of assertions: it runs for every pixel of every frame.
+  template <class Good>
+  void FirstBadPixel(Good&& good, std::optional<std::pair<int, int>>* bad, uint32_t* colour) {
     CD3DSurface back;
     ASSERT_TRUE(back.Attach(device_->GetBackBuffer()));
     D3DFORMAT format = back.GetFormat();
@@ -95,13 +98,18 @@ class AllTransitionsTest : public transitiontest::TransitionRunTest, public ::te
     ASSERT_EQ(back.GetSize(), std::pair(kWidth, kHeight));
     ASSERT_TRUE(back.Lock());
     const auto* bits = static_cast<const uint8_t*>(back.GetBits());
-    bool going = true;
-    for (int y = 0; y < kHeight && going; ++y) {
+    bad->reset();
+    for (int y = 0; y < kHeight && !*bad; ++y) {
       const uint8_t* row = bits + static_cast<ptrdiff_t>(y) * back.GetPitch();
-      for (int x = 0; x < kWidth && going; ++x) {
+      for (int x = 0; x < kWidth; ++x) {
         uint32_t pixel;
         std::memcpy(&pixel, row + x * 4, 4);
-        going = check(x, y, pixel & 0xFFFFFFu);
+        pixel &= 0xFFFFFFu;
+        if (!good(x, y, pixel)) {
+          *bad = std::pair(x, y);
+          *colour = pixel;
+          break;
+        }
       }
     }
     back.Unlock();
@@ -120,20 +128,22 @@ TEST_P(AllTransitionsTest, SixtyFramesEndOnExactlyTheNewPicture) {
     const int progress = kTransitionProgressEnd * frame / kFrames;
     PlayFrame(player, old_, new_, progress, 0xFF000000u | kStale);
     if (HasFailure()) return;
-    ScanScreen([&](int x, int y, uint32_t pixel) {
-      EXPECT_NE(pixel, kStale) << GetScreenTransitionName(id) << " frame " << frame << " (progress " << progress
-                               << ") leaves " << x << ", " << y << " undrawn";
-      return pixel != kStale;
-    });
-    if (HasFatalFailure() || HasFailure()) return;
+    std::optional<std::pair<int, int>> undrawn;
+    uint32_t colour = 0;
+    ASSERT_NO_FATAL_FAILURE(FirstBadPixel([](int, int, uint32_t pixel) { return pixel != kStale; }, &undrawn, &colour));
+    ASSERT_FALSE(undrawn) << GetScreenTransitionName(id) << " frame " << frame << " (progress " << progress
+                          << ") leaves " << undrawn->first << ", " << undrawn->second << " undrawn";
   }
   player.Release();
 
   ASSERT_NO_FATAL_FAILURE(ShowAlone(new_, 0xFF000000u | kStale));
-  ScanScreen([&](int x, int y, uint32_t pixel) {
-    EXPECT_EQ(pixel, kNew.At(x, y)) << GetScreenTransitionName(id) << " after the end, at " << x << ", " << y;
-    return pixel == kNew.At(x, y);
-  });
+  std::optional<std::pair<int, int>> wrong;
+  uint32_t colour = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      FirstBadPixel([](int x, int y, uint32_t pixel) { return pixel == kNew.At(x, y); }, &wrong, &colour));
+  ASSERT_FALSE(wrong) << GetScreenTransitionName(id) << " after the end, at " << wrong->first << ", "
+                      << wrong->second << ": " << std::hex << colour << " where the picture has "
+                      << kNew.At(wrong->first, wrong->second);
 }
 
 std::vector<RunCase> AllCases() {

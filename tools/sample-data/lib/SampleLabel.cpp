@@ -1,8 +1,8 @@
 #include "tools/sample-data/lib/SampleLabel.h"
 
+#include <array>
 #include <cctype>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace sampledata {
@@ -38,6 +38,20 @@ const std::map<char, std::vector<uint8_t>>& Font() {
   return font;
 }
 
+// The glyph of each byte, or null for a byte the font lacks (drawn as a box): every pixel of
+// every sample picture asks, so the lookup is an index.
+const std::array<const std::vector<uint8_t>*, 256>& Glyphs() {
+  static const std::array<const std::vector<uint8_t>*, 256> glyphs = [] {
+    std::array<const std::vector<uint8_t>*, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+      auto found = Font().find(static_cast<char>(std::tolower(byte)));
+      if (found != Font().end()) table[static_cast<size_t>(byte)] = &found->second;
+    }
+    return table;
+  }();
+  return glyphs;
+}
+
 }  // namespace
 
 int LabelWidth(const std::string& text, int scale) {
@@ -52,9 +66,9 @@ bool LabelInk(const std::string& text, int scale, int x, int y) {
   if (index >= text.size()) return false;
   int column = (x % (6 * scale)) / scale;
   if (column >= 5) return false;
-  auto found = Font().find(static_cast<char>(std::tolower(static_cast<unsigned char>(text[index]))));
-  if (found == Font().end()) return column == 0 || column == 4 || y / scale == 0 || y / scale == 6;  // a box
-  return (found->second[static_cast<size_t>(y / scale)] >> (4 - column)) & 1;
+  const std::vector<uint8_t>* glyph = Glyphs()[static_cast<unsigned char>(text[index])];
+  if (!glyph) return column == 0 || column == 4 || y / scale == 0 || y / scale == 6;  // a box
+  return ((*glyph)[static_cast<size_t>(y / scale)] >> (4 - column)) & 1;
 }
 
 std::function<uint32_t(int, int)> WithLabel(const std::function<uint32_t(int, int)>& colour, int width,
@@ -64,7 +78,10 @@ std::function<uint32_t(int, int)> WithLabel(const std::function<uint32_t(int, in
   const int top = cy - LabelHeight(scale) / 2;
   const uint32_t luminance = ((ink >> 16 & 255) * 3 + (ink >> 8 & 255) * 6 + (ink & 255)) / 10;
   const uint32_t outline = luminance > 128 ? 0x101010u : 0xF0F0F0u;
+  const int right = left + LabelWidth(text, scale), bottom = top + LabelHeight(scale);
   return [=](int x, int y) {
+    // Outside the text and its outline: most of a picture.
+    if (x < left - 1 || x > right || y < top - 1 || y > bottom) return colour(x, y);
     if (LabelInk(text, scale, x - left, y - top)) return ink;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)

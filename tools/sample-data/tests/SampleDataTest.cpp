@@ -1,8 +1,7 @@
 #include "tools/sample-data/lib/SampleData.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -11,8 +10,6 @@
 #include "engine/foundation/File.h"
 #include "engine/graphics/picture/ImageFile.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,16 +21,11 @@ std::string ReadThroughFile(const char* path) {
   return out;
 }
 
+// The build writes the set with the tool (VELMORA_SAMPLE_GAME); the tests read a copy of it.
 TEST(SampleData, TheToolWritesArchivesTheFileObjectReads) {
   testsupport::TempDir dir;
   std::string output = dir.Path() + "/data";
-  pid_t pid = 0;
-  const char* tool = VELMORA_SAMPLE_DATA_TOOL;
-  char* argv[] = {const_cast<char*>(tool), output.data(), nullptr};
-  ASSERT_EQ(posix_spawn(&pid, tool, nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(sampledata::WriteSampleGame(output));
 
   std::filesystem::current_path(output);
   EXPECT_TRUE(std::filesystem::exists("sample.pak"));
@@ -55,7 +47,7 @@ TEST(SampleData, TheToolWritesArchivesTheFileObjectReads) {
 
 TEST(SampleData, PicturesOpenLooseAndFromArchivesWithTheirPlanes) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   struct Case {
     const char* name;
     int width, height;
@@ -85,7 +77,7 @@ TEST(SampleData, PicturesOpenLooseAndFromArchivesWithTheirPlanes) {
 
 TEST(SampleData, TheStartupTitleAndEndScreensFindTheirPicturesAndSounds) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(sampledata::WriteSampleData(dir.Path()));
+  ASSERT_TRUE(sampledata::WriteSampleGame(dir.Path()));
   struct Case {
     const char* name;
     int width, height;
