@@ -118,10 +118,23 @@ constexpr ParamKey kYearStoryCounters{134, 0};   // 0..15
 constexpr ParamKey kYearStoryCounters2{136, 4};  // 4..7
 constexpr ParamKey kTrainingJobValue{140, 1};
 constexpr ParamKey kShopTutorialSeen{143, 0};
+// The story parameter that opens the home's later actions (outings, the heroine's own room
+// play and relaxing, the higher lessons).
+constexpr ParamKey kLaterHomeActions{1, 8};
+// Whether each companion has been met: the outings with them open.
+constexpr ParamKey kCompanionMet[3] = {{11, 0}, {12, 0}, {13, 0}};
+// The story parameters that open relaxing's second item and room play's last.
+constexpr ParamKey kRelaxSecondOpen{14, 67};
+constexpr ParamKey kRoomPlayLastOpen{14, 68};
+// The on/off flags (102, n).
+constexpr ParamKey kFlag{102, 0};
 
 // Traits, abilities, stamina.
 constexpr ParamKey kFullness{100, 8};
 constexpr ParamKey kStamina{100, 9};
+constexpr ParamKey kHouseworkScore{100, 7};
+// How many home actions have been taken in all.
+constexpr ParamKey kHomeActionsTotal{101, 0};
 
 // Money and rank.
 constexpr ParamKey kMoney{104, 0};

@@ -1,5 +1,8 @@
 #include "game/week/home/RatHomeScreen.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/effects/TransitionColors.h"
 #include "engine/foundation/Matrix.h"
 #include "game/scenario/talk/TalkScene.h"
@@ -521,11 +524,11 @@ CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
   const bool happening7 = p.m_HappeningKind == 7;
   switch (layout) {
     case 10:
-      if (p.Get(1, 8) == 0) {
+      if (p.Get(pkey::kLaterHomeActions) == 0) {
         r.Remove(1);
         r.Remove(2);
       }
-      if (p.Get(100, 7) < 20) r.Remove(2);
+      if (p.Get(pkey::kHouseworkScore) < 20) r.Remove(2);
       if (stamina < 50) {
         r.Grey(1);
         r.Grey(2);
@@ -536,24 +539,26 @@ CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
       if (stamina < t1) r.Grey(0);
       if (stamina < t2) r.Grey(1);
       if (stamina < t3) r.Grey(2);
-      if (p.Get(11, 0) == 0 && p.Get(12, 0) == 0 && p.Get(13, 0) == 0) r.Remove(2);
+      if (std::none_of(std::begin(pkey::kCompanionMet), std::end(pkey::kCompanionMet),
+                       [&](ParamKey met) { return p.Get(met) != 0; }))
+        r.Remove(2);
       break;
     }
     case 12: {
-      const bool unlocked = p.Get(102, 4) != 0 || p.Get(1, 8) != 0;
-      if (!(p.Get(102, 5) == 1 && unlocked)) r.Remove(1);
-      if (!(p.Get(102, 6) == 1 && unlocked)) r.Remove(2);
-      if (p.Get(102, 7) == 0) {
+      const bool unlocked = p.Get(pkey::kFlag.At(4)) != 0 || p.Get(pkey::kLaterHomeActions) != 0;
+      if (!(p.Get(pkey::kFlag.At(5)) == 1 && unlocked)) r.Remove(1);
+      if (!(p.Get(pkey::kFlag.At(6)) == 1 && unlocked)) r.Remove(2);
+      if (p.Get(pkey::kFlag.At(7)) == 0) {
         r.Remove(3);
         r.Remove(5);
       }
-      if (p.Get(102, 4) == 0) r.Remove(4);
-      if (p.Get(1, 8) == 0) {
+      if (p.Get(pkey::kFlag.At(4)) == 0) r.Remove(4);
+      if (p.Get(pkey::kLaterHomeActions) == 0) {
         r.Remove(4);
         r.Remove(5);
       }
-      if (p.Get(101, 0) < 5) r.Remove(4);
-      if (p.Get(101, 0) < 10) r.Remove(5);
+      if (p.Get(pkey::kHomeActionsTotal) < 5) r.Remove(4);
+      if (p.Get(pkey::kHomeActionsTotal) < 10) r.Remove(5);
       if (stamina < 60) {
         r.Grey(4);
         r.Grey(5);
@@ -561,7 +566,8 @@ CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
       break;
     }
     case 14: {
-      const bool a = p.Get(11, 0) != 0, b = p.Get(12, 0) != 0, c = p.Get(13, 0) != 0;
+      const bool a = p.Get(pkey::kCompanionMet[0]) != 0, b = p.Get(pkey::kCompanionMet[1]) != 0,
+                 c = p.Get(pkey::kCompanionMet[2]) != 0;
       if (!a) r.Remove(0);
       if (!b) r.Remove(1);
       if (!c) r.Remove(2);
@@ -569,11 +575,11 @@ CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
       break;
     }
     case 15:
-      if (p.Get(1, 8) == 0 || p.Get(14, 67) == 0) r.Remove(1);
+      if (p.Get(pkey::kLaterHomeActions) == 0 || p.Get(pkey::kRelaxSecondOpen) == 0) r.Remove(1);
       if (stamina < 50) r.Grey(1);
       break;
     case 16:
-      if (p.Get(1, 8) == 0) {
+      if (p.Get(pkey::kLaterHomeActions) == 0) {
         r.Remove(4);
         r.Remove(5);
       }
@@ -581,21 +587,21 @@ CItemPopup::ItemRuling HomeItemRules(int layout, const CParamBlock& p) {
         r.Grey(4);
         r.Grey(5);
       }
-      if (p.Get(102, 2) == 0) r.Remove(1);
-      if (p.Get(102, 12) == 0) r.Remove(2);
-      if (p.Get(102, 18) == 0) r.Remove(3);
-      if (!(p.Get(102, 21) != 0 && p.Get(14, 68) != 0)) r.Remove(5);
+      if (p.Get(pkey::kFlag.At(2)) == 0) r.Remove(1);
+      if (p.Get(pkey::kFlag.At(12)) == 0) r.Remove(2);
+      if (p.Get(pkey::kFlag.At(18)) == 0) r.Remove(3);
+      if (!(p.Get(pkey::kFlag.At(21)) != 0 && p.Get(pkey::kRoomPlayLastOpen) != 0)) r.Remove(5);
       break;
     case 20:
     case 21: {
-      const int flag = p.Get(102, layout == 20 ? 5 : 6);
+      const int flag = p.Get(pkey::kFlag.At(layout == 20 ? 5 : 6));
       if (flag == 0) {
         r.Remove(0);
         r.Remove(1);
         break;
       }
-      if (p.Get(102, 4) == 0) r.Remove(0);
-      if (p.Get(1, 8) == 0)
+      if (p.Get(pkey::kFlag.At(4)) == 0) r.Remove(0);
+      if (p.Get(pkey::kLaterHomeActions) == 0)
         r.Remove(1);
       else if (stamina < (happening7 ? 32 : 30))
         r.Grey(1);

@@ -220,10 +220,10 @@ TEST_F(WeeklyFlow, TheDateCardClearsTheYearsCountersInJanuaryAndOneMoreInDecembe
     Params().Set(pkey::kYearEndStoryCount, 9);
     Run(11);
     EXPECT_EQ(Params().Get(pkey::kYearStoryCounters), c.yearCleared ? 0 : 9);
-    EXPECT_EQ(Params().Get(134, 15), c.yearCleared ? 0 : 9);
+    EXPECT_EQ(Params().Get(pkey::kYearStoryCounters.At(15)), c.yearCleared ? 0 : 9);
     EXPECT_EQ(Params().Get(pkey::kYearStoryCounters2), c.yearCleared ? 0 : 9);
-    EXPECT_EQ(Params().Get(136, 7), c.yearCleared ? 0 : 9);
-    EXPECT_EQ(Params().Get(136, 3), 9) << "only 4 to 7";
+    EXPECT_EQ(Params().Get(pkey::kYearStoryCounters2.At(3)), c.yearCleared ? 0 : 9);
+    EXPECT_EQ(Params().Get(pkey::kYearStoryCounters2.At(-1)), 9) << "only 4 to 7";
     EXPECT_EQ(Params().Get(pkey::kYearEndStoryCount), c.decemberCleared ? 0 : 9);
   }
 }

@@ -32,7 +32,7 @@ std::vector<bool> FirstRuledItems(const std::array<bool, CItemPopup::kItemCount>
 
 TEST(HomeItemRules, StaminaGreysOutTheRoomPlayWithHigherThresholdsInHappeningSeven) {
   CParamBlock p;
-  p.Set(11, 0, 1);
+  p.Set(pkey::kCompanionMet[0], 1);
   const struct {
     int kind, stamina;
     std::vector<bool> greyed;
@@ -48,7 +48,7 @@ TEST(HomeItemRules, StaminaGreysOutTheRoomPlayWithHigherThresholdsInHappeningSev
     EXPECT_FALSE(ruling.removed[2]);
   }
   // Without any of the three keys item 2 goes.
-  p.Set(11, 0, 0);
+  p.Set(pkey::kCompanionMet[0], 0);
   EXPECT_EQ(FirstRuledItems(HomeItemRules(11, p).removed, 3), (std::vector<bool>{false, false, true}));
 }
 
@@ -56,23 +56,23 @@ TEST(HomeItemRules, ActionsShowWithTheirKeysAndGreyOutBelowFiftyStamina) {
   CParamBlock p;
   p.m_Stamina = 100;
   // Layout 14: each item needs its key, the fourth all three.
-  p.Set(11, 0, 1);
-  p.Set(13, 0, 1);
+  p.Set(pkey::kCompanionMet[0], 1);
+  p.Set(pkey::kCompanionMet[2], 1);
   EXPECT_EQ(FirstRuledItems(HomeItemRules(14, p).removed, 4), (std::vector<bool>{false, true, false, true}));
 
   // Layout 15: the second item needs two keys and 50 stamina.
-  p.Set(1, 8, 1);
-  p.Set(14, 67, 1);
+  p.Set(pkey::kLaterHomeActions, 1);
+  p.Set(pkey::kRelaxSecondOpen, 1);
   EXPECT_EQ(FirstRuledItems(HomeItemRules(15, p).removed, 2), (std::vector<bool>{false, false}));
   p.m_Stamina = 50;
   EXPECT_FALSE(HomeItemRules(15, p).greyed[1]);
   p.m_Stamina = 49;
   EXPECT_TRUE(HomeItemRules(15, p).greyed[1]);
-  p.Set(14, 67, 0);
+  p.Set(pkey::kRelaxSecondOpen, 0);
   EXPECT_TRUE(HomeItemRules(15, p).removed[1]);
 
   // Layout 10: items 1 and 2 grey out together.
-  p.Set(100, 7, 20);
+  p.Set(pkey::kHouseworkScore, 20);
   CItemPopup::ItemRuling ruling = HomeItemRules(10, p);
   EXPECT_EQ(FirstRuledItems(ruling.greyed, 3), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(FirstRuledItems(ruling.removed, 3), (std::vector<bool>{false, false, false}));
