@@ -98,7 +98,7 @@ NEAREST_BLEND(NearestBlend32, F32)
   void name(KEY_ARGS) {                                                                                     \
     const unsigned o = static_cast<unsigned>(opacity);                                                      \
     (void)o;                                                                                                \
-    PlainWalk<Bytes>(d, s, dr, sr, clip, dp, sp, ds, ss, [key, o](uint8_t* to, const uint8_t* from, uint8_t*, \
+    PlainWalk<Bytes>(d, s, dr, sr, clip, dp, sp, ds, ss, [=](uint8_t* to, const uint8_t* from, uint8_t*, \
                                                                   unsigned) {                              \
       if (Read(from) != key) Action;                                                                        \
     });                                                                                                     \
@@ -117,7 +117,7 @@ NEAREST_KEY(NearestKeyBlend32, 4, Get32, F32::Blend(to, from, o))
     const unsigned o = static_cast<unsigned>(opacity);                                                 \
     (void)o;                                                                                           \
     NearestWalk<F::kBytes>(d, s, nullptr, sa, dr, sr, clip, dp, sp, 0, sap, ds, ss,                    \
-                           [o](uint8_t* to, const uint8_t* from, uint8_t*, unsigned a) {               \
+                           [=](uint8_t* to, const uint8_t* from, uint8_t*, unsigned a) {               \
                              unsigned level = Level;                                                   \
                              if (level > 0) F::Blend(to, from, level);                                 \
                            });                                                                         \
@@ -137,7 +137,7 @@ NEAREST_ALPHA(NearestAlphaFaded32, F32, Effective(a, o))
     const unsigned o = static_cast<unsigned>(opacity);                                                  \
     (void)o;                                                                                            \
     NearestWalk<F::kBytes>(d, s, da, sa, dr, sr, clip, dp, sp, dap, sap, ds, ss,                        \
-                           [o](uint8_t* to, const uint8_t* from, uint8_t* toAlpha, unsigned a) { Call; }); \
+                           [=](uint8_t* to, const uint8_t* from, uint8_t* toAlpha, unsigned a) { Call; }); \
   }
 NEAREST_COMPOSITE(NearestComposite555, F555, F555::Composite(to, from, toAlpha, a))
 NEAREST_COMPOSITE(NearestComposite565, F565, F565::Composite(to, from, toAlpha, a))

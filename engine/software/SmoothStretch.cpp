@@ -302,7 +302,7 @@ SMOOTH_BLEND(SmoothBlend32, S32, F32)
     (void)o;                                                                                              \
     SmoothWalk<S>(                                                                                        \
         PLAIN_PLANES, dr, sr, clip, [key](const uint8_t* p) { return Read(p) == key; },                   \
-        [o](uint8_t* to, const uint8_t* from, uint8_t*, unsigned) { Action; });                           \
+        [=](uint8_t* to, const uint8_t* from, uint8_t*, unsigned) { Action; });                           \
   }
 SMOOTH_KEY(SmoothKeyCopy555, S555, Get16, std::memcpy(to, from, 2))
 SMOOTH_KEY(SmoothKeyCopy565, S565, Get16, std::memcpy(to, from, 2))
@@ -319,7 +319,7 @@ SMOOTH_KEY(SmoothKeyBlend32, S32, Get32, F32::Blend(to, from, o))
     const unsigned o = static_cast<unsigned>(opacity);                                               \
     (void)o;                                                                                         \
     SmoothWalk<S>(ALPHA_PLANES, dr, sr, clip, kNotKeyed,                                             \
-                  [o](uint8_t* to, const uint8_t* from, uint8_t*, unsigned a) {                      \
+                  [=](uint8_t* to, const uint8_t* from, uint8_t*, unsigned a) {                      \
                     unsigned level = Level;                                                          \
                     if (level > 0) F::Blend(to, from, level);                                        \
                   });                                                                                \
@@ -339,7 +339,7 @@ SMOOTH_ALPHA(SmoothAlphaFaded32, S32, F32, Effective(a, o))
     const unsigned o = static_cast<unsigned>(opacity);                                                     \
     (void)o;                                                                                               \
     SmoothWalk<S>(COMPOSITE_PLANES, dr, sr, clip, kNotKeyed,                                               \
-                  [o](uint8_t* to, const uint8_t* from, uint8_t* toAlpha, unsigned a) { Call; });          \
+                  [=](uint8_t* to, const uint8_t* from, uint8_t* toAlpha, unsigned a) { Call; });          \
   }
 SMOOTH_COMPOSITE(SmoothComposite555, S555, F555::Composite(to, from, toAlpha, a))
 SMOOTH_COMPOSITE(SmoothComposite565, S565, F565::Composite(to, from, toAlpha, a))

@@ -54,7 +54,7 @@ class CTextureRenderer : public CBaseVideoRenderer {
   ~CTextureRenderer() override = default;
 
  private:
-  CMovieTexture* m_Player;
+  [[maybe_unused]] CMovieTexture* m_Player;
   int m_Width = 0;
   int m_Height = 0;
   int m_Stride = 0;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dshow/LibraryClosure.h"
 #include "platform/dshow/dshow.h"
 
 namespace platform::dshow {
@@ -97,8 +98,20 @@ void FfmpegLibrary::Preload() {
   Preloader& preloader = ThePreloader();
   std::lock_guard<std::mutex> guard(preloader.lock);
   if (preloader.thread.joinable()) return;
-  // Get holds its lock while it opens, so a movie opened meanwhile waits for this load.
-  preloader.thread = std::thread([] { Get(); });
+  // Get holds its lock while it opens, so a movie opened meanwhile waits for this load. Before
+  // it, everything the libraries need is opened one library at a time, so that no single open
+  // holds the loader's locks for long: a thread the frame thread starts meanwhile (a sound
+  // stream's) waits for them. What is opened here stays open, as FFmpeg does.
+  preloader.thread = std::thread([] {
+    const Names names = [] {
+      std::lock_guard<std::mutex> guard(g_Lock);
+      return g_Names;
+    }();
+    for (const std::string& path : LibraryClosure::Order({names.begin(), names.end()}, LibraryClosure::Folders(),
+                                                         LibraryClosure::Loaded()))
+      static_cast<void>(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    Get();
+  });
 }
 
 const FfmpegLibrary* FfmpegLibrary::Opened() { return g_Opened.load(); }

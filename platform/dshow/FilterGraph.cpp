@@ -115,9 +115,8 @@ class CBaseVideoRenderer::Inner final : public IUnknown {
   std::atomic<ULONG> m_Refs{1};
 };
 
-namespace {
-
-// A pin counted with its filter: a reference to either keeps both alive.
+// A pin counted with its filter: a reference to either keeps both alive. Outside an unnamed
+// namespace: the renderer's pin, a class every file may name, derives from it.
 template <class Filter, PIN_DIRECTION kDirection>
 class CountedPin : public IPin {
  public:
@@ -154,7 +153,6 @@ class CountedPin : public IPin {
   Filter* m_Filter;
 };
 
-}  // namespace
 
 // The input pin "In".
 class CBaseVideoRenderer::InputPin final : public CountedPin<CBaseVideoRenderer, PINDIR_INPUT> {

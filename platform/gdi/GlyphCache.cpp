@@ -68,19 +68,20 @@ void CopyBitmap(const FT_Bitmap& source, int left, int top, GlyphBitmap* out) {
   }
 }
 
-struct Face {
+}  // namespace
+
+// A face the font files gave; outside the unnamed namespace, as the fonts' own classes hold them.
+struct GlyphFace {
   FT_Face face = nullptr;
   std::string family;
   std::string file;
 };
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 
 class FontInstance::Impl {
  public:
-  Impl(Face* primary, Face* fallback, const FontRequest& request) : m_Bold(request.bold) {
+  Impl(GlyphFace* primary, GlyphFace* fallback, const FontRequest& request) : m_Bold(request.bold) {
     m_Faces[0] = primary;
     m_Faces[1] = fallback != nullptr && fallback->face != primary->face ? fallback : nullptr;
     ComputeMetrics(request);
@@ -169,7 +170,7 @@ class FontInstance::Impl {
   // Loads the glyph's outline at the instance's size with the synthesised styles applied;
   // null when the face cannot give it.
   FT_GlyphSlot Load(const CharGlyph& glyph, bool mono) {
-    Face* face = m_Faces[glyph.face];
+    GlyphFace* face = m_Faces[glyph.face];
     FT_Size size = m_Sizes[glyph.face];
     if (face == nullptr || size == nullptr) return nullptr;
     FT_Activate_Size(size);
@@ -253,7 +254,7 @@ class FontInstance::Impl {
     m.strikeOutTop = RoundDiv(soPosition * m_YPpem, upem);
   }
 
-  Face* m_Faces[2] = {};
+  GlyphFace* m_Faces[2] = {};
   FT_Size m_Sizes[2] = {};
   FontMetrics m_Metrics;
   int m_YPpem = 1;
@@ -296,7 +297,7 @@ class GlyphCache::Impl {
     for (auto& entry : m_Instances)
       if (entry.first == request) return entry.second.get();
     if (m_Library == nullptr) return nullptr;
-    Face* primary = FaceFor(request);
+    GlyphFace* primary = FaceFor(request);
     if (primary == nullptr) return nullptr;
     if (!m_FallbackTried) {
       m_FallbackTried = true;
@@ -312,21 +313,21 @@ class GlyphCache::Impl {
   int FacesOpened() const { return m_FacesOpened; }
 
  private:
-  Face* FaceFor(const FontRequest& request) {
+  GlyphFace* FaceFor(const FontRequest& request) {
     std::string family = Cp932ToUtf8(request.face);
     for (const auto& mapped : kMappedFaces)
       if (family == mapped.first) family = mapped.second;
     auto key = std::make_tuple(family, request.bold, request.italic);
     auto it = m_Matches.find(key);
     if (it != m_Matches.end()) return it->second;
-    Face* face = Match(family, request.bold, request.italic);
+    GlyphFace* face = Match(family, request.bold, request.italic);
     if (face == nullptr && !family.empty()) face = Match("", request.bold, request.italic);
     m_Matches[key] = face;
     return face;
   }
 
   // The installed face fontconfig finds closest to the family, Japanese preferred.
-  Face* Match(const std::string& family, bool bold, bool italic) {
+  GlyphFace* Match(const std::string& family, bool bold, bool italic) {
     if (!m_Fontconfig) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return nullptr;
@@ -343,7 +344,7 @@ class GlyphCache::Impl {
     if (match == nullptr) return nullptr;
     FcChar8* file = nullptr;
     int index = 0;
-    Face* face = nullptr;
+    GlyphFace* face = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       face = Open(reinterpret_cast<const char*>(file), index);
@@ -352,7 +353,7 @@ class GlyphCache::Impl {
     return face;
   }
 
-  Face* Open(const std::string& file, int index) {
+  GlyphFace* Open(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
     auto it = m_Faces.find(key);
     if (it != m_Faces.end()) return it->second.get();
@@ -363,11 +364,11 @@ class GlyphCache::Impl {
       FT_Done_Face(ft);
       return nullptr;
     }
-    auto face = std::make_unique<Face>();
+    auto face = std::make_unique<GlyphFace>();
     face->face = ft;
     face->family = ft->family_name != nullptr ? ft->family_name : "";
     face->file = file;
-    Face* made = face.get();
+    GlyphFace* made = face.get();
     m_Faces.emplace(key, std::move(face));
     return made;
   }
@@ -380,10 +381,10 @@ class GlyphCache::Impl {
   FT_Library m_Library = nullptr;
   bool m_Fontconfig = false;
   int m_FacesOpened = 0;
-  std::map<std::pair<std::string, int>, std::unique_ptr<Face>> m_Faces;
-  std::map<std::tuple<std::string, bool, bool>, Face*> m_Matches;
+  std::map<std::pair<std::string, int>, std::unique_ptr<GlyphFace>> m_Faces;
+  std::map<std::tuple<std::string, bool, bool>, GlyphFace*> m_Matches;
   bool m_FallbackTried = false;
-  Face* m_Fallback = nullptr;
+  GlyphFace* m_Fallback = nullptr;
   std::vector<std::pair<FontRequest, std::unique_ptr<FontInstance>>> m_Instances;
 };
 

@@ -63,7 +63,9 @@ TEST_F(DebugLogTest, LongMessagesAreCutAt1024Characters) {
   EnableDebugLog();
   std::string text(1500, 'a');
   DebugPrintf("%s", text.c_str());
-  EXPECT_EQ(Records(), std::string(1024, 'a') + "\r\n");
+  std::string expected(1024, 'a');
+  expected += "\r\n";
+  EXPECT_EQ(Records(), expected);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   };
 
   CGameMain* m_Game;
-  CSceneManager* m_Parent;
+  [[maybe_unused]] CSceneManager* m_Parent;
   std::unique_ptr<CSceneNode> m_Container;
   std::unique_ptr<CTalkCgFactory> m_Factory;
   std::vector<HeldPicture> m_Held;

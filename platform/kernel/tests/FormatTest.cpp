@@ -54,7 +54,9 @@ TEST(Wsprintf, NoFloatingPointAndUnknownTypesStandAsWritten) {
 }
 
 TEST(Wsprintf, PointersAreFullWidthUpperHex) {
-  EXPECT_EQ(Format("%p", reinterpret_cast<void*>(0xABCul)), std::string(sizeof(void*) * 2 - 3, '0') + "ABC");
+  std::string expected(sizeof(void*) * 2 - 3, '0');
+  expected += "ABC";
+  EXPECT_EQ(Format("%p", reinterpret_cast<void*>(0xABCul)), expected);
 }
 
 TEST(Wsprintf, OutputStopsAt1024Characters) {

@@ -148,7 +148,7 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   mkdir(second.c_str(), 0700);
   std::vector<std::string> env = Env();
   // Long enough for a slow start of the second copy on a busy machine.
-  env.push_back("VELMORA_TEST_QUIT_AFTER_FRAMES=1800");
+  env.emplace_back("VELMORA_TEST_QUIT_AFTER_FRAMES=1800");
   auto first = Game(m_Game, {}, env);
   ASSERT_TRUE(first->Start());
   // The block lives in the games' runtime folder; the test opens it as the tool would.
