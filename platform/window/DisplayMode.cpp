@@ -15,6 +15,8 @@ namespace platform::windowing {
 SIZE DesktopSize() {
   State& s = S();
   if (s.testDesktopWidth > 0) return SIZE{s.testDesktopWidth, s.testDesktopHeight};
+  // A window is placed before it exists: the display is opened to answer, not guessed at.
+  if (!s.sdlTried) InitSdlVideo();
   SDL_DisplayMode mode;
   if (s.sdlOk && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) return SIZE{mode.w, mode.h};
   return SIZE{1024, 768};
@@ -116,8 +118,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
       auto w = Find(s.fullScreenWindow);
       if (w) {
         w->fullScreen = false;
+        const bool unmaximize = w->wmMaximized;
+        w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
           SDL_SetWindowFullscreen(w->sdl, 0);
+          // The window manager's maximise that led here is given up: the framed window comes
+          // back at its own size.
+          if (unmaximize) SDL_RestoreWindow(w->sdl);
           int ox, oy, cw, ch;
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));

@@ -210,6 +210,7 @@ void TranslateRaw(const RawEvent& e) {
         ignore = w->maximized || w->fullScreen;
         if (!ignore) {
           w->maximized = true;
+          w->wmMaximized = true;
           w->minimized = false;
         }
       }
@@ -221,9 +222,11 @@ void TranslateRaw(const RawEvent& e) {
       {
         Lock guard(s.lock);
         // Our own full-screen switches make SDL report restores; only a window the user
-        // minimised or maximised, or one the window manager took out of full screen, is
-        // restored by the user.
-        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen);
+        // minimised or maximised, or one the window manager took out of full screen or
+        // restored from the maximise that made it full screen, is restored by the user.
+        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen) ||
+               (w->wmMaximized && w->fullScreen);
+        w->wmMaximized = false;
       }
       if (send) SendMessageA(e.window, WM_SYSCOMMAND, SC_RESTORE, 0);
       {

@@ -90,6 +90,9 @@ struct Wnd {
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
+  // The window manager holds the real window maximised: its maximise took the window to full
+  // screen, so its restore is the way back, and leaving full screen gives up the maximise.
+  bool wmMaximized = false;
   bool fullScreen = false;
   bool paintPending = false;
   bool erasePending = false;

@@ -26,7 +26,11 @@ void CScreenDimSprite::DrawShown(Matrix4 matrix) {
   Matrix4 place;
   MatrixTranslation(place, static_cast<float>(position.x), static_cast<float>(position.y), 0.0f);
   place.Multiply(matrix, matrix);
-  image->DrawStretchWithMatrix(RECT{0, 0, 800, 600}, GetRect(), matrix, EffectSpriteColor(GetAlpha()));
+  int alpha = GetAlpha();
+  // A CPU picture has no alpha of its own (its fill is opaque black): the fill's alpha is laid
+  // on through the draw's opacity instead, so the screen is dimmed as on Direct3D, not blacked out.
+  if (image->AsSoftware() != nullptr) alpha = alpha * static_cast<int>(kOverlayColour >> 24) / 255;
+  image->DrawStretchWithMatrix(RECT{0, 0, 800, 600}, GetRect(), matrix, EffectSpriteColor(alpha));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,21 @@ TEST(Window, CentredWindowHasItsOuterRectangleCentred) {
   EXPECT_STREQ(title, "Application");
   window.Destroy();
   EXPECT_EQ(window.GetHWnd(), nullptr);
+}
+
+// Only with a real display (the suite run under a virtual X server whose screen is not SDL's
+// dummy size): the first window of the process is placed before any window has opened the
+// display, and is still centred on the real desktop.
+TEST(WindowOnARealDisplay, TheFirstWindowIsCentredOnTheRealDesktop) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "no display: SDL's dummy driver";
+  CWindow window;
+  CWindowCreateParams params;
+  ASSERT_TRUE(window.Create(params));
+  RECT outer{};
+  GetWindowRect(window.GetHWnd(), &outer);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
 }
 
 TEST(Window, TwentyFourBitsAreNotSupported) {
@@ -224,6 +241,39 @@ TEST_F(MainWindowTest, FullScreenEndedByTheWindowManagerGivesTheFramedWindowBack
   Pump();
   EXPECT_FALSE(app_.IsFullScreen());
   EXPECT_FALSE(IsIconic(hwnd_));
+}
+
+// The window manager's maximise takes the window to full screen at the desktop's depth; its
+// restore (the maximise given up) brings the framed 800x600 window back, centred, as the
+// caption bar's restore does. Said again while windowed, it changes nothing.
+TEST_F(MainWindowTest, TheWindowManagersMaximiseGoesFullScreenAndItsRestoreComesBack) {
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  ASSERT_TRUE(app_.IsFullScreen());
+  EXPECT_EQ(app_.GetFullScreenBits(), 32);
+  platform::testing::InjectRestore(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen()) << "the restore leaves full screen";
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+  EXPECT_FALSE(IsZoomed(hwnd_));
+  EXPECT_FALSE(IsIconic(hwnd_));
+  RECT client{}, outer{};
+  GetClientRect(hwnd_, &client);
+  GetWindowRect(hwnd_, &outer);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
+  platform::testing::InjectRestore(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+
+  // Full screen chosen by the game itself is not left by a restore the window manager reports.
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::InjectRestore(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
 }
 
 }  // namespace

@@ -186,6 +186,30 @@ TEST_P(TalkWindowDrawTest, TheOpenHintPanelWithItsCloseButtonAndMark) {
   EXPECT_EQ(Pixel(200, 14), 0u);
 }
 
+
+// Menu mode lays a half-black veil over the whole picture, on either renderer: what lies under
+// it (the date panel in the corner too) stays seen at half its brightness.
+TEST_P(TalkWindowDrawTest, MenuModeDimsTheWholeScreenToHalf) {
+  CImage grey;
+  ASSERT_TRUE(grey.Create(800, 600, false));
+  ASSERT_TRUE(grey.Fill(0xFFC0C0C0u));
+  talk_->SetMenuMode(true);
+  talk_->Update();
+  Frame([&] {
+    grey.Draw(0, 0, 0xFFFFFFFFu);
+    talk_->Draw();
+  });
+  for (auto [x, y] : {std::pair{4, 4}, {30, 20}, {400, 300}, {795, 5}, {700, 380}})
+    EXPECT_TRUE(Near(Pixel(x, y), 0x606060)) << x << "," << y << ": " << std::hex << Pixel(x, y);
+  talk_->SetMenuMode(false);
+  talk_->Update();
+  Frame([&] {
+    grey.Draw(0, 0, 0xFFFFFFFFu);
+    talk_->Draw();
+  });
+  EXPECT_TRUE(Near(Pixel(400, 300), 0xC0C0C0)) << "the veil goes with the menu";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, TalkWindowDrawTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Direct3D" : "Software");
