@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -65,7 +66,44 @@ class CReportScreen : public CGameScene {
   void _CloseTalkText();
   void _DrawPage(const Matrix4& transform, int alpha);
   void _DrawCard(int alpha);
-  void _Step();
+
+  // One phase: its work, and the phase that follows once the work is done. The work answers
+  // false while it waits (the phase stays) and may name another successor in next.
+  using PhaseWork = bool (CReportScreen::*)(int32_t& next);
+  struct PhaseRow {
+    int32_t phase;
+    PhaseWork work;
+    int32_t next;
+  };
+  static std::span<const PhaseRow> _Phases();
+  // The row of a phase; null for a phase the report does not know (only a damaged save holds one).
+  static const PhaseRow* _FindPhase(int32_t phase);
+
+  template <int Number>
+  bool _StartEvent(int32_t& next);
+  // Once the event has ended: its layers go and the stage fades back over so many frames.
+  template <int Frames, bool HideBalloon>
+  bool _AfterEvent(int32_t& next);
+  bool _ShowFirstPage(int32_t& next);
+  bool _WhilePageSlidesIn(int32_t& next);
+  bool _RollFirstFigures(int32_t& next);
+  bool _WhileFirstFiguresRoll(int32_t& next);
+  bool _OnConfirmFadePage(int32_t& next);
+  bool _WhilePageFadesOut(int32_t& next);
+  bool _CompareLevels(int32_t& next);
+  bool _ShowRankCard(int32_t& next);
+  bool _WhileCardTurns(int32_t& next);
+  bool _StartLevelEvent(int32_t& next);
+  bool _TurnCardAway(int32_t& next);
+  bool _ReleaseCard(int32_t& next);
+  bool _ShowSecondPage(int32_t& next);
+  bool _WhilePageFadesIn(int32_t& next);
+  bool _RollSecondFigures(int32_t& next);
+  bool _WhileSecondFiguresRoll(int32_t& next);
+  bool _WhileLayersChange(int32_t& next);
+  bool _Settle(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
 
   int32_t m_Phase = 0;
   int32_t m_SubCounter = 0;
