@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -81,6 +82,33 @@ class CHappeningScreen : public CGameScene {
   bool _Pressed() const;
   bool _Help(int k);
   void _DrawPanel(int index, int y);
+  // A panel's wait while shown: true once the countdown has run out or the player pressed.
+  bool _CountDownWhileShown(bool shown);
+
+  // One step: its work, and the step that follows once the work is done. The work answers
+  // false while it waits (the step stays) and may name another successor in next.
+  using StepWork = bool (CHappeningScreen::*)(int32_t& next);
+  struct StepRow {
+    int32_t step;
+    StepWork work;
+    int32_t next;
+  };
+  static std::span<const StepRow> _Steps();
+  // The row of a step; null for a step the screen does not know (only a damaged save holds one).
+  static const StepRow* _FindStep(int32_t step);
+
+  bool _PresentPicture(int32_t& next);
+  bool _WhilePictureShows(int32_t& next);
+  bool _PresentCaption(int32_t& next);
+  bool _WhileCaptionShows(int32_t& next);
+  bool _PlayHappening(int32_t& next);
+  bool _WhileEventRuns(int32_t& next);
+  bool _ApplyEffect(int32_t& next);
+  bool _AskFriend(int32_t& next);
+  bool _PlayHelp(int32_t& next);
+  bool _ApplyHelp(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
 
   int32_t m_Step = 0;
   int32_t m_Countdown = 0;
