@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/Matrix.h"
@@ -59,7 +60,30 @@ class CFoodScreen : public CGameScene {
   void _SlideOut();
   void _PutPanel(bool shown);
   void _StepPanel();
-  void _Step();
+
+  // One step: its work, and the step that follows once the work is done. The work answers
+  // false while it waits (the step stays).
+  using StepWork = bool (CFoodScreen::*)();
+  struct StepRow {
+    int32_t step;
+    StepWork work;
+    int32_t next;
+  };
+  static std::span<const StepRow> _Steps();
+  static const StepRow* _FindStep(int32_t step);
+
+  bool _WhileLayersChange();
+  bool _ShowAdvisor();
+  bool _SayAdvisorLine();
+  bool _HideAdvisor();
+  bool _GoOn();
+  bool _ShowGuide();
+  bool _OnCancelCloseDialog();
+  bool _PanelOut();
+  bool _SendFood();
+  bool _FadeToBlack();
+  bool _Leave();
+  bool _Stay();
   void _DrawFigures(const Matrix4& transform, D3DCOLOR colour);
 
   int32_t m_Step = 0;
