@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,7 @@ struct FoodPath {
   int mood;
   uint8_t confirm;
   std::vector<int> steps;
+  friend void PrintTo(const FoodPath& path, std::ostream* os) { *os << path.name; }
 };
 
 class FoodPathTest : public FoodTest, public testing::WithParamInterface<FoodPath> {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,7 @@ struct HappeningPath {
   int month, mood, friendRating;
   std::vector<uint32_t> draws;
   std::vector<int> steps;
+  friend void PrintTo(const HappeningPath& path, std::ostream* os) { *os << path.name; }
 };
 
 class HappeningPathTest : public HappeningTest, public testing::WithParamInterface<HappeningPath> {};

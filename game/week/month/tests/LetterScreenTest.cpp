@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,7 @@ struct LetterPath {
   bool read, withTable;
   int answer;
   std::vector<int> steps;
+  friend void PrintTo(const LetterPath& path, std::ostream* os) { *os << path.name; }
 };
 
 class LetterPathTest : public LetterTest, public testing::WithParamInterface<LetterPath> {};

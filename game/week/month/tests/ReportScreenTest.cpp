@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,7 @@ struct ReportPath {
   int calendarYear, calendarMonth, calendarWeek;
   int points, total;
   std::vector<int> phases;
+  friend void PrintTo(const ReportPath& path, std::ostream* os) { *os << path.name; }
 };
 
 class ReportPathTest : public ReportTest, public testing::WithParamInterface<ReportPath> {};
