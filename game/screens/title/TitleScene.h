@@ -4,6 +4,8 @@
 // sounds start here and play on into the menu.
 #pragma once
 
+#include <span>
+
 #include "engine/effects/FadeZoomEffects.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -25,6 +27,22 @@ class CTitleScene : public CScene {
 
  private:
   bool _DrawSwingOnCpu(CScreenRenderer* renderer);
+
+  // One step: its work, and the step that follows once the work is done (false: it waits).
+  struct StepRow {
+    int step;
+    bool (CTitleScene::*work)();
+    int next;
+  };
+  static std::span<const StepRow> _Steps();
+
+  bool _ShowTop();
+  bool _WhileTopAppears();
+  bool _ShowBottom();
+  bool _WhileBottomAppears();
+  bool _SwingUntilPressed();
+  bool _WhileSpinning();
+  bool _ToMenu();
 
   CImage m_TopPicture;
   CImage m_BottomPicture;
