@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -24,6 +25,23 @@ class CEndScene : public CScene {
 
  private:
   void _Finish();
+  // The buttons see no pointer and no press.
+  void _NoPointer();
+
+  // One state: its work, and the state that follows once the work is done (false: it waits).
+  struct StateRow {
+    int state;
+    bool (CEndScene::*work)();
+    int next;
+  };
+  static std::span<const StateRow> _States();
+
+  bool _WhileBlack();
+  bool _WhileFadingIn();
+  bool _Choose();
+  bool _StartFadeOut();
+  bool _WhileFadingOut();
+  bool _Leave();
 
   CImage m_Background;
   CImage m_Sheet;
