@@ -43,19 +43,19 @@ void CEndScene::_NoPointer() {
   }
 }
 
-bool CEndScene::_WhileBlack() {
+bool CEndScene::_WhileBlack(int32_t&) {
   if (++m_Counter <= kBlackFrames) return false;
   m_Fade.Set(0, 255, 30);
   return true;
 }
 
-bool CEndScene::_WhileFadingIn() {
+bool CEndScene::_WhileFadingIn(int32_t&) {
   m_Fade.Next();
   _NoPointer();
   return m_Fade.IsAtEnd();
 }
 
-bool CEndScene::_Choose() {
+bool CEndScene::_Choose(int32_t&) {
   int x = 0, y = 0;
   m_Game->GetPointer(&x, &y);
   const bool decide = m_Game->IsDecidePressed();
@@ -68,19 +68,19 @@ bool CEndScene::_Choose() {
   return true;
 }
 
-bool CEndScene::_StartFadeOut() {
+bool CEndScene::_StartFadeOut(int32_t&) {
   _NoPointer();
   m_Fade.Set(255, 0, 30);
   return true;
 }
 
-bool CEndScene::_WhileFadingOut() {
+bool CEndScene::_WhileFadingOut(int32_t&) {
   _NoPointer();
   m_Fade.Next();
   return m_Fade.IsAtEnd();
 }
 
-bool CEndScene::_Leave() {
+bool CEndScene::_Leave(int32_t&) {
   _NoPointer();
   _Finish();
   return true;
@@ -100,11 +100,7 @@ std::span<const CEndScene::StateRow> CEndScene::_States() {
 }
 
 void CEndScene::Update() {
-  for (const StateRow& row : _States()) {
-    if (row.state != m_State) continue;
-    if ((this->*row.work)()) m_State = row.next;
-    break;
-  }
+  RunScreenStep(*this, _States(), m_State);
   for (int c = 0; c < 2; ++c) {
     CFlashImageButton& button = m_Buttons[static_cast<size_t>(c)];
     if (button.IsEntered()) m_Game->PlaySelectSe();

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/ImageButton.h"
 #include "game/shell/Scene.h"
 
@@ -28,20 +28,16 @@ class CEndScene : public CScene {
   // The buttons see no pointer and no press.
   void _NoPointer();
 
-  // One state: its work, and the state that follows once the work is done (false: it waits).
-  struct StateRow {
-    int state;
-    bool (CEndScene::*work)();
-    int next;
-  };
+  // The numbered states as named rows; each work answers false while it waits.
+  using StateRow = ScreenStepRow<CEndScene>;
   static std::span<const StateRow> _States();
 
-  bool _WhileBlack();
-  bool _WhileFadingIn();
-  bool _Choose();
-  bool _StartFadeOut();
-  bool _WhileFadingOut();
-  bool _Leave();
+  bool _WhileBlack(int32_t& next);
+  bool _WhileFadingIn(int32_t& next);
+  bool _Choose(int32_t& next);
+  bool _StartFadeOut(int32_t& next);
+  bool _WhileFadingOut(int32_t& next);
+  bool _Leave(int32_t& next);
 
   CImage m_Background;
   CImage m_Sheet;

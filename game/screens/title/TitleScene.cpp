@@ -61,23 +61,23 @@ void CTitleScene::Start() {
   m_Game->EndReplay();
 }
 
-bool CTitleScene::_ShowTop() {
+bool CTitleScene::_ShowTop(int32_t&) {
   // Nothing starts while the transition into the scene runs.
   if (m_Game->IsSceneBusy()) return false;
   m_TopSprite.Appear();
   return true;
 }
 
-bool CTitleScene::_WhileTopAppears() { return m_TopSprite.IsVisible() && !m_TopSprite.IsAppearing(); }
+bool CTitleScene::_WhileTopAppears(int32_t&) { return m_TopSprite.IsVisible() && !m_TopSprite.IsAppearing(); }
 
-bool CTitleScene::_ShowBottom() {
+bool CTitleScene::_ShowBottom(int32_t&) {
   m_BottomSprite.Appear();
   return true;
 }
 
-bool CTitleScene::_WhileBottomAppears() { return m_BottomSprite.IsVisible() && !m_BottomSprite.IsAppearing(); }
+bool CTitleScene::_WhileBottomAppears(int32_t&) { return m_BottomSprite.IsVisible() && !m_BottomSprite.IsAppearing(); }
 
-bool CTitleScene::_SwingUntilPressed() {
+bool CTitleScene::_SwingUntilPressed(int32_t&) {
   m_SwingAlpha = std::min(m_SwingAlpha + 4, 255);
   m_SwingAngle = (FixedSin(m_SwingPhase) * 10) >> 16;
   m_SwingPhase += 4;
@@ -89,7 +89,7 @@ bool CTitleScene::_SwingUntilPressed() {
   return true;
 }
 
-bool CTitleScene::_WhileSpinning() {
+bool CTitleScene::_WhileSpinning(int32_t& next) {
   m_SwingAlpha = std::max(m_SwingAlpha - 9, 0);
   m_SpinCurve.Next();
   if (!m_SpinCurve.IsAtEnd()) {
@@ -99,11 +99,11 @@ bool CTitleScene::_WhileSpinning() {
   m_SwingPhase = 0;
   m_SwingAngle = 512;  // the curve's end: a full turn
   // The menu is asked for in the frame the spin ends.
-  _ToMenu();
+  _ToMenu(next);
   return true;
 }
 
-bool CTitleScene::_ToMenu() {
+bool CTitleScene::_ToMenu(int32_t&) {
   m_Game->ChangeScene(OuterSceneType::kTitleMenu);
   return false;
 }
@@ -126,11 +126,7 @@ void CTitleScene::Update() {
   m_Game->UpdateMenuBackdrop();
   m_TopSprite.Update();
   m_BottomSprite.Update();
-  for (const StepRow& row : _Steps()) {
-    if (row.step != m_Step) continue;
-    if ((this->*row.work)()) m_Step = row.next;
-    break;
-  }
+  RunScreenStep(*this, _Steps(), m_Step);
 }
 
 void CTitleScene::Draw() {

@@ -4,11 +4,11 @@
 // sounds start here and play on into the menu.
 #pragma once
 
-#include <span>
 
 #include "engine/effects/FadeZoomEffects.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/Scene.h"
 
 class CScreenRenderer;
@@ -28,21 +28,17 @@ class CTitleScene : public CScene {
  private:
   bool _DrawSwingOnCpu(CScreenRenderer* renderer);
 
-  // One step: its work, and the step that follows once the work is done (false: it waits).
-  struct StepRow {
-    int step;
-    bool (CTitleScene::*work)();
-    int next;
-  };
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CTitleScene>;
   static std::span<const StepRow> _Steps();
 
-  bool _ShowTop();
-  bool _WhileTopAppears();
-  bool _ShowBottom();
-  bool _WhileBottomAppears();
-  bool _SwingUntilPressed();
-  bool _WhileSpinning();
-  bool _ToMenu();
+  bool _ShowTop(int32_t& next);
+  bool _WhileTopAppears(int32_t& next);
+  bool _ShowBottom(int32_t& next);
+  bool _WhileBottomAppears(int32_t& next);
+  bool _SwingUntilPressed(int32_t& next);
+  bool _WhileSpinning(int32_t& next);
+  bool _ToMenu(int32_t& next);
 
   CImage m_TopPicture;
   CImage m_BottomPicture;

@@ -179,7 +179,7 @@ void CFoodScreen::Update() {
     }
   }
   // 3. The step, as the buttons and the dialog left it.
-  if (const StepRow* row = _FindStep(m_Step); row != nullptr && (this->*row->work)()) m_Step = row->next;
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("food step %d", m_Step);
   // 4. The buttons' and the panel's own frame.
   m_DecideButton.Tick();
@@ -187,9 +187,9 @@ void CFoodScreen::Update() {
   _StepPanel();
 }
 
-bool CFoodScreen::_WhileLayersChange() { return !_Talk()->HasPendingLayerChanges(); }
+bool CFoodScreen::_WhileLayersChange(int32_t&) { return !_Talk()->HasPendingLayerChanges(); }
 
-bool CFoodScreen::_ShowAdvisor() {
+bool CFoodScreen::_ShowAdvisor(int32_t&) {
   CTalkScene* talk = _Talk();
   talk->LoadLayerImage(200, "sc\\me010.bmp");
   const SIZE size = talk->GetLayerSize(200);
@@ -199,7 +199,7 @@ bool CFoodScreen::_ShowAdvisor() {
   return true;
 }
 
-bool CFoodScreen::_SayAdvisorLine() {
+bool CFoodScreen::_SayAdvisorLine(int32_t&) {
   TalkRecord line;
   line.name = "サフィラ";
   line.text = kAdvisorLine;
@@ -207,15 +207,15 @@ bool CFoodScreen::_SayAdvisorLine() {
   return true;
 }
 
-bool CFoodScreen::_HideAdvisor() {
+bool CFoodScreen::_HideAdvisor(int32_t&) {
   _Talk()->RemoveLayer(200);
   _Talk()->StartTransition(1, 30);
   return true;
 }
 
-bool CFoodScreen::_GoOn() { return true; }
+bool CFoodScreen::_GoOn(int32_t&) { return true; }
 
-bool CFoodScreen::_ShowGuide() {
+bool CFoodScreen::_ShowGuide(int32_t&) {
   TalkRecord line;
   line.name = kGuideSpeaker;
   line.text = kGuideText;
@@ -224,18 +224,18 @@ bool CFoodScreen::_ShowGuide() {
   return true;
 }
 
-bool CFoodScreen::_OnCancelCloseDialog() {
+bool CFoodScreen::_OnCancelCloseDialog(int32_t&) {
   if (!m_Owner->GetGameMain()->IsCancelPressed()) return false;
   m_Dialog.Close();
   return true;
 }
 
-bool CFoodScreen::_PanelOut() {
+bool CFoodScreen::_PanelOut(int32_t&) {
   _SlideOut();
   return true;
 }
 
-bool CFoodScreen::_SendFood() {
+bool CFoodScreen::_SendFood(int32_t&) {
   if (m_PanelState != kHidden || m_Dialog.IsAnimating()) return false;
   CPlayData& data = *_Data();
   data.SetInt(pd::kFoodSent, m_Amount);
@@ -244,7 +244,7 @@ bool CFoodScreen::_SendFood() {
   return true;
 }
 
-bool CFoodScreen::_FadeToBlack() {
+bool CFoodScreen::_FadeToBlack(int32_t&) {
   CTalkScene* talk = _Talk();
   CTalkWindow* window = talk->GetTalkWindow();
   if (window != nullptr && window->IsTextShown()) window->RequestHideText();
@@ -258,12 +258,12 @@ bool CFoodScreen::_FadeToBlack() {
   return true;
 }
 
-bool CFoodScreen::_Leave() {
+bool CFoodScreen::_Leave(int32_t&) {
   m_Owner->ReturnToFlow();
   return true;
 }
 
-bool CFoodScreen::_Stay() { return false; }
+bool CFoodScreen::_Stay(int32_t&) { return false; }
 
 std::span<const CFoodScreen::StepRow> CFoodScreen::_Steps() {
   using S = CFoodScreen;
@@ -289,12 +289,6 @@ std::span<const CFoodScreen::StepRow> CFoodScreen::_Steps() {
       {8, &S::_Stay, 8},
   };
   return kRows;
-}
-
-const CFoodScreen::StepRow* CFoodScreen::_FindStep(int32_t step) {
-  for (const StepRow& row : _Steps())
-    if (row.step == step) return &row;
-  return nullptr;
 }
 
 void CFoodScreen::_PutPanel(bool shown) {

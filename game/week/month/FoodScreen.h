@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ConfirmDialog.h"
 #include "game/shell/ui/ImageButton.h"
@@ -61,29 +61,22 @@ class CFoodScreen : public CGameScene {
   void _PutPanel(bool shown);
   void _StepPanel();
 
-  // One step: its work, and the step that follows once the work is done. The work answers
-  // false while it waits (the step stays).
-  using StepWork = bool (CFoodScreen::*)();
-  struct StepRow {
-    int32_t step;
-    StepWork work;
-    int32_t next;
-  };
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CFoodScreen>;
   static std::span<const StepRow> _Steps();
-  static const StepRow* _FindStep(int32_t step);
 
-  bool _WhileLayersChange();
-  bool _ShowAdvisor();
-  bool _SayAdvisorLine();
-  bool _HideAdvisor();
-  bool _GoOn();
-  bool _ShowGuide();
-  bool _OnCancelCloseDialog();
-  bool _PanelOut();
-  bool _SendFood();
-  bool _FadeToBlack();
-  bool _Leave();
-  bool _Stay();
+  bool _WhileLayersChange(int32_t& next);
+  bool _ShowAdvisor(int32_t& next);
+  bool _SayAdvisorLine(int32_t& next);
+  bool _HideAdvisor(int32_t& next);
+  bool _GoOn(int32_t& next);
+  bool _ShowGuide(int32_t& next);
+  bool _OnCancelCloseDialog(int32_t& next);
+  bool _PanelOut(int32_t& next);
+  bool _SendFood(int32_t& next);
+  bool _FadeToBlack(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
   void _DrawFigures(const Matrix4& transform, D3DCOLOR colour);
 
   int32_t m_Step = 0;

@@ -346,19 +346,10 @@ std::span<const CHappeningScreen::StepRow> CHappeningScreen::_Steps() {
   return kRows;
 }
 
-const CHappeningScreen::StepRow* CHappeningScreen::_FindStep(int32_t step) {
-  for (const StepRow& row : _Steps())
-    if (row.step == step) return &row;
-  return nullptr;
-}
-
 void CHappeningScreen::Update() {
   if (m_Owner == nullptr) return;
   const int32_t step = m_Step;
-  if (const StepRow* row = _FindStep(step)) {
-    int32_t next = row->next;
-    if ((this->*row->work)(next)) m_Step = next;
-  }
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("happening step %d", m_Step);
   for (int i = 0; i < kPanelCount; ++i) _StepPanel(i);
 }
@@ -400,7 +391,7 @@ void CHappeningScreen::LoadState(CPlayData* data) {
   m_Kind = data->GetInt(pd::kHappeningSavedKind);
   m_FollowUp = data->GetInt(pd::kHappeningFollowUp) != 0;
   // A step or kind outside the screen's own, from a damaged save: no happening this month.
-  if (_FindStep(m_Step) == nullptr || m_Kind < kNone || m_Kind >= kKindCount) {
+  if (FindScreenStep(_Steps(), m_Step) == nullptr || m_Kind < kNone || m_Kind >= kKindCount) {
     DebugPrintf("CHappeningScreen::LoadState() 段階 %d 種類 %d は範囲外のため、出来事なしとします", m_Step, m_Kind);
     m_Step = 0;
     m_Kind = kNone;

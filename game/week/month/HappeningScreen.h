@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/week/scene/GameScene.h"
 
 class CParamBlock;
@@ -85,17 +85,9 @@ class CHappeningScreen : public CGameScene {
   // A panel's wait while shown: true once the countdown has run out or the player pressed.
   bool _CountDownWhileShown(bool shown);
 
-  // One step: its work, and the step that follows once the work is done. The work answers
-  // false while it waits (the step stays) and may name another successor in next.
-  using StepWork = bool (CHappeningScreen::*)(int32_t& next);
-  struct StepRow {
-    int32_t step;
-    StepWork work;
-    int32_t next;
-  };
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CHappeningScreen>;
   static std::span<const StepRow> _Steps();
-  // The row of a step; null for a step the screen does not know (only a damaged save holds one).
-  static const StepRow* _FindStep(int32_t step);
 
   bool _PresentPicture(int32_t& next);
   bool _WhilePictureShows(int32_t& next);

@@ -87,10 +87,7 @@ void CLetterScreen::Answer(int button) {
 void CLetterScreen::Update() {
   if (m_Owner == nullptr) return;
   const int32_t step = m_Step;
-  const StepRow* row = _FindStep(step);
-  if (row == nullptr) return;
-  int32_t next = row->next;
-  if ((this->*row->work)(next)) m_Step = next;
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("letter step %d", m_Step);
 }
 
@@ -307,12 +304,6 @@ std::span<const CLetterScreen::StepRow> CLetterScreen::_Steps() {
   return kRows;
 }
 
-const CLetterScreen::StepRow* CLetterScreen::_FindStep(int32_t step) {
-  for (const StepRow& row : _Steps())
-    if (row.step == step) return &row;
-  return nullptr;
-}
-
 void CLetterScreen::Draw() {
   if (m_Step >= 21) m_Dialog.Draw();
 }
@@ -337,7 +328,7 @@ void CLetterScreen::LoadState(CPlayData* data) {
     m_Picture.clear();
     m_Voices.clear();
   }
-  if (_FindStep(m_Step) == nullptr) {
+  if (FindScreenStep(_Steps(), m_Step) == nullptr) {
     DebugPrintf("CLetterScreen::LoadState() 段階 %d は範囲外のため、手紙を最初から読みます", m_Step);
     m_Step = m_Picture.empty() ? 100 : 0;
   }

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/ConfirmDialog.h"
 #include "game/week/scene/GameScene.h"
 
@@ -56,17 +56,9 @@ class CLetterScreen : public CGameScene {
   // The current event named for the result text, with its pair.
   void _NameEvent(const struct EventRecord* record);
 
-  // One step: its work, and the step that follows once the work is done. The work answers
-  // false while it waits (the step stays) and may name another successor in next.
-  using StepWork = bool (CLetterScreen::*)(int32_t& next);
-  struct StepRow {
-    int32_t step;
-    StepWork work;
-    int32_t next;
-  };
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CLetterScreen>;
   static std::span<const StepRow> _Steps();
-  // The row of a step; null for a step the screen does not know (only a damaged save holds one).
-  static const StepRow* _FindStep(int32_t step);
 
   bool _ShowEnvelope(int32_t& next);
   bool _WhileLayersChange(int32_t& next);

@@ -176,10 +176,7 @@ void CReportScreen::_CloseTalkText() {
 void CReportScreen::Update() {
   if (m_Owner == nullptr) return;
   const int32_t phase = m_Phase;
-  if (const PhaseRow* row = _FindPhase(phase)) {
-    int32_t next = row->next;
-    if ((this->*row->work)(next)) m_Phase = next;
-  }
+  RunScreenStep(*this, _Phases(), m_Phase);
   if (m_Phase != phase) platform::TestTrace("report phase %d", m_Phase);
   for (CRollingCounter& counter : m_Counters) counter.Update();
 }
@@ -369,12 +366,6 @@ std::span<const CReportScreen::PhaseRow> CReportScreen::_Phases() {
   return kRows;
 }
 
-const CReportScreen::PhaseRow* CReportScreen::_FindPhase(int32_t phase) {
-  for (const PhaseRow& row : _Phases())
-    if (row.phase == phase) return &row;
-  return nullptr;
-}
-
 void CReportScreen::Draw() {
   if (m_Owner == nullptr) return;
   Matrix4 identity;
@@ -467,7 +458,7 @@ void CReportScreen::SaveState(CPlayData* data) { data->SetInt(pd::kReportPhase, 
 
 void CReportScreen::LoadState(CPlayData* data) {
   m_Phase = data->GetInt(pd::kReportPhase);
-  if (_FindPhase(m_Phase) == nullptr) {
+  if (FindScreenStep(_Phases(), m_Phase) == nullptr) {
     DebugPrintf("CReportScreen::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Phase);
     m_Phase = 0;
   }

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
 #include "game/week/scene/GameScene.h"
@@ -67,17 +67,9 @@ class CReportScreen : public CGameScene {
   void _DrawPage(const Matrix4& transform, int alpha);
   void _DrawCard(int alpha);
 
-  // One phase: its work, and the phase that follows once the work is done. The work answers
-  // false while it waits (the phase stays) and may name another successor in next.
-  using PhaseWork = bool (CReportScreen::*)(int32_t& next);
-  struct PhaseRow {
-    int32_t phase;
-    PhaseWork work;
-    int32_t next;
-  };
+  // The numbered phases as named rows; each work answers false while it waits.
+  using PhaseRow = ScreenStepRow<CReportScreen>;
   static std::span<const PhaseRow> _Phases();
-  // The row of a phase; null for a phase the report does not know (only a damaged save holds one).
-  static const PhaseRow* _FindPhase(int32_t phase);
 
   template <int Number>
   bool _StartEvent(int32_t& next);
