@@ -36,57 +36,71 @@ void CEndScene::_Finish() {
   m_Game->GetSaveData()->Reset();
 }
 
-void CEndScene::Update() {
-  auto noPointer = [this] {
-    for (CFlashImageButton& button : m_Buttons) {
-      button.Update(-1, -1, false);
-      button.Tick();
-    }
-  };
-  switch (m_State) {
-    case 0:
-      if (++m_Counter > kBlackFrames) {
-        m_Fade.Set(0, 255, 30);
-        m_State = 1;
-      }
-      break;
-    case 1:
-      m_Fade.Next();
-      noPointer();
-      if (m_Fade.IsAtEnd()) m_State = 2;
-      break;
-    case 2: {
-      int x = 0, y = 0;
-      m_Game->GetPointer(&x, &y);
-      const bool decide = m_Game->IsDecidePressed();
-      for (CFlashImageButton& button : m_Buttons) {
-        button.Update(x, y, decide);
-        button.Tick();
-      }
-      if (m_Game->IsCancelPressed()) {
-        m_Game->PlayCancelSe();
-        m_State = 3;
-      }
-      break;
-    }
-    case 3:
-      noPointer();
-      m_Fade.Set(255, 0, 30);
-      m_State = 4;
-      break;
-    case 4:
-      noPointer();
-      m_Fade.Next();
-      if (m_Fade.IsAtEnd()) m_State = 5;
-      break;
-    case 5:
-      noPointer();
-      _Finish();
-      m_State = 6;
-      break;
-    default:
-      break;
+void CEndScene::_NoPointer() {
+  for (CFlashImageButton& button : m_Buttons) {
+    button.Update(-1, -1, false);
+    button.Tick();
   }
+}
+
+bool CEndScene::_WhileBlack(int32_t&) {
+  if (++m_Counter <= kBlackFrames) return false;
+  m_Fade.Set(0, 255, 30);
+  return true;
+}
+
+bool CEndScene::_WhileFadingIn(int32_t&) {
+  m_Fade.Next();
+  _NoPointer();
+  return m_Fade.IsAtEnd();
+}
+
+bool CEndScene::_Choose(int32_t&) {
+  int x = 0, y = 0;
+  m_Game->GetPointer(&x, &y);
+  const bool decide = m_Game->IsDecidePressed();
+  for (CFlashImageButton& button : m_Buttons) {
+    button.Update(x, y, decide);
+    button.Tick();
+  }
+  if (!m_Game->IsCancelPressed()) return false;
+  m_Game->PlayCancelSe();
+  return true;
+}
+
+bool CEndScene::_StartFadeOut(int32_t&) {
+  _NoPointer();
+  m_Fade.Set(255, 0, 30);
+  return true;
+}
+
+bool CEndScene::_WhileFadingOut(int32_t&) {
+  _NoPointer();
+  m_Fade.Next();
+  return m_Fade.IsAtEnd();
+}
+
+bool CEndScene::_Leave(int32_t&) {
+  _NoPointer();
+  _Finish();
+  return true;
+}
+
+std::span<const CEndScene::StateRow> CEndScene::_States() {
+  using S = CEndScene;
+  static constexpr StateRow kRows[] = {
+      {0, &S::_WhileBlack, 1},
+      {1, &S::_WhileFadingIn, 2},
+      {2, &S::_Choose, 3},  // the finish button goes on to 3 too
+      {3, &S::_StartFadeOut, 4},
+      {4, &S::_WhileFadingOut, 5},
+      {5, &S::_Leave, 6},
+  };
+  return kRows;
+}
+
+void CEndScene::Update() {
+  RunScreenStep(*this, _States(), m_State);
   for (int c = 0; c < 2; ++c) {
     CFlashImageButton& button = m_Buttons[static_cast<size_t>(c)];
     if (button.IsEntered()) m_Game->PlaySelectSe();

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/ImageButton.h"
 #include "game/shell/Scene.h"
 
@@ -24,6 +25,19 @@ class CEndScene : public CScene {
 
  private:
   void _Finish();
+  // The buttons see no pointer and no press.
+  void _NoPointer();
+
+  // The numbered states as named rows; each work answers false while it waits.
+  using StateRow = ScreenStepRow<CEndScene>;
+  static std::span<const StateRow> _States();
+
+  bool _WhileBlack(int32_t& next);
+  bool _WhileFadingIn(int32_t& next);
+  bool _Choose(int32_t& next);
+  bool _StartFadeOut(int32_t& next);
+  bool _WhileFadingOut(int32_t& next);
+  bool _Leave(int32_t& next);
 
   CImage m_Background;
   CImage m_Sheet;

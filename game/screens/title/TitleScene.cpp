@@ -61,55 +61,72 @@ void CTitleScene::Start() {
   m_Game->EndReplay();
 }
 
+bool CTitleScene::_ShowTop(int32_t&) {
+  // Nothing starts while the transition into the scene runs.
+  if (m_Game->IsSceneBusy()) return false;
+  m_TopSprite.Appear();
+  return true;
+}
+
+bool CTitleScene::_WhileTopAppears(int32_t&) { return m_TopSprite.IsVisible() && !m_TopSprite.IsAppearing(); }
+
+bool CTitleScene::_ShowBottom(int32_t&) {
+  m_BottomSprite.Appear();
+  return true;
+}
+
+bool CTitleScene::_WhileBottomAppears(int32_t&) { return m_BottomSprite.IsVisible() && !m_BottomSprite.IsAppearing(); }
+
+bool CTitleScene::_SwingUntilPressed(int32_t&) {
+  m_SwingAlpha = std::min(m_SwingAlpha + 4, 255);
+  m_SwingAngle = (FixedSin(m_SwingPhase) * 10) >> 16;
+  m_SwingPhase += 4;
+  if (m_SwingPhase > 511) m_SwingPhase -= 512;
+  if (!m_Game->IsDecidePressed() && !m_Game->IsCancelPressed()) return false;
+  m_SpinCurve.Set(m_SwingAngle, 512, -30);
+  m_BottomSprite.Disappear();
+  m_Game->PlayDecideSe();
+  return true;
+}
+
+bool CTitleScene::_WhileSpinning(int32_t& next) {
+  m_SwingAlpha = std::max(m_SwingAlpha - 9, 0);
+  m_SpinCurve.Next();
+  if (!m_SpinCurve.IsAtEnd()) {
+    m_SwingAngle = m_SpinCurve.GetValue();
+    return false;
+  }
+  m_SwingPhase = 0;
+  m_SwingAngle = 512;  // the curve's end: a full turn
+  // The menu is asked for in the frame the spin ends.
+  _ToMenu(next);
+  return true;
+}
+
+bool CTitleScene::_ToMenu(int32_t&) {
+  m_Game->ChangeScene(OuterSceneType::kTitleMenu);
+  return false;
+}
+
+std::span<const CTitleScene::StepRow> CTitleScene::_Steps() {
+  using S = CTitleScene;
+  static constexpr StepRow kRows[] = {
+      {0, &S::_ShowTop, 1},
+      {1, &S::_WhileTopAppears, 2},
+      {2, &S::_ShowBottom, 3},
+      {3, &S::_WhileBottomAppears, 4},
+      {4, &S::_SwingUntilPressed, 5},
+      {5, &S::_WhileSpinning, 6},
+      {6, &S::_ToMenu, 6},  // asked again until the scene has changed
+  };
+  return kRows;
+}
+
 void CTitleScene::Update() {
   m_Game->UpdateMenuBackdrop();
   m_TopSprite.Update();
   m_BottomSprite.Update();
-  switch (m_Step) {
-    case 0:
-      if (m_Game->IsSceneBusy()) return;
-      m_TopSprite.Appear();
-      m_Step = 1;
-      break;
-    case 1:
-      if (m_TopSprite.IsVisible() && !m_TopSprite.IsAppearing()) m_Step = 2;
-      break;
-    case 2:
-      m_BottomSprite.Appear();
-      m_Step = 3;
-      break;
-    case 3:
-      if (m_BottomSprite.IsVisible() && !m_BottomSprite.IsAppearing()) m_Step = 4;
-      break;
-    case 4:
-      m_SwingAlpha = std::min(m_SwingAlpha + 4, 255);
-      m_SwingAngle = (FixedSin(m_SwingPhase) * 10) >> 16;
-      m_SwingPhase += 4;
-      if (m_SwingPhase > 511) m_SwingPhase -= 512;
-      if (m_Game->IsDecidePressed() || m_Game->IsCancelPressed()) {
-        m_SpinCurve.Set(m_SwingAngle, 512, -30);
-        m_BottomSprite.Disappear();
-        m_Game->PlayDecideSe();
-        m_Step = 5;
-      }
-      break;
-    case 5:
-      m_SwingAlpha = std::max(m_SwingAlpha - 9, 0);
-      m_SpinCurve.Next();
-      if (!m_SpinCurve.IsAtEnd()) {
-        m_SwingAngle = m_SpinCurve.GetValue();
-        break;
-      }
-      m_SwingPhase = 0;
-      m_SwingAngle = 512;  // the curve's end: a full turn
-      m_Step = 6;
-      [[fallthrough]];
-    case 6:
-      m_Game->ChangeScene(OuterSceneType::kTitleMenu);
-      break;
-    default:
-      break;
-  }
+  RunScreenStep(*this, _Steps(), m_Step);
 }
 
 void CTitleScene::Draw() {

@@ -4,9 +4,11 @@
 // sounds start here and play on into the menu.
 #pragma once
 
+
 #include "engine/effects/FadeZoomEffects.h"
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/Scene.h"
 
 class CScreenRenderer;
@@ -25,6 +27,18 @@ class CTitleScene : public CScene {
 
  private:
   bool _DrawSwingOnCpu(CScreenRenderer* renderer);
+
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CTitleScene>;
+  static std::span<const StepRow> _Steps();
+
+  bool _ShowTop(int32_t& next);
+  bool _WhileTopAppears(int32_t& next);
+  bool _ShowBottom(int32_t& next);
+  bool _WhileBottomAppears(int32_t& next);
+  bool _SwingUntilPressed(int32_t& next);
+  bool _WhileSpinning(int32_t& next);
+  bool _ToMenu(int32_t& next);
 
   CImage m_TopPicture;
   CImage m_BottomPicture;

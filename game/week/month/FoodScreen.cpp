@@ -178,8 +178,8 @@ void CFoodScreen::Update() {
       Answer(1);
     }
   }
-  // 3. The step.
-  _Step();
+  // 3. The step, as the buttons and the dialog left it.
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("food step %d", m_Step);
   // 4. The buttons' and the panel's own frame.
   m_DecideButton.Tick();
@@ -187,89 +187,108 @@ void CFoodScreen::Update() {
   _StepPanel();
 }
 
-void CFoodScreen::_Step() {
+bool CFoodScreen::_WhileLayersChange(int32_t&) { return !_Talk()->HasPendingLayerChanges(); }
+
+bool CFoodScreen::_ShowAdvisor(int32_t&) {
   CTalkScene* talk = _Talk();
+  talk->LoadLayerImage(200, "sc\\me010.bmp");
+  const SIZE size = talk->GetLayerSize(200);
+  talk->SetLayerPosition(200, (800 - size.cx) / 2, 0);
+  talk->ShowLayer(200);
+  talk->StartTransition(1, 30);
+  return true;
+}
+
+bool CFoodScreen::_SayAdvisorLine(int32_t&) {
+  TalkRecord line;
+  line.name = "サフィラ";
+  line.text = kAdvisorLine;
+  _Talk()->ShowTalk(line);
+  return true;
+}
+
+bool CFoodScreen::_HideAdvisor(int32_t&) {
+  _Talk()->RemoveLayer(200);
+  _Talk()->StartTransition(1, 30);
+  return true;
+}
+
+bool CFoodScreen::_GoOn(int32_t&) { return true; }
+
+bool CFoodScreen::_ShowGuide(int32_t&) {
+  TalkRecord line;
+  line.name = kGuideSpeaker;
+  line.text = kGuideText;
+  _Talk()->ShowTalkWithVoice(line);
+  _SlideIn();
+  return true;
+}
+
+bool CFoodScreen::_OnCancelCloseDialog(int32_t&) {
+  if (!m_Owner->GetGameMain()->IsCancelPressed()) return false;
+  m_Dialog.Close();
+  return true;
+}
+
+bool CFoodScreen::_PanelOut(int32_t&) {
+  _SlideOut();
+  return true;
+}
+
+bool CFoodScreen::_SendFood(int32_t&) {
+  if (m_PanelState != kHidden || m_Dialog.IsAnimating()) return false;
   CPlayData& data = *_Data();
-  switch (m_Step) {
-    case -1:
-    case -3:
-    case -6:
-    case 0:
-    case 6:
-      if (!talk->HasPendingLayerChanges()) m_Step = m_Step == 0 ? -20 : m_Step == 6 ? 7 : m_Step - 1;
-      break;
-    case -2: {
-      talk->LoadLayerImage(200, "sc\\me010.bmp");
-      const SIZE size = talk->GetLayerSize(200);
-      talk->SetLayerPosition(200, (800 - size.cx) / 2, 0);
-      talk->ShowLayer(200);
-      talk->StartTransition(1, 30);
-      m_Step = -3;
-      break;
-    }
-    case -4: {
-      TalkRecord line;
-      line.name = "サフィラ";
-      line.text = kAdvisorLine;
-      talk->ShowTalk(line);
-      m_Step = -5;
-      break;
-    }
-    case -5:
-      talk->RemoveLayer(200);
-      talk->StartTransition(1, 30);
-      m_Step = -6;
-      break;
-    case -7:
-      m_Step = 0;
-      break;
-    case -20: {
-      TalkRecord line;
-      line.name = kGuideSpeaker;
-      line.text = kGuideText;
-      talk->ShowTalkWithVoice(line);
-      _SlideIn();
-      m_Step = 1;
-      break;
-    }
-    case 2:
-      if (m_Owner->GetGameMain()->IsCancelPressed()) {
-        m_Dialog.Close();
-        m_Step = 1;
-      }
-      break;
-    case 3:
-      _SlideOut();
-      m_Step = 4;
-      break;
-    case 4:
-      if (m_PanelState == kHidden && !m_Dialog.IsAnimating()) {
-        data.SetInt(pd::kFoodSent, m_Amount);
-        data.params.AddMoney(-static_cast<int>(std::min<int64_t>(int64_t{m_Amount} * data.params.GetModeFactor(), INT32_MAX)));
-        data.SetInt(pd::kFullness, data.params.GetFullnessPercent(m_Amount));
-        m_Step = 5;
-      }
-      break;
-    case 5: {
-      CTalkWindow* window = talk->GetTalkWindow();
-      if (window != nullptr && window->IsTextShown()) window->RequestHideText();
-      talk->CloseTalk();
-      talk->HideMessageWindow();
-      talk->ClearLayers();
-      talk->SetColorLayer(100, 0xFF000000u);
-      talk->ShowLayer(100);
-      talk->StopSoundKind(0, 800);
-      talk->StartTransition(1, 30);
-      m_Step = 6;
-      break;
-    }
-    case 7:
-      m_Owner->ReturnToFlow();
-      m_Step = 8;
-      break;
-    default:
-      break;
-  }
+  data.SetInt(pd::kFoodSent, m_Amount);
+  data.params.AddMoney(-static_cast<int>(std::min<int64_t>(int64_t{m_Amount} * data.params.GetModeFactor(), INT32_MAX)));
+  data.SetInt(pd::kFullness, data.params.GetFullnessPercent(m_Amount));
+  return true;
+}
+
+bool CFoodScreen::_FadeToBlack(int32_t&) {
+  CTalkScene* talk = _Talk();
+  CTalkWindow* window = talk->GetTalkWindow();
+  if (window != nullptr && window->IsTextShown()) window->RequestHideText();
+  talk->CloseTalk();
+  talk->HideMessageWindow();
+  talk->ClearLayers();
+  talk->SetColorLayer(100, 0xFF000000u);
+  talk->ShowLayer(100);
+  talk->StopSoundKind(0, 800);
+  talk->StartTransition(1, 30);
+  return true;
+}
+
+bool CFoodScreen::_Leave(int32_t&) {
+  m_Owner->ReturnToFlow();
+  return true;
+}
+
+bool CFoodScreen::_Stay(int32_t&) { return false; }
+
+std::span<const CFoodScreen::StepRow> CFoodScreen::_Steps() {
+  using S = CFoodScreen;
+  static constexpr StepRow kRows[] = {
+      // A dissatisfied heroine: her friend comes forward and says so first.
+      {-1, &S::_WhileLayersChange, -2},
+      {-2, &S::_ShowAdvisor, -3},
+      {-3, &S::_WhileLayersChange, -4},
+      {-4, &S::_SayAdvisorLine, -5},
+      {-5, &S::_HideAdvisor, -6},
+      {-6, &S::_WhileLayersChange, -7},
+      {-7, &S::_GoOn, 0},
+      {0, &S::_WhileLayersChange, -20},
+      {-20, &S::_ShowGuide, 1},
+      // The player chooses with the buttons; deciding goes on to 2 (the question) or 3.
+      {1, &S::_Stay, 1},
+      {2, &S::_OnCancelCloseDialog, 1},  // the answers go on to 1 or 3 themselves
+      {3, &S::_PanelOut, 4},
+      {4, &S::_SendFood, 5},
+      {5, &S::_FadeToBlack, 6},
+      {6, &S::_WhileLayersChange, 7},
+      {7, &S::_Leave, 8},
+      {8, &S::_Stay, 8},
+  };
+  return kRows;
 }
 
 void CFoodScreen::_PutPanel(bool shown) {

@@ -10,6 +10,7 @@
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ConfirmDialog.h"
 #include "game/shell/ui/ImageButton.h"
@@ -59,7 +60,23 @@ class CFoodScreen : public CGameScene {
   void _SlideOut();
   void _PutPanel(bool shown);
   void _StepPanel();
-  void _Step();
+
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CFoodScreen>;
+  static std::span<const StepRow> _Steps();
+
+  bool _WhileLayersChange(int32_t& next);
+  bool _ShowAdvisor(int32_t& next);
+  bool _SayAdvisorLine(int32_t& next);
+  bool _HideAdvisor(int32_t& next);
+  bool _GoOn(int32_t& next);
+  bool _ShowGuide(int32_t& next);
+  bool _OnCancelCloseDialog(int32_t& next);
+  bool _PanelOut(int32_t& next);
+  bool _SendFood(int32_t& next);
+  bool _FadeToBlack(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
   void _DrawFigures(const Matrix4& transform, D3DCOLOR colour);
 
   int32_t m_Step = 0;

@@ -67,8 +67,6 @@ struct RatingBonus {
 };
 constexpr RatingBonus kRatingBonus[] = {{90, 25}, {80, 20}, {70, 15}, {60, 10}, {50, 5}, {40, 2}};
 
-bool IsKnownHappeningStep(int step) { return (step >= -2 && step <= 10) || step == 100 || step == 101; }
-
 DrawBelow Generator(CRandomMT& random) {
   return [&random](uint32_t n) { return random.NextBelow(n); };
 }
@@ -231,96 +229,127 @@ bool CHappeningScreen::_Pressed() const {
   return game->IsDecidePressed() || game->IsCancelPressed();
 }
 
+bool CHappeningScreen::_CountDownWhileShown(bool shown) {
+  if (!shown) return false;
+  // The countdown runs only in frames the panels are fully shown, the last one included.
+  const bool over = m_Countdown <= 0 || _Pressed();
+  --m_Countdown;
+  return over;
+}
+
+bool CHappeningScreen::_PresentPicture(int32_t& next) {
+  if (m_Kind == kNone) {
+    next = -1;
+    return true;
+  }
+  m_Owner->ShowPanel(0);
+  _PreparePanels();
+  _Show(kPicture);
+  m_Countdown = kStepCountdown;
+  _Data()->SetInt(pd::kMonthsWithoutHappening, 0);
+  return true;
+}
+
+bool CHappeningScreen::_WhilePictureShows(int32_t&) { return _CountDownWhileShown(m_Panels[kPicture].state == kShown); }
+
+bool CHappeningScreen::_PresentCaption(int32_t&) {
+  _Show(kCaption);
+  if (m_Kind != kGoodHarvest && m_Owner->IsEventDefined(2, m_Kind + 7)) {
+    _Show(kFollowUp);
+    m_FollowUp = 1;
+  }
+  m_Countdown = kCaptionCountdown;
+  return true;
+}
+
+bool CHappeningScreen::_WhileCaptionShows(int32_t&) {
+  if (!_CountDownWhileShown(_PanelsShown())) return false;
+  for (int i = 0; i < kPanelCount; ++i) _Hide(i);
+  return true;
+}
+
+bool CHappeningScreen::_PlayHappening(int32_t&) {
+  if (m_Panels[kPicture].state != kHidden || m_Panels[kCaption].state != kHidden ||
+      (m_FollowUp && m_Panels[kFollowUp].state != kHidden))
+    return false;
+  m_Owner->StartEvent(2, m_Kind - 1);
+  return true;
+}
+
+bool CHappeningScreen::_WhileEventRuns(int32_t&) { return !m_Owner->IsEventRunning(); }
+
+bool CHappeningScreen::_ApplyEffect(int32_t& next) {
+  CPlayData& data = *_Data();
+  data.SetInt(pd::kHappening, m_Kind);
+  if (m_Kind == kThief) {
+    const int taken = data.GetInt(pd::kMoney) / 6;
+    data.params.AddMoney(-taken);
+    data.SetInt(pd::kHappeningStolenMoney, taken);
+  }
+  // Only these kinds have a friend who may help.
+  if (m_Kind == kBadHarvest || m_Kind == kThief || m_Kind == kPovertyGod) next = 7;
+  return true;
+}
+
+bool CHappeningScreen::_AskFriend(int32_t& next) {
+  bool helped = false;
+  if (m_Kind == kBadHarvest) helped = _Help(2);
+  if (m_Kind == kThief) helped = _Help(3);
+  if (m_Kind == kPovertyGod && _Data()->GetInt(pd::kPovertyHelped) == 0) helped = _Help(2);
+  if (helped) next = 8;
+  return true;
+}
+
+bool CHappeningScreen::_PlayHelp(int32_t&) {
+  m_Owner->StartEvent(2, m_Kind + 7);
+  return true;
+}
+
+bool CHappeningScreen::_ApplyHelp(int32_t&) {
+  CPlayData& data = *_Data();
+  if (m_Kind == kBadHarvest) data.SetInt(pd::kHappeningResolved, 1);
+  if (m_Kind == kThief) {
+    data.SetInt(pd::kHappeningResolved, 1);
+    data.params.AddMoney(data.GetInt(pd::kHappeningStolenMoney));
+  }
+  if (m_Kind == kPovertyGod) data.params.RaiseFlagParam(34, 1);
+  return true;
+}
+
+bool CHappeningScreen::_Leave(int32_t&) {
+  m_Owner->ReturnToFlow();
+  return true;
+}
+
+bool CHappeningScreen::_Stay(int32_t&) { return false; }
+
+std::span<const CHappeningScreen::StepRow> CHappeningScreen::_Steps() {
+  using S = CHappeningScreen;
+  static constexpr StepRow kRows[] = {
+      {0, &S::_PresentPicture, 1},  // -1 when the month has no happening
+      {1, &S::_WhilePictureShows, 2},
+      {2, &S::_PresentCaption, 3},
+      {3, &S::_WhileCaptionShows, 4},
+      {4, &S::_PlayHappening, 5},
+      {5, &S::_WhileEventRuns, 6},
+      {6, &S::_ApplyEffect, 100},  // 7 for a kind a friend may help with
+      {7, &S::_AskFriend, 100},  // 8 when the friend helps
+      {8, &S::_PlayHelp, 9},
+      {9, &S::_WhileEventRuns, 10},
+      {10, &S::_ApplyHelp, 100},
+      {100, &S::_Leave, 101},
+      {101, &S::_Stay, 101},
+      // A month without a happening.
+      {-1, &S::_Leave, -2},
+      {-2, &S::_Stay, -2},
+  };
+  return kRows;
+}
+
 void CHappeningScreen::Update() {
   if (m_Owner == nullptr) return;
-  CPlayData& data = *_Data();
-  CParamBlock& params = data.params;
-  const int step = m_Step;
-  switch (m_Step) {
-    case -1:
-      m_Owner->ReturnToFlow();
-      m_Step = -2;
-      break;
-    case 0:
-      if (m_Kind == kNone) {
-        m_Step = -1;
-        break;
-      }
-      m_Owner->ShowPanel(0);
-      _PreparePanels();
-      _Show(kPicture);
-      m_Countdown = kStepCountdown;
-      data.SetInt(pd::kMonthsWithoutHappening, 0);
-      m_Step = 1;
-      break;
-    case 1:
-    case 3:
-      if (m_Step == 1 ? m_Panels[kPicture].state == kShown : _PanelsShown()) {
-        if (m_Countdown <= 0 || _Pressed()) {
-          if (m_Step == 3)
-            for (int i = 0; i < kPanelCount; ++i) _Hide(i);
-          ++m_Step;
-        }
-        --m_Countdown;
-      }
-      break;
-    case 2:
-      _Show(kCaption);
-      if (m_Kind != kGoodHarvest && m_Owner->IsEventDefined(2, m_Kind + 7)) {
-        _Show(kFollowUp);
-        m_FollowUp = 1;
-      }
-      m_Countdown = kCaptionCountdown;
-      m_Step = 3;
-      break;
-    case 4:
-      if (m_Panels[kPicture].state == kHidden && m_Panels[kCaption].state == kHidden &&
-          (!m_FollowUp || m_Panels[kFollowUp].state == kHidden)) {
-        m_Owner->StartEvent(2, m_Kind - 1);
-        m_Step = 5;
-      }
-      break;
-    case 5:
-    case 9:
-      if (!m_Owner->IsEventRunning()) ++m_Step;
-      break;
-    case 6:
-      data.SetInt(pd::kHappening, m_Kind);
-      if (m_Kind == kThief) {
-        const int taken = data.GetInt(pd::kMoney) / 6;
-        params.AddMoney(-taken);
-        data.SetInt(pd::kHappeningStolenMoney, taken);
-      }
-      m_Step = m_Kind == kBadHarvest || m_Kind == kThief || m_Kind == kPovertyGod ? 7 : 100;
-      break;
-    case 7: {
-      bool helped = false;
-      if (m_Kind == kBadHarvest) helped = _Help(2);
-      if (m_Kind == kThief) helped = _Help(3);
-      if (m_Kind == kPovertyGod && data.GetInt(pd::kPovertyHelped) == 0) helped = _Help(2);
-      m_Step = helped ? 8 : 100;
-      break;
-    }
-    case 8:
-      m_Owner->StartEvent(2, m_Kind + 7);
-      m_Step = 9;
-      break;
-    case 10:
-      if (m_Kind == kBadHarvest) data.SetInt(pd::kHappeningResolved, 1);
-      if (m_Kind == kThief) {
-        data.SetInt(pd::kHappeningResolved, 1);
-        params.AddMoney(data.GetInt(pd::kHappeningStolenMoney));
-      }
-      if (m_Kind == kPovertyGod) params.RaiseFlagParam(34, 1);
-      m_Step = 100;
-      break;
-    case 100:
-      m_Owner->ReturnToFlow();
-      m_Step = 101;
-      break;
-    default:
-      break;
-  }
+  const int32_t step = m_Step;
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("happening step %d", m_Step);
   for (int i = 0; i < kPanelCount; ++i) _StepPanel(i);
 }
@@ -362,7 +391,7 @@ void CHappeningScreen::LoadState(CPlayData* data) {
   m_Kind = data->GetInt(pd::kHappeningSavedKind);
   m_FollowUp = data->GetInt(pd::kHappeningFollowUp) != 0;
   // A step or kind outside the screen's own, from a damaged save: no happening this month.
-  if (!IsKnownHappeningStep(m_Step) || m_Kind < kNone || m_Kind >= kKindCount) {
+  if (FindScreenStep(_Steps(), m_Step) == nullptr || m_Kind < kNone || m_Kind >= kKindCount) {
     DebugPrintf("CHappeningScreen::LoadState() 段階 %d 種類 %d は範囲外のため、出来事なしとします", m_Step, m_Kind);
     m_Step = 0;
     m_Kind = kNone;

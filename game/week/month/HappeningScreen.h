@@ -13,6 +13,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/week/scene/GameScene.h"
 
 class CParamBlock;
@@ -81,6 +82,25 @@ class CHappeningScreen : public CGameScene {
   bool _Pressed() const;
   bool _Help(int k);
   void _DrawPanel(int index, int y);
+  // A panel's wait while shown: true once the countdown has run out or the player pressed.
+  bool _CountDownWhileShown(bool shown);
+
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CHappeningScreen>;
+  static std::span<const StepRow> _Steps();
+
+  bool _PresentPicture(int32_t& next);
+  bool _WhilePictureShows(int32_t& next);
+  bool _PresentCaption(int32_t& next);
+  bool _WhileCaptionShows(int32_t& next);
+  bool _PlayHappening(int32_t& next);
+  bool _WhileEventRuns(int32_t& next);
+  bool _ApplyEffect(int32_t& next);
+  bool _AskFriend(int32_t& next);
+  bool _PlayHelp(int32_t& next);
+  bool _ApplyHelp(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
 
   int32_t m_Step = 0;
   int32_t m_Countdown = 0;

@@ -19,13 +19,6 @@ constexpr char kSpeaker[] = "ネリク";
 constexpr char kFirstLine[] = "「ミオナからの手紙だ……なにが書いてあるのかな？」";
 constexpr char kLastLine[] = "「ミオナ……」";
 
-// The steps the screen knows; a saved step outside them would never move on.
-bool IsKnownLetterStep(int step) {
-  return step == -1 || (step >= 0 && step <= 7) || (step >= 20 && step <= 23) || (step >= 30 && step <= 34) ||
-         (step >= 40 && step <= 43) || step == 45 || step == 46 || (step >= 50 && step <= 53) ||
-         (step >= 100 && step <= 105) || step == 200 || step == 201;
-}
-
 TalkRecord Line(const char* text) {
   TalkRecord line;
   line.name = kSpeaker;
@@ -93,178 +86,222 @@ void CLetterScreen::Answer(int button) {
 
 void CLetterScreen::Update() {
   if (m_Owner == nullptr) return;
-  const int step = m_Step;
-  _Step();
+  const int32_t step = m_Step;
+  RunScreenStep(*this, _Steps(), m_Step);
   if (m_Step != step) platform::TestTrace("letter step %d", m_Step);
 }
 
-void CLetterScreen::_Step() {
+bool CLetterScreen::_ShowEnvelope(int32_t&) {
   CTalkScene* talk = _Talk();
-  CPlayData& data = *_Data();
+  talk->ClearLayers();
+  talk->LoadLayerImage(100, kEnvelope);
+  talk->ShowLayer(100);
+  talk->StartTransition(1, 60);
+  talk->HideMessageWindow();
+  return true;
+}
+
+bool CLetterScreen::_WhileLayersChange(int32_t&) { return !_Talk()->HasPendingLayerChanges(); }
+
+bool CLetterScreen::_SayFirstLine(int32_t&) {
+  _Talk()->ShowTalk(Line(kFirstLine));
+  return true;
+}
+
+bool CLetterScreen::_HideLine(int32_t&) {
+  _Talk()->HideMessageWindow();
+  return true;
+}
+
+bool CLetterScreen::_OpenLetter(int32_t&) {
+  CTalkScene* talk = _Talk();
+  talk->LoadLayerImage(100, kOpened);
+  talk->ShowLayer(100);
+  // An unread letter always opens slowly, whatever the skip mode.
+  if (_IsRead())
+    talk->StartTransition(1, 30);
+  else
+    talk->StartTransitionAlways(1, 30);
+  return true;
+}
+
+bool CLetterScreen::_ReadAloud(int32_t&) {
+  CTalkScene* talk = _Talk();
+  talk->LoadLayerImage(100, m_Picture);
+  talk->ShowLayer(100);
+  talk->StartTransition(1, 60);
+  std::string list;
+  for (const std::string& voice : m_Voices) list += voice + "\n";
+  talk->PlaySoundList(kVoiceGroup, 0, list);
+  talk->SetSoundVolume(kVoiceGroup, 0, 100);
+  talk->SetSoundPan(kVoiceGroup, 0, 0);
+  if (m_Owner->GetGameMain()->GetConfig()->m_VoiceOn[0] != 0) talk->PlaySound(kVoiceGroup, 0, 1, 0);
+  return true;
+}
+
+bool CLetterScreen::_WhileLetterAppears(int32_t&) {
+  CTalkScene* talk = _Talk();
+  if (!talk->HasPendingLayerChanges()) return true;
+  if (_QuickInput()) talk->ApplyLayerChanges();
+  return false;
+}
+
+bool CLetterScreen::_UntilReadOn(int32_t&) {
+  CSoundChannels* sounds = m_Owner->GetGameMain()->GetSoundChannels();
+  const bool voicePlaying = sounds != nullptr && sounds->IsPlaying(kVoiceGroup, 0);
+  return _QuickInput() || (_Talk()->IsAutoMode() && !voicePlaying);
+}
+
+bool CLetterScreen::_StopVoice(int32_t& next) {
+  _Talk()->StopSound(kVoiceGroup, 0, 500);
+  // A letter read before asks whether to replay its scene.
+  if (_IsRead()) next = 20;
+  return true;
+}
+
+bool CLetterScreen::_OpenQuestion(int32_t&) {
+  m_Dialog.SetKind(kDialogKind);
+  m_Dialog.Open();
+  return true;
+}
+
+bool CLetterScreen::_AskQuestion(int32_t&) {
   CGameMain* game = m_Owner->GetGameMain();
-  switch (m_Step) {
-    case 0:
-      talk->ClearLayers();
-      talk->LoadLayerImage(100, kEnvelope);
-      talk->ShowLayer(100);
-      talk->StartTransition(1, 60);
-      talk->HideMessageWindow();
-      m_Step = 1;
-      break;
-    case 1:
-      if (!talk->HasPendingLayerChanges()) m_Step = 200;
-      break;
-    case 200:
-      talk->ShowTalk(Line(kFirstLine));
-      m_Step = 201;
-      break;
-    case 201:
-      talk->HideMessageWindow();
-      m_Step = 2;
-      break;
-    case 2:
-      talk->LoadLayerImage(100, kOpened);
-      talk->ShowLayer(100);
-      // An unread letter always opens slowly, whatever the skip mode.
-      if (_IsRead())
-        talk->StartTransition(1, 30);
-      else
-        talk->StartTransitionAlways(1, 30);
-      m_Step = 3;
-      break;
-    case 3:
-      if (!talk->HasPendingLayerChanges()) m_Step = 4;
-      break;
-    case 4: {
-      talk->LoadLayerImage(100, m_Picture);
-      talk->ShowLayer(100);
-      talk->StartTransition(1, 60);
-      std::string list;
-      for (const std::string& voice : m_Voices) list += voice + "\n";
-      talk->PlaySoundList(kVoiceGroup, 0, list);
-      talk->SetSoundVolume(kVoiceGroup, 0, 100);
-      talk->SetSoundPan(kVoiceGroup, 0, 0);
-      if (game->GetConfig()->m_VoiceOn[0] != 0) talk->PlaySound(kVoiceGroup, 0, 1, 0);
-      m_Step = 5;
-      break;
-    }
-    case 5:
-      if (talk->HasPendingLayerChanges()) {
-        if (_QuickInput()) talk->ApplyLayerChanges();
-      } else {
-        m_Step = 6;
-      }
-      break;
-    case 6: {
-      CSoundChannels* sounds = game->GetSoundChannels();
-      const bool voicePlaying = sounds != nullptr && sounds->IsPlaying(kVoiceGroup, 0);
-      if (_QuickInput() || (talk->IsAutoMode() && !voicePlaying)) m_Step = 7;
-      break;
-    }
-    case 7:
-      talk->StopSound(kVoiceGroup, 0, 500);
-      m_Step = _IsRead() ? 20 : 30;
-      break;
-    case 20:
-      m_Dialog.SetKind(kDialogKind);
-      m_Dialog.Open();
-      m_Step = 21;
-      break;
-    case 21: {
-      int x = -1, y = -1;
-      game->GetPointer(&x, &y);
-      m_Dialog.UpdateInput(x, y, game->IsDecidePressed());
-      m_Dialog.Update();
-      for (int i = 0; i < CConfirmDialog::kButtonCount; ++i)
-        if (m_Dialog.IsButtonEntered(i)) game->PlaySelectSe();
-      if (m_Dialog.IsButtonClicked(0))
-        Answer(0);
-      else if (m_Dialog.IsButtonClicked(1))
-        Answer(1);
-      break;
-    }
-    case 22:
-    case 23:
-      m_Dialog.Update();
-      if (!m_Dialog.IsOpen() && !m_Dialog.IsAnimating()) m_Step = m_Step == 22 ? 30 : 40;
-      break;
-    case 30:
-      data.AddReadLetter(m_Picture);
-      m_Owner->StartEventInContext(m_LetterId, kLetterCategory, kLetterNumber);
-      m_Step = 31;
-      break;
-    case 31:
-    case 34:
-    case 101:
-    case 103:
-      if (!m_Owner->IsEventRunning()) m_Step = m_Step == 34 ? 50 : m_Step + 1;
-      break;
-    case 32:
-      m_Step = BringsSecondLetter(m_Owner->FindEventById(m_LetterId)) ? 33 : 50;
-      break;
-    case 33:
-    case 102:
-      data.SetInt(pd::kSecondLetter, 1);
-      m_Owner->StartEvent(kLetterCategory, kLetterNumber);
-      ++m_Step;
-      break;
-    case 40: {
-      const EventRecord* record = m_Owner->FindEventById(m_LetterId);
-      _NameEvent(record);
-      talk->StartMonthReport();
-      m_Step = BringsSecondLetter(record) ? 41 : 45;
-      break;
-    }
-    case 41:
-    case 43:
-    case 45:
-      if (talk->IsScriptEnded()) {
-        m_Owner->ApplyEventFlagsById(m_LetterId);
-        _NameEvent(nullptr);
-        m_Step = m_Step == 41 ? 42 : 46;
-      }
-      break;
-    case 42: {
-      data.SetInt(pd::kSecondLetter, 1);
-      const EventRecord* second = m_Owner->FindEvent(kLetterCategory, kLetterNumber);
-      if (second == nullptr) {
-        m_Step = 46;
-        break;
-      }
-      m_LetterId = second->id;
-      _NameEvent(second);
-      talk->StartMonthReport();
-      m_Step = 43;
-      break;
-    }
-    case 46:
-      talk->ShowTalk(Line(kLastLine));
-      m_Step = 50;
-      break;
-    case 50:
-      talk->ClearLayers();
-      talk->SetColorLayer(100, 0xFF000000u);
-      talk->ShowLayer(100);
-      talk->StartTransition(1, 60);
-      talk->HideMessageWindow();
-      m_Step = 51;
-      break;
-    case 51:
-      if (!talk->HasPendingLayerChanges()) m_Step = 52;
-      break;
-    case 52:
-    case 104:
-      m_Owner->ReturnToFlow();
-      data.SetInt(pd::kSecondLetter, 0);
-      ++m_Step;
-      break;
-    case 100:
-      m_Owner->StartEventInContext(m_LetterId, kLetterCategory, kLetterNumber);
-      m_Step = 101;
-      break;
-    default:
-      break;
+  int x = -1, y = -1;
+  game->GetPointer(&x, &y);
+  m_Dialog.UpdateInput(x, y, game->IsDecidePressed());
+  m_Dialog.Update();
+  for (int i = 0; i < CConfirmDialog::kButtonCount; ++i)
+    if (m_Dialog.IsButtonEntered(i)) game->PlaySelectSe();
+  // The answer names the next step itself.
+  if (m_Dialog.IsButtonClicked(0))
+    Answer(0);
+  else if (m_Dialog.IsButtonClicked(1))
+    Answer(1);
+  return false;
+}
+
+bool CLetterScreen::_WhileQuestionCloses(int32_t&) {
+  m_Dialog.Update();
+  return !m_Dialog.IsOpen() && !m_Dialog.IsAnimating();
+}
+
+bool CLetterScreen::_PlayLetter(int32_t& next) {
+  _Data()->AddReadLetter(m_Picture);
+  return _PlayPlainLetter(next);
+}
+
+bool CLetterScreen::_WhileEventRuns(int32_t&) { return !m_Owner->IsEventRunning(); }
+
+bool CLetterScreen::_SecondLetterDue(int32_t& next) {
+  if (BringsSecondLetter(m_Owner->FindEventById(m_LetterId))) next = 33;
+  return true;
+}
+
+bool CLetterScreen::_PlaySecondPick(int32_t&) {
+  _Data()->SetInt(pd::kSecondLetter, 1);
+  m_Owner->StartEvent(kLetterCategory, kLetterNumber);
+  return true;
+}
+
+bool CLetterScreen::_ShowResult(int32_t& next) {
+  const EventRecord* record = m_Owner->FindEventById(m_LetterId);
+  _NameEvent(record);
+  _Talk()->StartMonthReport();
+  if (BringsSecondLetter(record)) next = 41;
+  return true;
+}
+
+bool CLetterScreen::_WhenResultShown(int32_t&) {
+  if (!_Talk()->IsScriptEnded()) return false;
+  m_Owner->ApplyEventFlagsById(m_LetterId);
+  _NameEvent(nullptr);
+  return true;
+}
+
+bool CLetterScreen::_ShowSecondResult(int32_t& next) {
+  _Data()->SetInt(pd::kSecondLetter, 1);
+  const EventRecord* second = m_Owner->FindEvent(kLetterCategory, kLetterNumber);
+  if (second == nullptr) {
+    next = 46;
+    return true;
   }
+  m_LetterId = second->id;
+  _NameEvent(second);
+  _Talk()->StartMonthReport();
+  return true;
+}
+
+bool CLetterScreen::_SayLastLine(int32_t&) {
+  _Talk()->ShowTalk(Line(kLastLine));
+  return true;
+}
+
+bool CLetterScreen::_FadeToBlack(int32_t&) {
+  CTalkScene* talk = _Talk();
+  talk->ClearLayers();
+  talk->SetColorLayer(100, 0xFF000000u);
+  talk->ShowLayer(100);
+  talk->StartTransition(1, 60);
+  talk->HideMessageWindow();
+  return true;
+}
+
+bool CLetterScreen::_Leave(int32_t&) {
+  m_Owner->ReturnToFlow();
+  _Data()->SetInt(pd::kSecondLetter, 0);
+  return true;
+}
+
+bool CLetterScreen::_PlayPlainLetter(int32_t&) {
+  m_Owner->StartEventInContext(m_LetterId, kLetterCategory, kLetterNumber);
+  return true;
+}
+
+bool CLetterScreen::_Stay(int32_t&) { return false; }
+
+std::span<const CLetterScreen::StepRow> CLetterScreen::_Steps() {
+  using S = CLetterScreen;
+  // In the order a letter with a picture passes them; then the plain event's path and the ends.
+  static constexpr StepRow kRows[] = {
+      {0, &S::_ShowEnvelope, 1},
+      {1, &S::_WhileLayersChange, 200},
+      {200, &S::_SayFirstLine, 201},
+      {201, &S::_HideLine, 2},
+      {2, &S::_OpenLetter, 3},
+      {3, &S::_WhileLayersChange, 4},
+      {4, &S::_ReadAloud, 5},
+      {5, &S::_WhileLetterAppears, 6},
+      {6, &S::_UntilReadOn, 7},
+      {7, &S::_StopVoice, 30},  // 20 for a letter read before
+      {20, &S::_OpenQuestion, 21},
+      {21, &S::_AskQuestion, 21},  // the answer goes on to 22 (replay) or 23 (result only)
+      {22, &S::_WhileQuestionCloses, 30},
+      {23, &S::_WhileQuestionCloses, 40},
+      {30, &S::_PlayLetter, 31},
+      {31, &S::_WhileEventRuns, 32},
+      {32, &S::_SecondLetterDue, 50},  // 33 when the letter brings a second one
+      {33, &S::_PlaySecondPick, 34},
+      {34, &S::_WhileEventRuns, 50},
+      {40, &S::_ShowResult, 45},  // 41 when the letter brings a second one
+      {41, &S::_WhenResultShown, 42},
+      {42, &S::_ShowSecondResult, 43},  // 46 when there is none
+      {43, &S::_WhenResultShown, 46},
+      {45, &S::_WhenResultShown, 46},
+      {46, &S::_SayLastLine, 50},
+      {50, &S::_FadeToBlack, 51},
+      {51, &S::_WhileLayersChange, 52},
+      {52, &S::_Leave, 53},
+      {53, &S::_Stay, 53},
+      {100, &S::_PlayPlainLetter, 101},
+      {101, &S::_WhileEventRuns, 102},
+      {102, &S::_PlaySecondPick, 103},
+      {103, &S::_WhileEventRuns, 104},
+      {104, &S::_Leave, 105},
+      {105, &S::_Stay, 105},
+      {-1, &S::_Stay, -1},  // no letter this week
+  };
+  return kRows;
 }
 
 void CLetterScreen::Draw() {
@@ -291,7 +328,7 @@ void CLetterScreen::LoadState(CPlayData* data) {
     m_Picture.clear();
     m_Voices.clear();
   }
-  if (!IsKnownLetterStep(m_Step)) {
+  if (FindScreenStep(_Steps(), m_Step) == nullptr) {
     DebugPrintf("CLetterScreen::LoadState() 段階 %d は範囲外のため、手紙を最初から読みます", m_Step);
     m_Step = m_Picture.empty() ? 100 : 0;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/ConfirmDialog.h"
 #include "game/week/scene/GameScene.h"
 
@@ -54,7 +55,35 @@ class CLetterScreen : public CGameScene {
   bool _QuickInput();
   // The current event named for the result text, with its pair.
   void _NameEvent(const struct EventRecord* record);
-  void _Step();
+
+  // The numbered steps as named rows; each work answers false while it waits.
+  using StepRow = ScreenStepRow<CLetterScreen>;
+  static std::span<const StepRow> _Steps();
+
+  bool _ShowEnvelope(int32_t& next);
+  bool _WhileLayersChange(int32_t& next);
+  bool _SayFirstLine(int32_t& next);
+  bool _HideLine(int32_t& next);
+  bool _OpenLetter(int32_t& next);
+  bool _ReadAloud(int32_t& next);
+  bool _WhileLetterAppears(int32_t& next);
+  bool _UntilReadOn(int32_t& next);
+  bool _StopVoice(int32_t& next);
+  bool _OpenQuestion(int32_t& next);
+  bool _AskQuestion(int32_t& next);
+  bool _WhileQuestionCloses(int32_t& next);
+  bool _PlayLetter(int32_t& next);
+  bool _WhileEventRuns(int32_t& next);
+  bool _SecondLetterDue(int32_t& next);
+  bool _PlaySecondPick(int32_t& next);
+  bool _ShowResult(int32_t& next);
+  bool _WhenResultShown(int32_t& next);
+  bool _ShowSecondResult(int32_t& next);
+  bool _SayLastLine(int32_t& next);
+  bool _FadeToBlack(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _PlayPlainLetter(int32_t& next);
+  bool _Stay(int32_t& next);
 
   int32_t m_Step = 0;
   int32_t m_LetterId = 0;

@@ -175,179 +175,195 @@ void CReportScreen::_CloseTalkText() {
 
 void CReportScreen::Update() {
   if (m_Owner == nullptr) return;
-  const int phase = m_Phase;
-  _Step();
+  const int32_t phase = m_Phase;
+  RunScreenStep(*this, _Phases(), m_Phase);
   if (m_Phase != phase) platform::TestTrace("report phase %d", m_Phase);
   for (CRollingCounter& counter : m_Counters) counter.Update();
 }
 
-void CReportScreen::_Step() {
-  CTalkScene* talk = _Talk();
+template <int Number>
+bool CReportScreen::_StartEvent(int32_t&) {
+  m_Owner->StartEvent(1, Number);
+  return true;
+}
+
+template <int Frames, bool HideBalloon>
+bool CReportScreen::_AfterEvent(int32_t&) {
+  if (_WaitEvent()) return false;
+  _ClearEventLayers();
+  if (HideBalloon) _Talk()->HideBalloonNow(0);
+  _Talk()->StartTransition(1, Frames);
+  return true;
+}
+
+bool CReportScreen::_ShowFirstPage(int32_t&) {
   CPlayData* data = _Data();
-  // The three closing steps after an event of the page: its layers go, the stage fades back.
-  auto afterEvent = [&](int frames, bool hideBalloon, int next) {
-    if (_WaitEvent()) return;
-    _ClearEventLayers();
-    if (hideBalloon) talk->HideBalloonNow(0);
-    talk->StartTransition(1, frames);
-    m_Phase = next;
-  };
-  auto stepCard = [&] {
-    m_CardScale.Next();
-    m_CardTurn.Next();
-    m_CardAlpha.Next();
-    return m_CardScale.IsAtEnd() && m_CardTurn.IsAtEnd() && m_CardAlpha.IsAtEnd();
-  };
-  switch (m_Phase) {
-    case 0:
-      m_Owner->StartEvent(1, 0);
-      m_Phase = 1;
-      break;
-    case 1:
-      afterEvent(15, false, 7);
-      break;
-    case 7:
-      data->SetInt(pd::kReportCount, data->GetInt(pd::kReportCount) + 1);
-      PreparePage();
-      m_PageSlide.Set(-100, 0, -15);
-      m_PageAlpha.Set(0, 255, 15);
-      m_Phase = 8;
-      break;
-    case 8:
-      m_PageSlide.Next();
-      m_PageAlpha.Next();
-      if (m_PageSlide.IsAtEnd() && m_PageAlpha.IsAtEnd()) {
-        m_SubCounter = 0;
-        m_Phase = 9;
-      }
-      break;
-    case 9:
-      if (m_SubCounter == 0) m_Counters[kWork].Roll();
-      if (m_SubCounter == 6) {
-        m_Counters[kRate].Roll();
-        m_Phase = 10;
-      }
-      ++m_SubCounter;
-      break;
-    case 10:
-      if (m_Counters[kWork].HasRolled() && m_Counters[kRate].HasRolled()) m_Phase = 11;
-      break;
-    case 11:
-    case 29:
-      if (_Confirmed()) {
-        _CloseTalkText();
-        m_PageAlpha.Set(255, 0, 10);
-        ++m_Phase;
-      }
-      break;
-    case 12:
-    case 30:
-      m_PageAlpha.Next();
-      if (m_PageAlpha.IsAtEnd()) ++m_Phase;
-      break;
-    case 13:
-      m_Owner->StartEvent(1, 1);
-      m_Phase = 14;
-      break;
-    case 14:
-      afterEvent(15, true, 15);
-      break;
-    case 15:
-      m_Phase = NewLevel() == OldLevel() ? 25 : 16;
-      break;
-    case 16:
-      m_Owner->StartEvent(1, 2);
-      m_Phase = 17;
-      break;
-    case 17:
-      afterEvent(15, true, 18);
-      break;
-    case 18:
-      PrepareRankCard();
-      RestartRankCard();
-      break;
-    case 19:
-      if (stepCard()) m_Phase = 20;
-      break;
-    case 20:
-      m_Owner->StartEvent(1, NewLevel() > OldLevel() ? 3 : 5);
-      m_Phase = 21;
-      break;
-    case 21:
-      afterEvent(15, true, 22);
-      break;
-    case 22:
-      m_CardScale.Set(1024, 2048, 20);
-      m_CardTurn.Set(1024, 0, 20);
-      m_CardAlpha.Set(255, 0, 20);
-      m_Phase = 23;
-      break;
-    case 23:
-      if (stepCard()) m_Phase = 24;
-      break;
-    case 24:
-      ReleaseRankCard();
-      data->SetInt(pd::kReportCount, 0);
-      m_Phase = 25;
-      break;
-    case 25:
-      m_PageAlpha.Set(0, 255, 10);
-      m_Phase = 26;
-      break;
-    case 26:
-      m_PageAlpha.Next();
-      if (m_PageAlpha.IsAtEnd()) {
-        m_SubCounter = 0;
-        m_Phase = 27;
-      }
-      break;
-    case 27:
-      switch (m_SubCounter) {
-        case 0: m_Counters[kPoints].Roll(); break;
-        case 6: m_ShowOldBadge = 1; break;
-        case 12: m_ShowNewBadge = 1; break;
-        case 18: m_Counters[kTotal].Roll(); break;
-        case 24: m_Counters[kEarnings].Roll(); break;
-        case 30:
-          m_Counters[kMoney].Roll();
-          m_Phase = 28;
-          break;
-        default: break;
-      }
-      ++m_SubCounter;
-      break;
-    case 28:
-      if (m_Counters[kPoints].HasRolled() && m_Counters[kTotal].HasRolled() && m_Counters[kEarnings].HasRolled() &&
-          m_Counters[kMoney].HasRolled())
-        m_Phase = 29;
-      break;
-    case 31:
-    case 100:
-      m_Owner->StartEvent(1, 4);
-      ++m_Phase;
-      break;
-    case 32:
-      afterEvent(30, true, 33);
-      break;
-    case 101:
-      afterEvent(30, false, 102);
-      break;
-    case 33:
-    case 102:
-      if (!talk->HasPendingLayerChanges()) ++m_Phase;
-      break;
-    case 34:
-      m_Owner->ReturnToFlow();
-      data->params.SettleEarnings();
-      m_Phase = 35;
-      break;
-    case 103:
-      m_Owner->ReturnToFlow();
-      m_Phase = 104;
-      break;
-    default:
-      break;
+  data->SetInt(pd::kReportCount, data->GetInt(pd::kReportCount) + 1);
+  PreparePage();
+  m_PageSlide.Set(-100, 0, -15);
+  m_PageAlpha.Set(0, 255, 15);
+  return true;
+}
+
+bool CReportScreen::_WhilePageSlidesIn(int32_t&) {
+  m_PageSlide.Next();
+  m_PageAlpha.Next();
+  if (!m_PageSlide.IsAtEnd() || !m_PageAlpha.IsAtEnd()) return false;
+  m_SubCounter = 0;
+  return true;
+}
+
+bool CReportScreen::_RollFirstFigures(int32_t&) {
+  const int frame = m_SubCounter++;
+  if (frame == 0) m_Counters[kWork].Roll();
+  if (frame != 6) return false;
+  m_Counters[kRate].Roll();
+  return true;
+}
+
+bool CReportScreen::_WhileFirstFiguresRoll(int32_t&) {
+  return m_Counters[kWork].HasRolled() && m_Counters[kRate].HasRolled();
+}
+
+bool CReportScreen::_OnConfirmFadePage(int32_t&) {
+  if (!_Confirmed()) return false;
+  _CloseTalkText();
+  m_PageAlpha.Set(255, 0, 10);
+  return true;
+}
+
+bool CReportScreen::_WhilePageFadesOut(int32_t&) {
+  m_PageAlpha.Next();
+  return m_PageAlpha.IsAtEnd();
+}
+
+bool CReportScreen::_CompareLevels(int32_t& next) {
+  // The rank card only when the month's points move the rank, up or down.
+  if (NewLevel() == OldLevel()) next = 25;
+  return true;
+}
+
+bool CReportScreen::_ShowRankCard(int32_t&) {
+  PrepareRankCard();
+  RestartRankCard();
+  return true;
+}
+
+bool CReportScreen::_WhileCardTurns(int32_t&) {
+  m_CardScale.Next();
+  m_CardTurn.Next();
+  m_CardAlpha.Next();
+  return m_CardScale.IsAtEnd() && m_CardTurn.IsAtEnd() && m_CardAlpha.IsAtEnd();
+}
+
+bool CReportScreen::_StartLevelEvent(int32_t&) {
+  m_Owner->StartEvent(1, NewLevel() > OldLevel() ? 3 : 5);
+  return true;
+}
+
+bool CReportScreen::_TurnCardAway(int32_t&) {
+  m_CardScale.Set(1024, 2048, 20);
+  m_CardTurn.Set(1024, 0, 20);
+  m_CardAlpha.Set(255, 0, 20);
+  return true;
+}
+
+bool CReportScreen::_ReleaseCard(int32_t&) {
+  ReleaseRankCard();
+  _Data()->SetInt(pd::kReportCount, 0);
+  return true;
+}
+
+bool CReportScreen::_ShowSecondPage(int32_t&) {
+  m_PageAlpha.Set(0, 255, 10);
+  return true;
+}
+
+bool CReportScreen::_WhilePageFadesIn(int32_t&) {
+  m_PageAlpha.Next();
+  if (!m_PageAlpha.IsAtEnd()) return false;
+  m_SubCounter = 0;
+  return true;
+}
+
+bool CReportScreen::_RollSecondFigures(int32_t&) {
+  switch (m_SubCounter++) {
+    case 0: m_Counters[kPoints].Roll(); break;
+    case 6: m_ShowOldBadge = 1; break;
+    case 12: m_ShowNewBadge = 1; break;
+    case 18: m_Counters[kTotal].Roll(); break;
+    case 24: m_Counters[kEarnings].Roll(); break;
+    case 30: m_Counters[kMoney].Roll(); return true;
+    default: break;
   }
+  return false;
+}
+
+bool CReportScreen::_WhileSecondFiguresRoll(int32_t&) {
+  return m_Counters[kPoints].HasRolled() && m_Counters[kTotal].HasRolled() && m_Counters[kEarnings].HasRolled() &&
+         m_Counters[kMoney].HasRolled();
+}
+
+bool CReportScreen::_WhileLayersChange(int32_t&) { return !_Talk()->HasPendingLayerChanges(); }
+
+bool CReportScreen::_Settle(int32_t& next) {
+  _Leave(next);
+  _Data()->params.SettleEarnings();
+  return true;
+}
+
+bool CReportScreen::_Leave(int32_t&) {
+  m_Owner->ReturnToFlow();
+  return true;
+}
+
+bool CReportScreen::_Stay(int32_t&) { return false; }
+
+std::span<const CReportScreen::PhaseRow> CReportScreen::_Phases() {
+  using S = CReportScreen;
+  static constexpr PhaseRow kRows[] = {
+      {0, &S::_StartEvent<0>, 1},
+      {1, &S::_AfterEvent<15, false>, 7},
+      // The first page: the work amount and the pay rate.
+      {7, &S::_ShowFirstPage, 8},
+      {8, &S::_WhilePageSlidesIn, 9},
+      {9, &S::_RollFirstFigures, 10},
+      {10, &S::_WhileFirstFiguresRoll, 11},
+      {11, &S::_OnConfirmFadePage, 12},
+      {12, &S::_WhilePageFadesOut, 13},
+      {13, &S::_StartEvent<1>, 14},
+      {14, &S::_AfterEvent<15, true>, 15},
+      {15, &S::_CompareLevels, 16},  // 25 when the rank stays
+      // The rank card.
+      {16, &S::_StartEvent<2>, 17},
+      {17, &S::_AfterEvent<15, true>, 18},
+      {18, &S::_ShowRankCard, 19},
+      {19, &S::_WhileCardTurns, 20},
+      {20, &S::_StartLevelEvent, 21},
+      {21, &S::_AfterEvent<15, true>, 22},
+      {22, &S::_TurnCardAway, 23},
+      {23, &S::_WhileCardTurns, 24},
+      {24, &S::_ReleaseCard, 25},
+      // The second page: the points, the new total, the earnings and the new money.
+      {25, &S::_ShowSecondPage, 26},
+      {26, &S::_WhilePageFadesIn, 27},
+      {27, &S::_RollSecondFigures, 28},
+      {28, &S::_WhileSecondFiguresRoll, 29},
+      {29, &S::_OnConfirmFadePage, 30},
+      {30, &S::_WhilePageFadesOut, 31},
+      {31, &S::_StartEvent<4>, 32},
+      {32, &S::_AfterEvent<30, true>, 33},
+      {33, &S::_WhileLayersChange, 34},
+      {34, &S::_Settle, 35},
+      {35, &S::_Stay, 35},
+      // The first week of the game: only the closing event, nothing settled.
+      {100, &S::_StartEvent<4>, 101},
+      {101, &S::_AfterEvent<30, false>, 102},
+      {102, &S::_WhileLayersChange, 103},
+      {103, &S::_Leave, 104},
+      {104, &S::_Stay, 104},
+  };
+  return kRows;
 }
 
 void CReportScreen::Draw() {
@@ -440,18 +456,9 @@ void CReportScreen::Restore() {
 
 void CReportScreen::SaveState(CPlayData* data) { data->SetInt(pd::kReportPhase, m_Phase); }
 
-namespace {
-
-// The phases the report's steps know; a saved phase outside them would never move on.
-bool IsKnownPhase(int phase) {
-  return phase == 0 || phase == 1 || (phase >= 7 && phase <= 35) || (phase >= 100 && phase <= 104);
-}
-
-}  // namespace
-
 void CReportScreen::LoadState(CPlayData* data) {
   m_Phase = data->GetInt(pd::kReportPhase);
-  if (!IsKnownPhase(m_Phase)) {
+  if (FindScreenStep(_Phases(), m_Phase) == nullptr) {
     DebugPrintf("CReportScreen::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Phase);
     m_Phase = 0;
   }

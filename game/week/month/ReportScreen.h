@@ -11,6 +11,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "game/shell/StepTable.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
 #include "game/week/scene/GameScene.h"
@@ -65,7 +66,36 @@ class CReportScreen : public CGameScene {
   void _CloseTalkText();
   void _DrawPage(const Matrix4& transform, int alpha);
   void _DrawCard(int alpha);
-  void _Step();
+
+  // The numbered phases as named rows; each work answers false while it waits.
+  using PhaseRow = ScreenStepRow<CReportScreen>;
+  static std::span<const PhaseRow> _Phases();
+
+  template <int Number>
+  bool _StartEvent(int32_t& next);
+  // Once the event has ended: its layers go and the stage fades back over so many frames.
+  template <int Frames, bool HideBalloon>
+  bool _AfterEvent(int32_t& next);
+  bool _ShowFirstPage(int32_t& next);
+  bool _WhilePageSlidesIn(int32_t& next);
+  bool _RollFirstFigures(int32_t& next);
+  bool _WhileFirstFiguresRoll(int32_t& next);
+  bool _OnConfirmFadePage(int32_t& next);
+  bool _WhilePageFadesOut(int32_t& next);
+  bool _CompareLevels(int32_t& next);
+  bool _ShowRankCard(int32_t& next);
+  bool _WhileCardTurns(int32_t& next);
+  bool _StartLevelEvent(int32_t& next);
+  bool _TurnCardAway(int32_t& next);
+  bool _ReleaseCard(int32_t& next);
+  bool _ShowSecondPage(int32_t& next);
+  bool _WhilePageFadesIn(int32_t& next);
+  bool _RollSecondFigures(int32_t& next);
+  bool _WhileSecondFiguresRoll(int32_t& next);
+  bool _WhileLayersChange(int32_t& next);
+  bool _Settle(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
 
   int32_t m_Phase = 0;
   int32_t m_SubCounter = 0;

@@ -285,4 +285,38 @@ TEST(EndScene, IgnoresInputForItsFirst100FramesThenFinishesOnCancel) {
   EXPECT_EQ(hasGameAtEnd, 0) << "the suspended game was wiped";
 }
 
+TEST(EndScene, CancelAndTheFinishButtonEachPassEveryStateInOrder) {
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton ? "the finish button" : "cancel");
+    ScreenFolder dir;
+    std::vector<int> states;
+    RunWithTitleScreens([&](CGameMain& game) {
+      game.ChangeScene(OuterSceneType::kEnd, kNoTransition);
+      Frame(game);
+      CEndScene* end = gametest::CurrentScene<CEndScene>(game);
+      ASSERT_NE(end, nullptr);
+      states.push_back(end->GetState());
+      auto frame = [&] {
+        Frame(game);
+        if (end->GetState() != states.back()) states.push_back(end->GetState());
+      };
+      for (int i = 0; i < 400 && end->GetState() < 2; ++i) frame();
+      if (byButton) {
+        gametest::MoveMouse(game, 272 + 10, 368 + 10);
+        frame();
+        platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, true, 282, 378);
+        frame();
+        platform::testing::InjectMouseButton(game.GetHWnd(), platform::testing::kLeft, false, 282, 378);
+      } else {
+        gametest::InjectKey(game, kEscape, true);
+        frame();
+        gametest::InjectKey(game, kEscape, false);
+      }
+      // The end screen stays current while the pause scene's transition begins.
+      for (int i = 0; i < 200 && end->GetState() < 6; ++i) frame();
+    });
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  }
+}
+
 }  // namespace

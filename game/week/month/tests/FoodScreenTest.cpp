@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -169,5 +170,44 @@ TEST_F(FoodTest, WhileTheQuestionIsUpTheScreenTakesTheInputFirstAndTheTalkSceneN
   EXPECT_FALSE(host_.Game().GetKeyboard().IsLocked()) << "the locks are lifted again";
   EXPECT_FALSE(host_.Game().GetMouse().IsLocked());
 }
+
+// Each path through the food sending, step by step: the player decides as soon as the choice
+// is open and, when asked, sends.
+struct FoodPath {
+  const char* name;
+  int mood;
+  uint8_t confirm;
+  std::vector<int> steps;
+  friend void PrintTo(const FoodPath& path, std::ostream* os) { *os << path.name; }
+};
+
+class FoodPathTest : public FoodTest, public testing::WithParamInterface<FoodPath> {};
+
+TEST_P(FoodPathTest, PassesItsStepsInOrder) {
+  const FoodPath& path = GetParam();
+  Home(0, path.mood, 0, 1000);
+  host_.Config().m_Confirm = path.confirm;
+  auto food = Started();
+  std::vector<int> steps{food->GetStep()};
+  auto note = [&] {
+    if (food->GetStep() != steps.back()) steps.push_back(food->GetStep());
+  };
+  for (int i = 0; i < 1000 && food->GetStep() != path.steps.back(); ++i) {
+    Frames(*food, 1);
+    note();
+    if (food->GetStep() == 1) food->Decide();
+    note();
+    if (food->GetStep() == 2) food->Answer(0);
+    note();
+  }
+  EXPECT_EQ(steps, path.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FoodPathTest,
+    testing::Values(FoodPath{"Content", 50, 0, {0, -20, 1, 3, 4, 5, 6, 7, 8}},
+                    FoodPath{"ContentAsked", 50, 1, {0, -20, 1, 2, 3, 4, 5, 6, 7, 8}},
+                    FoodPath{"Dissatisfied", 10, 0, {-1, -2, -3, -4, -5, -6, -7, 0, -20, 1, 3, 4, 5, 6, 7, 8}}),
+    [](const testing::TestParamInfo<FoodPath>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -286,5 +287,39 @@ TEST_F(HappeningTest, ASavedPendingRunnerPlaysTheHelpAndResolvesTheHappening) {
   EXPECT_EQ(runner.GetStep(), 0);
   EXPECT_EQ(log_.CountFrom("CHappeningEventScene"), 1u);
 }
+
+// Each path through the happening, step by step, on a fresh game.
+struct HappeningPath {
+  const char* name;
+  int month, mood, friendRating;
+  std::vector<uint32_t> draws;
+  std::vector<int> steps;
+  friend void PrintTo(const HappeningPath& path, std::ostream* os) { *os << path.name; }
+};
+
+class HappeningPathTest : public HappeningTest, public testing::WithParamInterface<HappeningPath> {};
+
+TEST_P(HappeningPathTest, PassesItsStepsInOrder) {
+  const HappeningPath& path = GetParam();
+  Month(3, path.month, path.mood);
+  Friend(3, path.friendRating);
+  Draws draws{path.draws};
+  auto screen = Started(draws);
+  std::vector<int> steps{screen->GetStep()};
+  for (int i = 0; i < 3000 && screen->GetStep() != path.steps.back(); ++i) {
+    if (i % 2 == 0) host_.Press(0x20);
+    Frames(*screen, 1);
+    if (screen->GetStep() != steps.back()) steps.push_back(screen->GetStep());
+  }
+  EXPECT_EQ(steps, path.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HappeningPathTest,
+    testing::Values(HappeningPath{"ThiefWithHelp", 12, 50, 95, {0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 100, 101}},
+                    HappeningPath{"ThiefWithoutHelp", 12, 50, 10, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 100, 101}},
+                    HappeningPath{"ColdWithoutAFriend", 1, 100, 95, {0, 0}, {0, 1, 2, 3, 4, 5, 6, 100, 101}},
+                    HappeningPath{"NoHappening", 11, 50, 95, {}, {0, -1, -2}}),
+    [](const testing::TestParamInfo<HappeningPath>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ class LetterTest : public monthtest::MonthTest {
     for (const std::string& call : host_.SoundCalls())
       if (call.find(text) != std::string::npos) return true;
     return false;
+  }
+
+  // Every step the screen passes through, in order, until it rests on last; at the question it
+  // gives answer.
+  std::vector<int> StepsTo(CLetterScreen& letter, int last, int answer) {
+    std::vector<int> steps{letter.GetStep()};
+    for (int i = 0; i < 3000 && letter.GetStep() != last; ++i) {
+      if (i % 3 == 0) host_.Press(0x20);
+      Frames(letter, 1);
+      if (letter.GetStep() != steps.back()) steps.push_back(letter.GetStep());
+      if (letter.GetStep() == 21) {
+        letter.Answer(answer);
+        steps.push_back(letter.GetStep());
+      }
+    }
+    return steps;
   }
 
   CLetterTable letters_;
@@ -212,5 +229,38 @@ TEST_F(LetterTest, ADamagedSaveRestartsTheLetterOrPlaysItAsAnEvent) {
   }
   EXPECT_EQ(log_.CountFrom("CLetterScreen"), 3u);
 }
+
+// Each path through the letter, step by step, on a fresh game.
+struct LetterPath {
+  const char* name;
+  bool read, withTable;
+  int answer;
+  std::vector<int> steps;
+  friend void PrintTo(const LetterPath& path, std::ostream* os) { *os << path.name; }
+};
+
+class LetterPathTest : public LetterTest, public testing::WithParamInterface<LetterPath> {};
+
+TEST_P(LetterPathTest, PassesItsStepsInOrder) {
+  const LetterPath& path = GetParam();
+  if (path.read) Params().AddReadLetter(kFirstPicture);
+  CLetterTable empty;
+  auto letter = std::make_unique<CLetterScreen>();
+  letter->SetOwner(screen_.get());
+  letter->SetLetterTable(path.withTable ? &letters_ : &empty);
+  letter->Start();
+  EXPECT_EQ(StepsTo(*letter, path.steps.back(), path.answer), path.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LetterPathTest,
+    testing::Values(
+        LetterPath{"NewLetter", false, true, 0, {0, 1, 200, 201, 2, 3, 4, 5, 6, 7, 30, 31, 32, 33, 34, 50, 51, 52, 53}},
+        LetterPath{"ReadLetterReplayed", true, true, 0,
+                   {0, 1, 200, 201, 2, 3, 4, 5, 6, 7, 20, 21, 22, 30, 31, 32, 33, 34, 50, 51, 52, 53}},
+        LetterPath{"ReadLetterResultsOnly", true, true, 1,
+                   {0, 1, 200, 201, 2, 3, 4, 5, 6, 7, 20, 21, 23, 40, 41, 42, 43, 46, 50, 51, 52, 53}},
+        LetterPath{"WithoutAPicture", false, false, 0, {100, 101, 102, 103, 104, 105}}),
+    [](const testing::TestParamInfo<LetterPath>& info) { return std::string(info.param.name); });
 
 }  // namespace

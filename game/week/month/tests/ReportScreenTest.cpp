@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -245,5 +246,41 @@ TEST_F(ReportTest, MusicFadedOutBeforeStartsAgain) {
   EXPECT_NE(std::find(host_.SoundCalls().begin(), host_.SoundCalls().end(), "Play 0 0 0 0 0"), host_.SoundCalls().end());
   EXPECT_TRUE(host_.Sounds().IsPlaying(0, 0));
 }
+
+// Each path through the report, phase by phase, on a fresh game: the page fades, the rank
+// card's turns and every event's wait come in their order and none is skipped.
+struct ReportPath {
+  const char* name;
+  int calendarYear, calendarMonth, calendarWeek;
+  int points, total;
+  std::vector<int> phases;
+  friend void PrintTo(const ReportPath& path, std::ostream* os) { *os << path.name; }
+};
+
+class ReportPathTest : public ReportTest, public testing::WithParamInterface<ReportPath> {};
+
+TEST_P(ReportPathTest, PassesItsPhasesInOrder) {
+  const ReportPath& path = GetParam();
+  Calendar(path.calendarYear, path.calendarMonth, path.calendarWeek);
+  Month(500, 10, path.points, path.total);
+  auto report = Started();
+  std::vector<int> phases{report->GetPhase()};
+  for (int i = 0; i < 2000 && report->GetPhase() != path.phases.back(); ++i) {
+    if (i % 3 == 0) host_.Press(0x20);
+    Frames(*report, 1);
+    if (report->GetPhase() != phases.back()) phases.push_back(report->GetPhase());
+  }
+  EXPECT_EQ(phases, path.phases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ReportPathTest,
+    testing::Values(ReportPath{"RankRises", 2, 5, 4, 20, 290, {0,  1,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                                 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                                                 27, 28, 29, 30, 31, 32, 33, 34, 35}},
+                    ReportPath{"RankStays", 2, 5, 4, 5, 100, {0,  1,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                                25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}},
+                    ReportPath{"FirstWeek", 1, 4, 1, 30, 0, {100, 101, 102, 103, 104}}),
+    [](const testing::TestParamInfo<ReportPath>& info) { return std::string(info.param.name); });
 
 }  // namespace
