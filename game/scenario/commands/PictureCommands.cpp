@@ -299,8 +299,3 @@ std::span<const AdvTranslatorRow> PictureCommandRows() {
   };
   return kRows;
 }
-
-bool RegisterPictureCommands() {
-  static const bool registered = CAdvTranslatorTable::AddRows(PictureCommandRows());
-  return registered;
-}

@@ -164,8 +164,3 @@ std::span<const AdvTranslatorRow> SoundCommandRows() {
   };
   return kRows;
 }
-
-bool RegisterSoundCommands() {
-  static const bool registered = CAdvTranslatorTable::AddRows(SoundCommandRows());
-  return registered;
-}

@@ -138,8 +138,3 @@ std::span<const AdvTranslatorRow> TalkCommandRows() {
   };
   return kRows;
 }
-
-bool RegisterTalkCommands() {
-  static const bool registered = CAdvTranslatorTable::AddRows(TalkCommandRows());
-  return registered;
-}
