@@ -40,8 +40,8 @@ class CAdvTranslator : public IAdvTranslator {
 };
 
 // The first step of every translator: the command is reported to the script tool, named in the
-// test trace ("script command 12 (background colour) of <script>") and recorded as read under
-// the scene's script, before its own action.
+// test trace ("script command 12 (background colour) of <script>"; a type no command has is
+// "unknown") and recorded as read under the scene's script, before its own action.
 void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene);
 
 // One row of a handler family's table: the command type and how its translator is made.
