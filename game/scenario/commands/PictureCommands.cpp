@@ -129,29 +129,42 @@ int RemoveCharacter(CTalkScene& scene, const CAdvCommand& c) {
   return kAdvDoneGoOn;
 }
 
+// 15's and 16's arguments by name; the frame-strip ones only 16 reads.
+struct FreeLayerArgs {
+  int32_t placement, dx, dy;
+  int32_t key, mode, showEffect, showTime;
+  int32_t frameCount, frameWait, crossFade;
+
+  static FreeLayerArgs Of(const CAdvCommand& c) {
+    const auto& a = c.args;
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]};
+  }
+};
+
 // 15 and 16: a picture or a strip at a key, with the next transition (mode 0) or now through its
 // show effect (mode 1), placed.
 template <bool Strip>
 int FreeLayer(CTalkScene& scene, const CAdvCommand& c) {
-  const int key = c.args[3], mode = c.args[4], effect = c.args[5];
+  const FreeLayerArgs args = FreeLayerArgs::Of(c);
+  const int key = args.key;
   if (!IsValidKey(key)) return SkipStageCommand(c, "レイヤー番号", key);
-  if (mode == 1 && !IsValidEffect(effect)) return SkipStageCommand(c, "エフェクト番号", effect);
+  if (args.mode == 1 && !IsValidEffect(args.showEffect)) return SkipStageCommand(c, "エフェクト番号", args.showEffect);
   const std::string& file = c.sargs[0];
-  if (mode == 0) {
+  if (args.mode == 0) {
     if (Strip)
-      scene.SetAnimeLayer(key, file, c.args[7], c.args[8], c.args[9] != 0);
+      scene.SetAnimeLayer(key, file, args.frameCount, args.frameWait, args.crossFade != 0);
     else
       scene.LoadLayerImage(key, file);
     scene.ShowLayerNow(key);
-  } else if (mode == 1) {
+  } else if (args.mode == 1) {
     if (Strip)
-      scene.SetAnimeLayerNow(key, file, c.args[7], c.args[8], c.args[9] != 0);
+      scene.SetAnimeLayerNow(key, file, args.frameCount, args.frameWait, args.crossFade != 0);
     else
       scene.LoadLayerImageNow(key, file);
-    scene.SetLayerShowEffect(key, effect, ScriptFrames(c.args[6]));
+    scene.SetLayerShowEffect(key, args.showEffect, ScriptFrames(args.showTime));
     scene.ShowLayer(key);
   }
-  PlaceLayer(scene, key, c.args[0], c.args[1], c.args[2]);
+  PlaceLayer(scene, key, args.placement, args.dx, args.dy);
   scene.SetLayerAlpha(key, kFullAlpha);
   return kAdvDoneGoOn;
 }
@@ -170,19 +183,40 @@ int RemoveFreeLayer(CTalkScene& scene, const CAdvCommand& c) {
   return kAdvDoneGoOn;
 }
 
-// 18: position, scale, rotation and alpha of a key, each by its own switch.
+// 18's arguments by name: four parts, each with its own switch; a centre "in the middle" is
+// the middle of the key's picture in place of the centre given.
+struct LayerPropertiesArgs {
+  int32_t key;
+  int32_t positionOn, placement, dx, dy;
+  int32_t scaleOn, scaleX, scaleY, scaleCentreX, scaleCentreY, scaleCentreXMiddle, scaleCentreYMiddle;
+  int32_t rotationOn, angle, rotationCentreX, rotationCentreY, rotationCentreXMiddle, rotationCentreYMiddle;
+  int32_t alphaOn, alpha;
+
+  static LayerPropertiesArgs Of(const CAdvCommand& c) {
+    const auto& a = c.args;
+    return {a[3],
+            a[16], a[0], a[1], a[2],
+            a[17], a[4], a[5], a[6], a[7], a[8], a[9],
+            a[18], a[10], a[11], a[12], a[13], a[14],
+            a[19], a[15]};
+  }
+};
+
+// 18: position, scale (in thousandths), rotation and alpha of a key, each by its own switch.
 int LayerProperties(CTalkScene& scene, const CAdvCommand& c) {
-  const auto& a = c.args;
-  const int key = a[3];
+  const LayerPropertiesArgs args = LayerPropertiesArgs::Of(c);
+  const int key = args.key;
   if (!IsValidKey(key)) return SkipStageCommand(c, "レイヤー番号", key);
   const SIZE size = scene.GetLayerSize(key);
-  if (a[16] != 0) PlaceLayer(scene, key, a[0], a[1], a[2]);
-  if (a[17] != 0)
-    scene.SetLayerScale(key, static_cast<float>(a[4] * 0.001), static_cast<float>(a[5] * 0.001),
-                        a[8] != 0 ? size.cx / 2 : a[6], a[9] != 0 ? size.cy / 2 : a[7]);
-  if (a[18] != 0)
-    scene.SetLayerRotation(key, a[10], a[13] != 0 ? size.cx / 2 : a[11], a[14] != 0 ? size.cy / 2 : a[12]);
-  if (a[19] != 0) scene.SetLayerAlpha(key, a[15]);
+  if (args.positionOn != 0) PlaceLayer(scene, key, args.placement, args.dx, args.dy);
+  if (args.scaleOn != 0)
+    scene.SetLayerScale(key, static_cast<float>(args.scaleX * 0.001), static_cast<float>(args.scaleY * 0.001),
+                        args.scaleCentreXMiddle != 0 ? size.cx / 2 : args.scaleCentreX,
+                        args.scaleCentreYMiddle != 0 ? size.cy / 2 : args.scaleCentreY);
+  if (args.rotationOn != 0)
+    scene.SetLayerRotation(key, args.angle, args.rotationCentreXMiddle != 0 ? size.cx / 2 : args.rotationCentreX,
+                           args.rotationCentreYMiddle != 0 ? size.cy / 2 : args.rotationCentreY);
+  if (args.alphaOn != 0) scene.SetLayerAlpha(key, args.alpha);
   return kAdvDoneGoOn;
 }
 
@@ -242,27 +276,26 @@ int StopQuake(CTalkScene& scene, const CAdvCommand&) {
 
 }  // namespace
 
-bool RegisterPictureCommands() {
+std::span<const AdvTranslatorRow> PictureCommandRows() {
   static const AdvTranslatorRow kRows[] = {
-      StageRow<Transition>(9),
-      StageRow<Background>(10),
-      StageRow<BackgroundImage>(11),
-      StageRow<BackgroundColour>(12),
-      StageRow<Character>(13),
-      StageRow<RemoveCharacter>(14),
-      StageRow<FreeLayer<false>>(15),
-      StageRow<FreeLayer<true>>(16),
-      StageRow<RemoveFreeLayer>(17),
-      StageRow<LayerProperties>(18),
-      StageRow<KeyAnimation>(19),
-      StageRow<StopKeyAnimation>(20),
-      StageRow<RemoveCharacters>(21),
-      StageRow<ClearStage>(22),
-      StageRow<NoiseOn>(51),
-      StageRow<NoiseOff>(52),
-      StageRow<Quake>(53),
-      StageRow<StopQuake>(54),
+      StageRow<Transition>(AdvCommandId::kTransition),
+      StageRow<Background>(AdvCommandId::kBackground),
+      StageRow<BackgroundImage>(AdvCommandId::kBackgroundPicture),
+      StageRow<BackgroundColour>(AdvCommandId::kBackgroundColour),
+      StageRow<Character>(AdvCommandId::kCharacter),
+      StageRow<RemoveCharacter>(AdvCommandId::kRemoveCharacter),
+      StageRow<FreeLayer<false>>(AdvCommandId::kPicture),
+      StageRow<FreeLayer<true>>(AdvCommandId::kFrameStrip),
+      StageRow<RemoveFreeLayer>(AdvCommandId::kRemoveLayer),
+      StageRow<LayerProperties>(AdvCommandId::kLayerProperties),
+      StageRow<KeyAnimation>(AdvCommandId::kStartKeyFrames),
+      StageRow<StopKeyAnimation>(AdvCommandId::kStopKeyFrames),
+      StageRow<RemoveCharacters>(AdvCommandId::kRemoveCharacters),
+      StageRow<ClearStage>(AdvCommandId::kRemoveEveryPicture),
+      StageRow<NoiseOn>(AdvCommandId::kNoiseOn),
+      StageRow<NoiseOff>(AdvCommandId::kNoiseOff),
+      StageRow<Quake>(AdvCommandId::kStartQuake),
+      StageRow<StopQuake>(AdvCommandId::kStopQuake),
   };
-  static const bool registered = CAdvTranslatorTable::AddRows(kRows);
-  return registered;
+  return kRows;
 }

@@ -136,32 +136,31 @@ int MonthReport(CTalkScene& scene, const CAdvCommand&) {
 
 }  // namespace
 
-bool RegisterSoundCommands() {
+std::span<const AdvTranslatorRow> SoundCommandRows() {
   static const AdvTranslatorRow kRows[] = {
-      StageRow<Wait>(2),
-      StageRow<PlayFile<kMusic>>(30),
-      StageRow<Stop<kMusic>>(31),
-      StageRow<StopGroup<kMusic>>(32),
-      StageRow<FadeVolume<kMusic>>(33),
-      StageRow<FadePan<kMusic>>(34),
-      StageRow<PlayFile<kSoundEffects>>(35),
-      StageRow<Stop<kSoundEffects>>(36),
-      StageRow<StopGroup<kSoundEffects>>(37),
-      StageRow<FadeVolume<kSoundEffects>>(38),
-      StageRow<FadePan<kSoundEffects>>(39),
-      StageRow<StopAll>(40),
-      StageRow<PlayFile<kVoices>>(41),
-      StageRow<Stop<kVoices>>(42),
-      StageRow<StopGroup<kVoices>>(43),
-      StageRow<FadeVolume<kVoices>>(44),
-      StageRow<FadePan<kVoices>>(45),
-      StageRow<PlayList<kMusic>>(46),
-      StageRow<PlayList<kSoundEffects>>(47),
-      StageRow<PlayList<kVoices>>(48),
-      StageRow<ColourFade>(50),
-      StageRow<ReplayJump>(60),
-      StageRow<MonthReport>(70),
+      StageRow<Wait>(AdvCommandId::kWait),
+      StageRow<PlayFile<kMusic>>(AdvCommandId::kPlayMusic),
+      StageRow<Stop<kMusic>>(AdvCommandId::kStopMusic),
+      StageRow<StopGroup<kMusic>>(AdvCommandId::kStopAllMusic),
+      StageRow<FadeVolume<kMusic>>(AdvCommandId::kFadeMusicVolume),
+      StageRow<FadePan<kMusic>>(AdvCommandId::kFadeMusicPan),
+      StageRow<PlayFile<kSoundEffects>>(AdvCommandId::kPlaySoundEffect),
+      StageRow<Stop<kSoundEffects>>(AdvCommandId::kStopSoundEffect),
+      StageRow<StopGroup<kSoundEffects>>(AdvCommandId::kStopAllSoundEffects),
+      StageRow<FadeVolume<kSoundEffects>>(AdvCommandId::kFadeSoundEffectVolume),
+      StageRow<FadePan<kSoundEffects>>(AdvCommandId::kFadeSoundEffectPan),
+      StageRow<StopAll>(AdvCommandId::kStopEverySound),
+      StageRow<PlayFile<kVoices>>(AdvCommandId::kPlayVoice),
+      StageRow<Stop<kVoices>>(AdvCommandId::kStopVoice),
+      StageRow<StopGroup<kVoices>>(AdvCommandId::kStopAllVoices),
+      StageRow<FadeVolume<kVoices>>(AdvCommandId::kFadeVoiceVolume),
+      StageRow<FadePan<kVoices>>(AdvCommandId::kFadeVoicePan),
+      StageRow<PlayList<kMusic>>(AdvCommandId::kPlayMusicList),
+      StageRow<PlayList<kSoundEffects>>(AdvCommandId::kPlaySoundEffectList),
+      StageRow<PlayList<kVoices>>(AdvCommandId::kPlayVoiceList),
+      StageRow<ColourFade>(AdvCommandId::kFadeScreen),
+      StageRow<ReplayJump>(AdvCommandId::kReplayJump),
+      StageRow<MonthReport>(AdvCommandId::kMonthReport),
   };
-  static const bool registered = CAdvTranslatorTable::AddRows(kRows);
-  return registered;
+  return kRows;
 }

@@ -27,8 +27,8 @@ class CStageTranslator : public CAdvTranslator {
 };
 
 template <StageAction Action>
-constexpr AdvTranslatorRow StageRow(int type) {
-  return AdvTranslatorRow{type, &MakeAdvTranslator<CStageTranslator<Action>>};
+constexpr AdvTranslatorRow StageRow(AdvCommandId id) {
+  return AdvRow<CStageTranslator<Action>>(id);
 }
 
 // Script milliseconds as frames at the game's 60 frames per second; unsigned, as the scripts

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kBalloonType = 6;
 // An empty name in the voice folder, as the script editor writes a line without voice.
 constexpr char kNoVoice[] = "voice\\.ogg";
 // A balloon is placed relative to the speaker's place on the stage.
@@ -61,34 +60,45 @@ int Talk(CTalkScene& scene, const CAdvCommand& command) {
   return kAdvDoneWait;
 }
 
+// A balloon line's numbers past the voice's, by name (the voice's volume and pan are the line's).
+struct BalloonLineArgs {
+  int32_t showEffect, showTime, hideEffect, hideTime;
+  int32_t reveal;  // per-character reveal on or off
+  int32_t placement, x, y;
+  int32_t frame, index, keep;
+
+  static BalloonLineArgs Of(const CAdvCommand& command) {
+    const auto& a = command.args;
+    return {a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]};
+  }
+};
+
 int BalloonTalk(CTalkScene& scene, const CAdvCommand& command) {
-  const auto& a = command.args;
-  const int index = a[11];
-  const int frame = a[10];
-  const int showFrames = FramesOf(a[3]);
-  const int hideFrames = FramesOf(a[5]);
-  if (!CheckBalloon(scene, index, "CAdvBalloonTranslator::Execute()")) return kAdvDoneGoOn;
-  CTalkBalloon* balloon = scene.GetTalkWindow()->GetBalloon(index);
-  if (balloon == nullptr || !balloon->IsFrameInRange(frame)) {
-    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしのコマ番号が範囲外です。<%d>", frame);
+  const BalloonLineArgs args = BalloonLineArgs::Of(command);
+  const int showFrames = FramesOf(args.showTime);
+  const int hideFrames = FramesOf(args.hideTime);
+  if (!CheckBalloon(scene, args.index, "CAdvBalloonTranslator::Execute()")) return kAdvDoneGoOn;
+  CTalkBalloon* balloon = scene.GetTalkWindow()->GetBalloon(args.index);
+  if (balloon == nullptr || !balloon->IsFrameInRange(args.frame)) {
+    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしのコマ番号が範囲外です。<%d>", args.frame);
     return kAdvDoneGoOn;
   }
   if (showFrames < 0 || hideFrames < 0) {
-    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしの時間が負です。<%d,%d>", a[3], a[5]);
+    DebugPrintf("CAdvBalloonTranslator::Execute() ふきだしの時間が負です。<%d,%d>", args.showTime, args.hideTime);
     return kAdvDoneGoOn;
   }
 
   const TalkRecord line = LineOf(command);
   const CAdvCommand* next = scene.GetCommandControl()->FindById(command.nextId);
-  const bool followedByBalloon = next != nullptr && next->type == kBalloonType;
-  scene.SetBalloonTextEffects(index, a[6], kRevealFrames, 0, 0);
-  if (a[7] >= 0 && a[7] < static_cast<int>(std::size(kPlacementX)))
-    scene.SetBalloonPosition(index, a[8] + kPlacementX[a[7]], a[9] + kBalloonTop);
-  if (followedByBalloon && a[12] != 0)
-    scene.SetBalloonEffects(index, a[2], showFrames, kKeepHideEffect, kKeepHideFrames);
+  const bool followedByBalloon = next != nullptr && next->type == AdvCommandType(AdvCommandId::kBalloonLine);
+  scene.SetBalloonTextEffects(args.index, args.reveal, kRevealFrames, 0, 0);
+  if (args.placement >= 0 && args.placement < static_cast<int>(std::size(kPlacementX)))
+    scene.SetBalloonPosition(args.index, args.x + kPlacementX[args.placement], args.y + kBalloonTop);
+  if (followedByBalloon && args.keep != 0)
+    scene.SetBalloonEffects(args.index, args.showEffect, showFrames, kKeepHideEffect, kKeepHideFrames);
   else
-    scene.SetBalloonEffects(index, a[2], showFrames, a[4], hideFrames);
-  scene.ShowBalloonTalk(index, frame, line, a[12] != 0);
+    scene.SetBalloonEffects(args.index, args.showEffect, showFrames, args.hideEffect, hideFrames);
+  scene.ShowBalloonTalk(args.index, args.frame, line, args.keep != 0);
   return kAdvDoneWait;
 }
 
@@ -115,18 +125,16 @@ class CTalkTranslator : public CAdvTranslator {
   }
 };
 
-const AdvTranslatorRow kTalkRows[] = {
-    {3, MakeAdvTranslator<CTalkTranslator<ShowWindow, kAdvDoneGoOn>>},
-    {4, MakeAdvTranslator<CTalkTranslator<HideWindow, kAdvDoneGoOn>>},
-    {5, MakeAdvTranslator<CTalkTranslator<Talk, kAdvDoneWait>>},
-    {6, MakeAdvTranslator<CTalkTranslator<BalloonTalk, kAdvDoneWait>>},
-    {7, MakeAdvTranslator<CTalkTranslator<HideOneBalloon, kAdvDoneGoOn>>},
-    {8, MakeAdvTranslator<CTalkTranslator<HideEveryBalloon, kAdvDoneGoOn>>},
-};
-
 }  // namespace
 
-bool RegisterTalkCommands() {
-  static const bool registered = CAdvTranslatorTable::AddRows(kTalkRows);
-  return registered;
+std::span<const AdvTranslatorRow> TalkCommandRows() {
+  static const AdvTranslatorRow kRows[] = {
+      AdvRow<CTalkTranslator<ShowWindow, kAdvDoneGoOn>>(AdvCommandId::kShowWindow),
+      AdvRow<CTalkTranslator<HideWindow, kAdvDoneGoOn>>(AdvCommandId::kHideWindow),
+      AdvRow<CTalkTranslator<Talk, kAdvDoneWait>>(AdvCommandId::kLine),
+      AdvRow<CTalkTranslator<BalloonTalk, kAdvDoneWait>>(AdvCommandId::kBalloonLine),
+      AdvRow<CTalkTranslator<HideOneBalloon, kAdvDoneGoOn>>(AdvCommandId::kHideBalloon),
+      AdvRow<CTalkTranslator<HideEveryBalloon, kAdvDoneGoOn>>(AdvCommandId::kHideEveryBalloon),
+  };
+  return kRows;
 }

@@ -8,8 +8,8 @@ int CAdvNopTranslator::Execute(CAdvCommand* command) {
 std::span<const AdvTranslatorRow> AdvNopTranslatorRows() {
   // Two objects of one class, as every slot owns its own translator.
   static const AdvTranslatorRow kRows[] = {
-      {0, MakeAdvTranslator<CAdvNopTranslator>},
-      {1, MakeAdvTranslator<CAdvNopTranslator>},
+      AdvRow<CAdvNopTranslator>(AdvCommandId::kFlow0),
+      AdvRow<CAdvNopTranslator>(AdvCommandId::kFlow1),
   };
   return kRows;
 }

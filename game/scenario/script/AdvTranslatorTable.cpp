@@ -36,7 +36,9 @@ void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene) {
   if (command == nullptr) return;
   GetScriptToolLink().SetCommandId(command->id);
   if (scene == nullptr) return;
-  platform::TestTrace("script command %u of %s", static_cast<unsigned>(command->id), scene->GetScriptFileName().c_str());
+  const char* name = AdvCommandNameOf(command->type);
+  platform::TestTrace("script command %u (%s) of %s", static_cast<unsigned>(command->id),
+                      name != nullptr ? name : "unknown", scene->GetScriptFileName().c_str());
   if (IReadTextRecord* record = scene->GetReadTextRecord())
     record->SetRead(scene->GetScriptFileName(), command->id, true);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/scenario/script/AdvCommandControl.h"
+#include "game/scenario/script/AdvCommandId.h"
 
 class IReadTextRecord;
 
@@ -38,8 +39,9 @@ class CAdvTranslator : public IAdvTranslator {
   IAdvScene* m_Scene = nullptr;
 };
 
-// The first step of every translator: the command is reported to the script tool and recorded
-// as read under the scene's script, before its own action.
+// The first step of every translator: the command is reported to the script tool, named in the
+// test trace ("script command 12 (background colour) of <script>"; a type no command has is
+// "unknown") and recorded as read under the scene's script, before its own action.
 void AdvTranslatorPrologue(const CAdvCommand* command, IAdvScene* scene);
 
 // One row of a handler family's table: the command type and how its translator is made.
@@ -51,6 +53,12 @@ struct AdvTranslatorRow {
 template <class Translator>
 std::unique_ptr<CAdvTranslator> MakeAdvTranslator() {
   return std::make_unique<Translator>();
+}
+
+// A row of the game's own families, for the command it carries.
+template <class Translator>
+constexpr AdvTranslatorRow AdvRow(AdvCommandId id) {
+  return AdvTranslatorRow{AdvCommandType(id), &MakeAdvTranslator<Translator>};
 }
 
 class CAdvTranslatorTable {

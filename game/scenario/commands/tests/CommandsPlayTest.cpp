@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "game/scenario/script/AdvCommandControl.h"
+#include "game/scenario/script/AdvCommandId.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleData.h"
@@ -21,10 +25,33 @@ namespace {
 
 using testsupport::InputScript;
 
-// The trace's line for a command as it starts.
-std::string CommandLine(uint32_t id, const std::string& script) {
-  return "script command " + std::to_string(id) + " of " + script;
-}
+// A script of the game folder as the trace names its commands: each by its id and the name of
+// its type.
+class TracedScript {
+ public:
+  TracedScript(const std::string& game, const std::string& script) : m_Script(script) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    CAdvCommandControl control;
+    const bool loaded = control.LoadScript(script.c_str());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(loaded) << script;
+    for (int i = 0; loaded && i < control.GetCount(); ++i)
+      m_Types[control.GetCommandAt(i)->id] = control.GetCommandAt(i)->type;
+  }
+
+  // The trace's line for a command as it starts.
+  std::string Line(uint32_t id) const {
+    const auto type = m_Types.find(id);
+    const char* name = type != m_Types.end() ? AdvCommandNameOf(type->second) : nullptr;
+    EXPECT_NE(name, nullptr) << m_Script << " has a command " << id << " of a known type";
+    return "script command " + std::to_string(id) + " (" + (name != nullptr ? name : "") + ") of " + m_Script;
+  }
+
+ private:
+  std::string m_Script;
+  std::map<uint32_t, int32_t> m_Types;
+};
 
 // A command worth a look, and when its frame is taken: frames after its own start, or (when
 // after is -1) the frame the command after it starts, once its transition has run.
@@ -97,6 +124,10 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
       {"report", sampledata::kShopOpeningScript, ReportMarks(), kShopEnd, {}},
   };
 
+  std::map<std::string, TracedScript> traced;
+  for (const Sample& sample : samples) traced.try_emplace(sample.script, game, sample.script);
+  const auto CommandLine = [&traced](uint32_t id, const std::string& script) { return traced.at(script).Line(id); };
+
   std::string list;
   InputScript s;
   for (const Sample& sample : samples) {
@@ -142,6 +173,9 @@ TEST(CommandsPlay, EachSampleScriptPlaysFromItsFirstCommandToItsLastAndShowsWhat
   }
 
   const std::vector<std::string> lines = run.TraceLines();
+  const std::string reportLine =
+      "script command " + std::to_string(kShopReport) + " (month report) of " + sampledata::kShopOpeningScript;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), reportLine), lines.end()) << "a command's line names its type";
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.name);
     std::vector<std::string> ran;

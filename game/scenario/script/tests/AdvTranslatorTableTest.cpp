@@ -98,6 +98,22 @@ TEST(AdvTranslatorTable, FamiliesAddTheirRowsOnceAndBadRowsAreRefused) {
   EXPECT_FALSE(scene.ranges.IsRead(scene.name, 4));
 }
 
+TEST(AdvTranslatorTable, TypesAreNamedByTheCommandTheyCarryAndOnlyThose) {
+  const struct {
+    int type;
+    const char* name;
+  } cases[] = {{0, "flow 0"},       {1, "flow 1"},       {2, "wait"},
+               {6, "balloon line"}, {22, "remove every picture"}, {30, "play music"},
+               {48, "play voice list"}, {50, "fade screen"},  {70, "month report"},
+               {23, nullptr},       {29, nullptr},       {49, nullptr},
+               {55, nullptr},       {71, nullptr},       {199, nullptr},
+               {200, nullptr},      {-1, nullptr}};
+  for (const auto& c : cases) {
+    const char* name = AdvCommandNameOf(c.type);
+    EXPECT_EQ(name != nullptr ? std::string(name) : "(none)", c.name != nullptr ? c.name : "(none)") << c.type;
+  }
+}
+
 TEST(AdvTranslatorTable, APrologueWithoutCommandOrSceneTouchesNothing) {
   AdvTranslatorPrologue(nullptr, nullptr);
   CAdvCommand command = Command(9, 0, 0);
