@@ -93,7 +93,9 @@ int BalloonTalk(CTalkScene& scene, const CAdvCommand& command) {
   const bool followedByBalloon = next != nullptr && next->type == AdvCommandType(AdvCommandId::kBalloonLine);
   scene.SetBalloonTextEffects(args.index, args.reveal, kRevealFrames, 0, 0);
   if (args.placement >= 0 && args.placement < static_cast<int>(std::size(kPlacementX)))
-    scene.SetBalloonPosition(args.index, args.x + kPlacementX[args.placement], args.y + kBalloonTop);
+    // Offsets near the ends of an int wrap round as the scripts' 32-bit sums always did.
+    scene.SetBalloonPosition(args.index, static_cast<int32_t>(int64_t{args.x} + kPlacementX[args.placement]),
+                             static_cast<int32_t>(int64_t{args.y} + kBalloonTop));
   if (followedByBalloon && args.keep != 0)
     scene.SetBalloonEffects(args.index, args.showEffect, showFrames, kKeepHideEffect, kKeepHideFrames);
   else

@@ -179,7 +179,9 @@ void CTalkBalloon::_CentreText() {
   const SIZE reference = GetReferenceTextSize();
   if (m_Strip == nullptr) return;
   const SIZE own = m_Text.GetTextSize();
-  m_Text.SetPosition(m_X + kTextBoxX + (reference.cx - own.cx) / 2, m_Y + kTextBoxY + (reference.cy - own.cy) / 2);
+  // A script may place the balloon at the ends of an int: the text wraps round with it.
+  m_Text.SetPosition(static_cast<int32_t>(int64_t{m_X} + kTextBoxX + (int64_t{reference.cx} - own.cx) / 2),
+                     static_cast<int32_t>(int64_t{m_Y} + kTextBoxY + (int64_t{reference.cy} - own.cy) / 2));
 }
 
 void CTalkBalloon::Show() {

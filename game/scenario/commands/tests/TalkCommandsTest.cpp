@@ -60,8 +60,9 @@ TEST_F(TalkCommandsTest, ABalloonIsPlacedByItsPlacementAndAKeptOneBeforeAnotherW
   struct Case {
     int placement;
     int x, y;
-  } cases[] = {{0, 100, 50}, {1, 100, 50}, {2, 10, 0}, {7, 100, 50}};
-  const SavePoint expected[] = {{280, 198}, {60, 198}, {440, 148}, {0, 0}};
+  } cases[] = {{0, 100, 50}, {1, 100, 50}, {2, 10, 0}, {7, 100, 50}, {2, INT32_MAX, INT32_MAX}};
+  // Offsets at the ends of an int wrap round as the scripts' 32-bit sums did.
+  const SavePoint expected[] = {{280, 198}, {60, 198}, {440, 148}, {0, 0}, {INT32_MIN + 429, INT32_MIN + 147}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     scene_->ResetAll();
