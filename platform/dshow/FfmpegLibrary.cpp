@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -108,8 +109,12 @@ void FfmpegLibrary::Preload() {
       return g_Names;
     }();
     for (const std::string& path : LibraryClosure::Order({names.begin(), names.end()}, LibraryClosure::Folders(),
-                                                         LibraryClosure::Loaded()))
+                                                         LibraryClosure::Loaded())) {
       static_cast<void>(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+      // A thread waiting for the loader's locks is woken as they are released, but this one,
+      // still running, would take them again first: it steps aside between libraries.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     Get();
   });
 }
