@@ -101,9 +101,10 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
   m_LastFieldCount = 0;
   if (IsEnd()) return false;
 
-  std::string cleaned;
+  // The reader's own buffers, kept from record to record: a table's rows cost no allocation each.
+  std::string& line = m_Line;
+  std::string& cleaned = m_Cleaned;
   while (true) {
-    std::string line;
     _ReadLine(&line);
     cleaned.clear();
     for (size_t i = 0, n = 0; i < line.size(); i += n) {

@@ -45,6 +45,7 @@ class CCsvReader {
   bool _ReadLine(std::string* line);
 
   std::unique_ptr<char[]> m_Text;
+  std::string m_Line, m_Cleaned;
   uint32_t m_Cursor = 0;  // an offset: the cursor may stand one past the added '\n'
   uint32_t m_Size = 0;
   int m_ReadCount = 0;
