@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
@@ -23,11 +24,20 @@ bool CCsvReader::LoadFile(const char* path) {
       DebugPrintf("CCsvReader::LoadFile() ファイルがありません[%s]", path != nullptr ? path : "");
     return false;
   }
-  int size = file.GetSize();
-  char* text = AllocBuffer(size > 0 ? static_cast<uint32_t>(size) : 0);
+  const int size = file.GetSize();
+  const bool tooLarge = size > 0 && static_cast<uint32_t>(size) > kMaxFileBytes;
+  const uint32_t wanted = tooLarge ? kMaxFileBytes : size > 0 ? static_cast<uint32_t>(size) : 0;
+  char* text = AllocBuffer(wanted);
   if (text == nullptr) return false;
   // Counted in bytes: a short read yields only what arrived, never stale memory.
-  unsigned int got = size > 0 ? file.Read(text, 1, static_cast<unsigned int>(size)) : 0;
+  uint32_t got = wanted > 0 ? file.Read(text, 1, wanted) : 0;
+  if (tooLarge) {
+    // No half line: its cut cells would read as other values. A line break byte is never the
+    // second byte of a Shift-JIS character.
+    const size_t end = std::string_view(text, got).rfind('\n');
+    got = end != std::string_view::npos ? static_cast<uint32_t>(end) : 0;
+    DebugPrintf("CCsvReader::LoadFile() ファイルが大きすぎるため先頭の%uバイトだけを読みます[%s]", got, path != nullptr ? path : "");
+  }
   m_Size = got;
   m_Text[m_Size] = '\n';
   m_ReadCount = 0;
@@ -91,9 +101,10 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
   m_LastFieldCount = 0;
   if (IsEnd()) return false;
 
-  std::string cleaned;
+  // The reader's own buffers, kept from record to record: a table's rows cost no allocation each.
+  std::string& line = m_Line;
+  std::string& cleaned = m_Cleaned;
   while (true) {
-    std::string line;
     _ReadLine(&line);
     cleaned.clear();
     for (size_t i = 0, n = 0; i < line.size(); i += n) {

@@ -22,6 +22,10 @@ class CCsvReader {
   bool GetCollapseSpaces() const { return m_CollapseSpaces; }
   bool GetCollapseCommas() const { return m_CollapseCommas; }
 
+  // The most of a file that is read: every table the game ships is far smaller, and a larger
+  // file is read only up to the last line break within this many bytes, with one log line.
+  static constexpr uint32_t kMaxFileBytes = 8u << 20;
+
   // Through the file object, so also from an archive. Only the bytes that arrived are parsed.
   bool LoadFile(const char* path);
   bool LoadMemory(const void* data, uint32_t length);
@@ -41,6 +45,7 @@ class CCsvReader {
   bool _ReadLine(std::string* line);
 
   std::unique_ptr<char[]> m_Text;
+  std::string m_Line, m_Cleaned;
   uint32_t m_Cursor = 0;  // an offset: the cursor may stand one past the added '\n'
   uint32_t m_Size = 0;
   int m_ReadCount = 0;

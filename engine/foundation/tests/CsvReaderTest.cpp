@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,56 @@ TEST(CsvReader, OnlyTheFirstMissingTableIsNamed) {
   EXPECT_FALSE(reader.LoadFile("cfg\\letter.csv"));
   EXPECT_EQ(log.lines, std::vector<std::string>{"CCsvReader::LoadFile() ファイルがありません[cfg\\event.csv]"});
   ForgetLoadReports();
+}
+
+// A table file larger than the reader reads (a damaged or foreign one) is read up to the last
+// line break within the bound, with one line naming it: the half line at the cut is not read, as
+// its cells would read as other values, and a file far larger costs no more than the bound.
+TEST(CsvReader, AFileOverTheBoundIsReadToItsLastLineBreakWithin) {
+  constexpr uint32_t kMax = CCsvReader::kMaxFileBytes;
+  constexpr uint32_t kRow = 1024;
+  const std::string row = std::string(kRow - 1, 'y') + "\n";
+  auto rows = [&](uint32_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) text += row;
+    return text;
+  };
+  const std::string cutLine = "CCsvReader::LoadFile() ファイルが大きすぎるため先頭の";
+  struct Case {
+    const char* name;
+    std::string text;
+    uintmax_t sparseSize;  // the file made this long with a hole of zero bytes, 0 for none
+    int records;
+    std::string last;   // the last record's first field
+    int64_t keptBytes;  // -1 when nothing is cut
+  } cases[] = {
+      {"exactly the bound", rows(kMax), 0, kMax / kRow, row.substr(0, kRow - 1), -1},
+      {"a row past the bound", rows(kMax) + "b\n", 0, kMax / kRow, row.substr(0, kRow - 1), kMax - 1},
+      {"a half line at the bound", rows(kMax - kRow) + std::string(2 * kRow, 'y') + "\n", 0, kMax / kRow - 1,
+       row.substr(0, kRow - 1), kMax - kRow - 1},
+      {"no line break within the bound", std::string(kMax + 1, 'z'), 0, 0, "", 0},
+      {"200 MB with no line break after its rows", "a,1\nb,2\n", uintmax_t{200} << 20, 2, "b", 7},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFileBytes("big.csv", c.text);
+    if (c.sparseSize != 0) std::filesystem::resize_file("big.csv", c.sparseSize);
+    LogCapture log;
+    CCsvReader reader;
+    ASSERT_TRUE(reader.LoadFile("big.csv"));
+    int records = 0;
+    std::string last, fields[2];
+    for (; reader.ReadFields(2, fields); ++records) last = fields[0];
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(last, c.last);
+    if (c.keptBytes < 0) {
+      EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    } else {
+      EXPECT_EQ(log.lines, std::vector<std::string>{cutLine + std::to_string(c.keptBytes) + "バイトだけを読みます[big.csv]"});
+    }
+  }
 }
 
 }  // namespace

@@ -333,6 +333,10 @@ bool CEventTable::_Parse(CCsvReader& reader) {
       continue;
     }
 
+    if (m_Records.size() >= kMaxEvents) {
+      DebugPrintf("CEventTable::Load() イベントが多すぎるため%d件目以降を読みません", row);
+      break;
+    }
     auto record = std::make_unique<EventRecord>();
     const std::string& keyword = f[kColContinuation];
     const bool hasTarget = keyword == "jump" || keyword == "select";

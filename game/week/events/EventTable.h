@@ -63,6 +63,9 @@ struct EventRecord {
 constexpr int kMaxEventChoices = 5;
 // Longest row read; a longer one is skipped with a log line.
 constexpr size_t kMaxEventLineBytes = 1024;
+// The most events the table holds, many times what a story has; the rows after the last of them
+// are not read, with one log line.
+constexpr size_t kMaxEvents = 10000;
 // The letter of the week is the event (23, 1); the runner raises or clears two parameter-block
 // counters after it, and the letter selection reads them.
 constexpr int kLetterCategory = 23, kLetterNumber = 1;

@@ -3,6 +3,7 @@
 // on the headless host and, for the pointer, in the real program's frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,21 @@ TEST(Galleries, LongListsKeepWhatThePagesCanShow) {
   // The lists the progress marks are found in are held to the same pages.
   EXPECT_LE(LoadPlayViewList().size(), 72u * 6);
   EXPECT_TRUE(Logged(log, "LoadPlayViewList() 行が多すぎるため73行目以降を読みません <cfg\\playview1.txt>"));
+}
+
+// A list of 200 MB whose rows end in a long run without a line break (a damaged or foreign
+// file) is read only as far as the table reader's bound, to its last line break, with one line
+// naming it: the run never becomes a cell.
+TEST(Galleries, A200MegabyteListIsReadOnlyToTheReadersBound) {
+  GalleryFolder dir;
+  dir.Write("cfg/playview1.txt", ReplayRows(10));
+  std::filesystem::resize_file("cfg/playview1.txt", uintmax_t{200} << 20);  // a hole of zero bytes
+  CHeadlessGame host;
+  LogCapture log;
+  EXPECT_EQ(LoadReplayCategory("cfg\\playview1.txt", host.Config(), false).size(), 10u);
+  EXPECT_EQ(log.CountFrom("CCsvReader"), 1u);
+  EXPECT_TRUE(Logged(log, "CCsvReader::LoadFile() ファイルが大きすぎるため"));
+  EXPECT_TRUE(Logged(log, "[cfg\\playview1.txt]"));
 }
 
 // The gallery reads a cell's pictures as it first draws it: a category opens without decoding

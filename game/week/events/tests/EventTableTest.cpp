@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/data/ParamBlock.h"
@@ -300,6 +301,32 @@ TEST(EventTable, AFileWithoutEventsIsSaidOnce) {
     EXPECT_EQ(table.GetCount(), 0u);
     EXPECT_EQ(log.Count("CEventTable::Load() イベントが1件もありません。<cfg\\event.csv>"), 1u) << text;
   }
+}
+
+// A table with far more events than any story (a damaged or generated file) keeps its first
+// kMaxEvents, says once where it stopped, and reads nothing after: neither the events beyond nor
+// the continuation rows that would land on the last event kept.
+TEST(EventTable, AFileWithFarMoreEventsKeepsTheFirstAndSaysWhereItStopped) {
+  std::string csv = "// 見出し\n";
+  const int rows = 3 * static_cast<int>(kMaxEvents);
+  for (int id = 1; id <= rows; ++id) {
+    csv += "e," + std::to_string(id) + ",5,0,0,f,s" + std::to_string(id) + "\n";
+    csv += ",,,,,,,,,[1-0]==" + std::to_string(id) + "\n";
+  }
+  LogCapture log;
+  CEventTable table;
+  ASSERT_TRUE(LoadTable(table, csv));
+  ASSERT_EQ(table.GetCount(), kMaxEvents);
+  const int last = static_cast<int>(kMaxEvents);
+  const EventRecord* kept = table.FindById(last);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->conditions.size(), 1u) << "no row past the bound adds to the last event";
+  EXPECT_EQ(kept->conditions[0].right1, last);
+  EXPECT_EQ(table.FindById(last + 1), nullptr);
+  EXPECT_EQ(table.FindById(rows), nullptr);
+  // Records are counted by the reader: the comment is no record, each event has two.
+  EXPECT_EQ(log.lines, std::vector<std::string>{"CEventTable::Load() イベントが多すぎるため" +
+                                                std::to_string(2 * last + 1) + "件目以降を読みません"});
 }
 
 TEST(EventTable, ASelectKeepsAtMostFiveChoices) {
