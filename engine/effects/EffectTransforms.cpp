@@ -6,8 +6,6 @@ namespace {
 
 constexpr float kPerStep = 0.0009765625f;  // 1 / 1024
 
-// The sine table's value as a real number; k keeps only its lowest nine bits.
-float S(int k) { return static_cast<float>(FixedSin(k)) * (1.0f / 65536.0f); }
 
 Matrix4 ScalingAbout(float ax, float ay, float sx, float sy) {
   Matrix4 to, scale, back, result;
@@ -65,21 +63,21 @@ Matrix4 EffectLocalTransform(int number, int v, int width, int height) {
     }
     case 6:
     case 8: {
-      const float s = 1.0f + 0.7f * S(v + 128);
+      const float s = 1.0f + 0.7f * FixedSinReal(v + 128);
       return ScalingAbout(hw, hh, s, s);
     }
     case 10:
-      return ScalingAbout(hw, hh, 1.0f + 0.6f * S(v), 1.0f + 0.6f * S(v + 256));
+      return ScalingAbout(hw, hh, 1.0f + 0.6f * FixedSinReal(v), 1.0f + 0.6f * FixedSinReal(v + 256));
     case 12:
-      return ScalingAbout(hw, hh, 1.0f + 0.6f * S(v + 256), 1.0f + 0.6f * S(v));
+      return ScalingAbout(hw, hh, 1.0f + 0.6f * FixedSinReal(v + 256), 1.0f + 0.6f * FixedSinReal(v));
     case 14:
-      return ScalingAbout(hw, hh, 1.0f + S(v + 128), 1.0f + S(v + 384));
+      return ScalingAbout(hw, hh, 1.0f + FixedSinReal(v + 128), 1.0f + FixedSinReal(v + 384));
     case 16:
-      return ScalingAbout(hw, hh, 1.0f + S(v + 384), 1.0f + S(v + 128));
+      return ScalingAbout(hw, hh, 1.0f + FixedSinReal(v + 384), 1.0f + FixedSinReal(v + 128));
     case 18:
-      return ScalingAbout(hw, 0.0f, 1.0f, S(v));
+      return ScalingAbout(hw, 0.0f, 1.0f, FixedSinReal(v));
     case 20:
-      return ScalingAbout(hw, static_cast<float>(height), 1.0f, S(v));
+      return ScalingAbout(hw, static_cast<float>(height), 1.0f, FixedSinReal(v));
     default: {
       Matrix4 identity;
       return MatrixIdentity(identity);

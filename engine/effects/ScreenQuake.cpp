@@ -5,14 +5,12 @@
 #include "engine/graphics/D3DDeviceCaps.h"
 
 namespace {
-constexpr int kRenderTextureSide = 1024;
 constexpr DWORD kQuakeVideoMemory = 0x2800000;  // 40 MiB
 }  // namespace
 
 CScreenQuake::CScreenQuake() {
   CD3DDeviceCaps* caps = GetCaps();
-  if (caps != nullptr && caps->GetMaxTextureWidth() >= kRenderTextureSide &&
-      caps->GetMaxTextureHeight() >= kRenderTextureSide)
+  if (CanTextureTheScreen(caps))
     m_Engine = std::make_unique<CScreenQuakeTexture>();
   else
     m_Engine = std::make_unique<CScreenQuakeCopy>();

@@ -10,20 +10,13 @@
 #include "engine/graphics/D3DDeviceCaps.h"
 #include "engine/graphics/D3DSurface.h"
 
-namespace {
-
-constexpr int kRenderTextureSide = 1024;
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // The front.
 
 CTransiter3D::CTransiter3D() {
   CD3DDevice* device = GetDevice();
   CD3DDeviceCaps* caps = device != nullptr ? device->GetCaps() : nullptr;
-  if (caps != nullptr && caps->GetMaxTextureWidth() >= kRenderTextureSide &&
-      caps->GetMaxTextureHeight() >= kRenderTextureSide)
+  if (CanTextureTheScreen(caps))
     m_Engine.reset(new (std::nothrow) CTransiter3DInner2());
   else
     m_Engine.reset(new (std::nothrow) CTransiter3DInner1());

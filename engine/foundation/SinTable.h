@@ -14,5 +14,7 @@ class CSinTable {
 };
 
 int32_t FixedSin(int angle);
+// FixedSin as a real number (the table holds 16.16 fixed point).
+inline float FixedSinReal(int angle) { return static_cast<float>(FixedSin(angle)) * (1.0f / 65536.0f); }
 float Sin512(int angle);
 float Cos512(int angle);

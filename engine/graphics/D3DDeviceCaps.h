@@ -54,6 +54,14 @@ class CD3DDeviceCaps {
   DWORD m_FreeVideoMemory = 0;
 };
 
+// Whether a texture can hold the whole 800 x 600 screen (one of 1024 x 1024): the effects that
+// draw the screen into a texture need it, and copy the screen in pieces otherwise.
+inline bool CanTextureTheScreen(const CD3DDeviceCaps* caps) {
+  constexpr int kScreenTextureSide = 1024;
+  return caps != nullptr && caps->GetMaxTextureWidth() >= kScreenTextureSide &&
+         caps->GetMaxTextureHeight() >= kScreenTextureSide;
+}
+
 // Begins the report's processor clock measurement on a thread of its own, so that its sleep
 // passes while the window, the sound and the device are made.
 void StartSystemInfoClock();

@@ -19,8 +19,8 @@ using transitiontest::TransitionTest;
 namespace seam = platform::d3d8::testing;
 
 constexpr uint32_t kBefore = 0x00FF00u;   // the back buffer before the frame's scenes
-constexpr uint32_t kLeaving = 0xFF0000u;  // what the leaving scenes draw
-constexpr uint32_t kEntering = 0x0000FFu; // what the entering scenes draw
+constexpr uint32_t kLeavingDraws = 0xFF0000u;  // what the leaving scenes draw
+constexpr uint32_t kEnteringDraws = 0x0000FFu; // what the entering scenes draw
 constexpr uint32_t kNone = 0xDEADBEEFu;   // no image handed over
 
 // What one draw operation saw.
@@ -103,10 +103,10 @@ class TransiterTest : public TransitionTest {
   void Frame(ITransiter3D& transiter, int32_t progress, bool* drawn = nullptr) {
     ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kBefore));
     transiter.BeginCaptureOld();
-    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kLeaving));
+    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kLeavingDraws));
     transiter.EndCaptureOld();
     transiter.BeginCaptureNew();
-    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kEntering));
+    ASSERT_TRUE(device_->ClearTarget(0xFF000000u | kEnteringDraws));
     transiter.EndCaptureNew();
     bool result = transiter.Draw(progress);
     if (drawn != nullptr) *drawn = result;
@@ -192,15 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
     EnginesAndKinds, TransiterFrames,
     ::testing::Values(
         // Render-target textures.
-        FrameCase{2048, kTransitionNone, false, false, kEntering, kNone, kNone},
-        FrameCase{2048, kTransitionOut, true, false, kEntering, kLeaving, kNone},
-        FrameCase{2048, kTransitionIn, false, true, kLeaving, kNone, kEntering},
-        FrameCase{2048, kTransitionCross, true, true, kBefore, kLeaving, kEntering},
+        FrameCase{2048, kTransitionNone, false, false, kEnteringDraws, kNone, kNone},
+        FrameCase{2048, kTransitionOut, true, false, kEnteringDraws, kLeavingDraws, kNone},
+        FrameCase{2048, kTransitionIn, false, true, kLeavingDraws, kNone, kEnteringDraws},
+        FrameCase{2048, kTransitionCross, true, true, kBefore, kLeavingDraws, kEnteringDraws},
         // Back-buffer copies: an in transition puts the leaving screen back first.
-        FrameCase{512, kTransitionNone, false, false, kEntering, kNone, kNone},
-        FrameCase{512, kTransitionOut, true, false, kEntering, kLeaving, kNone},
-        FrameCase{512, kTransitionIn, true, true, kLeaving, kNone, kEntering},
-        FrameCase{512, kTransitionCross, true, true, kEntering, kLeaving, kEntering}));
+        FrameCase{512, kTransitionNone, false, false, kEnteringDraws, kNone, kNone},
+        FrameCase{512, kTransitionOut, true, false, kEnteringDraws, kLeavingDraws, kNone},
+        FrameCase{512, kTransitionIn, true, true, kLeavingDraws, kNone, kEnteringDraws},
+        FrameCase{512, kTransitionCross, true, true, kEnteringDraws, kLeavingDraws, kEnteringDraws}));
 
 class TransiterEngines : public TransiterTest, public ::testing::WithParamInterface<UINT> {};
 
@@ -294,8 +294,8 @@ TEST_P(TransiterEngines, DeviceResetMakesTheTransitionAgain) {
   factory.seen = Seen{};
   Frame(transiter, 134);
   EXPECT_EQ(factory.seen.draws, 1);
-  EXPECT_EQ(factory.seen.oldPixel, kLeaving);
-  EXPECT_EQ(factory.seen.newPixel, kEntering);
+  EXPECT_EQ(factory.seen.oldPixel, kLeavingDraws);
+  EXPECT_EQ(factory.seen.newPixel, kEnteringDraws);
   transiter.Release();
   seam::ForceDeviceLost(hwnd_, true);
   ASSERT_TRUE(device_->RestoreDevice());
