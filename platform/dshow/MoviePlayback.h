@@ -168,7 +168,6 @@ class MoviePlayback {
   // The wall clock: position at the anchor, and when that was.
   double m_WallBase = 0;
   int64_t m_WallAnchor = 0;
-  bool m_WallRunning = false;
   double m_FreeRunTime = 0;
   bool m_Complete = false;
   bool m_ClockAudio = false;
