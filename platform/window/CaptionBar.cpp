@@ -3,6 +3,7 @@
 // frames its owner presents, and a click on its buttons becomes its system command.
 #include <algorithm>
 
+#include "platform/window/PixelFont.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -13,6 +14,7 @@ constexpr uint32_t kCaptionEdge = 0x3A6EA5;
 constexpr uint32_t kFace = 0xD4D0C8;
 constexpr uint32_t kShadow = 0x404040;
 constexpr uint32_t kGlyph = 0x000000;
+constexpr uint32_t kTitle = 0xFFFFFF;
 
 void Fill(uint32_t* pixels, int width, int height, RECT r, uint32_t colour) {
   r.left = std::max<LONG>(r.left, 0);
@@ -22,6 +24,31 @@ void Fill(uint32_t* pixels, int width, int height, RECT r, uint32_t colour) {
   for (LONG y = r.top; y < r.bottom; ++y)
     std::fill(pixels + static_cast<size_t>(y) * width + r.left, pixels + static_cast<size_t>(y) * width + r.right,
               colour);
+}
+
+// The title in the layer's own pixel font, as large as the bar holds, stopping short of the
+// buttons; a byte the font lacks is a box.
+void DrawTitle(const CaptionBar& caption, uint32_t* pixels, int width, int height) {
+  const RECT& bar = caption.bar;
+  const LONG scale = std::max<LONG>((bar.bottom - bar.top - 4) / (kPixelFontHeight + 1), 1);
+  const LONG top = bar.top + (bar.bottom - bar.top - kPixelFontHeight * scale) / 2;
+  const LONG end = caption.buttons[0].left - 4 * scale;
+  LONG left = bar.left + 4 * scale;
+  for (char byte : caption.title) {
+    if (left + kPixelFontWidth * scale > end) break;
+    const uint8_t* glyph = PixelFontGlyph(static_cast<unsigned char>(byte));
+    for (int row = 0; row < kPixelFontHeight; ++row)
+      for (int column = 0; column < kPixelFontWidth; ++column) {
+        const bool ink = glyph != nullptr ? (glyph[row] >> (kPixelFontWidth - 1 - column)) & 1
+                                          : column == 0 || column == kPixelFontWidth - 1 || row == 0 ||
+                                                row == kPixelFontHeight - 1;
+        if (ink)
+          Fill(pixels, width, height,
+               RECT{left + column * scale, top + row * scale, left + (column + 1) * scale, top + (row + 1) * scale},
+               kTitle);
+      }
+    left += (kPixelFontWidth + 1) * scale;
+  }
 }
 
 }  // namespace
@@ -39,6 +66,7 @@ CaptionBar CaptionBarOf(const Wnd& owner, const Wnd& popup) {
   ClientOf(owner, &ox, &oy, &cw, &ch);
   CaptionBar caption;
   caption.bar = RECT{popup.rect.left - ox, popup.rect.top - oy, popup.rect.right - ox, popup.rect.bottom - oy};
+  caption.title = popup.title.empty() ? owner.title : popup.title;
   // Minimise, restore and close at the right end, as a maximised window's caption has them.
   const LONG height = std::max<LONG>(caption.bar.bottom - caption.bar.top - 6, 8);
   const LONG width = height + 2;
@@ -64,6 +92,7 @@ void DrawCaptionBar(const CaptionBar& caption, uint32_t* pixels, int width, int 
   RECT bar = caption.bar;
   Fill(pixels, width, height, bar, kCaption);
   Fill(pixels, width, height, RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, kCaptionEdge);
+  DrawTitle(caption, pixels, width, height);
   for (int i = 0; i < 3; ++i) {
     const RECT& r = caption.buttons[i];
     Fill(pixels, width, height, r, kFace);

@@ -230,6 +230,7 @@ std::shared_ptr<Wnd> CaptionPopupOf(const Wnd& owner);
 struct CaptionBar {
   RECT bar{};
   RECT buttons[3]{};
+  std::string title;  // the window's, at the bar's left
 };
 CaptionBar CaptionBarOf(const Wnd& owner, const Wnd& popup);
 // The system command of the button under the point, 0 for none.

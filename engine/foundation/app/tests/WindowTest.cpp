@@ -200,6 +200,10 @@ TEST_F(MainWindowTest, TheCaptionPopupShowsOverTheFrameAndItsButtonsWork) {
   ASSERT_EQ(frame.pixels.size(), 800u * 600u);
   EXPECT_NE(frame.pixels[static_cast<size_t>(height / 2) * 800 + 100] & 0xFFFFFF, 0u) << "the caption bar";
   EXPECT_EQ(frame.pixels[static_cast<size_t>(height + 2) * 800 + 100] & 0xFFFFFF, 0u) << "the picture below it";
+  int titleInk = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 300; ++x) titleInk += (frame.pixels[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(titleInk, 20) << "the window's title, white at the bar's left";
 
   // The buttons sit at the right end: close, restore, minimise from the edge inwards.
   auto click = [&](int x) {
