@@ -48,6 +48,8 @@ TEST(OptionsPlay, ChangesMadeFromTheTitleAreStoredAndTheNextStartAppliesThem) {
   const std::string game = dir.File("game");
   ASSERT_TRUE(sampledata::WriteSampleGame(game));
   testsupport::GameRun run(VELMORA_BINARY, game);
+  // The seeded clock, unpaced: each input lands on its frame however busy the machine is.
+  run.Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_TEST_NO_PACING=1");
 
   InputScript first;
   ToTitleMenu(first)
