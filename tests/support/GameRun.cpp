@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/text/Cp932.h"
 #include "tests/support/WaitUntil.h"
@@ -215,6 +217,19 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+double ProcessCpuSeconds(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt
+  unsigned long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // ---------------------------------------------------------------------------------------------
 // GameRun
 
@@ -317,7 +332,24 @@ bool GameRun::Running() {
 
 int GameRun::Wait(int seconds) {
   if (m_Pid <= 0) return m_ExitCode;
-  if (WaitUntil([this] { return !Running(); }, seconds)) return m_ExitCode;
+  // The program's work is measured in its own CPU time, which a busy machine does not stretch:
+  // it is given up on once it has used the seconds without ending, or has used none at all for
+  // kStuckSeconds (it waits on something that never comes).
+  constexpr double kStuckSeconds = 60;
+  double used = 0, lastUse = MonotonicNow();
+  for (;;) {
+    if (!Running()) return m_ExitCode;
+    const double now = MonotonicNow(), cpu = ProcessCpuSeconds(m_Pid);
+    if (cpu > used) {
+      used = cpu;
+      lastUse = now;
+    }
+    if (used >= seconds || now - lastUse >= kStuckSeconds) break;
+    const timespec poll{0, 5000000};
+    nanosleep(&poll, nullptr);
+  }
+  std::fprintf(stderr, "GameRun: the program was stopped after %.1f CPU-seconds of its %d, %.0f s after it last ran\n",
+               used, seconds, MonotonicNow() - lastUse);
   kill(m_Pid, SIGKILL);
   waitpid(m_Pid, nullptr, 0);
   m_Pid = -1;

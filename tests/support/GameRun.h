@@ -102,6 +102,9 @@ std::string PlayOutputDir(const std::string& name);
 // The log's phrases of failure (UTF-8): a line holding one says something went wrong.
 const std::vector<std::string>& FailurePhrases();
 
+// The CPU time every thread of a process has used so far, in seconds (0 when it cannot be read).
+double ProcessCpuSeconds(pid_t pid);
+
 class GameRun {
  public:
   // program: the velmora binary; folder: the game folder it runs in.
@@ -119,7 +122,9 @@ class GameRun {
   GameRun& Runtime(const std::string& folder);
 
   bool Start();
-  // The exit code; -1 when a signal ended it or it did not end within the time (then killed).
+  // The exit code; -1 when a signal ended it or it was killed unended: once it had used seconds
+  // of CPU time (all its threads), or none for a minute. A busy machine that gives the program
+  // little of its time slows it without making it fail.
   int Wait(int seconds);
   int Run(int seconds) { return Start() ? Wait(seconds) : -2; }
   // Whether the program still runs; once it has ended, Wait answers its exit code at once.

@@ -193,6 +193,9 @@ void StartTitleRun(TitleRun& run, const std::string& folder, const std::vector<s
       .At(240).Dump(run.dialogDump)
       .At(250).Move(clicks::kQuitYes).At(255).Press(clicks::kQuitYes).Release(clicks::kQuitYes);
   run.program = std::make_unique<GameRun>(VELMORA_BINARY, folder);
+  // The seeded clock, unpaced: the dumps show the same frames however busy the machine is (paced,
+  // a late frame is skipped, and the backdrop's strip scrolls by the real time).
+  run.program->Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_TEST_NO_PACING=1");
   for (const std::string& entry : env) run.program->Env(entry);
   run.program->Input(script);
   ASSERT_TRUE(run.program->Start());

@@ -36,8 +36,10 @@ constexpr int kOutputFrameBytes = 4;
 // Frames after the movie scene came when the dumps are taken: early, middle and late in the
 // movie, as the paced frames (60 a second) spread them; their files' times are what is compared.
 constexpr int kDumpFrames[] = {45, 110, 175};
-// How long the test watches the trace for the movie's end, and then waits for the program's.
+// The program's CPU time within which the test sees the movie's end in the trace (the watch's
+// real-time deadline is far beyond it), and then the program's own end.
 constexpr double kMovieSeconds = 150;
+constexpr double kMovieWatchSeconds = 600;
 constexpr int kEndSeconds = 60;
 
 // The share of a block's energy at one frequency (1 for a pure tone of it, near 0 without it).
@@ -165,9 +167,9 @@ TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesO
       [&] {
         note(began, "inner scene movie");
         if (began.seen) note(ended, "flow state 10006");
-        return ended.seen || !run.Running();
+        return ended.seen || !run.Running() || testsupport::ProcessCpuSeconds(run.Pid()) >= kMovieSeconds;
       },
-      kMovieSeconds);
+      kMovieWatchSeconds);
   ASSERT_EQ(run.Wait(kEndSeconds), 0) << "the script's close ended the program\n"
                              << testsupport::JoinLines(run.TraceLines()) << run.SanitizerReport();
   EXPECT_EQ(run.SanitizerReport(), "");
@@ -194,7 +196,10 @@ TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesO
   EXPECT_TRUE(ShowsMovie(dumps[0])) << dumps[0] << ": taken early in the movie";
   int previous = -1;
   for (int i = 0; i < 3; ++i) {
-    if (i > 0 && !ShowsMovie(dumps[i])) continue;
+    // A later dump that may have come after the movie's end shows what follows it, which can
+    // look like the movie's background without carrying a picture number.
+    const bool mayFollowTheEnd = times[i] >= ended.notBefore;
+    if (i > 0 && (!ShowsMovie(dumps[i]) || (mayFollowTheEnd && frames[i] >= movieFrames))) continue;
     EXPECT_GE(frames[i], previous) << dumps[i] << ": the movie's pictures went back";
     EXPECT_LT(frames[i], movieFrames) << dumps[i] << ": not a picture of the movie";
     EXPECT_LE(frames[i], (times[i] - began.notBefore) * kMovie.fps + 1) << dumps[i] << ": ahead of real time";
