@@ -196,10 +196,11 @@ TEST(MoviePlay, ANewGamePlaysTheOpeningMovieInRealTimeWithItsToneAndTheFlowGoesO
   EXPECT_TRUE(ShowsMovie(dumps[0])) << dumps[0] << ": taken early in the movie";
   int previous = -1;
   for (int i = 0; i < 3; ++i) {
-    // A later dump that may have come after the movie's end shows what follows it, which can
-    // look like the movie's background without carrying a picture number.
+    // A later dump that may have come after the movie's end (taken once the test's last look
+    // before the end had passed) shows what follows the movie, which can look like its
+    // background: only the dumps surely taken while it played are read.
     const bool mayFollowTheEnd = times[i] >= ended.notBefore;
-    if (i > 0 && (!ShowsMovie(dumps[i]) || (mayFollowTheEnd && frames[i] >= movieFrames))) continue;
+    if (i > 0 && (!ShowsMovie(dumps[i]) || mayFollowTheEnd)) continue;
     EXPECT_GE(frames[i], previous) << dumps[i] << ": the movie's pictures went back";
     EXPECT_LT(frames[i], movieFrames) << dumps[i] << ": not a picture of the movie";
     EXPECT_LE(frames[i], (times[i] - began.notBefore) * kMovie.fps + 1) << dumps[i] << ": ahead of real time";
