@@ -131,8 +131,9 @@ function(velmora_gtest target)
   target_link_libraries(${target} PRIVATE velmora_test_main)
   velmora_test_program(${target})
   if(target IN_LIST VELMORA_TESTS_IN_OWN_PROCESS)
-    # Its tests are found by asking it at test time.
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+    # Its tests are found by asking it at test time; a sanitized start on a busy machine can take
+    # far longer than the listing's default 5 s.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600 PROPERTIES LABELS unit)
     return()
   endif()
   list(FIND VELMORA_TEST_SHARDS ${target} at)
