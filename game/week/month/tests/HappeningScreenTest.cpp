@@ -311,7 +311,10 @@ TEST_F(HappeningTest, TheEventRunnerPassesItsStepsInOrder) {
     runner.SetOwner(screen_.get());
     runner.LoadState(&Data());
     std::vector<std::string> seen;
-    for (int i = 0; i < 200; ++i) {
+    // Until a few frames after the runner stays at its last step.
+    int after = 0;
+    for (int i = 0; i < 200 && after < 3; ++i) {
+      if (runner.GetStep() == 4 || runner.GetStep() == 8) ++after;
       const size_t scripts = screen_->scripts.size(), changes = screen_->changes.size();
       const int step = runner.GetStep();
       const bool resolved = Data().GetInt(pd::kHappeningResolved) != 0;
