@@ -182,7 +182,9 @@ int32_t FollowUpWeekPassed(const P& b, int) {
   return Yes((b.Get(pkey::kLaterHomeActions) != 0 && weekIndex > b.Get(pkey::kFollowUpAfterWeek)) ||
              (b.Get(pkey::kSecondFollowUpOpen) != 0 && weekIndex > b.Get(pkey::kSecondFollowUpAfterWeek)));
 }
-int32_t LowMoodOrHardMonth(const P& b, int) { return Yes(b.Get(pkey::kGoodMood) == 0 || b.Get(pkey::kHardHappening) != 0); }
+int32_t LowMoodOrHardMonth(const P& b, int) {
+  return Yes(b.Get(pkey::kGoodMood) == 0 || b.Get(pkey::kHardHappening) != 0);
+}
 
 // The season windows: "from month m week 2" is weeks 2 on of month m, "through month m week 2"
 // its weeks 1 and 2.
@@ -196,7 +198,9 @@ int32_t SeasonWindow(const P& b, int i) {
   }
 }
 
-int32_t StoryFlagOrAnswer(const P& b, int) { return Yes(b.Get(pkey::kStoryFlag10) != 0 || b.Get(pkey::kStoryAnswer) != 0); }
+int32_t StoryFlagOrAnswer(const P& b, int) {
+  return Yes(b.Get(pkey::kStoryFlag10) != 0 || b.Get(pkey::kStoryAnswer) != 0);
+}
 int32_t NoReportSinceRankChange(const P& b, int) {
   return Yes(b.m_ReportCount == 0 && !(b.m_Year == 1 && b.m_Month == 4 && b.m_Week == 1));
 }

@@ -78,7 +78,8 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
     Data().SetInt(pd::kPersonality, 50);
     Data().SetInt(pd::kStamina, 100);
     Data().SetInt(pd::kHappening, 0);
-    for (int n : {pd::kReadingBase, pd::kSportBase, pd::kArtBase, pd::kMusicBase, pd::kHouseworkBase}) SetFloat(n, 100.0f);
+    for (int n : {pd::kReadingBase, pd::kSportBase, pd::kArtBase, pd::kMusicBase, pd::kHouseworkBase})
+      SetFloat(n, 100.0f);
     const int counter = Data().GetInt(pd::kOutingCounts + c.destination);
     RunAction(CRatHomeScene::kOuting);
     EXPECT_EQ(Data().GetInt(pd::kPersonality), 50 + c.personality);

@@ -83,7 +83,8 @@ TEST_F(InnerScenes, AnAdapterHidesOrLeavesTheMessageWindowAsItsKindSays) {
 }
 
 TEST_F(InnerScenes, AContainerComesBackFromASaveStraightIntoItsSubScene) {
-  constexpr int kTypeInt = 33;
+  // The hub's sub-scene int, as any container's.
+  constexpr int kTypeInt = pd::kHubSubScene;
   CNestedGameScene saved(std::make_unique<CountingFactory>(&log_), kTypeInt);
   saved.SetOwner(&screen_);
   saved.Start();
