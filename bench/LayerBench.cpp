@@ -18,6 +18,7 @@
 #include "game/scenario/layers/TalkCgImage.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/shell/data/ParamBlock.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 
 namespace {
@@ -47,7 +48,9 @@ void BM_LayerFrameDirect3D(benchmark::State& state) {
     return;
   }
   CParamBlock params;
-  for (int index : {57, 50, 40, 37, 41}) params.Set(14, index, 1);
+  // Every part of the backdrop shown.
+  for (ParamKey key : {pkey::kHouseFlag57, pkey::kHouseFlag50, pkey::kHouseFlag40, pkey::kHouseFlag37, pkey::kHouseFlag41})
+    params.Set(key, 1);
   CTalkCgGame view(nullptr, &params);
   CTalkCgGameScope scope(&view);
   {

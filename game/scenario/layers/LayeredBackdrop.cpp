@@ -7,6 +7,7 @@
 #include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/layers/LayerColour.h"
 #include "game/scenario/layers/TalkCgGame.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 namespace {
 
@@ -16,14 +17,14 @@ struct Part {
   char letter;
   int x, y;
   int fadeFrames;
-  int category, index;  // the parameter that shows it
+  ParamKey param;  // the parameter that shows it
   Outgoing outgoing;    // the alpha of the phase fading out
 };
 
 const Part kParts[CLayeredBackdrop::kPartCount] = {
-    {'a', 416, 424, 200, 14, 57, kTwiceTheFade}, {'b', 32, 416, 180, 14, 50, kTwiceTheFade},
-    {'c', 616, 352, 3, 14, 40, kOpaque},         {'d', 0, 72, 250, 14, 37, kOpaque},
-    {'e', 344, 0, 250, 14, 41, kTheFade},
+    {'a', 416, 424, 200, pkey::kHouseFlag57, kTwiceTheFade}, {'b', 32, 416, 180, pkey::kHouseFlag50, kTwiceTheFade},
+    {'c', 616, 352, 3, pkey::kHouseFlag40, kOpaque},         {'d', 0, 72, 250, pkey::kHouseFlag37, kOpaque},
+    {'e', 344, 0, 250, pkey::kHouseFlag41, kTheFade},
 };
 constexpr int kDrawOrder[CLayeredBackdrop::kPartCount] = {2, 3, 4, 1, 0};
 constexpr int kPartE = 4;
@@ -102,7 +103,7 @@ void CLayeredBackdrop::Draw() {
   const bool effects = game->AreEffectsOn();
   for (int i : kDrawOrder) {
     const Part& part = kParts[i];
-    if (game->GetParam(part.category, part.index) == 0) continue;
+    if (game->GetParam(part.param.category, part.param.index) == 0) continue;
     if (i == kPartE) m_Extra.Draw(kExtraX, kExtraY, 0xFFFFFFFFu);
     if (!effects) {
       m_Cells[i].DrawCell(0, 0, part.x, part.y, 0xFFFFFFFFu);

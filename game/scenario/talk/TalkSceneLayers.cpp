@@ -4,6 +4,7 @@
 // turns effects into immediate changes.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/scenario/layers/TalkCgAnime.h"
@@ -17,6 +18,7 @@
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/GameHelpers.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 namespace {
 
@@ -268,14 +270,15 @@ namespace {
 
 struct AmbientLoop {
   int channel;
-  int firstParam, secondParam;  // category 14; -1 for none
+  ParamKey firstParam;
+  std::optional<ParamKey> secondParam;
   const char* file;
   int loud, quiet;
 };
 constexpr AmbientLoop kAmbientLoops[] = {
-    {13, 37, -1, "se\\se_220.ogg", 15, 10},
-    {14, 40, -1, "se\\se_27b.ogg", 30, 20},
-    {15, 50, 57, "se\\se_476.ogg", 30, 20},
+    {13, pkey::kHouseFlag37, std::nullopt, "se\\se_220.ogg", 15, 10},
+    {14, pkey::kHouseFlag40, std::nullopt, "se\\se_27b.ogg", 30, 20},
+    {15, pkey::kHouseFlag50, pkey::kHouseFlag57, "se\\se_476.ogg", 30, 20},
 };
 
 }  // namespace
@@ -303,7 +306,9 @@ void CTalkScene::PlayAmbientLoops(int fadeMs) {
       if (looping) StopSound(1, loop.channel, fadeMs);
       continue;
     }
-    if (_Param(14, loop.firstParam) == 0 && (loop.secondParam < 0 || _Param(14, loop.secondParam) == 0)) continue;
+    const ParamKey& first = loop.firstParam;
+    const std::optional<ParamKey>& second = loop.secondParam;
+    if (_Param(first.category, first.index) == 0 && (!second || _Param(second->category, second->index) == 0)) continue;
     const int volume = loudness == 1 ? loop.loud : loop.quiet;
     if (looping) {
       FadeSoundVolume(1, loop.channel, volume, fadeMs);

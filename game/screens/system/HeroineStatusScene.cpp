@@ -82,7 +82,7 @@ int Truncated(int32_t bits) {
 int Bonus(const CParamBlock& params, std::initializer_list<std::pair<int, int>> flagsAndPoints) {
   int sum = 0;
   for (auto [entry, points] : flagsAndPoints)
-    if (params.Get(102, entry) != 0) sum += points;
+    if (params.Get(pkey::kFlag.At(entry)) != 0) sum += points;
   return sum;
 }
 
@@ -123,9 +123,9 @@ HeroineStatusFigures ReadHeroineStatus(CPlayData& data) {
     const int v = k <= 30 ? k : k + 1;  // entry 31 has no label
     // Two entries are also gained through their story parameter.
     if (v == 17 || v == 19)
-      f.labels[static_cast<size_t>(k)] = data.GetInt(pd::kFlags + v) > 0 || params.Get(15, v) > 0;
+      f.labels[static_cast<size_t>(k)] = data.GetInt(pd::kFlags + v) > 0 || params.Get(pkey::kStoryFlag15.At(v)) > 0;
     else
-      f.labels[static_cast<size_t>(k)] = params.Get(102, v) != 0;
+      f.labels[static_cast<size_t>(k)] = params.Get(pkey::kFlag.At(v)) != 0;
   }
   for (int k = 0; k < HeroineStatusFigures::kCounters; ++k) {
     const CounterRow& row = kCounterRows[k];

@@ -7,12 +7,10 @@
 #include "game/screens/system/StatusPageButtons.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/shell/data/SaveData.h"
 
 namespace {
-
-// The parameter that says whether friend i is a friend.
-constexpr int kFriendFlag[4][2] = {{2, 6}, {3, 4}, {4, 4}, {5, 4}};
 
 // Digit places, highest first.
 constexpr POINT kProgressPlaces[] = {{324, 191}, {348, 196}, {371, 190}};
@@ -65,7 +63,7 @@ PlayerStatusFigures ReadPlayerStatus(CPlayData& data) {
     k.level = relation / 100;
     k.remainder = relation % 100;
     k.rating = data.GetInt(pd::kFriendRating + i);
-    const bool flag = params.Get(kFriendFlag[i][0], kFriendFlag[i][1]) != 0;
+    const bool flag = params.Get(pkey::kFriendFlag[i]) != 0;
     k.stage = RelationshipStage(k.level, f.rank, k.rating, flag);
   }
   return f;

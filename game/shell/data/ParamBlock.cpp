@@ -476,8 +476,7 @@ int CParamBlock::GetExperienceGain(int friendIndex, bool flag) const {
 }
 
 bool CParamBlock::_FriendFlag(int friendIndex) const {
-  static const int kFlagKeys[kFriendCount][2] = {{2, 6}, {3, 4}, {4, 4}, {5, 4}};
-  return Get(kFlagKeys[friendIndex][0], kFlagKeys[friendIndex][1]) != 0;
+  return Get(pkey::kFriendFlag[friendIndex]) != 0;
 }
 
 int CParamBlock::_Grade(int level, int rank, int rating, bool flag) {

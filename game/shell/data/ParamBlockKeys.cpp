@@ -102,7 +102,7 @@ int32_t MealsTotal(const P& b, int) {
 // Flags 17 and 19 also count as on when the story parameter of the same number in category 15 is.
 template <int kFlag>
 int32_t FlagOrStoryFlag(const P& b, int) {
-  return Yes(b.m_Flags[kFlag] > 0 || b.Get(15, kFlag) > 0);
+  return Yes(b.m_Flags[kFlag] > 0 || b.Get(pkey::kStoryFlag15.At(kFlag)) > 0);
 }
 
 int32_t PayRate(const P& b, int) { return RankBonus(b.m_TotalPoints); }
@@ -161,23 +161,30 @@ int32_t LowestAbility(const P& b, int i) {
   return Yes(std::all_of(std::begin(scores), std::end(scores), [&](int score) { return scores[i] <= score; }));
 }
 
-int32_t SupplyCheckDue(const P& b, int) { return Yes(b.Get(132, 26) == 1 && (b.Get(11, 0) == 0 || b.Get(13, 0) == 0)); }
+int32_t SupplyCheckDue(const P& b, int) {
+  return Yes(b.Get(pkey::kCompanionJoins.At(1)) == 1 &&
+             (b.Get(pkey::kCompanionMet[0]) == 0 || b.Get(pkey::kCompanionMet[2]) == 0));
+}
 int32_t NearNextRank(const P& b, int) { return Yes(b.GetRankProgress() >= 90); }
 
 // Index i of 0..4: any of the five friend flags other than the one in position i.
 int32_t OtherFriendFlagSet(const P& b, int i) {
-  static const int kFlagKeys[5][2] = {{1, 4}, {2, 6}, {3, 4}, {4, 4}, {5, 4}};
+  static constexpr ParamKey kFlagKeys[5] = {pkey::kFifthFriendFlag, pkey::kFriendFlag[0], pkey::kFriendFlag[1],
+                                            pkey::kFriendFlag[2], pkey::kFriendFlag[3]};
   bool any = false;
   for (int k = 0; k < 5; ++k)
-    if (k != i) any = any || b.Get(kFlagKeys[k][0], kFlagKeys[k][1]) != 0;
+    if (k != i) any = any || b.Get(kFlagKeys[k]) != 0;
   return Yes(any);
 }
 
 int32_t FollowUpWeekPassed(const P& b, int) {
-  const int32_t weekIndex = b.Get(109, 4);
-  return Yes((b.Get(1, 8) != 0 && weekIndex > b.Get(132, 31)) || (b.Get(132, 1) != 0 && weekIndex > b.Get(132, 32)));
+  const int32_t weekIndex = b.Get(pkey::kWeekIndex);
+  return Yes((b.Get(pkey::kLaterHomeActions) != 0 && weekIndex > b.Get(pkey::kFollowUpAfterWeek)) ||
+             (b.Get(pkey::kSecondFollowUpOpen) != 0 && weekIndex > b.Get(pkey::kSecondFollowUpAfterWeek)));
 }
-int32_t LowMoodOrHardMonth(const P& b, int) { return Yes(b.Get(110, 0) == 0 || b.Get(110, 1) != 0); }
+int32_t LowMoodOrHardMonth(const P& b, int) {
+  return Yes(b.Get(pkey::kGoodMood) == 0 || b.Get(pkey::kHardHappening) != 0);
+}
 
 // The season windows: "from month m week 2" is weeks 2 on of month m, "through month m week 2"
 // its weeks 1 and 2.
@@ -191,7 +198,9 @@ int32_t SeasonWindow(const P& b, int i) {
   }
 }
 
-int32_t StoryFlagOrAnswer(const P& b, int) { return Yes(b.Get(10, 0) != 0 || b.Get(138, 1) != 0); }
+int32_t StoryFlagOrAnswer(const P& b, int) {
+  return Yes(b.Get(pkey::kStoryFlag10) != 0 || b.Get(pkey::kStoryAnswer) != 0);
+}
 int32_t NoReportSinceRankChange(const P& b, int) {
   return Yes(b.m_ReportCount == 0 && !(b.m_Year == 1 && b.m_Month == 4 && b.m_Week == 1));
 }

@@ -30,9 +30,17 @@ constexpr int kHappeningSavedKind = 20;
 constexpr int kHappeningFollowUp = 21;
 constexpr int kHappeningEventStep = 22;
 constexpr int kHappeningEventPending = 23;
+// The event runners' steps and chosen numbers.
+constexpr int kWeeklyEventStep = 24;
+constexpr int kMonthEnd24Step = 25, kMonthEnd24Number = 26, kMonthEnd25Step = 27, kMonthEnd49Step = 28;
+constexpr int kMonthEnd50Step = 29, kMonthEnd50Number = 30;
 constexpr int kLetterStep = 31;
 constexpr int kLetterId = 32;
 constexpr int kHubSubScene = 33;
+// The hub's and the home's actions: their steps (and the training's variant).
+constexpr int kWorkStep = 34, kWorkVariant = 35, kFriendTimeStep = 36, kHelpVisitStep = 39;
+constexpr int kTrainingStep = 41, kTrainingVariant = 42, kPartTimeJobStep = 43, kMealStep = 44, kSendLetterStep = 46;
+constexpr int kHouseworkStep = 50, kOutingStep = 52, kRoomPlayStep = 54, kRelaxStep = 56, kNursingStep = 58;
 constexpr int kChosenFriend = 37;
 constexpr int kChosenKind = 38;
 constexpr int kVisitFriend = 40;
@@ -106,7 +114,9 @@ namespace pkey {
 
 // Story parameters.
 constexpr ParamKey kStoryOpened{0, 0};
+constexpr ParamKey kStoryFlag10{10, 0};
 constexpr ParamKey kStoryFlag15{15, 0};  // + flag number
+constexpr ParamKey kStoryAnswer{138, 1};
 constexpr ParamKey kPoorFoodMonths{126, 4};
 constexpr ParamKey kHappenedThisMonth{126, 20};
 constexpr ParamKey kHappeningCuredThisMonth{126, 21};
@@ -114,6 +124,9 @@ constexpr ParamKey kHomeActionsThisMonth{126, 22};
 constexpr ParamKey kYearEndStoryCount{127, 4};
 constexpr ParamKey kEndingGoesOn{130, 0};
 constexpr ParamKey kCompanionJoins{132, 25};  // 25..27
+// The second follow-up's mark, and the week indexes after which the follow-ups are due.
+constexpr ParamKey kSecondFollowUpOpen{132, 1};
+constexpr ParamKey kFollowUpAfterWeek{132, 31}, kSecondFollowUpAfterWeek{132, 32};
 constexpr ParamKey kYearStoryCounters{134, 0};   // 0..15
 constexpr ParamKey kYearStoryCounters2{136, 4};  // 4..7
 constexpr ParamKey kTrainingJobValue{140, 1};
@@ -128,22 +141,48 @@ constexpr ParamKey kRelaxSecondOpen{14, 67};
 constexpr ParamKey kRoomPlayLastOpen{14, 68};
 // The on/off flags (102, n).
 constexpr ParamKey kFlag{102, 0};
+// The friend flags of friends 0..3, and the fifth flag read beside them.
+constexpr ParamKey kFriendFlag[4] = {{2, 6}, {3, 4}, {4, 4}, {5, 4}};
+constexpr ParamKey kFifthFriendFlag{1, 4};
+// The game flags the layered backdrop's parts and the talk scene's ambient loops read.
+constexpr ParamKey kHouseFlag37{14, 37}, kHouseFlag40{14, 40}, kHouseFlag41{14, 41};
+constexpr ParamKey kHouseFlag50{14, 50}, kHouseFlag57{14, 57};
 
 // Traits, abilities, stamina.
+constexpr ParamKey kMood{100, 2};
 constexpr ParamKey kFullness{100, 8};
 constexpr ParamKey kStamina{100, 9};
 constexpr ParamKey kHouseworkScore{100, 7};
+constexpr ParamKey kSelfSufficiency{100, 12};  // reads 0..200
 // How many home actions have been taken in all.
 constexpr ParamKey kHomeActionsTotal{101, 0};
+// The hub's counts: the meals, and friend time with each friend of both kinds (+ friend).
+constexpr ParamKey kMealsTaken{103, 5};
+constexpr ParamKey kFriendTimeBothKinds{103, 12};
 
 // Money and rank.
 constexpr ParamKey kMoney{104, 0};
 constexpr ParamKey kRankPoints{104, 4};
+constexpr ParamKey kPayRate{104, 5};  // by the rank level: 2, 3, 4, 6, 8, 10
 
 // The happening and the calendar.
 constexpr ParamKey kHappening{107, 0};
 constexpr ParamKey kYear{109, 0}, kMonth{109, 1}, kWeek{109, 2};
 constexpr ParamKey kMonthIndex{109, 3}, kWeekIndex{109, 4};
 constexpr ParamKey kGoodMood{110, 0};  // mood at least 20
+constexpr ParamKey kHardHappening{110, 1};  // a happening of kind 2, 3, 4, 6, 7 or 8
+
+// The work rank's counters: (112, 0) and (112, 1) read whether their stored counts passed 3 and
+// 1, (118, 3) reads its own.
+constexpr ParamKey kRankCounter4{112, 0}, kRankCounter3{112, 1}, kRankCounter2{118, 3};
 
 }  // namespace pkey
+
+// The once-only flags CParamBlock::RaiseFlagParam raises by index: index i is key (102, i),
+// play-data int pd::kFlags + i; 34 is pd::kPovertyHelped.
+namespace onceflag {
+
+constexpr int kColdResolved = 32, kEpidemicResolved = 33;
+constexpr int kPovertyHelped = 34;
+
+}  // namespace onceflag

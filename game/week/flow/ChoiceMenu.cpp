@@ -6,14 +6,13 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/Matrix.h"
 #include "game/shell/data/GameHelpers.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/shell/data/SaveData.h"
 
 namespace {
 
 constexpr int kAnimationFrames = 10;
 constexpr int kSlideDistance = 100;
-constexpr int kChoiceCountInt = 12;
-constexpr int kChosenInt = 13;
 
 // Button tops by the number of choices, one row per count 1..5.
 constexpr int kButtonTops[CChoiceMenu::kMaxChoices][CChoiceMenu::kMaxChoices] = {
@@ -39,7 +38,7 @@ void CChoiceMenu::Open() {
   CPlayData* data = m_Host != nullptr ? m_Host->GetPlayData() : nullptr;
   if (data == nullptr) return;
   m_Frame.LoadFile("obj\\b001_000.bmp", false, false);
-  int count = data->GetInt(kChoiceCountInt);
+  int count = data->GetInt(pd::kChoiceCount);
   // A count from a damaged save or table would index past the five buttons.
   if (count < 1 || count > kMaxChoices) {
     DebugPrintf("CChoiceMenu::Open() choice count %d outside 1..5", count);
@@ -101,7 +100,7 @@ void CChoiceMenu::Update() {
     if (button.IsEntered()) m_Host->PlaySelectSe();
     if (!button.IsTurnedOn()) continue;
     m_Host->PlayDecideSe();
-    m_Host->GetPlayData()->SetInt(kChosenInt, i);
+    m_Host->GetPlayData()->SetInt(pd::kChoiceResult, i);
     m_Finished = 0;
     if (m_State == kOpening || m_State == kOpen) {
       m_State = kClosing;

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "game/scenario/talk/TalkScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/events/EventRunner.h"
 
@@ -15,11 +16,11 @@ constexpr int kPanelSlideOutA = 8, kPanelSlideOutB = 17;
 constexpr int kStepStart = 0, kStepWait = 1, kStepLeave = 2, kStepGone = 3;
 
 const CEventScene::Row kRows[] = {
-    {InnerSceneType::kWeeklyEvent, 5, 0, kNoPanel, 24, kNoNumberInt},
-    {InnerSceneType::kMonthEndEvent24, 24, kChosenNumber, kPanelSlideOutB, 25, 26},
-    {InnerSceneType::kMonthEndEvent25, 25, 0, kPanelSlideOutA, 27, kNoNumberInt},
-    {InnerSceneType::kMonthEndEvent49, 49, 0, kPanelSlideOutB, 28, kNoNumberInt},
-    {InnerSceneType::kMonthEndEvent50, 50, kChosenNumber, kPanelSlideOutA, 29, 30},
+    {InnerSceneType::kWeeklyEvent, 5, 0, kNoPanel, pd::kWeeklyEventStep, kNoNumberInt},
+    {InnerSceneType::kMonthEndEvent24, 24, kChosenNumber, kPanelSlideOutB, pd::kMonthEnd24Step, pd::kMonthEnd24Number},
+    {InnerSceneType::kMonthEndEvent25, 25, 0, kPanelSlideOutA, pd::kMonthEnd25Step, kNoNumberInt},
+    {InnerSceneType::kMonthEndEvent49, 49, 0, kPanelSlideOutB, pd::kMonthEnd49Step, kNoNumberInt},
+    {InnerSceneType::kMonthEndEvent50, 50, kChosenNumber, kPanelSlideOutA, pd::kMonthEnd50Step, pd::kMonthEnd50Number},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/scene/GameScene.h"
 
 class CRatHomeScene;
@@ -91,32 +92,36 @@ class CRatHomeChoiceAction : public CRatHomeAction {
 
 class CHouseworkAction : public CRatHomeChoiceAction {
  public:
-  explicit CHouseworkAction(CRatHomeScene* container) : CRatHomeChoiceAction(container, 50, 26, 51) {}
+  explicit CHouseworkAction(CRatHomeScene* container)
+      : CRatHomeChoiceAction(container, pd::kHouseworkStep, 26, pd::kHouseworkChoice) {}
   Effect EffectOf(int choice) const override;
 };
 
 class COutingAction : public CRatHomeChoiceAction {
  public:
-  explicit COutingAction(CRatHomeScene* container) : CRatHomeChoiceAction(container, 52, 28, 53) {}
+  explicit COutingAction(CRatHomeScene* container)
+      : CRatHomeChoiceAction(container, pd::kOutingStep, 28, pd::kDestination) {}
   Effect EffectOf(int destination) const override;
 };
 
 class CRoomPlayAction : public CRatHomeChoiceAction {
  public:
-  explicit CRoomPlayAction(CRatHomeScene* container) : CRatHomeChoiceAction(container, 54, 41, 55) {}
+  explicit CRoomPlayAction(CRatHomeScene* container)
+      : CRatHomeChoiceAction(container, pd::kRoomPlayStep, 41, pd::kRoomPlayChoice) {}
   Effect EffectOf(int choice) const override;
 };
 
 class CRelaxAction : public CRatHomeChoiceAction {
  public:
-  explicit CRelaxAction(CRatHomeScene* container) : CRatHomeChoiceAction(container, 56, 46, 57) {}
+  explicit CRelaxAction(CRatHomeScene* container)
+      : CRatHomeChoiceAction(container, pd::kRelaxStep, 46, pd::kRelaxChoice) {}
   Effect EffectOf(int choice) const override;
 };
 
 // Nursing the ill heroine: the event, the doctor's fee, and the illness ends.
 class CNursingAction : public CRatHomeAction {
  public:
-  explicit CNursingAction(CRatHomeScene* container) : CRatHomeAction(container, 58) {}
+  explicit CNursingAction(CRatHomeScene* container) : CRatHomeAction(container, pd::kNursingStep) {}
 
   // The fee for the happening kind and the money.
   static int DoctorsFee(int kind, int money);

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/week/hub/BellScene.h"
 
 class CRandomMT;
@@ -65,7 +66,7 @@ int TrainingGain(const CParamBlock& params, int variant);
 class CWorkAction : public CBellAction {
  public:
   static constexpr int kCost = 8;
-  CWorkAction() : CBellAction(34, 35) {}
+  CWorkAction() : CBellAction(pd::kWorkStep, pd::kWorkVariant) {}
   // The variant: the special event when one is due for (6, 4), else together with a friend by
   // the friends' values and a roll, else alone.
   void Start() override;
@@ -77,7 +78,7 @@ class CWorkAction : public CBellAction {
 class CTrainingAction : public CBellAction {
  public:
   static constexpr int kCost = 5;
-  CTrainingAction() : CBellAction(41, 42) {}
+  CTrainingAction() : CBellAction(pd::kTrainingStep, pd::kTrainingVariant) {}
   void Start() override;
 
  protected:
@@ -88,7 +89,7 @@ class CFriendTimeAction : public CBellAction {
  public:
   static constexpr int kCost = 6;
   static constexpr int kKindZeroPrice = 25;
-  CFriendTimeAction() : CBellAction(36, -1) {}
+  CFriendTimeAction() : CBellAction(pd::kFriendTimeStep, -1) {}
 
  protected:
   void RunStep() override;
@@ -97,7 +98,7 @@ class CFriendTimeAction : public CBellAction {
 class CHelpVisitAction : public CBellAction {
  public:
   static constexpr int kCost = 6;
-  CHelpVisitAction() : CBellAction(39, -1) {}
+  CHelpVisitAction() : CBellAction(pd::kHelpVisitStep, -1) {}
 
  protected:
   void RunStep() override;
@@ -106,7 +107,7 @@ class CHelpVisitAction : public CBellAction {
 class CPartTimeJobAction : public CBellAction {
  public:
   static constexpr int kCost = 10;
-  CPartTimeJobAction() : CBellAction(43, -1) {}
+  CPartTimeJobAction() : CBellAction(pd::kPartTimeJobStep, -1) {}
 
  protected:
   void RunStep() override;
@@ -119,7 +120,7 @@ class CMealAction : public CBellAction {
     int restored;
   };
   static constexpr std::array<Meal, 3> kMeals{{{40, 10}, {120, 20}, {300, 30}}};
-  CMealAction() : CBellAction(44, -1) {}
+  CMealAction() : CBellAction(pd::kMealStep, -1) {}
 
  protected:
   void RunStep() override;
@@ -129,7 +130,7 @@ class CSendLetterAction : public CBellAction {
  public:
   static constexpr int kCost = 2;
   static constexpr int kPrice = 5;
-  CSendLetterAction() : CBellAction(46, -1) {}
+  CSendLetterAction() : CBellAction(pd::kSendLetterStep, -1) {}
 
  protected:
   void RunStep() override;

@@ -254,7 +254,7 @@ void CBellShopScreen::_ApplyAvailability() {
   for (int s = 0; s < kSlotCount; ++s) {
     const size_t k = static_cast<size_t>(s);
     if (m_Offered[k] == 0) continue;
-    if (money < m_Prices[k] || Params().Get(102, m_ItemIds[k]) != 0) m_Goods[k].Disable();
+    if (money < m_Prices[k] || Params().Get(pkey::kFlag.At(m_ItemIds[k])) != 0) m_Goods[k].Disable();
   }
 }
 

@@ -312,7 +312,7 @@ bool CHappeningScreen::_ApplyHelp(int32_t&) {
     data.SetInt(pd::kHappeningResolved, 1);
     data.params.AddMoney(data.GetInt(pd::kHappeningStolenMoney));
   }
-  if (m_Kind == kPovertyGod) data.params.RaiseFlagParam(34, 1);
+  if (m_Kind == kPovertyGod) data.params.RaiseFlagParam(onceflag::kPovertyHelped, 1);
   return true;
 }
 
@@ -429,41 +429,58 @@ void CHappeningEventScene::Update() {
   if (m_Owner == nullptr) return;
   CTalkScene* talk = m_Owner->GetTalkScene();
   talk->UpdateFrame();
+  // Each step waits for the talk's script to end and any event it started to finish.
   if (!talk->IsScriptEnded() || m_Owner->IsEventRunning()) return;
-  CPlayData& data = *m_Owner->GetPlayData();
-  switch (m_Step) {
-    case 0:
-      m_Step = m_Pending ? 1 : 5;
-      break;
-    case 1: {
-      const int kind = data.GetInt(pd::kHappening);
-      if (kind >= CHappeningScreen::kBadHarvest && kind <= CHappeningScreen::kStrangeMan)
-        m_Owner->StartEvent(2, kind + 7);
-      m_Step = 2;
-      break;
-    }
-    case 2:
-      m_Step = 3;
-      break;
-    case 3:
-      _Resolve();
-      m_Owner->ReturnToFlow();
-      m_Step = 4;
-      break;
-    case 5:
-      m_Owner->StartEvent(4, 0);
-      m_Step = 6;
-      break;
-    case 6:
-      m_Step = 7;
-      break;
-    case 7:
-      m_Owner->ReturnToFlow();
-      m_Step = 8;
-      break;
-    default:
-      break;
-  }
+  RunScreenStep(*this, _Steps(), m_Step);
+}
+
+bool CHappeningEventScene::_ChoosePath(int32_t& next) {
+  if (m_Pending) next = 1;
+  return true;
+}
+
+bool CHappeningEventScene::_PlayResolution(int32_t&) {
+  const int kind = m_Owner->GetPlayData()->GetInt(pd::kHappening);
+  if (kind >= CHappeningScreen::kBadHarvest && kind <= CHappeningScreen::kStrangeMan) m_Owner->StartEvent(2, kind + 7);
+  return true;
+}
+
+bool CHappeningEventScene::_PlayWeekOpening(int32_t&) {
+  m_Owner->StartEvent(4, 0);
+  return true;
+}
+
+bool CHappeningEventScene::_EventPlayed(int32_t&) { return true; }
+
+bool CHappeningEventScene::_ResolveAndLeave(int32_t&) {
+  _Resolve();
+  m_Owner->ReturnToFlow();
+  return true;
+}
+
+bool CHappeningEventScene::_Leave(int32_t&) {
+  m_Owner->ReturnToFlow();
+  return true;
+}
+
+bool CHappeningEventScene::_Stay(int32_t&) { return false; }
+
+std::span<const CHappeningEventScene::StepRow> CHappeningEventScene::_Steps() {
+  using S = CHappeningEventScene;
+  static constexpr StepRow kRows[] = {
+      {0, &S::_ChoosePath, 5},  // 1 for a pending happening's help
+      // A pending happening: its help event, then its resolution.
+      {1, &S::_PlayResolution, 2},
+      {2, &S::_EventPlayed, 3},
+      {3, &S::_ResolveAndLeave, 4},
+      {4, &S::_Stay, 4},
+      // The week's opening event.
+      {5, &S::_PlayWeekOpening, 6},
+      {6, &S::_EventPlayed, 7},
+      {7, &S::_Leave, 8},
+      {8, &S::_Stay, 8},
+  };
+  return kRows;
 }
 
 void CHappeningEventScene::_Resolve() {
@@ -474,10 +491,10 @@ void CHappeningEventScene::_Resolve() {
       data.SetInt(pd::kHappeningResolved, 1);
       break;
     case CHappeningScreen::kEpidemic:
-      params.RaiseFlagParam(33, 1);
+      params.RaiseFlagParam(onceflag::kEpidemicResolved, 1);
       break;
     case CHappeningScreen::kCold:
-      params.RaiseFlagParam(32, 1);
+      params.RaiseFlagParam(onceflag::kColdResolved, 1);
       break;
     case CHappeningScreen::kThief:
       data.SetInt(pd::kHappeningResolved, 1);
@@ -508,7 +525,7 @@ void CHappeningEventScene::SaveState(CPlayData* data) {
 void CHappeningEventScene::LoadState(CPlayData* data) {
   m_Step = data->GetInt(pd::kHappeningEventStep);
   m_Pending = data->GetInt(pd::kHappeningEventPending) != 0;
-  if (m_Step < 0 || m_Step > 8) {
+  if (FindScreenStep(_Steps(), m_Step) == nullptr) {
     DebugPrintf("CHappeningEventScene::LoadState() 段階 %d は範囲外のため、最初から始めます", m_Step);
     m_Step = 0;
   }

@@ -127,6 +127,16 @@ class CHappeningEventScene : public CGameScene {
   bool IsPending() const { return m_Pending != 0; }
 
  private:
+  using StepRow = ScreenStepRow<CHappeningEventScene>;
+  static std::span<const StepRow> _Steps();
+
+  bool _ChoosePath(int32_t& next);
+  bool _PlayResolution(int32_t& next);
+  bool _PlayWeekOpening(int32_t& next);
+  bool _EventPlayed(int32_t& next);
+  bool _ResolveAndLeave(int32_t& next);
+  bool _Leave(int32_t& next);
+  bool _Stay(int32_t& next);
   void _Resolve();
 
   int32_t m_Step = 0;

@@ -1,6 +1,7 @@
 // The time-of-day backdrop drawn on the Direct3D screen and read back: which parts show, how
 // their phases turn and cross-fade, and what the effects switch leaves.
 #include "game/scenario/layers/LayeredBackdrop.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(LayeredBackdropTest, WithoutItsParametersOnlyTheBackgroundShows) {
   for (int part = 0; part < 5; ++part) EXPECT_EQ(PartPixel(part), kBackground) << part;
   EXPECT_EQ(BackPixel(195, 283), kBackground) << "no extra picture without part e";
 
-  params_.Set(14, 41, 1);
+  params_.Set(pkey::kHouseFlag41, 1);
   Draw();
   EXPECT_EQ(BackPixel(195, 283), kExtra) << "part e brings the extra picture";
   EXPECT_NE(PartPixel(4), kBackground);

@@ -1,6 +1,7 @@
 // The talk scene's sound mirror, layer records, ambient loops, and the capture and restore of a
 // state through a save file, on the headless game.
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <memory>
 #include <string>
@@ -129,9 +130,9 @@ TEST_F(TalkLayerTest, EffectsOffShowsAtOnceAndKeyTextsJumpToTheirEnd) {
 // Ambient loops by what the stage shows: outside the house the louder set, inside the quieter.
 TEST_F(TalkLayerTest, TransitionsStartFadeAndStopTheAmbientLoops) {
   CParamBlock& params = host_->Params();
-  params.Set(14, 37, 1);
-  params.Set(14, 40, 1);
-  params.Set(14, 57, 1);
+  params.Set(pkey::kHouseFlag37, 1);
+  params.Set(pkey::kHouseFlag40, 1);
+  params.Set(pkey::kHouseFlag57, 1);
   scene_->LoadLayerImage(100, sampledata::kSampleHouseOutside);
   scene_->StartTransition(1, 60);
   EXPECT_TRUE(Called("OpenFile 1 13 se\\se_220.ogg"));
@@ -147,7 +148,7 @@ TEST_F(TalkLayerTest, TransitionsStartFadeAndStopTheAmbientLoops) {
                                                "SetVolumeFade 1 15 20 500"}));
 
   host_->Sounds().ClearCalls();
-  params.Set(14, 40, 0);
+  params.Set(pkey::kHouseFlag40, 0);
   scene_->SetColorLayer(100, 0xFF000000u);
   scene_->StartTransition(1, 30);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Stop 1 13 500", "Stop 1 14 500", "Stop 1 15 500"}))
@@ -155,7 +156,7 @@ TEST_F(TalkLayerTest, TransitionsStartFadeAndStopTheAmbientLoops) {
 }
 
 TEST_F(TalkLayerTest, WithCtrlHeldATransitionHappensAtOnceButTheLoopsStillFadeIn) {
-  host_->Params().Set(14, 37, 1);
+  host_->Params().Set(pkey::kHouseFlag37, 1);
   scene_->LoadLayerImage(100, sampledata::kSampleHouseOutside);
   platform::testing::SetKeyState(CTalkScene::kKeyControl, true);
   host_->Game().UpdateInput();

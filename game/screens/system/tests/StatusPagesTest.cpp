@@ -1,6 +1,7 @@
 // The two status pages: their figures from the play data as plain objects, their page changes
 // and pops on the headless host, and their draws read back from the real program's frame.
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <vector>
 
@@ -88,8 +89,8 @@ TEST(HeroineStatus, FiguresFromThePlayData) {
   CHeadlessGame host;
   CPlayData& data = host.PlayData();
   data.SetInt(pd::kHouseworkCounts, 1234);
-  data.SetInt(2228, 600);
-  data.SetInt(2229, 300);
+  data.SetInt(pd::kRoomPlayCounts + 4, 600);
+  data.SetInt(pd::kRoomPlayCounts + 5, 300);
   HeroineStatusFigures f = ReadHeroineStatus(data);
   EXPECT_EQ(f.counters[0], 999) << "counters are capped";
   EXPECT_EQ(f.counters[21], 900) << "entry 21 sums two counters";

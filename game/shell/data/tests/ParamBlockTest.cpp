@@ -12,6 +12,8 @@
 
 #include "engine/foundation/SerialStream.h"
 
+// These tests check the block's numbering itself: its (category, index) keys, its int numbers
+// and its flag indexes, so they name them by number on purpose.
 namespace {
 
 std::vector<uint8_t> Stored(CParamBlock& block) {

@@ -40,8 +40,15 @@ TEST(PlayDataKeys, SlotsAddressTheFieldsTheyName) {
       {"report phase", pd::kReportPhase, [](const CPlayData& d) { return d.flowA[0]; }},
       {"happening follow-up", pd::kHappeningFollowUp, [](const CPlayData& d) { return int32_t{d.flowB}; }},
       {"happening event pending", pd::kHappeningEventPending, [](const CPlayData& d) { return int32_t{d.flowD}; }},
+      {"weekly event step", pd::kWeeklyEventStep, [](const CPlayData& d) { return d.flowE[0]; }},
+      {"month-end 50 number", pd::kMonthEnd50Number, [](const CPlayData& d) { return d.flowE[6]; }},
+      {"work step", pd::kWorkStep, [](const CPlayData& d) { return d.flowE[10]; }},
+      {"training variant", pd::kTrainingVariant, [](const CPlayData& d) { return d.flowE[18]; }},
+      {"send letter step", pd::kSendLetterStep, [](const CPlayData& d) { return d.flowE[22]; }},
       {"shop visited", pd::kShopVisited, [](const CPlayData& d) { return int32_t{d.flowF}; }},
+      {"housework step", pd::kHouseworkStep, [](const CPlayData& d) { return d.flowG[1]; }},
       {"relax choice", pd::kRelaxChoice, [](const CPlayData& d) { return d.flowG[8]; }},
+      {"nursing step", pd::kNursingStep, [](const CPlayData& d) { return d.flowG[9]; }},
       {"second letter", pd::kSecondLetter, [](const CPlayData& d) { return d.params.m_Ints[0]; }},
       {"fullness", pd::kFullness, [](const CPlayData& d) { return d.params.m_Ints[7]; }},
       {"hint panel", pd::kHintPanel, [](const CPlayData& d) { return d.params.m_Ints[11]; }},
@@ -112,6 +119,8 @@ TEST(PlayDataKeys, FieldKeysMatchTheirInts) {
       {"happening", pkey::kHappening, pd::kHappening, true}, {"year", pkey::kYear, pd::kYear, true},
       {"month", pkey::kMonth, pd::kMonth, true},          {"week", pkey::kWeek, pd::kWeek, true},
       {"fullness", pkey::kFullness, pd::kFullness, false}, {"stamina", pkey::kStamina, pd::kStamina, true},
+      {"mood", pkey::kMood, pd::kMood, true},
+      {"self-sufficiency", pkey::kSelfSufficiency, pd::kSelfSufficiency, true},
   };
   for (const Case& c : cases) {
     CPlayData data;
@@ -129,7 +138,12 @@ TEST(PlayDataKeys, StoryKeysStoreAndDerivedKeysCompute) {
                              pkey::kHappenedThisMonth,   pkey::kHappeningCuredThisMonth, pkey::kHomeActionsThisMonth,
                              pkey::kYearEndStoryCount,   pkey::kEndingGoesOn,          pkey::kCompanionJoins,
                              pkey::kCompanionJoins.At(2), pkey::kYearStoryCounters.At(15), pkey::kYearStoryCounters2,
-                             pkey::kYearStoryCounters2.At(3), pkey::kTrainingJobValue,  pkey::kShopTutorialSeen};
+                             pkey::kYearStoryCounters2.At(3), pkey::kTrainingJobValue,  pkey::kShopTutorialSeen,
+                             pkey::kStoryFlag10,          pkey::kStoryAnswer,           pkey::kSecondFollowUpOpen,
+                             pkey::kFollowUpAfterWeek,    pkey::kSecondFollowUpAfterWeek, pkey::kFriendFlag[0],
+                             pkey::kFriendFlag[3],        pkey::kFifthFriendFlag,       pkey::kHouseFlag37,
+                             pkey::kHouseFlag40,          pkey::kHouseFlag41,           pkey::kHouseFlag50,
+                             pkey::kHouseFlag57};
   for (const ParamKey& key : stored) {
     CParamBlock block;
     block.Set(key, 5);
@@ -146,13 +160,44 @@ TEST(PlayDataKeys, StoryKeysStoreAndDerivedKeysCompute) {
   EXPECT_EQ(data.params.Get(pkey::kGoodMood), 1);
   data.SetInt(pd::kMood, 19);
   EXPECT_EQ(data.params.Get(pkey::kGoodMood), 0);
+  // The computed keys read what they are made of.
+  data.SetInt(pd::kMealCounts + 1, 2);
+  data.SetInt(pd::kMealCounts + 2, 3);
+  EXPECT_EQ(data.params.Get(pkey::kMealsTaken), 5);
+  data.SetInt(pd::kFriendTimeCounts + 3, 4);
+  data.SetInt(pd::kFriendTimeKindOneCounts + 3, 6);
+  EXPECT_EQ(data.params.Get(pkey::kFriendTimeBothKinds.At(3)), 10);
+  EXPECT_EQ(data.params.Get(pkey::kHardHappening), 0);
+  data.SetInt(pd::kHappening, 4);
+  EXPECT_EQ(data.params.Get(pkey::kHardHappening), 1);
+  data.params.m_TotalPoints = 0;
+  EXPECT_EQ(data.params.Get(pkey::kPayRate), 2);
   // The rank counters' keys read only whether the stored count passed 3 (and 1); (118, 3) reads it.
   data.SetInt(pd::kRankCounter4, 4);
   data.SetInt(pd::kRankCounter3, 2);
   data.SetInt(pd::kRankCounter2, 6);
-  EXPECT_EQ(data.params.Get(112, 0), 1);
-  EXPECT_EQ(data.params.Get(112, 1), 1);
-  EXPECT_EQ(data.params.Get(118, 3), 6);
+  EXPECT_EQ(data.params.Get(pkey::kRankCounter4), 1);
+  EXPECT_EQ(data.params.Get(pkey::kRankCounter3), 1);
+  EXPECT_EQ(data.params.Get(pkey::kRankCounter2), 6);
+}
+
+// The once-only flags raise the play-data ints their names say, and read back through their keys.
+TEST(PlayDataKeys, OnceOnlyFlagsRaiseTheirInts) {
+  const struct {
+    const char* name;
+    int flag;
+    int slot;
+  } cases[] = {
+      {"cold resolved", onceflag::kColdResolved, pd::kFlags + 32},
+      {"epidemic resolved", onceflag::kEpidemicResolved, pd::kFlags + 33},
+      {"poverty helped", onceflag::kPovertyHelped, pd::kPovertyHelped},
+  };
+  for (const auto& c : cases) {
+    CPlayData data;
+    data.params.RaiseFlagParam(c.flag, 1);
+    EXPECT_EQ(data.GetInt(c.slot), 1) << c.name;
+    EXPECT_EQ(data.params.Get(pkey::kFlag.At(c.flag)), 1) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "game/shell/data/SaveData.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST(PlayData, NumberedInts) {
   const std::pair<int, int> expected[] = {{0, 0},  {1, 7},   {4, 1},   {5, 0},   {11, 0},  {17, 9},
                                           {18, 18}, {21, 21}, {24, 24}, {48, 48}, {58, 58}, {59, 0}};
   for (auto [n, value] : expected) EXPECT_EQ(play.GetInt(n), value) << n;
-  EXPECT_EQ(play.GetInt(59 + 2278), 160);  // money, as the screens number it
+  EXPECT_EQ(play.GetInt(pd::kMoney), 160);
   play.SetInt(pd::kStamina, 33);
   EXPECT_EQ(play.params.m_Stamina, 33);
   play.SetInt(pd::kHappening, 6);

@@ -1,4 +1,5 @@
 #include "game/week/events/EventRunner.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 namespace {
 
 // Records what the runner asks of the screen.
+// The keys the tests' table cells name as [1-0], [2-0] and [2-1].
+constexpr ParamKey kRunnerCellKey1_0{1, 0}, kRunnerCellKey2_0{2, 0}, kRunnerCellKey2_1{2, 1};
+
 class RecordingHost : public IEventHost {
  public:
   bool RunScript(const std::string& path) override {
@@ -44,13 +48,13 @@ class EventRunner : public ::testing::Test {
 TEST_F(EventRunner, StartRecordsTheEventAndPlaysItsScript) {
   Load("a,10,5,0,0,c5,s0\n");
   EXPECT_FALSE(runner.StartEvent(5, 1));
-  EXPECT_EQ(Pd(14), 0);
+  EXPECT_EQ(Pd(pd::kEventRunning), 0);
   EXPECT_EQ(runner.GetCurrent(), nullptr);
-  EXPECT_EQ(Pd(16), 5);
-  EXPECT_EQ(Pd(17), 1);
+  EXPECT_EQ(Pd(pd::kEventCategory), 5);
+  EXPECT_EQ(Pd(pd::kEventNumber), 1);
   ASSERT_TRUE(runner.StartEvent(5, 0));
-  EXPECT_EQ(Pd(3), 10);
-  EXPECT_EQ(Pd(14), 1);
+  EXPECT_EQ(Pd(pd::kEventId), 10);
+  EXPECT_EQ(Pd(pd::kEventRunning), 1);
   EXPECT_TRUE(data.IsEventSeen(10));
   int32_t last = 0;
   EXPECT_TRUE(data.params.GetLastEvent(5, 0, &last));
@@ -61,7 +65,7 @@ TEST_F(EventRunner, StartRecordsTheEventAndPlaysItsScript) {
   EXPECT_NE(runner.GetCurrent(), nullptr);
   EndScript();
   EXPECT_EQ(runner.GetCurrent(), nullptr);
-  EXPECT_EQ(Pd(14), 0);
+  EXPECT_EQ(Pd(pd::kEventRunning), 0);
 }
 
 TEST_F(EventRunner, MoreAsksForTheLastPairAgainAfterAJump) {
@@ -73,16 +77,16 @@ TEST_F(EventRunner, MoreAsksForTheLastPairAgainAfterAJump) {
        ",,,,,,,,,[1-0]==0\n");
   ASSERT_TRUE(runner.StartEvent(5, 0));
   EndScript();
-  EXPECT_EQ(Pd(3), 2);
-  EXPECT_EQ(Pd(16), 5);  // the jump left the pair alone
+  EXPECT_EQ(Pd(pd::kEventId), 2);
+  EXPECT_EQ(Pd(pd::kEventCategory), 5);  // the jump left the pair alone
   int32_t last = 0;
   EXPECT_FALSE(data.params.GetLastEvent(9, 9, &last));
   EndScript();
-  EXPECT_EQ(Pd(3), 3);
+  EXPECT_EQ(Pd(pd::kEventId), 3);
   EndScript();  // its set-flag applies before the continuation asks again: nothing qualifies
-  EXPECT_EQ(data.params.Get(1, 0), 1);
+  EXPECT_EQ(data.params.Get(kRunnerCellKey1_0), 1);
   EXPECT_EQ(runner.GetCurrent(), nullptr);
-  EXPECT_EQ(Pd(14), 0);
+  EXPECT_EQ(Pd(pd::kEventRunning), 0);
   EXPECT_EQ(host.scripts, (std::vector<std::string>{"scr\\c\\s1.txt", "scr\\c\\s2.txt", "scr\\c\\s3.txt"}));
 }
 
@@ -91,11 +95,11 @@ TEST_F(EventRunner, SetFlagsApplyOncePerScriptEndBeforeTheContinuation) {
        "b,2,5,1,0,c,s2,,,[2-0]==1,[2-1]=[2-0]\n");
   ASSERT_TRUE(runner.StartEvent(5, 0));
   EndScript();
-  EXPECT_EQ(data.params.Get(2, 0), 1);
+  EXPECT_EQ(data.params.Get(kRunnerCellKey2_0), 1);
   EndScript();
-  EXPECT_EQ(data.params.Get(2, 1), 1);
+  EXPECT_EQ(data.params.Get(kRunnerCellKey2_1), 1);
   EndScript();  // no event is current: nothing applies again
-  EXPECT_EQ(data.params.Get(2, 0), 1);
+  EXPECT_EQ(data.params.Get(kRunnerCellKey2_0), 1);
 }
 
 TEST_F(EventRunner, ASelectOpensTheMenuAndStartsTheChosenAnswer) {
@@ -106,16 +110,16 @@ TEST_F(EventRunner, ASelectOpensTheMenuAndStartsTheChosenAnswer) {
   ASSERT_TRUE(runner.StartEvent(5, 0));
   EndScript();
   EXPECT_EQ(host.menus, (std::vector<std::string>{"2 obj\\selection\\yes.bmp"}));
-  EXPECT_EQ(Pd(15), 1);
-  EXPECT_EQ(Pd(4), 1);
-  EXPECT_EQ(Pd(12), 2);
+  EXPECT_EQ(Pd(pd::kEventPhase), 1);
+  EXPECT_EQ(Pd(pd::kChoiceOpen), 1);
+  EXPECT_EQ(Pd(pd::kChoiceCount), 2);
   EXPECT_EQ(data.choicePicture, "obj\\selection\\yes.bmp");
   EndScript(false);  // the menu is still open
-  EXPECT_EQ(Pd(3), 1);
+  EXPECT_EQ(Pd(pd::kEventId), 1);
   data.SetInt(pd::kChoiceResult, 1);
   EndScript(true);
-  EXPECT_EQ(Pd(3), 3);
-  EXPECT_EQ(Pd(15), 0);
+  EXPECT_EQ(Pd(pd::kEventId), 3);
+  EXPECT_EQ(Pd(pd::kEventPhase), 0);
   EXPECT_EQ(host.scripts.back(), "scr\\c\\n.txt");
 }
 
@@ -129,7 +133,7 @@ TEST_F(EventRunner, AnAnswerOutsideTheListEndsTheEvent) {
     data.SetInt(pd::kChoiceResult, answer);
     EndScript(true);
     EXPECT_EQ(runner.GetCurrent(), nullptr) << answer;
-    EXPECT_EQ(Pd(14), 0);
+    EXPECT_EQ(Pd(pd::kEventRunning), 0);
     EXPECT_EQ(log.CountFrom("CEventRunner"), 1u);
   }
 }
@@ -143,7 +147,7 @@ TEST_F(EventRunner, TheLetterAddsItsLevelAndMovesTheCounters) {
   ASSERT_TRUE(runner.StartEventInContext(1, 23, 1));
   const_cast<EventRecord*>(runner.GetCurrent())->letterLevel = 3;
   EndScript();
-  EXPECT_EQ(data.params.Get(100, 12), 200);
+  EXPECT_EQ(data.params.Get(pkey::kSelfSufficiency), 200);
   EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter1)), 0);  // group 2 clears both counters
   EXPECT_EQ(data.params.GetInt(pd::ParamInt(pd::kLetterCounter2)), 0);
   ASSERT_TRUE(runner.StartEventInContext(2, 23, 1));
@@ -158,7 +162,7 @@ TEST_F(EventRunner, TheLetterAddsItsLevelAndMovesTheCounters) {
 TEST_F(EventRunner, ARunnerAsksForNumberFiveElseTheLeadingFriendElseFour) {
   Load("five,1,24,5,0,c,a,,,[1-0]==0\n");
   EXPECT_EQ(ChooseRunnerNumber(runner, data.params, 24), 5);
-  data.params.Set(1, 0, 1);
+  data.params.Set(kRunnerCellKey1_0, 1);
   EXPECT_EQ(ChooseRunnerNumber(runner, data.params, 24), 4);  // no friend of grade above 0
   data.params.m_Experience[2] = 100;                            // friend 2 reaches grade 1
   EXPECT_EQ(ChooseRunnerNumber(runner, data.params, 24), 2);
@@ -181,7 +185,7 @@ TEST_F(EventRunner, RestoringASaveFindsTheEventAndChecksTheMenu) {
     LogCapture log;
     data.SetInt(pd::kChoiceCount, 9);  // a damaged count is brought back to the event's answers
     EXPECT_TRUE(runner.RestoreCurrent());
-    EXPECT_EQ(Pd(12), 2);
+    EXPECT_EQ(Pd(pd::kChoiceCount), 2);
     EXPECT_EQ(log.CountFrom("CEventRunner"), 1u);
   }
   {
@@ -189,23 +193,23 @@ TEST_F(EventRunner, RestoringASaveFindsTheEventAndChecksTheMenu) {
     data.SetInt(pd::kEventId, 4);  // the menu open over an event without answers: it ends
     EXPECT_FALSE(runner.RestoreCurrent());
     EXPECT_EQ(runner.GetCurrent(), nullptr);
-    EXPECT_EQ(Pd(14), 0);
-    EXPECT_EQ(Pd(4), 0);
+    EXPECT_EQ(Pd(pd::kEventRunning), 0);
+    EXPECT_EQ(Pd(pd::kChoiceOpen), 0);
     EXPECT_EQ(log.CountFrom("CEventRunner"), 1u);
   }
   data.SetInt(pd::kEventRunning, 1);
   data.SetInt(pd::kEventId, 77);  // an id the table does not hold
   EXPECT_FALSE(runner.RestoreCurrent());
   EXPECT_EQ(runner.GetCurrent(), nullptr);
-  EXPECT_EQ(Pd(14), 0);
+  EXPECT_EQ(Pd(pd::kEventRunning), 0);
 }
 
 TEST_F(EventRunner, ApplyFlagsByIdAndNoTable) {
   Load("l,1,23,1,0,l,a,,,,[2-0]+=2\n");
   const_cast<EventRecord*>(table.FindById(1))->letterLevel = 2;
   runner.ApplyEventFlagsById(1);
-  EXPECT_EQ(data.params.Get(2, 0), 2);
-  EXPECT_EQ(data.params.Get(100, 12), 2);
+  EXPECT_EQ(data.params.Get(kRunnerCellKey2_0), 2);
+  EXPECT_EQ(data.params.Get(pkey::kSelfSufficiency), 2);
   runner.ApplyEventFlagsById(5);
   EXPECT_EQ(runner.GetCurrent(), nullptr);
   CEventRunner none(nullptr, &data, &host);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <map>
 #include <set>
@@ -9,6 +10,9 @@
 #include "game/week/events/tests/EventTestSupport.h"
 
 namespace {
+
+// The key the tests' table cells name as [1-0].
+constexpr ParamKey kSelectionCellKey1_0{1, 0};
 
 // Ids the pair yields over many asks, recording each as started last the way event running does.
 std::map<int, int> Picks(CEventTable& table, CParamBlock& params, int category, int number, int times = 200) {
@@ -47,7 +51,7 @@ TEST_F(EventSelection, OnlyTheLowestPriorityWhoseConditionsHoldIsChosen) {
        "c,3,5,0,0,f,c,,1,[1-0]==1\n"  // lower still, but its condition fails
        "d,4,5,1,0,f,d,,0\n");          // another pair
   EXPECT_EQ(Picks(table, params, 5, 0), (std::map<int, int>{{2, 200}}));
-  params.Set(1, 0, 1);
+  params.Set(kSelectionCellKey1_0, 1);
   EXPECT_EQ(Pick(5, 0), 3);
   EXPECT_EQ(Pick(5, 9), -1);
 }
@@ -128,7 +132,7 @@ TEST_F(EventSelection, CompanionEventsGoToTheStrictlyLargestCompanion) {
   Load("a,1,5,0,11,f,a\n"
        "b,2,5,0,12,f,b\n"
        "c,3,5,0,13,f,c\n");
-  params.SetInt(2156, 9);
+  params.SetInt(pd::ParamInt(pd::kCompanionOutings + 1), 9);
   EXPECT_EQ(Picks(table, params, 5, 0, 20), (std::map<int, int>{{2, 20}}));
   params.SetInt(pd::ParamInt(pd::kCompanionOutings), 9);  // a tie for the top: all three kinds stay
   EXPECT_EQ(Picks(table, params, 5, 0, 300).size(), 3u);
@@ -252,12 +256,12 @@ TEST_F(LetterSelection, ThreeCompanionsHelpAndTheirTopicLeads) {
        "first,3,23,1,0,l,c,,,,,,,,2,0,1\n");
   params.SetInt(pd::ParamInt(pd::kSecondLetter), 1);
   Succeed();
-  for (int i = 0; i < 3; ++i) params.Set(132, 25 + i, 1);
+  for (int i = 0; i < 3; ++i) params.Set(pkey::kCompanionJoins.At(i), 1);
   // Companion values far above the draws: J (their mean) is never the top, companion 0 always is
   // when it leads by more than a draw's range.
   params.SetInt(pd::ParamInt(pd::kCompanionOutings), 300);
-  params.SetInt(2156, 100);
-  params.SetInt(2157, 100);
+  params.SetInt(pd::ParamInt(pd::kCompanionOutings + 1), 100);
+  params.SetInt(pd::ParamInt(pd::kCompanionOutings + 2), 100);
   for (int i = 0; i < 30; ++i) {
     EXPECT_EQ(Pick(23, 1), 3);  // with help the topic must be 0 or S + 1
     EXPECT_EQ(Outcome(3), 1);   // t is far above 100

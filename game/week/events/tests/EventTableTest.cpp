@@ -1,4 +1,5 @@
 #include "game/week/events/EventTable.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@ namespace {
 
 const char kConditionLog[] = "CEventTable::_SetEventCondition() 例外処理";
 const char kSetFlagLog[] = "CEventTable::_SetEventSetFlag() 例外処理";
+
+// The keys the tests' cells name as [10-3], [10-4], [16-1], [16-2] and [1-1].
+constexpr ParamKey kConditionCellKey10_3{10, 3}, kConditionCellKey10_4{10, 4};
+constexpr ParamKey kSetFlagCellKey16_1{16, 1}, kSetFlagCellKey16_2{16, 2}, kSetFlagCellKey1_1{1, 1};
 
 bool Same(const EventCondition& a, const EventCondition& b) {
   return a.leftIsConstant == b.leftIsConstant && a.rightIsConstant == b.rightIsConstant && a.left1 == b.left1 &&
@@ -63,8 +68,8 @@ TEST(EventCondition, CellsParseIntoSidesAndOperator) {
 
 TEST(EventCondition, EvaluationComparesSignedValuesAndUnknownOperatorsHold) {
   CParamBlock params;
-  params.Set(10, 3, 2);
-  params.Set(10, 4, -7);
+  params.Set(kConditionCellKey10_3, 2);
+  params.Set(kConditionCellKey10_4, -7);
   struct Case {
     const char* cell;
     bool holds;
@@ -129,31 +134,31 @@ TEST(EventSetFlag, CellsApplyInThirtyTwoBits) {
   for (const Case& c : cases) {
     LogCapture log;
     CParamBlock params;
-    params.Set(16, 1, c.before);
-    params.Set(16, 2, c.other);
+    params.Set(kSetFlagCellKey16_1, c.before);
+    params.Set(kSetFlagCellKey16_2, c.other);
     const EventSetFlag flag = CEventTable::_SetEventSetFlag(c.cell);
     CEventTable::ApplySetFlags(params, {flag});
-    EXPECT_EQ(params.Get(16, 1), c.after) << c.cell;
+    EXPECT_EQ(params.Get(kSetFlagCellKey16_1), c.after) << c.cell;
     EXPECT_EQ(log.Has(kSetFlagLog), c.logs) << c.cell;
   }
 }
 
 TEST(EventSetFlag, ConstantLeftSideIsSkippedAndLimitsOfTheKeyApply) {
   CParamBlock params;
-  params.Set(1, 1, 5);
+  params.Set(kSetFlagCellKey1_1, 5);
   const EventSetFlag constantLeft = CEventTable::_SetEventSetFlag("3+=[1-1]");
   EXPECT_EQ(constantLeft.leftIsConstant, 1);
   EXPECT_EQ(constantLeft.op, 1);
   CEventTable::ApplySetFlags(params, {constantLeft});
-  EXPECT_EQ(params.Get(1, 1), 5);
+  EXPECT_EQ(params.Get(kSetFlagCellKey1_1), 5);
   // In order, each seeing the last one's result; the parameter block's clamps hold.
   CEventTable::ApplySetFlags(params, {CEventTable::_SetEventSetFlag("[1-1]*=3"), CEventTable::_SetEventSetFlag("[1-1]-1"),
                                       CEventTable::_SetEventSetFlag("[104-0]-500")});
-  EXPECT_EQ(params.Get(1, 1), 14);
+  EXPECT_EQ(params.Get(kSetFlagCellKey1_1), 14);
   EXPECT_EQ(params.Get(pkey::kMoney), 0);
   // A read-only key is not written.
   CEventTable::ApplySetFlags(params, {CEventTable::_SetEventSetFlag("[104-5]=9")});
-  EXPECT_EQ(params.Get(104, 5), 2);
+  EXPECT_EQ(params.Get(pkey::kPayRate), 2);
 }
 
 TEST(EventTable, ScriptPathOfAnEventRow) {

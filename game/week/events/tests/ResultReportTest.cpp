@@ -1,4 +1,5 @@
 #include "game/week/events/ResultReport.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(ResultReport, HomeActionsShowTraitsAbilitiesAndGrowth) {
   Event(28, 18);
   EXPECT_EQ(Text(), "");
   data.SetInt(pd::kPendingResult, -2);
-  data.SetInt(2305, std::bit_cast<int32_t>(1.0f));
+  data.SetInt(pd::kPendingAbilityGains + 4, std::bit_cast<int32_t>(1.0f));
   data.params.m_Growth = 10;
   Event(26, 0);
   EXPECT_EQ(Text(), "ミオナの性格が 大人しい (大人しい+2) になりました。\nミオナの家事能力値が 1 (+1) になりました。"

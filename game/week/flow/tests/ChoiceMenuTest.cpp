@@ -1,4 +1,5 @@
 #include "game/week/flow/ChoiceMenu.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,11 @@ namespace {
 using flowtest::Faded;
 using flowtest::Near;
 
-constexpr int kChosenInt = 13;
-
 void Prepare(flowtest::FakeHost& host, int choices) {
   host.data.choiceOpen = 1;
   host.data.choicePicture = sampledata::ChoiceSheetPath(choices);
   host.data.SetInt(pd::kChoiceCount, choices);
-  host.data.SetInt(kChosenInt, -1);
+  host.data.SetInt(pd::kChoiceResult, -1);
 }
 
 class ChoiceMenuTest : public flowtest::PlainFlowTest {
@@ -117,18 +116,18 @@ TEST_F(ChoiceMenuTest, ClicksCountOnlyWhenOpenAndNotWhileTheInnerSceneChanges) {
   host_.decide = true;
   Frames(10);  // opening: the buttons see no pointer
   EXPECT_EQ(menu_.GetState(), CChoiceMenu::kOpen);
-  EXPECT_EQ(host_.data.GetInt(kChosenInt), -1);
+  EXPECT_EQ(host_.data.GetInt(pd::kChoiceResult), -1);
   EXPECT_EQ(host_.decideSounds, 0);
   EXPECT_EQ(host_.selectSounds, 0);
 
   host_.changing = true;
   Frames(3);
   EXPECT_EQ(menu_.GetState(), CChoiceMenu::kOpen);
-  EXPECT_EQ(host_.data.GetInt(kChosenInt), -1);
+  EXPECT_EQ(host_.data.GetInt(pd::kChoiceResult), -1);
 
   host_.changing = false;
   menu_.Update();
-  EXPECT_EQ(host_.data.GetInt(kChosenInt), 1);
+  EXPECT_EQ(host_.data.GetInt(pd::kChoiceResult), 1);
   EXPECT_EQ(host_.decideSounds, 1);
   EXPECT_EQ(menu_.GetState(), CChoiceMenu::kClosing);
   EXPECT_FALSE(menu_.IsFinished());
@@ -136,13 +135,13 @@ TEST_F(ChoiceMenuTest, ClicksCountOnlyWhenOpenAndNotWhileTheInnerSceneChanges) {
   // Closing: another button under the pointer with the decide input changes nothing.
   PointAt(3, 2);
   Frames(10);
-  EXPECT_EQ(host_.data.GetInt(kChosenInt), 1);
+  EXPECT_EQ(host_.data.GetInt(pd::kChoiceResult), 1);
   EXPECT_EQ(host_.decideSounds, 1);
   EXPECT_TRUE(menu_.IsFinished());
 
   // Closed: the buttons see no pointer either.
   Frames(3);
-  EXPECT_EQ(host_.data.GetInt(kChosenInt), 1);
+  EXPECT_EQ(host_.data.GetInt(pd::kChoiceResult), 1);
   EXPECT_EQ(host_.decideSounds, 1);
 }
 

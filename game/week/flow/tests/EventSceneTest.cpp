@@ -1,4 +1,5 @@
 #include "game/week/flow/EventScene.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ namespace {
 using Change = CTestMainGameScreen::Change;
 
 // The runners' pairs; (24, 5) and (50, 5) only when [2-0] is 1.
+// The key [2-0] the table's number-5 events ask for.
+constexpr ParamKey kRunnerTableSpecialKey{2, 0};
 const char kRunnerEvents[] =
     "weekly,500,5,0,0,category_005,sc_005_000,0,0\r\n"
     "alone,2404,24,4,0,category_024,sc_024_004,0,0\r\n"
@@ -115,11 +118,11 @@ TEST_F(EventScene, APairWithNoEventStillLeaves) {
 TEST_F(EventScene, TheFriendAndMonthEndRunnersAskForNumberFiveWhenItQualifiesElseFour) {
   for (InnerSceneType type : {InnerSceneType::kMonthEndEvent24, InnerSceneType::kMonthEndEvent50}) {
     SCOPED_TRACE(ToSceneId(type));
-    host_.Params().Set(2, 0, 0);
+    host_.Params().Set(kRunnerTableSpecialKey, 0);
     auto plain = Make(type);
     plain->Start();
     EXPECT_EQ(plain->GetNumber(), 4) << "no friend has a grade above 0";
-    host_.Params().Set(2, 0, 1);
+    host_.Params().Set(kRunnerTableSpecialKey, 1);
     auto special = Make(type);
     special->Start();
     EXPECT_EQ(special->GetNumber(), 5);
@@ -137,20 +140,22 @@ TEST_F(EventScene, TheStepAndNumberSurviveASaveInTheirOwnInts) {
     int numberInt;
   };
   const Case cases[] = {
-      {InnerSceneType::kWeeklyEvent, 24, -1},     {InnerSceneType::kMonthEndEvent24, 25, 26},
-      {InnerSceneType::kMonthEndEvent25, 27, -1}, {InnerSceneType::kMonthEndEvent49, 28, -1},
-      {InnerSceneType::kMonthEndEvent50, 29, 30},
+      {InnerSceneType::kWeeklyEvent, pd::kWeeklyEventStep, -1},
+      {InnerSceneType::kMonthEndEvent24, pd::kMonthEnd24Step, pd::kMonthEnd24Number},
+      {InnerSceneType::kMonthEndEvent25, pd::kMonthEnd25Step, -1},
+      {InnerSceneType::kMonthEndEvent49, pd::kMonthEnd49Step, -1},
+      {InnerSceneType::kMonthEndEvent50, pd::kMonthEnd50Step, pd::kMonthEnd50Number},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToSceneId(c.type));
-    host_.Params().Set(2, 0, 1);
+    host_.Params().Set(kRunnerTableSpecialKey, 1);
     auto scene = Make(c.type);
     scene->Start();
     Frame(*scene);  // step 1: its event started
     CPlayData saved;
-    for (int k = 24; k <= 30; ++k) saved.SetInt(k, -7);
+    for (int k = pd::kWeeklyEventStep; k <= pd::kMonthEnd50Number; ++k) saved.SetInt(k, -7);
     scene->SaveState(&saved);
-    for (int k = 24; k <= 30; ++k) {
+    for (int k = pd::kWeeklyEventStep; k <= pd::kMonthEnd50Number; ++k) {
       const int expected = k == c.stepInt ? 1 : k == c.numberInt ? 5 : -7;
       EXPECT_EQ(saved.GetInt(k), expected) << "PD[" << k << "]";
     }
@@ -159,7 +164,7 @@ TEST_F(EventScene, TheStepAndNumberSurviveASaveInTheirOwnInts) {
     screen_.scripts.clear();
     screen_.changes.clear();
     auto loaded = Make(c.type);
-    host_.Params().Set(2, 0, 0);
+    host_.Params().Set(kRunnerTableSpecialKey, 0);
     loaded->Start();
     loaded->LoadState(&saved);
     EXPECT_EQ(loaded->GetStep(), 1);
@@ -174,7 +179,7 @@ TEST_F(EventScene, TheStepAndNumberSurviveASaveInTheirOwnInts) {
 
 TEST_F(EventScene, ARunnerSavedAtStepZeroStartsItsEventAnew) {
   CPlayData saved;
-  saved.SetInt(27, 0);
+  saved.SetInt(pd::kMonthEnd25Step, 0);
   auto scene = Make(InnerSceneType::kMonthEndEvent25);
   scene->Start();
   scene->LoadState(&saved);
@@ -187,7 +192,7 @@ TEST_F(EventScene, ADamagedStepLeavesWithALogLine) {
     SCOPED_TRACE(bad);
     screen_.changes.clear();
     CPlayData saved;
-    saved.SetInt(24, bad);
+    saved.SetInt(pd::kWeeklyEventStep, bad);
     auto scene = Make(InnerSceneType::kWeeklyEvent);
     scene->Start();
     LogCapture log;
@@ -209,9 +214,9 @@ TEST_F(EventScene, ATypeWithoutARunnerRowPlaysNothingAndLeaves) {
   EXPECT_TRUE(screen_.scripts.empty());
   EXPECT_EQ(screen_.changes, (std::vector<Change>{{0, 0, 0}}));
   CPlayData data;
-  data.SetInt(24, 9);
+  data.SetInt(pd::kWeeklyEventStep, 9);
   scene->SaveState(&data);
-  EXPECT_EQ(data.GetInt(24), 9);
+  EXPECT_EQ(data.GetInt(pd::kWeeklyEventStep), 9);
 }
 
 }  // namespace

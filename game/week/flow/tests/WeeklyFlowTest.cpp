@@ -1,4 +1,5 @@
 #include "game/week/flow/WeeklyFlow.h"
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using Change = CTestMainGameScreen::Change;
 
 // One event for each pair the flow asks for; (53, 0) and (51, 0) only when [2-0] is 1, the
 // ending's game going on when [2-1] is 1.
+// The key [2-0] the table's ending and farewell events ask for.
+constexpr ParamKey kFlowTableEndingKey{2, 0};
 const char kFlowEvents[] =
     "prologue,1,0,0,0,category_000,sc_000_000,0,0\r\n"
     "after the movie,2,0,1,0,category_000,sc_000_001,0,0\r\n"
@@ -230,11 +233,11 @@ TEST_F(WeeklyFlow, TheDateCardClearsTheYearsCountersInJanuaryAndOneMoreInDecembe
 
 // The settlement by the food sent (percent of the need).
 TEST_F(WeeklyFlow, TheSettlementEndsTheGameBelowTenPercentOfFood) {
-  Params().Set(100, 2, 50);
+  Params().Set(pkey::kMood, 50);
   Params().m_Ints[7] = 9;
   Run(42);
   EXPECT_EQ(State(), 160);
-  EXPECT_EQ(Params().Get(100, 2), 50) << "nothing else is settled";
+  EXPECT_EQ(Params().Get(pkey::kMood), 50) << "nothing else is settled";
   Params().m_Ints[7] = 10;
   Run(42);
   EXPECT_EQ(State(), 50);
@@ -257,23 +260,23 @@ TEST_F(WeeklyFlow, TheSettlementMovesMoodPoorMonthsTheGoodMonthValueAndStamina) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.food);
     Data().Reset();
-    Params().Set(100, 2, 50);
+    Params().Set(pkey::kMood, 50);
     Params().Set(pkey::kPoorFoodMonths, 2);
     Params().m_Ints[7] = c.food;
     Run(42);
     EXPECT_EQ(State(), 50);
-    EXPECT_EQ(Params().Get(100, 2), c.mood);
+    EXPECT_EQ(Params().Get(pkey::kMood), c.mood);
     EXPECT_EQ(Params().Get(pkey::kPoorFoodMonths), c.poorMonths);
     EXPECT_EQ(Params().m_PercentBase, c.goodValue);
     EXPECT_EQ(Params().Get(pkey::kStamina), c.stamina);
   }
   // Kept in their ranges.
   Data().Reset();
-  Params().Set(100, 2, 1);
+  Params().Set(pkey::kMood, 1);
   Params().m_PercentBase = 998;
   Params().m_Ints[7] = 30;
   Run(42);
-  EXPECT_EQ(Params().Get(100, 2), 0);
+  EXPECT_EQ(Params().Get(pkey::kMood), 0);
   Params().m_Ints[7] = 100;
   Run(42);
   EXPECT_EQ(Params().m_PercentBase, 999);
@@ -301,25 +304,25 @@ TEST_F(WeeklyFlow, TheSettlementResetsTheMonthsFlagsAndTheHubsWeeklyFlags) {
 TEST_F(WeeklyFlow, TheSettlementRaisesTheRankCountersUpToTen) {
   // Stored counts; (112, 0) and (112, 1) read back as "above 3" and "above 1".
   Params().m_Ints[7] = 60;
-  Params().Set(112, 0, 3);
-  Params().Set(112, 1, 10);
-  Params().Set(118, 3, 0);
+  Params().Set(pkey::kRankCounter4, 3);
+  Params().Set(pkey::kRankCounter3, 10);
+  Params().Set(pkey::kRankCounter2, 0);
   ASSERT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 3);
   ASSERT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter3)), 10);
   Params().m_TotalPoints = 1200;  // rank 4
   ASSERT_EQ(Params().GetRank(), 4);
   Run(42);
   EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 4);
-  EXPECT_EQ(Params().Get(112, 0), 1) << "now above 3";
+  EXPECT_EQ(Params().Get(pkey::kRankCounter4), 1) << "now above 3";
   EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter3)), 10) << "at most 10";
-  EXPECT_EQ(Params().Get(118, 3), 1);
+  EXPECT_EQ(Params().Get(pkey::kRankCounter2), 1);
   Params().m_TotalPoints = 300;  // rank 2: only (118, 3)
   Run(42);
   EXPECT_EQ(Params().GetInt(pd::ParamInt(pd::kRankCounter4)), 4);
-  EXPECT_EQ(Params().Get(118, 3), 2);
+  EXPECT_EQ(Params().Get(pkey::kRankCounter2), 2);
   Params().m_TotalPoints = 0;
   Run(42);
-  EXPECT_EQ(Params().Get(118, 3), 2);
+  EXPECT_EQ(Params().Get(pkey::kRankCounter2), 2);
 }
 
 TEST_F(WeeklyFlow, AVisitorHappeningTakesStaminaButLeavesAtLeastTen) {
@@ -414,7 +417,7 @@ TEST_F(WeeklyFlow, TheFarewellEventFadesTheMusicOnlyWhenItIsDue) {
   Run(125);
   EXPECT_TRUE(screen_.scripts.empty());
   const size_t before = host_.SoundCalls().size();
-  Params().Set(2, 0, 1);
+  Params().Set(kFlowTableEndingKey, 1);
   Run(125);
   EXPECT_EQ(screen_.scripts, (std::vector<std::string>{EventScriptPath(53, 0)}));
   ASSERT_GT(host_.SoundCalls().size(), before);
@@ -424,7 +427,7 @@ TEST_F(WeeklyFlow, TheFarewellEventFadesTheMusicOnlyWhenItIsDue) {
 }
 
 TEST_F(WeeklyFlow, AnEndingThatLetsTheGameGoOnStartsTheNextMonth) {
-  Params().Set(2, 0, 1);  // an ending is due
+  Params().Set(kFlowTableEndingKey, 1);  // an ending is due
   SetCalendar(2, 3, 4);
   Run(145);
   EXPECT_EQ(State(), 150);
@@ -445,7 +448,7 @@ TEST_F(WeeklyFlow, TheEndingPathRunsToTheEndScreen) {
   host_.Game().ChangeScene(OuterSceneType::kMainGame, kNoTransition);
   host_.Step();
   ASSERT_EQ(host_.CurrentScene(), ToSceneId(OuterSceneType::kMainGame));
-  Params().Set(2, 0, 1);
+  Params().Set(kFlowTableEndingKey, 1);
   SetCalendar(2, 3, 4);
   Data().SetInt(pd::kFlowState, 145);
   std::vector<int> states;

@@ -13,10 +13,6 @@ namespace {
 
 using hometest::HomeTest;
 
-constexpr int kPersonality = 2172, kValue100_1 = 2173, kMood = 2174;
-constexpr int kReading = 2175, kSport = 2176, kArt = 2177, kMusic = 2178, kHousework = 2179;
-constexpr int kStamina = 2180, kGrowth = 2181, kMoney = 2337, kHappening = 2373;
-
 class RatHomeActionsTest : public HomeTest {
  protected:
   float Float(int n) { return std::bit_cast<float>(Data().GetInt(n)); }
@@ -31,23 +27,23 @@ class RatHomeActionsTest : public HomeTest {
 
 TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInRange) {
   Data().SetInt(pd::kHouseworkChoice, 1);
-  Data().SetInt(kHappening, 7);
-  Data().SetInt(kStamina, 17);
-  Data().SetInt(kPersonality, 1);
-  Data().SetInt(kValue100_1, 99);
-  Data().SetInt(kGrowth, 30);
-  Data().SetInt(2185, 4);
-  SetFloat(kHousework, 10.0f);
+  Data().SetInt(pd::kHappening, 7);
+  Data().SetInt(pd::kStamina, 17);
+  Data().SetInt(pd::kPersonality, 1);
+  Data().SetInt(pd::kSecondTrait, 99);
+  Data().SetInt(pd::kGrowth, 30);
+  Data().SetInt(pd::kHouseworkCounts + 1, 4);
+  SetFloat(pd::kHouseworkBase, 10.0f);
   Params().Set(pkey::kHomeActionsThisMonth, 2);
   RunAction(CRatHomeScene::kHousework);
 
-  EXPECT_EQ(Data().GetInt(kStamina), 0) << "17 - 15 - 2";
-  EXPECT_EQ(Data().GetInt(kGrowth), 31);
-  EXPECT_EQ(Data().GetInt(2185), 5);
+  EXPECT_EQ(Data().GetInt(pd::kStamina), 0) << "17 - 15 - 2";
+  EXPECT_EQ(Data().GetInt(pd::kGrowth), 31);
+  EXPECT_EQ(Data().GetInt(pd::kHouseworkCounts + 1), 5);
   EXPECT_EQ(Data().GetInt(pd::kHouseworkCounts), 0);
-  EXPECT_EQ(Data().GetInt(kPersonality), 0) << "not below 0";
-  EXPECT_EQ(Data().GetInt(kValue100_1), 100) << "not above 100";
-  EXPECT_FLOAT_EQ(Float(kHousework), 12.0f);
+  EXPECT_EQ(Data().GetInt(pd::kPersonality), 0) << "not below 0";
+  EXPECT_EQ(Data().GetInt(pd::kSecondTrait), 100) << "not above 100";
+  EXPECT_FLOAT_EQ(Float(pd::kHouseworkBase), 12.0f);
   EXPECT_EQ(Params().Get(pkey::kHomeActionsThisMonth), 3);
   for (int n = pd::kPendingResult; n < pd::kPendingResult + PendingResult::kFieldCount; ++n)
     EXPECT_EQ(Data().GetInt(n), 0) << "pending " << n;
@@ -55,14 +51,14 @@ TEST_F(RatHomeActionsTest, HouseworkUnderAVisitorChargesTwoMoreAndKeepsTraitsInR
 
 TEST_F(RatHomeActionsTest, ThePendingResultWaitsUntilTheEventHasEnded) {
   Data().SetInt(pd::kHouseworkChoice, 0);
-  Data().SetInt(kStamina, 50);
+  Data().SetInt(pd::kStamina, 50);
   EnterType(CRatHomeScene::kHousework);
   home_.Update();  // step 0 staged the changes
   const PendingResult pending = PendingResult::Read(Data());
   EXPECT_EQ(pending.personality, -2);
   EXPECT_EQ(pending.value100_1, 2);
   EXPECT_FLOAT_EQ(pending.housework, 2.0f);
-  EXPECT_EQ(Data().GetInt(kStamina), 50) << "nothing applied yet";
+  EXPECT_EQ(Data().GetInt(pd::kStamina), 50) << "nothing applied yet";
 }
 
 TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
@@ -79,17 +75,18 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     Data().SetInt(pd::kDestination, c.destination);
-    Data().SetInt(kPersonality, 50);
-    Data().SetInt(kStamina, 100);
-    Data().SetInt(kHappening, 0);
-    for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 100.0f);
+    Data().SetInt(pd::kPersonality, 50);
+    Data().SetInt(pd::kStamina, 100);
+    Data().SetInt(pd::kHappening, 0);
+    for (int n : {pd::kReadingBase, pd::kSportBase, pd::kArtBase, pd::kMusicBase, pd::kHouseworkBase})
+      SetFloat(n, 100.0f);
     const int counter = Data().GetInt(pd::kOutingCounts + c.destination);
     RunAction(CRatHomeScene::kOuting);
-    EXPECT_EQ(Data().GetInt(kPersonality), 50 + c.personality);
-    EXPECT_FLOAT_EQ(Float(kSport), 100.0f + c.sport);
-    EXPECT_FLOAT_EQ(Float(kHousework), 100.0f + c.housework);
-    for (int n : {kReading, kArt, kMusic}) EXPECT_FLOAT_EQ(Float(n), 100.0f + c.studies);
-    EXPECT_EQ(Data().GetInt(kStamina), 100 - c.stamina);
+    EXPECT_EQ(Data().GetInt(pd::kPersonality), 50 + c.personality);
+    EXPECT_FLOAT_EQ(Float(pd::kSportBase), 100.0f + c.sport);
+    EXPECT_FLOAT_EQ(Float(pd::kHouseworkBase), 100.0f + c.housework);
+    for (int n : {pd::kReadingBase, pd::kArtBase, pd::kMusicBase}) EXPECT_FLOAT_EQ(Float(n), 100.0f + c.studies);
+    EXPECT_EQ(Data().GetInt(pd::kStamina), 100 - c.stamina);
     EXPECT_EQ(Data().GetInt(pd::kOutingCounts + c.destination), counter + 1);
   }
 }
@@ -97,39 +94,39 @@ TEST_F(RatHomeActionsTest, OutingsChangeWhatTheirDestinationStandsFor) {
 TEST_F(RatHomeActionsTest, AChoiceOutsideItsRangeTouchesNoOtherCounter) {
   // A damaged save: housework choice 7 would count in the outing counters' neighbourhood.
   Data().SetInt(pd::kHouseworkChoice, 7);
-  Data().SetInt(kStamina, 50);
-  Data().SetInt(2191, 0);
+  Data().SetInt(pd::kStamina, 50);
+  Data().SetInt(pd::kHouseworkCounts + 7, 0);
   RunAction(CRatHomeScene::kHousework);
-  EXPECT_EQ(Data().GetInt(2191), 0);
-  EXPECT_EQ(Data().GetInt(kStamina), 35) << "its changes and costs still apply";
+  EXPECT_EQ(Data().GetInt(pd::kHouseworkCounts + 7), 0);
+  EXPECT_EQ(Data().GetInt(pd::kStamina), 35) << "its changes and costs still apply";
 
   Data().SetInt(pd::kDestination, -3);
-  const int before = Data().GetInt(kStamina);
+  const int before = Data().GetInt(pd::kStamina);
   RunAction(CRatHomeScene::kOuting);
-  EXPECT_EQ(Data().GetInt(kStamina), before) << "an unknown destination costs nothing";
-  EXPECT_EQ(Data().GetInt(2201), 0);
+  EXPECT_EQ(Data().GetInt(pd::kStamina), before) << "an unknown destination costs nothing";
+  EXPECT_EQ(Data().GetInt(pd::kOutingCounts - 3), 0);
 }
 
 TEST_F(RatHomeActionsTest, RoomPlayAndRelaxingApplyTheirChoiceOnly) {
   Data().SetInt(pd::kRoomPlayChoice, 2);
-  Data().SetInt(kStamina, 60);
-  Data().SetInt(kPersonality, 50);
-  for (int n : {kReading, kSport, kArt, kMusic, kHousework}) SetFloat(n, 10.0f);
+  Data().SetInt(pd::kStamina, 60);
+  Data().SetInt(pd::kPersonality, 50);
+  for (int n : {pd::kReadingBase, pd::kSportBase, pd::kArtBase, pd::kMusicBase, pd::kHouseworkBase}) SetFloat(n, 10.0f);
   RunAction(CRatHomeScene::kRoomPlay);
-  EXPECT_FLOAT_EQ(Float(kArt), 11.75f);
-  EXPECT_FLOAT_EQ(Float(kReading), 10.0f);
-  EXPECT_FLOAT_EQ(Float(kSport), 9.5f);
-  EXPECT_EQ(Data().GetInt(kPersonality), 48);
-  EXPECT_EQ(Data().GetInt(2226), 1);
+  EXPECT_FLOAT_EQ(Float(pd::kArtBase), 11.75f);
+  EXPECT_FLOAT_EQ(Float(pd::kReadingBase), 10.0f);
+  EXPECT_FLOAT_EQ(Float(pd::kSportBase), 9.5f);
+  EXPECT_EQ(Data().GetInt(pd::kPersonality), 48);
+  EXPECT_EQ(Data().GetInt(pd::kRoomPlayCounts + 2), 1);
 
   Data().SetInt(pd::kRelaxChoice, 1);
-  Data().SetInt(kMood, 50);
+  Data().SetInt(pd::kMood, 50);
   RunAction(CRatHomeScene::kRelax);
-  EXPECT_EQ(Data().GetInt(kMood), 51);
-  EXPECT_EQ(Data().GetInt(kPersonality), 47);
-  EXPECT_FLOAT_EQ(Float(kHousework), 9.5f);
-  EXPECT_EQ(Data().GetInt(2245), 1);
-  EXPECT_EQ(Data().GetInt(kStamina), 60 - 15 - 10);
+  EXPECT_EQ(Data().GetInt(pd::kMood), 51);
+  EXPECT_EQ(Data().GetInt(pd::kPersonality), 47);
+  EXPECT_FLOAT_EQ(Float(pd::kHouseworkBase), 9.5f);
+  EXPECT_EQ(Data().GetInt(pd::kRelaxCounts + 1), 1);
+  EXPECT_EQ(Data().GetInt(pd::kStamina), 60 - 15 - 10);
 }
 
 TEST_F(RatHomeActionsTest, TheDoctorsFeeFollowsTheIllnessAndTheMoney) {
@@ -142,15 +139,15 @@ TEST_F(RatHomeActionsTest, TheDoctorsFeeFollowsTheIllnessAndTheMoney) {
 }
 
 TEST_F(RatHomeActionsTest, NursingPaysEndsTheIllnessAndEmptiesTheStamina) {
-  Data().SetInt(kHappening, 4);
-  Data().SetInt(kMoney, 40);
-  Data().SetInt(kStamina, 70);
-  Data().SetInt(kGrowth, 5);
+  Data().SetInt(pd::kHappening, 4);
+  Data().SetInt(pd::kMoney, 40);
+  Data().SetInt(pd::kStamina, 70);
+  Data().SetInt(pd::kGrowth, 5);
   RunAction(CRatHomeScene::kNursing);
-  EXPECT_EQ(Data().GetInt(kMoney), 26);
-  EXPECT_EQ(Data().GetInt(kHappening), 0);
-  EXPECT_EQ(Data().GetInt(kStamina), 0);
-  EXPECT_EQ(Data().GetInt(kGrowth), 5) << "nursing adds no growth";
+  EXPECT_EQ(Data().GetInt(pd::kMoney), 26);
+  EXPECT_EQ(Data().GetInt(pd::kHappening), 0);
+  EXPECT_EQ(Data().GetInt(pd::kStamina), 0);
+  EXPECT_EQ(Data().GetInt(pd::kGrowth), 5) << "nursing adds no growth";
   EXPECT_EQ(Params().Get(pkey::kHappenedThisMonth), 1);
   EXPECT_EQ(Params().Get(pkey::kHappeningCuredThisMonth), 1);
 }

@@ -77,7 +77,7 @@ TEST_F(RatHomeSceneTest, AGameSavedInsideAnActionResumesItAtItsStep) {
   ASSERT_GT(step, 0);
   home_.SaveState(&Data());
   EXPECT_EQ(Data().GetInt(pd::kHomeSubScene), CRatHomeScene::kHousework);
-  EXPECT_EQ(Data().GetInt(50), step);
+  EXPECT_EQ(Data().GetInt(pd::kHouseworkStep), step);
 
   CRatHomeScene loaded;
   loaded.SetOwner(&screen_);

@@ -125,8 +125,8 @@ TEST_F(HubActions, TimeOfKindOneIsFreeAndCountedApart) {
   EXPECT_EQ(Scripts(), (std::vector<std::string>{"scr\\c\\t7.txt"}));
   EXPECT_EQ(Params().m_Money, 10);
   EXPECT_EQ(Params().m_Experience[2], 20);
-  EXPECT_EQ(Data().GetInt(2318), 1);
-  EXPECT_EQ(Params().Get(103, 14), 5) << "PD2313 + PD2318";
+  EXPECT_EQ(Data().GetInt(pd::kFriendTimeKindOneCounts + 2), 1);
+  EXPECT_EQ(Params().Get(pkey::kFriendTimeBothKinds.At(2)), 5) << "both kinds' counts";
 }
 
 TEST_F(HubActions, AVisitAddsTheRankToTheRating) {
@@ -202,7 +202,7 @@ TEST_F(HubActions, AMealBuysPointsUpTo300AndMarksTheWeek) {
   EXPECT_EQ(Params().m_ActionPoints, 300);
   EXPECT_EQ(Data().GetInt(pd::kMealCounts + 2), 1);
   EXPECT_EQ(Data().GetInt(pd::kWeeklyFlags), 1 + 256) << "both weekly bytes";
-  EXPECT_EQ(Params().Get(103, 5), 1);
+  EXPECT_EQ(Params().Get(pkey::kMealsTaken), 1);
 }
 
 class CommonMeal : public HubActions {
@@ -256,12 +256,12 @@ TEST_F(HubActions, AGameSavedInsideAnActionResumesItsStep) {
   saved.CopyFrom(Data());
   Bell().SaveState(&saved);
   EXPECT_EQ(saved.GetInt(pd::kHubSubScene), kBellTraining);
-  EXPECT_EQ(saved.GetInt(41), 1);
-  EXPECT_EQ(saved.GetInt(42), variant);
+  EXPECT_EQ(saved.GetInt(pd::kTrainingStep), 1);
+  EXPECT_EQ(saved.GetInt(pd::kTrainingVariant), variant);
 
   std::unique_ptr<CGameScene> loaded = MakeBellScene();
   loaded->SetOwner(&screen_);
-  saved.SetInt(42, kAloneVariant);
+  saved.SetInt(pd::kTrainingVariant, kAloneVariant);
   loaded->LoadState(&saved);
   auto& bell = static_cast<CBellScene&>(*loaded);
   auto* resumed = dynamic_cast<CTrainingAction*>(bell.GetManager().GetCurrentScene());

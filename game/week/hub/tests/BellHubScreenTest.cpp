@@ -42,7 +42,7 @@ std::vector<int> DisabledButtons(const CParamBlock& p) {
 }
 
 TEST(HubMenu, AvailabilityFollowsTheNumbers) {
-  ASSERT_EQ(Open().Get(0, 0), 1);
+  ASSERT_EQ(Open().Get(pkey::kStoryOpened), 1);
   EXPECT_EQ(DisabledButtons(Open()), std::vector<int>{});
   const struct {
     const char* what;

@@ -50,7 +50,7 @@ TEST_F(BellShop, MoneyEqualToThePriceBuysAndOneLessDisables) {
   EXPECT_TRUE(shop_->GetGoodButton(7).IsDisabled()) << "40 is more than the money";
   ClickGood(2);
   EXPECT_EQ(Params().m_Money, 0);
-  EXPECT_EQ(Params().Get(102, 2), 1);
+  EXPECT_EQ(Params().Get(pkey::kFlag.At(2)), 1);
   EXPECT_TRUE(shop_->GetGoodButton(2).IsDisabled());
   EXPECT_EQ(Talk().GetTalkWindow()->GetMessageRecord().text, "「毎度あり！」");
   EXPECT_EQ(Talk().GetTalkWindow()->GetMessageRecord().name, "ハノン");
@@ -61,15 +61,15 @@ TEST_F(BellShop, OneLessThanThePriceDisablesAndABoughtGoodStaysDisabled) {
   EnterShop();
   EXPECT_TRUE(shop_->GetGoodButton(2).IsDisabled());
   Params().m_Money = 500;
-  Params().RaiseFlagParam(8, 1);
+  Params().Set(pkey::kFlag.At(8), 1);
   Frame();
   EXPECT_TRUE(shop_->GetGoodButton(8).IsDisabled()) << "owned";
 }
 
 TEST_F(BellShop, SlotsSeventeenAndNineteenNeverShowAndPagesHoldEight) {
   Params().m_Money = 5000;
-  Params().Set(15, 17, 1);
-  Params().Set(15, 19, 1);
+  Params().Set(pkey::kStoryFlag15.At(17), 1);
+  Params().Set(pkey::kStoryFlag15.At(19), 1);
   EnterShop();
   const std::vector<int> always = {2, 7, 8, 12, 18, 22, 23, 26, 27, 31, 32, 33};
   EXPECT_EQ(Offered(), always);
@@ -119,7 +119,7 @@ TEST_F(FullShop, TheLastPageShowsItsOneGoodAtTheFirstPlace) {
   EXPECT_FALSE(shop_->GetPageButton(0).IsDisabled());
   ClickGood(33);
   EXPECT_EQ(Params().m_Money, 5000 - 160);
-  EXPECT_EQ(Params().Get(102, 34), 1) << "slot 33 sells item 34";
+  EXPECT_EQ(Params().Get(pkey::kFlag.At(34)), 1) << "slot 33 sells item 34";
 }
 
 TEST_F(BellShop, WithConfirmationTheFirstCancelClosesTheDialogAndTheSecondLeaves) {

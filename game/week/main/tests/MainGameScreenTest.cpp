@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -141,15 +142,15 @@ TEST_F(MainGameScreenTest, TheClickCardShowsItsPictureUntilDecideOrCancel) {
 }
 
 TEST_F(MainGameScreenTest, ViewerStartPlaysTheFirstScriptOpensTheStoryParametersAndQuitsAfterTheList) {
-  host_.Params().Set(15, 27, 5);
+  host_.Params().Set(pkey::kStoryFlag15.At(27), 5);
   host_.Game().EnterViewerMode();
   host_.Game().m_ViewerScripts = {sampledata::kFlowScript, sampledata::kForwardLinkScript};
   Screen().Start();
   EXPECT_EQ(PD().innerScene, 2);
   EXPECT_EQ(Screen().GetInnerManager().GetCurrentSceneId(), 2) << "entered at once";
   EXPECT_EQ(Screen().GetTalkScene()->GetState().scriptPath, sampledata::kFlowScript);
-  for (int index : {24, 25, 26, 28, 29}) EXPECT_EQ(host_.Params().Get(15, index), 1) << index;
-  EXPECT_EQ(host_.Params().Get(15, 27), 5);
+  for (int index : {24, 25, 26, 28, 29}) EXPECT_EQ(host_.Params().Get(pkey::kStoryFlag15.At(index)), 1) << index;
+  EXPECT_EQ(host_.Params().Get(pkey::kStoryFlag15.At(27)), 5);
 
   // The first script ends, the flow plays the second, and after that the game quits.
   EXPECT_NE(UpdateUntil([&] { return Screen().GetScriptCounter() == 1; }), -1);
@@ -183,12 +184,12 @@ TEST_F(MainGameScreenTest, ARestoredGameHasExactlyTheSavedPlayDataWhateverItsSce
     CPlayData& saved = *save.GetPlayData();
     saved.SetInt(pd::kInnerScene, type);
     saved.SetInt(pd::kFlowState, 50);
-    saved.SetInt(24, 2);
+    saved.SetInt(pd::kWeeklyEventStep, 2);
     saved.SetInt(pd::kHubSubScene, 3);
     saved.params.Set(pkey::kYear, 2);
     saved.params.Set(pkey::kMonth, 6);
     saved.params.Set(pkey::kWeek, 3);
-    saved.params.Set(15, 25, 0);
+    saved.params.Set(pkey::kStoryFlag15.At(25), 0);
     Screen().RestoreState(&save);
     EXPECT_EQ(Ints(PD()), Ints(saved)) << type;
     EXPECT_EQ(Screen().GetInnerManager().GetCurrentSceneId(), type) << "entered without a transition";

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kGrowth = 2181, kMood = 2174, kKind = 2373, kResolved = 2374;
-
 class FoodTest : public monthtest::MonthTest {
  protected:
   void SetUp() override {
@@ -21,10 +19,10 @@ class FoodTest : public monthtest::MonthTest {
     Home(0, 50, 0, 1000);
   }
   void Home(int growth, int mood, int kind, int money) {
-    Data().SetInt(kGrowth, growth);
-    Data().SetInt(kMood, mood);
-    Data().SetInt(kKind, kind);
-    Data().SetInt(kResolved, 0);
+    Data().SetInt(pd::kGrowth, growth);
+    Data().SetInt(pd::kMood, mood);
+    Data().SetInt(pd::kHappening, kind);
+    Data().SetInt(pd::kHappeningResolved, 0);
     Data().SetInt(pd::kMoney, money);
   }
   std::unique_ptr<CFoodScreen> Started() {
@@ -75,8 +73,8 @@ TEST_F(FoodTest, TheUnitPriceFollowsTheHarvest) {
     int kind, resolved, price;
   } cases[] = {{0, 0, 4}, {1, 0, 2}, {2, 0, 8}, {2, 1, 4}, {5, 0, 4}};
   for (const auto& c : cases) {
-    Data().SetInt(kKind, c.kind);
-    Data().SetInt(kResolved, c.resolved);
+    Data().SetInt(pd::kHappening, c.kind);
+    Data().SetInt(pd::kHappeningResolved, c.resolved);
     EXPECT_EQ(Params().GetModeFactor(), c.price) << c.kind << " " << c.resolved;
   }
 }

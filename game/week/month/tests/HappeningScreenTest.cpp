@@ -288,6 +288,78 @@ TEST_F(HappeningTest, ASavedPendingRunnerPlaysTheHelpAndResolvesTheHappening) {
   EXPECT_EQ(log_.CountFrom("CHappeningEventScene"), 1u);
 }
 
+// The runner's two paths, frame by frame: each step waits for the event the one before started,
+// and the resolution comes after the help event, before the way back.
+TEST_F(HappeningTest, TheEventRunnerPassesItsStepsInOrder) {
+  const struct {
+    const char* name;
+    bool pending;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"week opening", false, {"step 5", "plays w0.txt", "step 6", "step 7", "back", "step 8"}},
+      {"pending help", true, {"step 1", "plays h12.txt", "step 2", "step 3", "resolved", "back", "step 4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen_->changes.clear();
+    screen_->scripts.clear();
+    Data().SetInt(pd::kHappening, H::kThief);
+    Data().SetInt(pd::kHappeningResolved, 0);
+    Data().SetInt(pd::kHappeningEventStep, 0);
+    Data().SetInt(pd::kHappeningEventPending, c.pending);
+    CHappeningEventScene runner;
+    runner.SetOwner(screen_.get());
+    runner.LoadState(&Data());
+    std::vector<std::string> seen;
+    // Until a few frames after the runner stays at its last step.
+    int after = 0;
+    for (int i = 0; i < 200 && after < 3; ++i) {
+      if (runner.GetStep() == 4 || runner.GetStep() == 8) ++after;
+      const size_t scripts = screen_->scripts.size(), changes = screen_->changes.size();
+      const int step = runner.GetStep();
+      const bool resolved = Data().GetInt(pd::kHappeningResolved) != 0;
+      Frames(runner, 1);
+      for (size_t k = scripts; k < screen_->scripts.size(); ++k) seen.push_back("plays " + Played()[k]);
+      if (!resolved && Data().GetInt(pd::kHappeningResolved) != 0) seen.push_back("resolved");
+      if (screen_->changes.size() > changes) seen.push_back("back");
+      if (runner.GetStep() != step) seen.push_back("step " + std::to_string(runner.GetStep()));
+    }
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+// What the runner's resolution gives back or marks for each kind.
+TEST_F(HappeningTest, TheEventRunnerResolvesEachKind) {
+  const struct {
+    int kind;
+    int resolved, money, stamina, coldFlag, epidemicFlag;
+  } cases[] = {
+      {H::kBadHarvest, 1, 84, 40, 0, 0}, {H::kEpidemic, 0, 84, 40, 0, 1}, {H::kCold, 0, 84, 40, 1, 0},
+      {H::kThief, 1, 100, 40, 0, 0},     {H::kPovertyGod, 0, 84, 40, 0, 0}, {H::kStrangeMan, 1, 84, 55, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Data().Reset();
+    Data().SetInt(pd::kHappening, c.kind);
+    Data().SetInt(pd::kHappeningStolenMoney, 16);
+    Data().SetInt(pd::kHappeningStolenStamina, 15);
+    Data().SetInt(pd::kMoney, 84);
+    Data().SetInt(pd::kStamina, 40);
+    Data().SetInt(pd::kHappeningEventStep, 0);
+    Data().SetInt(pd::kHappeningEventPending, 1);
+    CHappeningEventScene runner;
+    runner.SetOwner(screen_.get());
+    runner.LoadState(&Data());
+    ASSERT_TRUE(RunToFlow(runner));
+    EXPECT_EQ(Data().GetInt(pd::kHappeningResolved), c.resolved);
+    EXPECT_EQ(Data().GetInt(pd::kMoney), c.money);
+    EXPECT_EQ(Data().GetInt(pd::kStamina), c.stamina);
+    EXPECT_EQ(Data().GetInt(pd::kFlags + onceflag::kColdResolved), c.coldFlag);
+    EXPECT_EQ(Data().GetInt(pd::kFlags + onceflag::kEpidemicResolved), c.epidemicFlag);
+    EXPECT_EQ(Data().GetInt(pd::kPovertyHelped), 0) << "the help flag is the happening screen's alone";
+  }
+}
+
 // Each path through the happening, step by step, on a fresh game.
 struct HappeningPath {
   const char* name;

@@ -19,6 +19,8 @@ namespace {
 // The sample's letters: 2300 is the fixed first letter (group 0, so a second one follows);
 // its picture and voice come from the sample letter table.
 constexpr char kFirstPicture[] = "obj\\letter\\l000_000.bmp";
+// The key [1-1] the sample's first letter asks for and sets.
+constexpr ParamKey kFirstLetterKey{1, 1};
 
 class LetterTest : public monthtest::MonthTest {
  protected:
@@ -118,7 +120,7 @@ TEST_F(LetterTest, AReadLetterAsksAndButtonOneShowsOnlyItsResult) {
   EXPECT_TRUE(Played().empty()) << "no scene plays";
   EXPECT_EQ(Params().m_Strings, (std::vector<std::string>{kFirstPicture})) << "not added again";
   // The fixed letter's set-flag [1-1]=1 applied as the runner would after its script.
-  EXPECT_EQ(Params().Get(1, 1), 1);
+  EXPECT_EQ(Params().Get(kFirstLetterKey), 1);
   EXPECT_EQ(screen_->GetCurrentEvent(), nullptr);
   EXPECT_EQ(Data().GetInt(pd::kEventCategory), 0);
   EXPECT_EQ(Data().GetInt(pd::kEventNumber), 0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "game/shell/data/PlayDataKeys.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace {
 
+// The int a counting screen saves its progress in: any a scene of the week may use.
+constexpr int kCountingProgressInt = pd::kWeeklyEventStep;
+
 // Counts what is asked of it and names itself in a shared log.
 class CountingScreen : public CGameScene {
  public:
@@ -22,8 +26,8 @@ class CountingScreen : public CGameScene {
   void Start() override { Note("start"); }
   void Update() override { Note("update"); }
   void Draw() override { Note("draw"); }
-  void SaveState(CPlayData* data) override { data->SetInt(24, 100 + m_Id); }
-  void LoadState(CPlayData* data) override { Note("load " + std::to_string(data->GetInt(24))); }
+  void SaveState(CPlayData* data) override { data->SetInt(kCountingProgressInt, 100 + m_Id); }
+  void LoadState(CPlayData* data) override { Note("load " + std::to_string(data->GetInt(kCountingProgressInt))); }
   void Refresh() override { Note("refresh"); }
 
  private:
@@ -79,7 +83,8 @@ TEST_F(InnerScenes, AnAdapterHidesOrLeavesTheMessageWindowAsItsKindSays) {
 }
 
 TEST_F(InnerScenes, AContainerComesBackFromASaveStraightIntoItsSubScene) {
-  constexpr int kTypeInt = 33;
+  // The hub's sub-scene int, as any container's.
+  constexpr int kTypeInt = pd::kHubSubScene;
   CNestedGameScene saved(std::make_unique<CountingFactory>(&log_), kTypeInt);
   saved.SetOwner(&screen_);
   saved.Start();
@@ -89,7 +94,7 @@ TEST_F(InnerScenes, AContainerComesBackFromASaveStraightIntoItsSubScene) {
   CPlayData data;
   saved.SaveState(&data);
   EXPECT_EQ(data.GetInt(kTypeInt), 3);
-  EXPECT_EQ(data.GetInt(24), 103) << "the sub-scene adds its own progress";
+  EXPECT_EQ(data.GetInt(kCountingProgressInt), 103) << "the sub-scene adds its own progress";
 
   log_.clear();
   CNestedGameScene loaded(std::make_unique<CountingFactory>(&log_), kTypeInt);
