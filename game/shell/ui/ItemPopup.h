@@ -10,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/SceneObject.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ImageButton.h"
 
@@ -60,6 +62,9 @@ class CItemPopup : public CSceneObject {
   void SetParamBlock(const CParamBlock* params) { m_Params = params; }
   void SetRules(Rules rules) { m_Rules = rules; }
   bool SetLayout(int id);
+  // Reads the layout's pictures now, so that setting it later reads no file: the popup keeps
+  // every picture it has read, and a layout set again takes them back.
+  void Prepare(int id);
   int GetLayout() const { return m_Layout; }
   void Reset();
   void Open();
@@ -90,6 +95,10 @@ class CItemPopup : public CSceneObject {
   // The matrix that puts a thing at (x, y) while the panel scales about its anchor corner.
   Matrix4 _AnimationMatrix(int x, int y);
   void _FinishAnimation();
+  // A picture of the layout's from the kept ones, else read; and back onto them.
+  bool _TakePicture(CImage& picture, std::string& heldPath, const char* path, bool systemMemory);
+  void _KeepPicture(CImage& picture, std::string& heldPath, bool systemMemory);
+  bool _IsHeld(const char* path) const;
 
   const CParamBlock* m_Params = nullptr;
   Rules m_Rules = nullptr;
@@ -106,6 +115,9 @@ class CItemPopup : public CSceneObject {
   Number m_Numbers[2];
   CImage m_DigitSheet;
   CCellImage m_Digits;
+  // The files of the pictures in use (empty for none), and the ones read and not in use.
+  std::string m_PanelPath, m_ItemSheetPaths[2], m_ExtraSheetPath, m_DigitSheetPath;
+  CPictureShelf m_Kept;
   int32_t m_State = kClosed;
   CLinearInterpolator m_Fade;
   CAccelInterpolator m_ZoomX;

@@ -178,6 +178,7 @@ void CRatHomeScreen::Start() {
     button.Create(&picture, 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4);
     button.SetPosition(kButtons[i].x, kButtons[i].y);
   }
+  m_NextPreparedMode = 1;
   CParamBlock* params = &_Data()->GetParams();
   for (CItemPopup& popup : m_Popups) {
     popup.SetParamBlock(params);
@@ -325,7 +326,17 @@ void CRatHomeScreen::_StepCards() {
 void CRatHomeScreen::Update() {
   if (CTalkScene* talk = _Talk()) talk->cancelLocked = true;
   _StepCards();
+  const int mode = m_Mode;
   _UpdateInput();
+  if (m_Mode == mode) _PrepareNextPopup();
+}
+
+// One layout a frame, in a frame that opened none, ahead of the click that opens it: a popup
+// read on the click stalls that frame.
+void CRatHomeScreen::_PrepareNextPopup() {
+  if (m_NextPreparedMode < 1 || m_NextPreparedMode >= static_cast<int>(std::size(kModePopup))) return;
+  const int mode = m_NextPreparedMode++;
+  m_Popups[static_cast<size_t>(kModePopup[mode])].Prepare(mode + 9);
 }
 
 void CRatHomeScreen::_UpdateInput() {
