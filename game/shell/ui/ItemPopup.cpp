@@ -158,16 +158,33 @@ bool CItemPopup::_IsHeld(const char* path) const {
 }
 
 void CItemPopup::Prepare(int id) {
-  if (id < 0 || id >= kLayoutCount) return;
+  while (PrepareOne(id)) {
+  }
+}
+
+void CItemPopup::PrepareSheets(int id) {
+  while (_PrepareOne(id, true)) {
+  }
+}
+
+bool CItemPopup::PrepareOne(int id) { return _PrepareOne(id, false); }
+
+bool CItemPopup::_PrepareOne(int id, bool sheetsOnly) {
+  if (id < 0 || id >= kLayoutCount) return false;
   const LayoutSpec& layout = kLayouts[id];
-  // The item sheets are only cut from (system memory); the others are drawn.
+  // The item sheets are only cut from (system memory); the others are drawn. A file is tried
+  // once: one that failed to read is read again only when the layout is set.
   auto ahead = [this](const char* path, bool systemMemory) {
-    if (!_IsHeld(path)) m_Kept.LoadAhead(path, systemMemory);
+    if (_IsHeld(path) || m_Kept.Holds(path, systemMemory) || !m_Tried.insert(path).second) return false;
+    m_Kept.LoadAhead(path, systemMemory);
+    return true;
   };
-  ahead(layout.panel, false);
-  for (int i = 0; i < layout.itemCount && i < kItemCount; ++i) ahead(kSheets[layout.items[i].sheet].path, true);
-  if (layout.extra) ahead(kExtraSheetPath, false);
-  if (layout.numberCount > 0) ahead(kDigitSheetPath, false);
+  for (int i = 0; i < layout.itemCount && i < kItemCount; ++i)
+    if (ahead(kSheets[layout.items[i].sheet].path, true)) return true;
+  if (sheetsOnly) return false;
+  if (ahead(layout.panel, false)) return true;
+  if (layout.extra && ahead(kExtraSheetPath, false)) return true;
+  return layout.numberCount > 0 && ahead(kDigitSheetPath, false);
 }
 
 bool CItemPopup::SetLayout(int id) {
@@ -380,6 +397,7 @@ void CItemPopup::Draw() {
 void CItemPopup::Restore() {
   // A kept texture may not have survived the device reset; the ones in use restore themselves.
   m_Kept.Clear();
+  m_Tried.clear();
   if (!m_Panel.IsCreated()) return;
   for (CFlashMultiImageButton& item : m_Items) item.Restore();
   m_Extra.Restore();

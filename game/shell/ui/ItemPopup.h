@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,13 @@ class CItemPopup : public CSceneObject {
   void SetRules(Rules rules) { m_Rules = rules; }
   bool SetLayout(int id);
   // Reads the layout's pictures now, so that setting it later reads no file: the popup keeps
-  // every picture it has read, and a layout set again takes them back.
+  // every picture it has read, and a layout set again takes them back. PrepareOne reads one
+  // picture of it not read yet (one a frame spreads the reading); false when none is left.
   void Prepare(int id);
+  bool PrepareOne(int id);
+  // Only the layout's item sheets, the large pictures: read as the owner starts, in the frame
+  // that makes it, since one of them alone fills a frame.
+  void PrepareSheets(int id);
   int GetLayout() const { return m_Layout; }
   void Reset();
   void Open();
@@ -99,6 +105,7 @@ class CItemPopup : public CSceneObject {
   bool _TakePicture(CImage& picture, std::string& heldPath, const char* path, bool systemMemory);
   void _KeepPicture(CImage& picture, std::string& heldPath, bool systemMemory);
   bool _IsHeld(const char* path) const;
+  bool _PrepareOne(int id, bool sheetsOnly);
 
   const CParamBlock* m_Params = nullptr;
   Rules m_Rules = nullptr;
@@ -118,6 +125,7 @@ class CItemPopup : public CSceneObject {
   // The files of the pictures in use (empty for none), and the ones read and not in use.
   std::string m_PanelPath, m_ItemSheetPaths[2], m_ExtraSheetPath, m_DigitSheetPath;
   CPictureShelf m_Kept;
+  std::set<std::string> m_Tried;  // files read ahead once, kept or not
   int32_t m_State = kClosed;
   CLinearInterpolator m_Fade;
   CAccelInterpolator m_ZoomX;

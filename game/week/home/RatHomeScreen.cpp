@@ -179,6 +179,8 @@ void CRatHomeScreen::Start() {
     button.SetPosition(kButtons[i].x, kButtons[i].y);
   }
   m_NextPreparedMode = 1;
+  for (int mode = 1; mode < static_cast<int>(std::size(kModePopup)); ++mode)
+    m_Popups[static_cast<size_t>(kModePopup[mode])].PrepareSheets(mode + 9);
   CParamBlock* params = &_Data()->GetParams();
   for (CItemPopup& popup : m_Popups) {
     popup.SetParamBlock(params);
@@ -331,12 +333,11 @@ void CRatHomeScreen::Update() {
   if (m_Mode == mode) _PrepareNextPopup();
 }
 
-// One layout a frame, in a frame that opened none, ahead of the click that opens it: a popup
-// read on the click stalls that frame.
+// One picture a frame, in a frame that opened no popup, ahead of the click that opens it: a
+// popup read on the click stalls that frame.
 void CRatHomeScreen::_PrepareNextPopup() {
-  if (m_NextPreparedMode < 1 || m_NextPreparedMode >= static_cast<int>(std::size(kModePopup))) return;
-  const int mode = m_NextPreparedMode++;
-  m_Popups[static_cast<size_t>(kModePopup[mode])].Prepare(mode + 9);
+  for (; m_NextPreparedMode >= 1 && m_NextPreparedMode < static_cast<int>(std::size(kModePopup)); ++m_NextPreparedMode)
+    if (m_Popups[static_cast<size_t>(kModePopup[m_NextPreparedMode])].PrepareOne(m_NextPreparedMode + 9)) return;
 }
 
 void CRatHomeScreen::_UpdateInput() {

@@ -94,7 +94,7 @@ class CRatHomeScreen : public CGameScene {
   std::array<CItemPopup, kPopupCount> m_Popups;
   int32_t m_SlideState = kSlideNone;
   int32_t m_Mode = 0;
-  int32_t m_NextPreparedMode = 0;  // the next mode whose popup layout is read ahead
+  int32_t m_NextPreparedMode = 0;  // the mode whose popup layout is being read ahead
   CAccelInterpolator m_Slide;
   CImage m_OverviewCard;
   CImage m_ActionCard;

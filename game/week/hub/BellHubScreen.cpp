@@ -154,6 +154,8 @@ void CBellHubScreen::Start() {
   m_Panels.LoadPictures(Params(), _Shelf());
   _LoadMenuPictures();
   m_NextPreparedMode = 1;
+  for (const ModeSpec& spec : kModes)
+    if (spec.popup != 0) (spec.popup == 2 ? m_Popup2 : m_Popup1).PrepareSheets(spec.layout);
 
   talk->ClearLayers();
   talk->LoadLayerImage(100, "bg\\bg06mk.bmp");
@@ -189,12 +191,13 @@ void CBellHubScreen::Update() {
   if (m_Mode == mode) _PrepareNextPopup();
 }
 
-// One layout a frame, in a frame that opened none, ahead of the click that opens it: a popup
-// read on the click stalls that frame.
+// One picture a frame, in a frame that opened no popup, ahead of the click that opens it: a
+// popup read on the click stalls that frame.
 void CBellHubScreen::_PrepareNextPopup() {
-  if (m_NextPreparedMode < 1 || m_NextPreparedMode >= static_cast<int>(std::size(kModes))) return;
-  const ModeSpec& spec = kModes[m_NextPreparedMode++];
-  (spec.popup == 2 ? m_Popup2 : m_Popup1).Prepare(spec.layout);
+  for (; m_NextPreparedMode >= 1 && m_NextPreparedMode < static_cast<int>(std::size(kModes)); ++m_NextPreparedMode) {
+    const ModeSpec& spec = kModes[m_NextPreparedMode];
+    if ((spec.popup == 2 ? m_Popup2 : m_Popup1).PrepareOne(spec.layout)) return;
+  }
 }
 
 void CBellHubScreen::SetMode(int mode) {

@@ -74,7 +74,7 @@ class CBellHubScreen : public CBellSubScene {
   CItemPopup m_Popup2;
   int m_MenuState = kMenuHidden;
   int m_Mode = 0;
-  int m_NextPreparedMode = 0;  // the next mode whose popup layout is read ahead
+  int m_NextPreparedMode = 0;  // the mode whose popup layout is being read ahead
   CAccelInterpolator m_MenuSlide;
   CBellHubPanels m_Panels;
 };

@@ -106,6 +106,7 @@ TEST_F(ItemPopupTest, APreparedLayoutIsSetWithoutReadingAFile) {
     WritePictures();
     CItemPopup popup(&params_);
     popup.Prepare(c.layout);
+    EXPECT_FALSE(popup.PrepareOne(c.layout)) << "nothing left to read";
     RemovePictures();
     ExpectWholeWithoutFiles(popup, c.layout, c.items, c.extra);
   }

@@ -140,7 +140,7 @@ TEST_F(RatHomeScreenTest, StartSetsTheStageShowsThePanelAndStartsTheHomeMusicOnc
 
 TEST_F(RatHomeScreenTest, EveryPopupIsReadInTheFramesAfterTheStartNotOnTheClickThatOpensIt) {
   CRatHomeScreen& screen = OpenScreen(50, 0);
-  Frames(30);
+  Frames(60);  // a picture a frame
   // The popups' panels and sheets gone from the folder: what opens now was read before.
   std::vector<std::string> gone = {"m001_000", "m001_001", "m001_002", "m001_003"};
   for (int n = 12; n <= 20; ++n) gone.push_back("m000_0" + std::to_string(n));
