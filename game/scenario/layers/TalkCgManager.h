@@ -109,9 +109,9 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   void DropHeldPictures();
   size_t CountHeldPictures() const { return m_Held.size(); }
 
-  // A picture a script is about to set, read now (as the script opens, in a frame that makes a
-  // scene) instead of in the frame its command runs: an image layer set to the file takes it.
-  // The drop forgets the ones not taken.
+  // A picture a script is about to set, read now (as the script opens) instead of in the frame
+  // its command runs: an image layer set to the file takes it. The drop forgets the ones not
+  // taken.
   void ReadAhead(const std::string& file) { m_Ahead.LoadAhead(file); }
   void DropReadAhead() { m_Ahead.Clear(); }
   bool IsReadAhead(const std::string& file) const { return m_Ahead.Holds(file); }

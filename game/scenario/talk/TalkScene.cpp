@@ -84,8 +84,9 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
   return true;
 }
 
-// The pictures the script sets before its first line or wait: the frame that opens a script is
-// one that makes a scene, and the one that then runs those commands reads no file.
+// The pictures the script sets before its first line or wait, read with the script: the frame
+// that opens an event's script is mostly one that makes a scene and reads files anyway, and the
+// one that then runs those commands reads none.
 void CTalkScene::_ReadOpeningPicturesAhead() {
   constexpr int kLookAhead = 16;
   m_CgManager->DropReadAhead();
