@@ -49,7 +49,10 @@ void CTalkCgManager::Update() {
 
 void CTalkCgManager::Draw() { m_Container->Draw(); }
 
-void CTalkCgManager::Restore() { m_Container->Restore(); }
+void CTalkCgManager::Restore() {
+  m_Ahead.Clear();  // a kept texture may not have survived the device reset
+  m_Container->Restore();
+}
 
 template <class Layer>
 Layer* CTalkCgManager::_Made(bool made, int key) {
@@ -62,6 +65,12 @@ bool CTalkCgManager::_LoadImage(CTalkCgImage* layer, const std::string& file) {
     if (it->file != file) continue;
     layer->TakePicture(file, *it->picture);
     m_Held.erase(it);
+    return true;
+  }
+  if (m_Ahead.Holds(file)) {
+    CImage picture;
+    m_Ahead.TakeOrLoad(picture, file);
+    layer->TakePicture(file, picture);
     return true;
   }
   return layer->Load(file);

@@ -15,6 +15,7 @@
 #include "engine/foundation/SceneObject.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/scenario/layers/TalkCgFactory.h"
 #include "game/scenario/layers/TalkCgLayer.h"
 #include "platform/d3d8/d3d8.h"
@@ -108,6 +109,13 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   void DropHeldPictures();
   size_t CountHeldPictures() const { return m_Held.size(); }
 
+  // A picture a script is about to set, read now (as the script opens) instead of in the frame
+  // its command runs: an image layer set to the file takes it. The drop forgets the ones not
+  // taken.
+  void ReadAhead(const std::string& file) { m_Ahead.LoadAhead(file); }
+  void DropReadAhead() { m_Ahead.Clear(); }
+  bool IsReadAhead(const std::string& file) const { return m_Ahead.Holds(file); }
+
   // Keys whose two ids an int holds; others address no layer.
   static bool IsValidKey(int key) { return key >= -kKeyLimit && key <= kKeyLimit; }
   CSceneNode* GetContainer() const { return m_Container.get(); }
@@ -131,4 +139,5 @@ class CTalkCgManager : public CSceneObject, public CDeletable {
   std::unique_ptr<CSceneNode> m_Container;
   std::unique_ptr<CTalkCgFactory> m_Factory;
   std::vector<HeldPicture> m_Held;
+  CPictureShelf m_Ahead;
 };

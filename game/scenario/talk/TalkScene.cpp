@@ -4,6 +4,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/scenario/layers/TalkCgManager.h"
+#include "game/scenario/script/AdvCommand.h"
+#include "game/scenario/script/AdvCommandId.h"
 #include "game/scenario/script/ScriptToolLink.h"
 #include "game/scenario/window/TalkWindow.h"
 #include "game/shell/GameMain.h"
@@ -78,7 +80,23 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
     m_Control->Reset();
     return false;
   }
+  _ReadOpeningPicturesAhead();
   return true;
+}
+
+// The pictures the script sets before its first line or wait, read with the script: the frame
+// that opens an event's script is mostly one that makes a scene and reads files anyway, and the
+// one that then runs those commands reads none.
+void CTalkScene::_ReadOpeningPicturesAhead() {
+  constexpr int kLookAhead = 16;
+  m_CgManager->DropReadAhead();
+  const CAdvCommand* command = m_Control->GetCurrent();
+  for (int n = 0; command != nullptr && n < kLookAhead; ++n) {
+    const auto type = static_cast<AdvCommandId>(command->type);
+    if (type == AdvCommandId::kLine || type == AdvCommandId::kBalloonLine || type == AdvCommandId::kWait) break;
+    if (type == AdvCommandId::kBackgroundPicture || type == AdvCommandId::kCharacter) m_CgManager->ReadAhead(command->sargs[0]);
+    command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
+  }
 }
 
 std::string CTalkScene::GetScriptFileName() { return m_Control->GetFileName(); }

@@ -302,6 +302,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
 
  private:
   void _BuildParts();
+  void _ReadOpeningPicturesAhead();
   void _DestroyParts();
   void _UpdateWaitIcons();
   // The shared tail of both resets; all three groups when whole.

@@ -1,5 +1,6 @@
 #include "game/shell/ui/ItemPopup.h"
 
+#include <iterator>
 #include <utility>
 
 #include "engine/foundation/Matrix.h"
@@ -128,14 +129,62 @@ CItemPopup::~CItemPopup() { Reset(); }
 
 void CItemPopup::Reset() {
   m_State = kClosed;
-  m_Panel.Release();
+  _KeepPicture(m_Panel, m_PanelPath, false);
   for (CFlashMultiImageButton& item : m_Items) item.Release();
-  for (CImage& sheet : m_ItemSheets) sheet.Release();
+  for (size_t i = 0; i < std::size(m_ItemSheets); ++i) _KeepPicture(m_ItemSheets[i], m_ItemSheetPaths[i], true);
   m_Extra.Release();
-  m_ExtraSheet.Release();
-  m_DigitSheet.Release();
+  _KeepPicture(m_ExtraSheet, m_ExtraSheetPath, false);
   m_Digits.Clear();
+  _KeepPicture(m_DigitSheet, m_DigitSheetPath, false);
   for (Number& number : m_Numbers) number.shown = 0;
+}
+
+bool CItemPopup::_TakePicture(CImage& picture, std::string& heldPath, const char* path, bool systemMemory) {
+  _KeepPicture(picture, heldPath, systemMemory);
+  heldPath = path;
+  return m_Kept.TakeOrLoad(picture, path, systemMemory);
+}
+
+void CItemPopup::_KeepPicture(CImage& picture, std::string& heldPath, bool systemMemory) {
+  if (!heldPath.empty()) m_Kept.Keep(heldPath, picture, systemMemory);
+  picture.Release();
+  heldPath.clear();
+}
+
+bool CItemPopup::_IsHeld(const char* path) const {
+  for (const std::string* held : {&m_PanelPath, &m_ItemSheetPaths[0], &m_ItemSheetPaths[1], &m_ExtraSheetPath, &m_DigitSheetPath})
+    if (*held == path) return true;
+  return false;
+}
+
+void CItemPopup::Prepare(int id) {
+  while (PrepareOne(id)) {
+  }
+}
+
+void CItemPopup::PrepareSheets(int id) {
+  while (_PrepareOne(id, true)) {
+  }
+}
+
+bool CItemPopup::PrepareOne(int id) { return _PrepareOne(id, false); }
+
+bool CItemPopup::_PrepareOne(int id, bool sheetsOnly) {
+  if (id < 0 || id >= kLayoutCount) return false;
+  const LayoutSpec& layout = kLayouts[id];
+  // The item sheets are only cut from (system memory); the others are drawn. A file is tried
+  // once: one that failed to read is read again only when the layout is set.
+  auto ahead = [this](const char* path, bool systemMemory) {
+    if (_IsHeld(path) || m_Kept.Holds(path, systemMemory) || !m_Tried.insert(path).second) return false;
+    m_Kept.LoadAhead(path, systemMemory);
+    return true;
+  };
+  for (int i = 0; i < layout.itemCount && i < kItemCount; ++i)
+    if (ahead(kSheets[layout.items[i].sheet].path, true)) return true;
+  if (sheetsOnly) return false;
+  if (ahead(layout.panel, false)) return true;
+  if (layout.extra && ahead(kExtraSheetPath, false)) return true;
+  return layout.numberCount > 0 && ahead(kDigitSheetPath, false);
 }
 
 bool CItemPopup::SetLayout(int id) {
@@ -144,7 +193,7 @@ bool CItemPopup::SetLayout(int id) {
   if (id < 0 || id >= kLayoutCount) return true;
   const LayoutSpec& layout = kLayouts[id];
 
-  m_Panel.LoadFile(layout.panel, false, false);
+  _TakePicture(m_Panel, m_PanelPath, layout.panel, false);
   m_PanelX = layout.x;
   m_PanelY = layout.y;
   m_Anchor = layout.anchor;
@@ -157,7 +206,7 @@ bool CItemPopup::SetLayout(int id) {
     if (loaded[slot] != spec.sheet) {
       loaded[slot] = spec.sheet;
       // Item sheets are only cut from, never drawn.
-      m_ItemSheets[slot].LoadFile(kSheets[spec.sheet].path, false, true);
+      _TakePicture(m_ItemSheets[slot], m_ItemSheetPaths[slot], kSheets[spec.sheet].path, true);
     }
     ButtonSource source;
     source.image = &m_ItemSheets[slot];
@@ -174,7 +223,7 @@ bool CItemPopup::SetLayout(int id) {
   }
 
   if (layout.extra) {
-    m_ExtraSheet.LoadFile(kExtraSheetPath, false, false);
+    _TakePicture(m_ExtraSheet, m_ExtraSheetPath, kExtraSheetPath, false);
     m_Extra.Create(&m_ExtraSheet, 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4);
     m_Extra.SetCanTurnOn(true);
     m_Extra.SetCanTurnOff(false);
@@ -184,7 +233,7 @@ bool CItemPopup::SetLayout(int id) {
   }
 
   if (layout.numberCount > 0) {
-    m_DigitSheet.LoadFile(kDigitSheetPath, false, false);
+    _TakePicture(m_DigitSheet, m_DigitSheetPath, kDigitSheetPath, false);
     m_Digits.Init(&m_DigitSheet, kDigitColumns, 1);
   }
   for (int n = 0; n < layout.numberCount && n < 2; ++n) {
@@ -346,6 +395,9 @@ void CItemPopup::Draw() {
 }
 
 void CItemPopup::Restore() {
+  // A kept texture may not have survived the device reset; the ones in use restore themselves.
+  m_Kept.Clear();
+  m_Tried.clear();
   if (!m_Panel.IsCreated()) return;
   for (CFlashMultiImageButton& item : m_Items) item.Restore();
   m_Extra.Restore();

@@ -10,11 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/foundation/SceneObject.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ImageButton.h"
 
@@ -60,6 +63,14 @@ class CItemPopup : public CSceneObject {
   void SetParamBlock(const CParamBlock* params) { m_Params = params; }
   void SetRules(Rules rules) { m_Rules = rules; }
   bool SetLayout(int id);
+  // Reads the layout's pictures now, so that setting it later reads no file: the popup keeps
+  // every picture it has read, and a layout set again takes them back. PrepareOne reads one
+  // picture of it not read yet (one a frame spreads the reading); false when none is left.
+  void Prepare(int id);
+  bool PrepareOne(int id);
+  // Only the layout's item sheets, the large pictures: read as the owner starts, in the frame
+  // that makes it, since one of them alone fills a frame.
+  void PrepareSheets(int id);
   int GetLayout() const { return m_Layout; }
   void Reset();
   void Open();
@@ -90,6 +101,11 @@ class CItemPopup : public CSceneObject {
   // The matrix that puts a thing at (x, y) while the panel scales about its anchor corner.
   Matrix4 _AnimationMatrix(int x, int y);
   void _FinishAnimation();
+  // A picture of the layout's from the kept ones, else read; and back onto them.
+  bool _TakePicture(CImage& picture, std::string& heldPath, const char* path, bool systemMemory);
+  void _KeepPicture(CImage& picture, std::string& heldPath, bool systemMemory);
+  bool _IsHeld(const char* path) const;
+  bool _PrepareOne(int id, bool sheetsOnly);
 
   const CParamBlock* m_Params = nullptr;
   Rules m_Rules = nullptr;
@@ -106,6 +122,10 @@ class CItemPopup : public CSceneObject {
   Number m_Numbers[2];
   CImage m_DigitSheet;
   CCellImage m_Digits;
+  // The files of the pictures in use (empty for none), and the ones read and not in use.
+  std::string m_PanelPath, m_ItemSheetPaths[2], m_ExtraSheetPath, m_DigitSheetPath;
+  CPictureShelf m_Kept;
+  std::set<std::string> m_Tried;  // files read ahead once, kept or not
   int32_t m_State = kClosed;
   CLinearInterpolator m_Fade;
   CAccelInterpolator m_ZoomX;

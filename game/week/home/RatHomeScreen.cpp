@@ -178,6 +178,9 @@ void CRatHomeScreen::Start() {
     button.Create(&picture, 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4);
     button.SetPosition(kButtons[i].x, kButtons[i].y);
   }
+  m_NextPreparedMode = 1;
+  for (int mode = 1; mode < static_cast<int>(std::size(kModePopup)); ++mode)
+    m_Popups[static_cast<size_t>(kModePopup[mode])].PrepareSheets(mode + 9);
   CParamBlock* params = &_Data()->GetParams();
   for (CItemPopup& popup : m_Popups) {
     popup.SetParamBlock(params);
@@ -325,7 +328,16 @@ void CRatHomeScreen::_StepCards() {
 void CRatHomeScreen::Update() {
   if (CTalkScene* talk = _Talk()) talk->cancelLocked = true;
   _StepCards();
+  const int mode = m_Mode;
   _UpdateInput();
+  if (m_Mode == mode) _PrepareNextPopup();
+}
+
+// One picture a frame, in a frame that opened no popup, ahead of the click that opens it: a
+// popup read on the click stalls that frame.
+void CRatHomeScreen::_PrepareNextPopup() {
+  for (; m_NextPreparedMode >= 1 && m_NextPreparedMode < static_cast<int>(std::size(kModePopup)); ++m_NextPreparedMode)
+    if (m_Popups[static_cast<size_t>(kModePopup[m_NextPreparedMode])].PrepareOne(m_NextPreparedMode + 9)) return;
 }
 
 void CRatHomeScreen::_UpdateInput() {

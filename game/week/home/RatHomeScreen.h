@@ -77,6 +77,7 @@ class CRatHomeScreen : public CGameScene {
   CPlayData* _Data() const;
   void _LoadCards();
   void _UpdateInput();
+  void _PrepareNextPopup();
   void _StepCards();
   void _GoTo(int type);
   void _ShowLine(const std::string& text);
@@ -93,6 +94,7 @@ class CRatHomeScreen : public CGameScene {
   std::array<CItemPopup, kPopupCount> m_Popups;
   int32_t m_SlideState = kSlideNone;
   int32_t m_Mode = 0;
+  int32_t m_NextPreparedMode = 0;  // the mode whose popup layout is being read ahead
   CAccelInterpolator m_Slide;
   CImage m_OverviewCard;
   CImage m_ActionCard;

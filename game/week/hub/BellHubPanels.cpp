@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/graphics/PictureShelf.h"
 #include "game/shell/data/ParamBlock.h"
-#include "game/week/hub/BellPictureShelf.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ void CBellHubPanels::CopyEmblemCell(CImage& sheet, int cell, CImage* target) {
   cells.DrawCellInto(target, cell, 0, 0, 0);
 }
 
-void CBellHubPanels::LoadPictures(const CParamBlock& params, CBellPictureShelf* shelf) {
+void CBellHubPanels::LoadPictures(const CParamBlock& params, CPictureShelf* shelf) {
   TakeOrLoadPicture(shelf, m_PanelSheet, kPanelFile);
   m_Panels.Init(&m_PanelSheet, kPanelCount, 1);
   // The emblem and the happening are cells of one sheet, cut for the numbers now.
@@ -185,7 +185,7 @@ void CBellHubPanels::LoadPictures(const CParamBlock& params, CBellPictureShelf* 
 
 void CBellHubPanels::Release() { Shelve(nullptr); }
 
-void CBellHubPanels::Shelve(CBellPictureShelf* shelf) {
+void CBellHubPanels::Shelve(CPictureShelf* shelf) {
   m_Panels.Clear();
   ShelvePicture(shelf, kPanelFile, m_PanelSheet);
   m_Emblem.Release();

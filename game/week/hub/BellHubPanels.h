@@ -12,7 +12,7 @@
 #include "engine/graphics/Image.h"
 #include "game/shell/ui/CellImage.h"
 
-class CBellPictureShelf;
+class CPictureShelf;
 class CParamBlock;
 
 class CBellHubPanels {
@@ -40,11 +40,11 @@ class CBellHubPanels {
 
   // The panel pictures, the rank emblem and the month's happening icon of the numbers now.
   // The pictures, taken from the shelf where it keeps them (null reads every file).
-  void LoadPictures(const CParamBlock& params, CBellPictureShelf* shelf = nullptr);
+  void LoadPictures(const CParamBlock& params, CPictureShelf* shelf = nullptr);
   bool IsLoaded() const { return m_Panels.HasImage(); }
   void Release();
   // Puts the pictures read from files on the shelf for the next hub screen, releasing the rest.
-  void Shelve(CBellPictureShelf* shelf);
+  void Shelve(CPictureShelf* shelf);
 
   void Show(int i);
   void Hide(int i);

@@ -1,13 +1,15 @@
 #include "game/week/hub/BellHubScreen.h"
 
+#include <iterator>
+
 #include "engine/foundation/Matrix.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/OuterSceneTable.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/BellHelpLines.h"
-#include "game/week/hub/BellPictureShelf.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ CBellHubScreen::~CBellHubScreen() {
 }
 
 void CBellHubScreen::ShelvePictures() {
-  CBellPictureShelf* shelf = _Shelf();
+  CPictureShelf* shelf = _Shelf();
   ShelvePicture(shelf, kBackdrop, m_Backdrop);
   for (CImageButton& button : m_Buttons) button.Release();
   for (int i = 0; i < kButtonCount; ++i)
@@ -112,10 +114,10 @@ void CBellHubScreen::ShelvePictures() {
   m_Panels.Shelve(shelf);
 }
 
-CBellPictureShelf* CBellHubScreen::_Shelf() const { return m_Bell != nullptr ? &m_Bell->GetPictureShelf() : nullptr; }
+CPictureShelf* CBellHubScreen::_Shelf() const { return m_Bell != nullptr ? &m_Bell->GetPictureShelf() : nullptr; }
 
 void CBellHubScreen::_LoadMenuPictures() {
-  CBellPictureShelf* shelf = _Shelf();
+  CPictureShelf* shelf = _Shelf();
   TakeOrLoadPicture(shelf, m_Backdrop, kBackdrop);
   for (int i = 0; i < kButtonCount; ++i) {
     const size_t k = static_cast<size_t>(i);
@@ -151,6 +153,9 @@ void CBellHubScreen::Start() {
   }
   m_Panels.LoadPictures(Params(), _Shelf());
   _LoadMenuPictures();
+  m_NextPreparedMode = 1;
+  for (const ModeSpec& spec : kModes)
+    if (spec.popup != 0) (spec.popup == 2 ? m_Popup2 : m_Popup1).PrepareSheets(spec.layout);
 
   talk->ClearLayers();
   talk->LoadLayerImage(100, "bg\\bg06mk.bmp");
@@ -181,7 +186,18 @@ void CBellHubScreen::Start() {
 void CBellHubScreen::Update() {
   Talk()->cancelLocked = true;
   m_Panels.Step();
+  const int mode = m_Mode;
   _UpdateInput();
+  if (m_Mode == mode) _PrepareNextPopup();
+}
+
+// One picture a frame, in a frame that opened no popup, ahead of the click that opens it: a
+// popup read on the click stalls that frame.
+void CBellHubScreen::_PrepareNextPopup() {
+  for (; m_NextPreparedMode >= 1 && m_NextPreparedMode < static_cast<int>(std::size(kModes)); ++m_NextPreparedMode) {
+    const ModeSpec& spec = kModes[m_NextPreparedMode];
+    if ((spec.popup == 2 ? m_Popup2 : m_Popup1).PrepareOne(spec.layout)) return;
+  }
 }
 
 void CBellHubScreen::SetMode(int mode) {

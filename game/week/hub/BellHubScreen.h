@@ -52,10 +52,11 @@ class CBellHubScreen : public CBellSubScene {
 
  private:
   // The container's shelf of pictures; null without a container.
-  CBellPictureShelf* _Shelf() const;
+  CPictureShelf* _Shelf() const;
   void _LoadMenuPictures();
   void _ApplyAvailability();
   void _UpdateInput();
+  void _PrepareNextPopup();
   // Opens the popup of a mode from a button's click (the button stays on).
   void _OpenPopup(int mode);
   // To a hub sub-scene through a fade.
@@ -73,6 +74,7 @@ class CBellHubScreen : public CBellSubScene {
   CItemPopup m_Popup2;
   int m_MenuState = kMenuHidden;
   int m_Mode = 0;
+  int m_NextPreparedMode = 0;  // the mode whose popup layout is being read ahead
   CAccelInterpolator m_MenuSlide;
   CBellHubPanels m_Panels;
 };

@@ -1,6 +1,7 @@
 #include "game/week/hub/BellScene.h"
 
 #include "engine/graphics/ScreenRenderer.h"
+#include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/data/SaveData.h"
@@ -69,8 +70,15 @@ void CBellScene::Restore() {
 }
 
 void CBellScene::LoadState(CPlayData* data) {
-  if (auto* hub = dynamic_cast<CBellHubScreenAdapter*>(GetCurrentSubScene())) hub->GetScreen().ShelvePictures();
+  auto* hub = dynamic_cast<CBellHubScreenAdapter*>(GetCurrentSubScene());
+  CTalkScene* talk = hub != nullptr && GetOwner() != nullptr ? GetOwner()->GetTalkScene() : nullptr;
+  CTalkCgManager* stage = talk != nullptr ? talk->GetCgManager() : nullptr;
+  if (hub != nullptr) hub->GetScreen().ShelvePictures();
+  // The stage's pictures too: the screen the load makes sets the backdrop the first one set, and
+  // the stage is rebuilt from the save after the load anyway.
+  if (stage != nullptr) stage->HoldPictures();
   CNestedGameScene::LoadState(data);
+  if (stage != nullptr) stage->DropHeldPictures();
 }
 
 CSceneObject* CBellSceneFactory::Create(int type) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "game/week/hub/BellPictureShelf.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/week/scene/NestedGameScene.h"
 
 class CBellScene;
@@ -63,10 +63,10 @@ class CBellScene : public CNestedGameScene {
   void LoadState(CPlayData* data) override;
 
   // What a hub screen that went read, for the next one.
-  CBellPictureShelf& GetPictureShelf() { return m_Shelf; }
+  CPictureShelf& GetPictureShelf() { return m_Shelf; }
 
  private:
-  CBellPictureShelf m_Shelf;
+  CPictureShelf m_Shelf;
 };
 
 // The hub's sub-scenes by type: a table of makers; any other type makes none.

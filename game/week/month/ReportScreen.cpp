@@ -46,6 +46,11 @@ constexpr POINT kCardNewPoints[2] = {{320, 173}, {344, 168}};
 // Thousands, hundreds, tens, ones of the points to the next rank.
 constexpr POINT kCardNext[4] = {{272, 216}, {300, 211}, {328, 216}, {356, 211}};
 
+// The page's pictures; the year's digit sheet is only cut from.
+constexpr const char* kReportPagePictures[] = {"obj\\r000_000.bmp", "obj\\r000_002.bmp", "obj\\r000_003.bmp",
+                                               "obj\\r000_004.bmp", "obj\\p001_000.bmp"};
+constexpr const char kReportYearSheet[] = "obj\\r000_001.bmp";
+
 int CappedTotal(int64_t total) { return static_cast<int>(std::min<int64_t>(total, CReportScreen::kTotalCap)); }
 
 }  // namespace
@@ -76,18 +81,23 @@ CReportScreen::Figures CReportScreen::ComputeFigures(const CPlayData& data) {
   return f;
 }
 
+void CReportScreen::_ReadPageAhead() {
+  for (const char* path : kReportPagePictures) m_PageAhead.LoadAhead(path);
+  m_PageAhead.LoadAhead(kReportYearSheet, true);
+}
+
 void CReportScreen::PreparePage() {
-  m_Page.LoadFile("obj\\r000_000.bmp", false, false);
-  m_RowLabels.LoadFile("obj\\r000_002.bmp", false, false);
+  TakeOrLoadPicture(&m_PageAhead, m_Page, kReportPagePictures[0]);
+  TakeOrLoadPicture(&m_PageAhead, m_RowLabels, kReportPagePictures[1]);
   m_RowLabelCells.Init(&m_RowLabels, 6, 1);
-  m_RankLabels.LoadFile("obj\\r000_003.bmp", false, false);
+  TakeOrLoadPicture(&m_PageAhead, m_RankLabels, kReportPagePictures[2]);
   m_RankLabelCells.Init(&m_RankLabels, 2, 1);
 
   const CPlayData& data = *_Data();
   const int month = data.GetInt(pd::kMonth);
   const int year = data.GetInt(pd::kYear) - (month >= 1 && month <= 3 ? 1 : 0);
   CImage sheet;
-  sheet.LoadFile("obj\\r000_001.bmp", false, true);
+  m_PageAhead.TakeOrLoad(sheet, kReportYearSheet, true);
   CCellImage cells;
   cells.Init(&sheet, 10, 1);
   auto [width, height] = cells.GetCellSize();
@@ -99,9 +109,9 @@ void CReportScreen::PreparePage() {
   }
   sheet.Release();
 
-  m_Badges.LoadFile("obj\\r000_004.bmp", false, false);
+  TakeOrLoadPicture(&m_PageAhead, m_Badges, kReportPagePictures[3]);
   m_BadgeCells.Init(&m_Badges, 6, 1);
-  m_Digits.LoadFile("obj\\p001_000.bmp", false, false);
+  TakeOrLoadPicture(&m_PageAhead, m_Digits, kReportPagePictures[4]);
   m_DigitCells.Init(&m_Digits, 14, 1);
 
   const Figures f = ComputeFigures(data);
@@ -154,7 +164,10 @@ void CReportScreen::Start() {
   StartMonthMusic(*talk);
   m_PageArrow.LoadFile("obj\\r000_005.bmp", false, false);
   const CPlayData& data = *_Data();
-  if (data.GetInt(pd::kYear) == 1 && data.GetInt(pd::kMonth) == 4 && data.GetInt(pd::kWeek) == 1) m_Phase = 100;
+  if (data.GetInt(pd::kYear) == 1 && data.GetInt(pd::kMonth) == 4 && data.GetInt(pd::kWeek) == 1)
+    m_Phase = 100;
+  else
+    _ReadPageAhead();  // in the screen's first frame, not the one the page slides in on
 }
 
 bool CReportScreen::_Confirmed() const {
@@ -449,6 +462,7 @@ void CReportScreen::_DrawCard(int alpha) {
 }
 
 void CReportScreen::Restore() {
+  m_PageAhead.Clear();  // a kept texture may not have survived the device reset
   if (m_Page.IsCreated()) PreparePage();
   if (m_CardBase.IsCreated()) PrepareRankCard();
   for (CRollingCounter& counter : m_Counters) counter.Restore();

@@ -11,6 +11,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/shell/StepTable.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/week/month/RollingCounter.h"
@@ -59,6 +60,7 @@ class CReportScreen : public CGameScene {
 
  private:
   CTalkScene* _Talk() const;
+  void _ReadPageAhead();
   CPlayData* _Data() const;
   bool _Confirmed() const;
   bool _WaitEvent() const;
@@ -100,6 +102,7 @@ class CReportScreen : public CGameScene {
   int32_t m_Phase = 0;
   int32_t m_SubCounter = 0;
   CImage m_Page;
+  CPictureShelf m_PageAhead;  // the page's pictures, read as the screen starts
   CImage m_RowLabels;
   CCellImage m_RowLabelCells;
   CImage m_RankLabels;

@@ -2,7 +2,9 @@
 // the stage records, what effects and transitions do, and commands naming what does not exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,43 @@ TEST_F(PictureCommandTest, ANumberNamingNothingSkipsTheCommandWithOneLine) {
     EXPECT_EQ(Record(900)->shown, 1) << c.type;
     EXPECT_EQ(scene_->GetState().quakeActive, 0) << c.type;
   }
+}
+
+TEST_F(PictureCommandTest, TheOpeningPicturesAreReadAsTheScriptOpensNotWhenTheirCommandsRun) {
+  const std::string background = sampledata::kSampleBackgrounds[1];
+  const std::string first = sampledata::kSampleCharacters[0], later = sampledata::kSampleCharacters[2];
+  sampledata::ScriptBuilder script;
+  script.Add(11, {}, {background});
+  script.Add(13, {0}, {first});
+  script.Add(2, {30});
+  script.Add(13, {1}, {later});
+  PutScript("scr\\test\\opening.txt", script);
+  ASSERT_TRUE(scene_->OpenScript("scr\\test\\opening.txt"));
+  CTalkCgManager* cg = scene_->GetCgManager();
+  EXPECT_TRUE(cg->IsReadAhead(background));
+  EXPECT_TRUE(cg->IsReadAhead(first));
+  EXPECT_FALSE(cg->IsReadAhead(later)) << "only the pictures before the first wait";
+
+  // The files gone, the commands still set their pictures.
+  for (const std::string& file : {background, first}) {
+    std::string path = file;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    ASSERT_EQ(std::remove(dir_.File(path).c_str()), 0) << path;
+    CImage probe;
+    ASSERT_FALSE(probe.LoadFile(file, false, false)) << file << " is not read from elsewhere";
+  }
+  Frame();
+  for (int key : {100, 200}) {
+    auto* layer = dynamic_cast<CTalkCgImage*>(cg->GetLayer(key));
+    ASSERT_NE(layer, nullptr) << key;
+    EXPECT_TRUE(layer->IsLoaded()) << key;
+  }
+  EXPECT_FALSE(cg->IsReadAhead(background)) << "taken by its layer";
+
+  // The next script opened forgets what the last one read and did not use.
+  cg->ReadAhead(later);
+  ASSERT_TRUE(scene_->OpenScript("scr\\test\\opening.txt"));
+  EXPECT_FALSE(cg->IsReadAhead(later));
 }
 
 TEST_F(PictureCommandTest, AMissingPictureIsPassedOverWithOneLineAndTheScriptGoesOn) {

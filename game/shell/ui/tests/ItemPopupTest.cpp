@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ class ItemPopupTest : public uitest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    WritePictures();
+    params_.m_Money = 1000;
+    params_.m_Stamina = 100;
+    params_.m_Year = 2;
+  }
+
+  void WritePictures() {
     for (int i = 16; i <= 25; ++i)
       Picture("h001_0" + std::to_string(i) + ".bmp", 200, 100, [](int, int) { return 0x808080u; });
     for (int i = 12; i <= 20; ++i)
@@ -35,9 +43,6 @@ class ItemPopupTest : public uitest::ScreenTest {
     for (const char* name : {"m001_001.bmp", "m001_002.bmp", "m001_003.bmp"}) Picture(name, 80, 5 * 36, rows(36));
     Picture("h002_001.bmp", 60, 5 * 30, rows(30));
     Picture("c000_038.bmp", 110, 16, [](int x, int) { return static_cast<uint32_t>((x / 10 + 1) * 20) << 8; });
-    params_.m_Money = 1000;
-    params_.m_Stamina = 100;
-    params_.m_Year = 2;
   }
 
   // Layout set and opened at once.
@@ -71,8 +76,76 @@ class ItemPopupTest : public uitest::ScreenTest {
     return ruling;
   }
 
+  // Every picture file gone: what the popup shows after this it read before.
+  void RemovePictures() {
+    std::filesystem::remove_all(dir_.File("obj"));
+    std::filesystem::create_directory(dir_.File("obj"));
+  }
+
+  // The layout set and opened reads no file: its panel, items, extra button and digits are all
+  // there and draw from the pictures read before.
+  void ExpectWholeWithoutFiles(CItemPopup& popup, int layout, int itemCount, bool extra) {
+    OpenAt(popup, layout);
+    EXPECT_TRUE(popup.GetPanel().IsCreated());
+    EXPECT_EQ(popup.GetPanel().GetSize(), (std::pair{200, 100}));
+    EXPECT_EQ(Present(popup, itemCount), std::vector<bool>(static_cast<size_t>(itemCount), true));
+    EXPECT_EQ(popup.GetButton(CItemPopup::kExtraButton)->IsCreated(), extra);
+  }
+
   CParamBlock params_;
 };
+
+TEST_F(ItemPopupTest, APreparedLayoutIsSetWithoutReadingAFile) {
+  // Layout 0: sheet A and digits; 6: sheet A and the extra button; 10: sheets B and C.
+  const struct {
+    int layout, items;
+    bool extra;
+  } cases[] = {{0, 2, false}, {6, 3, true}, {10, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    WritePictures();
+    CItemPopup popup(&params_);
+    popup.Prepare(c.layout);
+    EXPECT_FALSE(popup.PrepareOne(c.layout)) << "nothing left to read";
+    RemovePictures();
+    ExpectWholeWithoutFiles(popup, c.layout, c.items, c.extra);
+  }
+  // The pictures drawn are the ones read ahead: layout 10's first item, normal, in red.
+  CItemPopup popup(&params_);
+  Picture("m000_012.bmp", 200, 100, [](int, int) { return 0x808080u; });
+  Picture("m001_000.bmp", 29 * 40, 5 * 60, [](int, int y) { return y < 60 ? 0xFF0000u : 0x0000FFu; });
+  Picture("m001_001.bmp", 80, 5 * 36, [](int, int) { return 0xFF0000u; });
+  Picture("h002_001.bmp", 60, 5 * 30, [](int, int) { return 0xFF0000u; });
+  popup.Prepare(10);
+  RemovePictures();
+  OpenAt(popup, 10);
+  Frame([&] { popup.Draw(); });
+  EXPECT_EQ(BackPixel(460, 234), 0xFF0000u);
+}
+
+TEST_F(ItemPopupTest, ALayoutSetAgainTakesBackThePicturesItReadBefore) {
+  CItemPopup popup(&params_);
+  OpenAt(popup, 6);
+  OpenAt(popup, 10);
+  RemovePictures();
+  // Both layouts' pictures were kept as the other was set.
+  ExpectWholeWithoutFiles(popup, 6, 3, true);
+  ExpectWholeWithoutFiles(popup, 10, 3, true);
+  popup.Reset();
+  ExpectWholeWithoutFiles(popup, 6, 3, true);
+}
+
+TEST_F(ItemPopupTest, ADeviceResetDropsThePicturesKeptAhead) {
+  CItemPopup popup(&params_);
+  OpenAt(popup, 6);
+  popup.Prepare(0);
+  popup.Restore();
+  RemovePictures();
+  // The layout in use stays whole; the one read ahead is read again, and its files are gone.
+  EXPECT_TRUE(popup.GetPanel().IsCreated());
+  ASSERT_TRUE(popup.SetLayout(0));
+  EXPECT_FALSE(popup.GetPanel().IsCreated());
+}
 
 TEST_F(ItemPopupTest, TheOwnersRulesRemoveAndGreyOutItemsAsALayoutIsSet) {
   const CItemPopup::Rules rules = [](int layout, const CParamBlock& p) {

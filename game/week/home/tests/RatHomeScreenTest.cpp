@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,31 @@ TEST_F(RatHomeScreenTest, StartSetsTheStageShowsThePanelAndStartsTheHomeMusicOnc
   home_.Update();
   for (size_t i = plays; i < host_.SoundCalls().size(); ++i)
     EXPECT_EQ(host_.SoundCalls()[i].find("Play"), std::string::npos) << host_.SoundCalls()[i];
+}
+
+TEST_F(RatHomeScreenTest, EveryPopupIsReadInTheFramesAfterTheStartNotOnTheClickThatOpensIt) {
+  CRatHomeScreen& screen = OpenScreen(50, 0);
+  Frames(60);  // a picture a frame
+  // The popups' panels and sheets gone from the folder: what opens now was read before.
+  std::vector<std::string> gone = {"m001_000", "m001_001", "m001_002", "m001_003"};
+  for (int n = 12; n <= 20; ++n) gone.push_back("m000_0" + std::to_string(n));
+  for (const std::string& name : gone) ASSERT_TRUE(std::filesystem::remove(dir_.File("obj/" + name + ".bmp"))) << name;
+  // Whatever the rules would remove, shown: every layout has items.
+  for (ParamKey key : {pkey::kCompanionMet[0], pkey::kCompanionMet[1], pkey::kCompanionMet[2], pkey::kFlag.At(4),
+                       pkey::kFlag.At(5), pkey::kFlag.At(6), pkey::kLaterHomeActions})
+    Params().Set(key, 1);
+  for (int mode = 1; mode <= 12; ++mode) {
+    SCOPED_TRACE(mode);
+    screen.SetMode(mode);
+    int shown = 0;
+    for (int p = 0; p < CRatHomeScreen::kPopupCount; ++p) {
+      CItemPopup& popup = screen.GetPopup(p);
+      bool items = false;
+      for (int item = 0; item < CItemPopup::kItemCount; ++item) items = items || popup.GetButton(item)->IsCreated();
+      if (popup.GetLayout() == mode + 9 && popup.GetPanel().IsCreated() && items) ++shown;
+    }
+    EXPECT_EQ(shown, 1);
+  }
 }
 
 TEST_F(RatHomeScreenTest, PointingShowsADescriptionAndItsCardAndPointingAwayBringsBackTheOverview) {

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/scenario/layers/TalkCgImage.h"
+#include "game/scenario/layers/TalkCgManager.h"
+#include "game/scenario/talk/TalkScene.h"
 #include "game/week/hub/BellActions.h"
 #include "game/week/hub/BellHubScreen.h"
 #include "game/week/hub/BellShopScreen.h"
@@ -162,6 +165,28 @@ TEST_F(BellScene, TheHubScreenALoadMakesTakesThePicturesItsStartRead) {
     ASSERT_NE(hub(), nullptr);
     EXPECT_EQ(HasItsPictures(*hub()), c.picturesKept);
   }
+}
+
+// The same for the stage: the hub screen the load makes sets the backdrop the first one set, and
+// takes its picture instead of reading the file again.
+TEST_F(BellScene, TheHubScreenALoadMakesTakesTheBackdropItsStartRead) {
+  hubtest::HubFolder folder;
+  CPlayData saved;
+  saved.SetInt(pd::kHubSubScene, kBellHub);
+  std::unique_ptr<CGameScene> loaded = MakeBellScene();
+  loaded->SetOwner(&screen_);
+  loaded->Start();
+  loaded->Update();
+  CTalkCgManager* stage = screen_.GetTalkScene()->GetCgManager();
+  auto backdrop = [stage] { return dynamic_cast<CTalkCgImage*>(stage->GetLayer(100)); };
+  ASSERT_NE(backdrop(), nullptr);
+  ASSERT_TRUE(backdrop()->IsLoaded());
+  ASSERT_TRUE(std::filesystem::remove(folder.Path() + "/bg/bg06mk.bmp"));
+  loaded->LoadState(&saved);
+  ASSERT_NE(backdrop(), nullptr);
+  EXPECT_TRUE(backdrop()->IsLoaded());
+  EXPECT_EQ(backdrop()->GetFileName(), "bg\\bg06mk.bmp");
+  EXPECT_EQ(stage->CountHeldPictures(), 0u) << "what the new screen did not take is let go";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -158,6 +159,16 @@ TEST_F(ReportTest, TheFirstWeekOfTheGameShowsOnlyTheClosingEventAndSettlesNothin
   EXPECT_EQ(Data().GetInt(pd::kWorkAmount), 50);
   EXPECT_EQ(Data().GetInt(pd::kReportCount), 0);
   EXPECT_FALSE(report->IsPagePrepared());
+}
+
+TEST_F(ReportTest, ThePagesPicturesAreReadAsTheScreenStartsNotAsThePageComesIn) {
+  Month(1000, 100, 20, 290);
+  auto report = Started();
+  EXPECT_FALSE(report->IsPagePrepared());
+  for (const char* name : {"r000_000.bmp", "r000_001.bmp", "r000_002.bmp", "r000_003.bmp", "r000_004.bmp", "p001_000.bmp"})
+    ASSERT_EQ(std::remove(dir_.File(std::string("obj/") + name).c_str()), 0) << name;
+  ASSERT_TRUE(RunTo(*report, 11));
+  EXPECT_TRUE(report->IsPagePrepared());
 }
 
 TEST_F(ReportTest, CountersRollOnceFromZeroOverTwelveFrames) {
