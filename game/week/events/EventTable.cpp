@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/DebugLog.h"
@@ -71,14 +72,16 @@ struct Digits {
   }
 };
 
-std::string ToLowerAscii(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0, n = 0; i < out.size(); i += n) {
-    n = SjisCharLength(out, i);
-    if (n == 2) continue;
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+// "false" in any letter case: the cell that never holds. Compared in place, as a double-byte
+// character (its lead byte is no ASCII letter) can never match.
+bool IsFalseCell(const std::string& cell) {
+  constexpr std::string_view kFalse = "false";
+  if (cell.size() != kFalse.size()) return false;
+  for (size_t i = 0; i < kFalse.size(); ++i) {
+    const char c = cell[i] >= 'A' && cell[i] <= 'Z' ? static_cast<char>(cell[i] - 'A' + 'a') : cell[i];
+    if (c != kFalse[i]) return false;
   }
-  return out;
+  return true;
 }
 
 // The walk both languages share: which side and which of its two numbers the next digits fill,
@@ -149,7 +152,7 @@ void WalkCell(const std::string& cell, Step step) {
 
 EventCondition ParseCondition(const std::string& cell, bool* overflow) {
   *overflow = false;
-  if (ToLowerAscii(cell) == "false") {
+  if (IsFalseCell(cell)) {
     EventCondition never;
     never.op = 1;  // 0 != 0
     return never;

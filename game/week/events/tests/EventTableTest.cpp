@@ -48,6 +48,8 @@ TEST(EventCondition, CellsParseIntoSidesAndOperator) {
       {"FALSE", {1, 1, 0, 0, 0, 0, 1}, false},
       {"False", {1, 1, 0, 0, 0, 0, 1}, false},
       {" false", {1, 1, 0, 0, 0, 0, -1}, true},  // not the keyword, and no operator
+      {"false ", {1, 1, 0, 0, 0, 0, -1}, true},
+      {"fals", {1, 1, 0, 0, 0, 0, -1}, true},
       {"[1-2]=>3", {0, 1, 1, 2, 3, 0, -1}, true},
       {"[1-2]", {0, 1, 1, 2, 0, 0, -1}, true},
       // Double-byte characters are skipped whole: the second byte of ゼ is '['.
