@@ -173,6 +173,10 @@ TEST(EventTable, ScriptPathOfAnEventRow) {
       {"cat.old", "sc_1", "scr\\cat.old\\sc_1"},
       {"", "sc_1", "scr\\sc_1.txt"},
       {"物語", "Ａ話", "scr\\物語\\Ａ話.txt"},
+      // Runs of '\' collapse before the file's '/' become '\'.
+      {"a/", "/b", "scr\\a\\\\b.txt"},
+      // A lead byte ending the folder takes the separator as its second byte: the file's '\' stays.
+      {"x\x83", "\\B", "scr\\x\x83\\\\b.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeEventScriptPath(c.folder, c.file), c.path) << c.folder << " " << c.file;
 }
