@@ -2,6 +2,9 @@
 // set-flags applied, each pair asked for an event (the letter's rolls included) and its result
 // text built; then every line of the input parsed as a condition cell and as a set-flag cell.
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "game/shell/data/SaveData.h"
@@ -30,15 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)BuildResultReport(play, picked, r.scriptPath);
     (void)table.GetScriptPath(r.jumpTarget);
   }
-  const std::string text = fuzz::Bytes(data, size);
+  // The lists are made once and refilled, so the lines cost only their own parsing.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<EventSetFlag> setFlags(1);
+  EventRecord one;
+  one.conditions.resize(1);
   size_t start = 0;
   for (int line = 0; line < 64 && start < text.size(); ++line) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string cell = text.substr(start, end - start);
-    CEventTable::ApplySetFlags(params, {CEventTable::_SetEventSetFlag(cell)});
-    EventRecord one;
-    one.conditions.push_back(CEventTable::_SetEventCondition(cell));
+    if (end == std::string_view::npos) end = text.size();
+    std::string cell(text.substr(start, end - start));
+    setFlags[0] = CEventTable::_SetEventSetFlag(cell);
+    CEventTable::ApplySetFlags(params, setFlags);
+    one.conditions[0] = CEventTable::_SetEventCondition(std::move(cell));
     (void)CEventTable::AreConditionsMet(params, one);
     start = end + 1;
   }

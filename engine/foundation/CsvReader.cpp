@@ -83,8 +83,14 @@ bool CCsvReader::IsEnd() const { return !m_Text || m_Cursor > m_Size; }
 
 bool CCsvReader::_ReadLine(std::string* line) {
   line->clear();
+  const char* text = m_Text.get();
   while (m_Cursor <= m_Size) {
-    char c = m_Text[m_Cursor++];
+    // A run of plain bytes goes in at once; the '\n' after the text ends every run.
+    uint32_t end = m_Cursor;
+    while (text[end] != '\n' && text[end] != '\r' && !IsSjisLeadByte(static_cast<unsigned char>(text[end]))) ++end;
+    line->append(text + m_Cursor, end - m_Cursor);
+    m_Cursor = end;
+    char c = text[m_Cursor++];
     if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
       line->push_back(c);
       if (m_Cursor <= m_Size) line->push_back(m_Text[m_Cursor++]);
@@ -107,27 +113,37 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
   while (true) {
     _ReadLine(&line);
     cleaned.clear();
-    for (size_t i = 0, n = 0; i < line.size(); i += n) {
-      n = SjisCharLength(line, i);
-      char c = line[i];
-      if (n == 2) {
-        cleaned.append(line, i, 2);
-        continue;
+    if (!m_CollapseSpaces && !m_CollapseCommas) {
+      // Nothing collapses: the record is the line up to its comment.
+      size_t end = 0;
+      for (size_t n = 0; end < line.size(); end += n) {
+        n = SjisCharLength(line, end);
+        if (n == 1 && line[end] == '/' && end + 1 < line.size() && line[end + 1] == '/') break;
       }
-      if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
-      bool blank = c == ' ' || c == '\t';
-      if (m_CollapseSpaces && blank && !cleaned.empty() && (cleaned.back() == ' ' || cleaned.back() == '\t')) {
-        // The previous byte may be a trail byte equal to neither; only single bytes reach here.
-        size_t n = cleaned.size();
-        bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
-        if (!trail) continue;
+      cleaned.assign(line, 0, end);
+    } else {
+      for (size_t i = 0, n = 0; i < line.size(); i += n) {
+        n = SjisCharLength(line, i);
+        char c = line[i];
+        if (n == 2) {
+          cleaned.append(line, i, 2);
+          continue;
+        }
+        if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+        bool blank = c == ' ' || c == '\t';
+        if (m_CollapseSpaces && blank && !cleaned.empty() && (cleaned.back() == ' ' || cleaned.back() == '\t')) {
+          // The previous byte may be a trail byte equal to neither; only single bytes reach here.
+          size_t n = cleaned.size();
+          bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
+          if (!trail) continue;
+        }
+        if (m_CollapseCommas && c == ',' && !cleaned.empty() && cleaned.back() == ',') {
+          size_t n = cleaned.size();
+          bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
+          if (!trail) continue;
+        }
+        cleaned += c;
       }
-      if (m_CollapseCommas && c == ',' && !cleaned.empty() && cleaned.back() == ',') {
-        size_t n = cleaned.size();
-        bool trail = n >= 2 && IsSjisLeadByte(static_cast<unsigned char>(cleaned[n - 2]));
-        if (!trail) continue;
-      }
-      cleaned += c;
     }
     if (!cleaned.empty()) break;
     if (m_Cursor > m_Size) return false;
@@ -137,22 +153,22 @@ bool CCsvReader::ReadFields(int count, std::string* fields) {
   if (m_CollapseSpaces && cleaned[0] == ' ') position = 1;
   if (count > 0 && position < cleaned.size()) m_LastFieldCount = 1;
   for (int field = 0; field < count && position < cleaned.size(); ++field) {
-    std::string& out = fields[field];
-    while (position < cleaned.size()) {
-      char c = cleaned[position];
-      if (SjisCharLength(cleaned, position) == 2) {
-        out.append(cleaned, position, 2);
-        position += 2;
+    // The field is every byte up to its separator, taken at once.
+    size_t end = position;
+    bool separated = false;
+    while (end < cleaned.size()) {
+      if (SjisCharLength(cleaned, end) == 2) {
+        end += 2;
         continue;
       }
-      ++position;
-      bool separates = m_CommaSeparates && (c == ',' || (m_SpaceSeparates && (c == ' ' || c == '\t')));
-      if (separates) {
-        if (field + 1 < count) m_LastFieldCount = field + 2;
-        break;
-      }
-      out += c;
+      const char c = cleaned[end];
+      separated = m_CommaSeparates && (c == ',' || (m_SpaceSeparates && (c == ' ' || c == '\t')));
+      if (separated) break;
+      ++end;
     }
+    fields[field].assign(cleaned, position, end - position);
+    position = separated ? end + 1 : end;
+    if (separated && field + 1 < count) m_LastFieldCount = field + 2;
   }
   ++m_ReadCount;
   return true;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,8 @@ constexpr uint32_t kScrambledBytes = 32;
 // beyond the absolute cap) is a corrupt or hostile block, refused before allocating.
 constexpr uint64_t kMaxRatio = 1032;
 constexpr uint64_t kMaxUnpacked = 512ull * 1024 * 1024;
+// The room UnpackTo gives the stream first; each further step doubles what it has.
+constexpr size_t kFirstUnpackStep = 4096;
 
 }  // namespace
 
@@ -67,7 +70,7 @@ bool CMemoryCompressor::SetUnpackSource(void* data, uint32_t size) {
   return true;
 }
 
-bool CMemoryCompressor::Unpack() {
+bool CMemoryCompressor::_UnpackedLength(uint32_t* length) {
   if (m_UnpackSource == nullptr || m_UnpackSourceSize == 0) return false;
   uint32_t size = m_UnpackSourceSize;
   Scramble(m_UnpackSource, size);
@@ -75,20 +78,26 @@ bool CMemoryCompressor::Unpack() {
     DebugPrintf("CMemoryCompressor::Unpack() 圧縮データが短すぎます。[%ubyte]", size);
     return false;
   }
-  uint32_t length = 0;
-  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(m_UnpackSource[size - 4 + i]) << (8 * i);
+  *length = 0;
+  for (int i = 0; i < 4; ++i) *length |= static_cast<uint32_t>(m_UnpackSource[size - 4 + i]) << (8 * i);
   uint64_t limit = static_cast<uint64_t>(size - 4) * kMaxRatio + 64;
-  if (length > limit || length > kMaxUnpacked) {
-    DebugPrintf("CMemoryCompressor::Unpack() 展開サイズが不正です。[%u/%ubyte]", length, size);
+  if (*length > limit || *length > kMaxUnpacked) {
+    DebugPrintf("CMemoryCompressor::Unpack() 展開サイズが不正です。[%u/%ubyte]", *length, size);
     return false;
   }
+  return true;
+}
+
+bool CMemoryCompressor::Unpack() {
+  uint32_t length = 0;
+  if (!_UnpackedLength(&length)) return false;
   FreeUnpacked();
   if (AllocUnpacked(length) == nullptr) return false;
   // One call that must finish: the output holds the whole result, so zlib keeps no window copy
   // of it. Anything short of the stream's end within the announced length is a failure.
   z_stream stream{};
   stream.next_in = m_UnpackSource;
-  stream.avail_in = size - 4;
+  stream.avail_in = m_UnpackSourceSize - 4;
   stream.next_out = m_Unpacked.get();
   stream.avail_out = length;
   int result = inflateInit(&stream);
@@ -102,6 +111,42 @@ bool CMemoryCompressor::Unpack() {
     }
   }
   FreeUnpacked();
+  return false;
+}
+
+bool CMemoryCompressor::UnpackTo(std::vector<uint8_t>& out) {
+  out.clear();
+  uint32_t length = 0;
+  if (!_UnpackedLength(&length)) return false;
+  // Room for the announced length is reserved, but filled (and so touched) in doubling steps as
+  // far as the stream goes: a damaged length costs about the bytes really there, and a whole
+  // record is written once, where it stays.
+  try {
+    out.reserve(length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  z_stream stream{};
+  stream.next_in = m_UnpackSource;
+  stream.avail_in = m_UnpackSourceSize - 4;
+  int result = inflateInit(&stream);
+  if (result != Z_OK) return false;
+  uint8_t none = 0;  // zlib refuses a null output even for a block that holds nothing
+  while (true) {
+    const size_t produced = out.size();
+    const size_t step = std::min<size_t>(length - produced, std::max(produced, kFirstUnpackStep));
+    out.resize(produced + step);
+    stream.next_out = step > 0 ? out.data() + produced : &none;
+    stream.avail_out = static_cast<uInt>(step);
+    result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    // More room is given only while the announced length has some left: a stream that runs past
+    // it fails, as it does in Unpack.
+    if (result != Z_BUF_ERROR || stream.avail_out != 0 || out.size() >= length) break;
+  }
+  inflateEnd(&stream);
+  if (result == Z_STREAM_END) return true;
+  out.clear();
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMemoryCompressor {
  public:
@@ -22,6 +23,9 @@ class CMemoryCompressor {
   bool Unpack();
   const uint8_t* GetUnpackedData() const { return m_Unpacked.get(); }
   uint32_t GetUnpackedSize() const { return m_UnpackedSize; }
+  // The same result (and the same failures) as Unpack, written straight into out, which then
+  // holds exactly the unpacked bytes (none on failure); the compressor keeps no copy.
+  bool UnpackTo(std::vector<uint8_t>& out);
 
   void FreePacked();
   void FreeUnpacked();
@@ -34,6 +38,10 @@ class CMemoryCompressor {
   static void Scramble(uint8_t* block, uint32_t size);
 
  private:
+  // Unscrambles the source and reads its announced length: false, with a log line, for a block
+  // too short to hold one or a length no deflate stream of its size could reach.
+  bool _UnpackedLength(uint32_t* length);
+
   const uint8_t* m_PackSource = nullptr;
   uint8_t* m_UnpackSource = nullptr;
   uint32_t m_PackSourceSize = 0;

@@ -200,13 +200,13 @@ bool CSerialStream::LoadFromFile(const char* path) {
   int size = file.GetSize();
   std::unique_ptr<uint8_t[]> buffer(size > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
   CMemoryCompressor compressor;
+  // Unpacked straight into the stream's own bytes: a large record is neither held twice nor copied.
   if (!buffer || file.Read(buffer.get(), static_cast<unsigned int>(size), 1) != 1 ||
-      !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.Unpack()) {
+      !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.UnpackTo(m_Bytes)) {
     Reset();
     SetDirection(direction);
     return false;
   }
-  m_Bytes.assign(compressor.GetUnpackedData(), compressor.GetUnpackedData() + compressor.GetUnpackedSize());
   SetDirection(direction);
   return true;
 }

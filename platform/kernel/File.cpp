@@ -263,9 +263,9 @@ MemoryFiles& Memory() {
 std::string AbsoluteHostPath(const std::string& host) {
   std::string joined = host;
   if (host.empty() || host[0] != '/') {
-    std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
-    joined = std::string(buffer.data()) + "/" + host;
+    char buffer[4096];  // on the stack: every open of a memory file comes here
+    if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+    joined = std::string(buffer) + "/" + host;
   }
   std::string normal;
   for (std::string_view part : FoldPathComponents(joined, PathSyntax::kHost)) (normal += '/') += part;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,49 @@ std::vector<uint8_t> Pack(const std::string& bytes, int level = 9) {
   return std::vector<uint8_t>(compressor.GetPackedData(), compressor.GetPackedData() + compressor.GetPackedSize());
 }
 
-bool Unpack(std::vector<uint8_t> block, std::string* out) {
+void PutLength(std::vector<uint8_t>* block, uint32_t length) {
+  for (int i = 0; i < 4; ++i) (*block)[block->size() - 4 + i] = static_cast<uint8_t>(length >> (8 * i));
+}
+
+// Into the compressor's own buffer, or straight into the caller's vector: both must agree.
+enum class UnpackWay { kOwnBuffer, kIntoVector };
+constexpr UnpackWay kUnpackWays[] = {UnpackWay::kOwnBuffer, UnpackWay::kIntoVector};
+
+bool Unpack(std::vector<uint8_t> block, std::string* out, UnpackWay way = UnpackWay::kOwnBuffer) {
   CMemoryCompressor compressor;
   compressor.SetUnpackSource(block.data(), static_cast<uint32_t>(block.size()));
+  if (way == UnpackWay::kIntoVector) {
+    std::vector<uint8_t> bytes(3, 'x');  // whatever it held goes
+    const bool unpacked = compressor.UnpackTo(bytes);
+    EXPECT_EQ(compressor.GetUnpackedData(), nullptr);
+    if (!unpacked) {
+      EXPECT_TRUE(bytes.empty());
+      return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+  }
   if (!compressor.Unpack()) return false;
   out->assign(reinterpret_cast<const char*>(compressor.GetUnpackedData()), compressor.GetUnpackedSize());
   return true;
 }
 
-void PutLength(std::vector<uint8_t>* block, uint32_t length) {
-  for (int i = 0; i < 4; ++i) (*block)[block->size() - 4 + i] = static_cast<uint8_t>(length >> (8 * i));
+// Bytes that pack only a little, so a block of them unpacks in many steps.
+std::string Noise(size_t size) {
+  std::string text(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return text;
+}
+
+std::vector<uint8_t> WithLength(std::vector<uint8_t> block, uint32_t length) {
+  CMemoryCompressor::Scramble(block.data(), static_cast<uint32_t>(block.size()));
+  PutLength(&block, length);
+  CMemoryCompressor::Scramble(block.data(), static_cast<uint32_t>(block.size()));
+  return block;
 }
 
 TEST(MemoryCompressor, PackingNothingFails) {
@@ -39,11 +73,39 @@ TEST(MemoryCompressor, PackingNothingFails) {
 TEST(MemoryCompressor, BlocksRoundTripAtEveryLevel) {
   std::string big(100000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * i) >> 3);
-  for (const std::string& source : {std::string("a"), std::string("hello, world"), big}) {
+  // The last two take several steps of the vector's filling, with all or only part of a last step.
+  for (const std::string& source : {std::string("a"), std::string("hello, world"), big, Noise(600000), Noise(524288)}) {
     for (int level : {0, 1, 9}) {
+      for (UnpackWay way : kUnpackWays) {
+        std::string out;
+        ASSERT_TRUE(Unpack(Pack(source, level), &out, way)) << source.size() << " " << level;
+        EXPECT_EQ(out, source);
+      }
+    }
+  }
+}
+
+TEST(MemoryCompressor, ALengthBeyondTheDataGivesOnlyTheData) {
+  for (const std::string& source : {std::string("hello, world"), Noise(600000)}) {
+    const std::vector<uint8_t> block = WithLength(Pack(source), static_cast<uint32_t>(source.size() * 3 / 2 + 100));
+    for (UnpackWay way : kUnpackWays) {
       std::string out;
-      ASSERT_TRUE(Unpack(Pack(source, level), &out)) << source.size() << " " << level;
+      ASSERT_TRUE(Unpack(block, &out, way)) << source.size();
       EXPECT_EQ(out, source);
+    }
+  }
+}
+
+TEST(MemoryCompressor, DataBeyondTheLengthOrCutShortFailsPastTheFirstSteps) {
+  const std::string source = Noise(600000);
+  const std::vector<uint8_t> block = Pack(source);
+  std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(block.size() * 3 / 4));
+  cut.insert(cut.end(), block.end() - 4, block.end());
+  const std::vector<uint8_t> cases[] = {WithLength(block, 599999), WithLength(block, 300000), cut};
+  for (const std::vector<uint8_t>& damaged : cases) {
+    for (UnpackWay way : kUnpackWays) {
+      std::string out;
+      EXPECT_FALSE(Unpack(damaged, &out, way)) << damaged.size();
     }
   }
 }
@@ -108,17 +170,19 @@ TEST(MemoryCompressor, RecordedLengthsAreNeverTrusted) {
       {0x7FFFFFFFu, "beyond any deflate ratio"},
       {0, "empty"},
   };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> block = plain;
-    PutLength(&block, c.length);
-    CMemoryCompressor::Scramble(block.data(), static_cast<uint32_t>(block.size()));
+  for (UnpackWay way : kUnpackWays) {
+    for (const Case& c : cases) {
+      std::vector<uint8_t> block = plain;
+      PutLength(&block, c.length);
+      CMemoryCompressor::Scramble(block.data(), static_cast<uint32_t>(block.size()));
+      std::string out;
+      EXPECT_FALSE(Unpack(block, &out, way)) << c.why;
+    }
     std::string out;
-    EXPECT_FALSE(Unpack(block, &out)) << c.why;
+    for (size_t size : {0u, 1u, 2u, 3u}) EXPECT_FALSE(Unpack(std::vector<uint8_t>(size, 0), &out, way)) << size;
+    std::vector<uint8_t> garbage(64, 0x55);
+    EXPECT_FALSE(Unpack(garbage, &out, way));
   }
-  std::string out;
-  for (size_t size : {1u, 2u, 3u}) EXPECT_FALSE(Unpack(std::vector<uint8_t>(size, 0), &out)) << size;
-  std::vector<uint8_t> garbage(64, 0x55);
-  EXPECT_FALSE(Unpack(garbage, &out));
 }
 
 TEST(MemoryCompressor, ResetsForgetSourcesAndResults) {

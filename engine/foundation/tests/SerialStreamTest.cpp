@@ -251,6 +251,16 @@ TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
   ASSERT_TRUE(in.LoadFromFile("save\\cfg.sav"));
   EXPECT_TRUE(in.IsLoading());
   EXPECT_EQ(in.GetBuffer(), out.GetBuffer());
+  // A record as large as the settings', unpacked in several steps, loads whole.
+  CSerialStream large;
+  for (uint32_t i = 0; i < 150000; ++i) {
+    unsigned int word = i * 2654435761u;
+    large.Serialize(word);
+  }
+  ASSERT_TRUE(large.SaveToFile("save\large.sav"));
+  ASSERT_TRUE(in.LoadFromFile("save\large.sav"));
+  EXPECT_EQ(in.GetBuffer(), large.GetBuffer());
+  EXPECT_EQ(in.GetPosition(), 0u);
 
   CSerialStream empty;
   EXPECT_TRUE(empty.SaveToFile("save\\empty.sav"));
@@ -260,6 +270,7 @@ TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
   EXPECT_FALSE(in.LoadFromFile("save\\missing.sav"));
   WriteFileBytes("save/bad.sav", "not a packed block at all");
   EXPECT_FALSE(in.LoadFromFile("save\\bad.sav"));
+  EXPECT_TRUE(in.GetBuffer().empty());
   EXPECT_TRUE(in.IsLoading());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/DebugLog.h"
@@ -71,14 +72,16 @@ struct Digits {
   }
 };
 
-std::string ToLowerAscii(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0, n = 0; i < out.size(); i += n) {
-    n = SjisCharLength(out, i);
-    if (n == 2) continue;
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+// "false" in any letter case: the cell that never holds. Compared in place, as a double-byte
+// character (its lead byte is no ASCII letter) can never match.
+bool IsFalseCell(const std::string& cell) {
+  constexpr std::string_view kFalse = "false";
+  if (cell.size() != kFalse.size()) return false;
+  for (size_t i = 0; i < kFalse.size(); ++i) {
+    const char c = cell[i] >= 'A' && cell[i] <= 'Z' ? static_cast<char>(cell[i] - 'A' + 'a') : cell[i];
+    if (c != kFalse[i]) return false;
   }
-  return out;
+  return true;
 }
 
 // The walk both languages share: which side and which of its two numbers the next digits fill,
@@ -149,7 +152,7 @@ void WalkCell(const std::string& cell, Step step) {
 
 EventCondition ParseCondition(const std::string& cell, bool* overflow) {
   *overflow = false;
-  if (ToLowerAscii(cell) == "false") {
+  if (IsFalseCell(cell)) {
     EventCondition never;
     never.op = 1;  // 0 != 0
     return never;
@@ -233,7 +236,49 @@ std::optional<int32_t> SetFlagResult(int32_t op, int32_t left, int32_t right) {
 }  // namespace
 
 std::string MakeEventScriptPath(const std::string& folder, const std::string& file) {
-  return MakePath(CollapseBackslashes("scr\\" + ToBackslashes(folder) + "\\" + file), "scr", "txt");
+  // Every row makes one, so it is built in one string: the folder's '/' made '\', the joined
+  // path's runs of '\' collapsed, then its '/' made '\' and its letters lowered, each step
+  // walking the double-byte characters of what the one before left. It already starts "scr\".
+  std::string path;
+  path.reserve(4 + folder.size() + 1 + file.size() + 4);
+  path += "scr\\";
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (SjisCharLength(folder, i) == 2) {
+      path += folder[i];
+      path += folder[++i];
+      continue;
+    }
+    path += folder[i] == '/' ? '\\' : folder[i];
+  }
+  path += '\\';
+  path += file;
+  size_t kept = 0;
+  bool afterBackslash = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (SjisCharLength(path, i) == 2) {
+      path[kept++] = path[i];
+      path[kept++] = path[++i];
+      afterBackslash = false;
+      continue;
+    }
+    if (path[i] == '\\' && afterBackslash) continue;
+    afterBackslash = path[i] == '\\';
+    path[kept++] = path[i];
+  }
+  path.resize(kept);
+  bool hasDot = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (SjisCharLength(path, i) == 2) {
+      ++i;
+      continue;
+    }
+    char& c = path[i];
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hasDot |= c == '.';
+  }
+  if (!hasDot) path += ".txt";
+  return path;
 }
 
 CEventTable::CEventTable() = default;

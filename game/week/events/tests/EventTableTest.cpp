@@ -53,6 +53,8 @@ TEST(EventCondition, CellsParseIntoSidesAndOperator) {
       {"FALSE", {1, 1, 0, 0, 0, 0, 1}, false},
       {"False", {1, 1, 0, 0, 0, 0, 1}, false},
       {" false", {1, 1, 0, 0, 0, 0, -1}, true},  // not the keyword, and no operator
+      {"false ", {1, 1, 0, 0, 0, 0, -1}, true},
+      {"fals", {1, 1, 0, 0, 0, 0, -1}, true},
       {"[1-2]=>3", {0, 1, 1, 2, 3, 0, -1}, true},
       {"[1-2]", {0, 1, 1, 2, 0, 0, -1}, true},
       // Double-byte characters are skipped whole: the second byte of ゼ is '['.
@@ -176,6 +178,10 @@ TEST(EventTable, ScriptPathOfAnEventRow) {
       {"cat.old", "sc_1", "scr\\cat.old\\sc_1"},
       {"", "sc_1", "scr\\sc_1.txt"},
       {"物語", "Ａ話", "scr\\物語\\Ａ話.txt"},
+      // Runs of '\' collapse before the file's '/' become '\'.
+      {"a/", "/b", "scr\\a\\\\b.txt"},
+      // A lead byte ending the folder takes the separator as its second byte: the file's '\' stays.
+      {"x\x83", "\\B", "scr\\x\x83\\\\b.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeEventScriptPath(c.folder, c.file), c.path) << c.folder << " " << c.file;
 }
