@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/shell/data/PlayDataKeys.h"
 #include "game/shell/data/SaveData.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/events/ResultReport.h"
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table.LoadMemory(data, static_cast<uint32_t>(size));
   CPlayData play;
   CParamBlock& params = play.params;
-  params.Set(132, 25, 1);
-  params.Set(132, 27, 1);
+  params.Set(pkey::kCompanionJoins, 1);
+  params.Set(pkey::kCompanionJoins.At(2), 1);
   const size_t count = table.GetCount() < 64 ? table.GetCount() : 64;
   for (size_t i = 0; i < count; ++i) {
     const EventRecord& r = *table.GetRecord(i);
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EventRecord* picked = table.FindEvent(params, r.category, r.number);
     if (picked != nullptr) params.SetLastEvent(r.category, r.number, picked->id);
     params.MarkEventSeen(r.id);
-    play.SetInt(16, r.category);
-    play.SetInt(17, r.number);
+    play.SetInt(pd::kEventCategory, r.category);
+    play.SetInt(pd::kEventNumber, r.number);
     (void)BuildResultReport(play, picked, r.scriptPath);
     (void)table.GetScriptPath(r.jumpTarget);
   }
