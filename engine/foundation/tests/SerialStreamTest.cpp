@@ -257,8 +257,8 @@ TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
     unsigned int word = i * 2654435761u;
     large.Serialize(word);
   }
-  ASSERT_TRUE(large.SaveToFile("save\large.sav"));
-  ASSERT_TRUE(in.LoadFromFile("save\large.sav"));
+  ASSERT_TRUE(large.SaveToFile("save\\large.sav"));
+  ASSERT_TRUE(in.LoadFromFile("save\\large.sav"));
   EXPECT_EQ(in.GetBuffer(), large.GetBuffer());
   EXPECT_EQ(in.GetPosition(), 0u);
 
