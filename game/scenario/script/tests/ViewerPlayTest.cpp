@@ -157,6 +157,9 @@ TEST_F(ViewerPlayTest, ARefusedSecondCopyLeavesTheRunningGamesPresenceInTheBlock
   setenv("XDG_RUNTIME_DIR", m_Dir.File("runtime").c_str(), 1);
   CSharedMemory block;
   bool present = false;
+  // The game flags itself before its first scene, holding the block's mutex for at most a short
+  // wait: the block is read once the game is past that, so the test never holds it then.
+  testsupport::WaitUntil([&] { return first->Logged("scene boot") || !first->Running(); }, 60);
   testsupport::WaitUntil([&] {
     if (block.Open(scripttool::kMappingName)) {
       auto* view = static_cast<const uint8_t*>(block.Map());
