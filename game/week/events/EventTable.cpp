@@ -236,49 +236,7 @@ std::optional<int32_t> SetFlagResult(int32_t op, int32_t left, int32_t right) {
 }  // namespace
 
 std::string MakeEventScriptPath(const std::string& folder, const std::string& file) {
-  // Every row makes one, so it is built in one string: the folder's '/' made '\', the joined
-  // path's runs of '\' collapsed, then its '/' made '\' and its letters lowered, each step
-  // walking the double-byte characters of what the one before left. It already starts "scr\".
-  std::string path;
-  path.reserve(4 + folder.size() + 1 + file.size() + 4);
-  path += "scr\\";
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if (SjisCharLength(folder, i) == 2) {
-      path += folder[i];
-      path += folder[++i];
-      continue;
-    }
-    path += folder[i] == '/' ? '\\' : folder[i];
-  }
-  path += '\\';
-  path += file;
-  size_t kept = 0;
-  bool afterBackslash = false;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (SjisCharLength(path, i) == 2) {
-      path[kept++] = path[i];
-      path[kept++] = path[++i];
-      afterBackslash = false;
-      continue;
-    }
-    if (path[i] == '\\' && afterBackslash) continue;
-    afterBackslash = path[i] == '\\';
-    path[kept++] = path[i];
-  }
-  path.resize(kept);
-  bool hasDot = false;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (SjisCharLength(path, i) == 2) {
-      ++i;
-      continue;
-    }
-    char& c = path[i];
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hasDot |= c == '.';
-  }
-  if (!hasDot) path += ".txt";
-  return path;
+  return MakePath(CollapseBackslashes("scr\\" + ToBackslashes(folder) + "\\" + file), "scr", "txt");
 }
 
 CEventTable::CEventTable() = default;
