@@ -616,11 +616,54 @@ void InsideRun(const TexInfo& t, const TexStep& s, bool linear, int n, int& firs
   if (first >= last) first = last = 0;
 }
 
+namespace {
+
+// A point-sampled magnification along one texel row (a small picture or a fill stretched over
+// the screen): each texel repeats over a run of pixels, which is filled instead of gathered.
+// Worth it once the runs are a few pixels long.
+constexpr int32_t kRunFillStep = 65536 / 4;
+
+void FillPointRuns(const uint32_t* row, int32_t u, int32_t du, int n, uint32_t orMask, uint32_t* out) {
+  // Past the first, partial run each run starts on a texel's edge and is `whole` or one more
+  // pixels long, so only the first needs a division.
+  const int whole = du > 0 ? 65536 / du : n;
+  int i = 0;
+  bool first = true;
+  while (i < n) {
+    const int32_t k = (u + du * i) >> 16;
+    int64_t end = n;
+    if (du > 0) {
+      if (first) {
+        // The first pixel past this texel: u + du * end >= (k + 1) * 65536.
+        end = ((static_cast<int64_t>(k) + 1) * 65536 - u + du - 1) / du;
+      } else {
+        end = static_cast<int64_t>(i) + whole;
+        if (((u + du * end) >> 16) == k) ++end;  // int64: end may pass the span
+      }
+      end = std::min<int64_t>(end, n);
+    }
+    first = false;
+    const uint32_t texel = row[k] | orMask;
+    int stop = static_cast<int>(end);
+#if VELMORA_X86
+    // The compiler leaves a fill of unknown words a word at a time.
+    const __m128i four = _mm_set1_epi32(static_cast<int>(texel));
+    for (; i + 4 <= stop; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+#endif
+    std::fill(out + i, out + stop, texel);
+    i = stop;
+  }
+}
+
+}  // namespace
+
 void SamplePointInside32(const TexInfo& t, const TexStep& s, int n, uint32_t orMask, uint32_t* out, bool wide) {
   const uint32_t* texels = reinterpret_cast<const uint32_t*>(t.bits);
   int pitch = t.pitch / 4;
   auto u = static_cast<int32_t>(s.u0), du = static_cast<int32_t>(s.du);
   auto v = static_cast<int32_t>(s.v0), dv = static_cast<int32_t>(s.dv);
+  if (dv == 0 && du >= 0 && du <= kRunFillStep)
+    return FillPointRuns(texels + static_cast<ptrdiff_t>(v >> 16) * pitch, u, du, n, orMask, out);
 #if VELMORA_X86
   if (wide) return PointGatherAvx2(texels, pitch, u, du, v, dv, n, orMask, out);
 #else

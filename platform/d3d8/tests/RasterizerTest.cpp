@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
+#include "platform/d3d8/RasterSample.h"
+#include "platform/d3d8/RasterSpan.h"
 #include "platform/d3d8/tests/D3D8Fixture.h"
 
 namespace {
@@ -451,6 +454,53 @@ TEST_F(D3D8Test, BilinearMagnificationFollowsARamp) {
         EXPECT_NEAR(static_cast<int>(c & 255u), tx * 16, tolerance) << x << "," << y;
         EXPECT_NEAR(static_cast<int>((c >> 8) & 255u), ty * 16, tolerance) << x << "," << y;
       }
+  }
+}
+
+// A point-sampled span picks texel (u + du i) >> 16 of its row for pixel i, however the sampler
+// gets there: the runs it fills for a magnification along one row, the gathers otherwise.
+TEST(RasterSampleTest, PointSamplingPicksEachPixelsTexel) {
+  constexpr int kWidth = 16, kHeight = 3;
+  std::vector<uint32_t> texels(kWidth * kHeight);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0x00010203u * static_cast<uint32_t>(i + 1);
+  platform::d3d8::TexInfo t;
+  t.bits = reinterpret_cast<const uint8_t*>(texels.data());
+  t.pitch = kWidth * 4;
+  t.width = kWidth;
+  t.height = kHeight;
+  t.format = D3DFMT_A8R8G8B8;
+  t.bytes = 4;
+  struct Case {
+    const char* what;
+    int64_t u0, du, dv;
+    int n;
+  };
+  const Case cases[] = {
+      {"one texel over the span", 5 * 65536 + 100, 0, 0, 37},
+      {"a 16 texel fill over 800 pixels", 32768 * 16 / 800, 65536 * 16 / 800, 0, 800},
+      {"an odd stretch from mid texel", 3 * 65536 + 40000, 65536 * 5 / 797, 0, 797},
+      {"a stretch ending on a texel's edge", 0, 16384, 0, 64},
+      {"just past the run fill's reach", 0, 16385, 0, 63},
+      {"one to one", 32768, 65536, 0, 16},
+      {"down the rows", 32768, 4096, 8192, 8},
+  };
+  for (bool wide : {false, true}) {
+    if (wide && !platform::d3d8::SpanLoopsUseAvx2()) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (wide ? ", wide" : ""));
+      platform::d3d8::TexStep step;
+      step.u0 = c.u0;
+      step.v0 = 65536 + 32768;
+      step.du = c.du;
+      step.dv = c.dv;
+      std::vector<uint32_t> out(static_cast<size_t>(c.n), 0xDEADBEEFu);
+      platform::d3d8::SamplePointInside32(t, step, c.n, 0xFF000000u, out.data(), wide);
+      for (int i = 0; i < c.n; ++i) {
+        const int64_t u = step.u0 + step.du * i, v = step.v0 + step.dv * i;
+        ASSERT_EQ(out[static_cast<size_t>(i)], texels[static_cast<size_t>((v >> 16) * kWidth + (u >> 16))] | 0xFF000000u)
+            << "pixel " << i;
+      }
+    }
   }
 }
 
