@@ -1,7 +1,10 @@
 #include "platform/kernel/FrameTimes.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +30,27 @@ std::mutex g_sceneLock;
 char g_scene[128] = "-";
 bool g_loading = false;
 uint64_t g_frameStart = 0;
+uint64_t g_queuedStart = 0;
 
 uint64_t NowMicroseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// Nanoseconds the calling thread has spent ready to run but waiting for a core (the kernel's
+// run-queue time, the second field of its schedstat); 0 where the kernel keeps no count. Only
+// the frame loop's thread asks, so its file is opened once.
+uint64_t QueuedNanoseconds() {
+  static const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[96];
+  const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  char* end = nullptr;
+  std::strtoull(text, &end, 10);
+  return end != nullptr && *end == ' ' ? std::strtoull(end, nullptr, 10) : 0;
 }
 
 // "scene X", or one word before it: "inner scene X", "hub scene X", "home scene N".
@@ -49,18 +68,21 @@ bool NamesLoading(const char* line) { return std::strncmp(line, "loading: ", 9) 
 bool IsTestFrameTimes() { return FrameTimesFile() != nullptr; }
 
 void TestFrameBegin() {
-  if (FrameTimesFile() != nullptr) g_frameStart = NowMicroseconds();
+  if (FrameTimesFile() == nullptr) return;
+  g_queuedStart = QueuedNanoseconds();
+  g_frameStart = NowMicroseconds();
 }
 
 void TestFrameEnd() {
   FILE* file = FrameTimesFile();
   if (file == nullptr || g_frameStart == 0) return;
   const uint64_t length = NowMicroseconds() - g_frameStart;
-  char line[160];
+  const uint64_t queued = (QueuedNanoseconds() - g_queuedStart) / 1000;
+  char line[180];
   {
     std::lock_guard<std::mutex> hold(g_sceneLock);
-    std::snprintf(line, sizeof line, "%llu%s %s\n", static_cast<unsigned long long>(length), g_loading ? "*" : "",
-                  g_scene);
+    std::snprintf(line, sizeof line, "%llu%s %llu %s\n", static_cast<unsigned long long>(length),
+                  g_loading ? "*" : "", static_cast<unsigned long long>(std::min(queued, length)), g_scene);
     g_loading = false;
   }
   // Written after the frame's time is taken, and flushed so a run that ends abruptly keeps

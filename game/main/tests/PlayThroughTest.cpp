@@ -179,8 +179,8 @@ Picture ReadPng(const std::string& path) {
 }
 
 // The frame times the run wrote: how many frames, and the scenes they were in; a line that is
-// not "MICROSECONDS SCENE" (a loading frame's with a star after its length) is answered as a
-// scene of its own, marked.
+// not "MICROSECONDS QUEUED SCENE" (a loading frame's with a star after its length) is answered
+// as a scene of its own, marked.
 struct FrameTimes {
   size_t frames = 0;
   std::set<std::string> scenes;
@@ -196,9 +196,11 @@ FrameTimes ReadFrameTimes(const PlayRun& r) {
   for (std::string line; std::getline(in, line); ++times.frames) {
     const size_t space = line.find(' ');
     const size_t digits = line.find_first_not_of("0123456789");
+    const size_t queued = space == std::string::npos ? space : line.find_first_not_of("0123456789", space + 1);
     const bool whole = space != std::string::npos && digits > 0 &&
-                       (digits == space || (digits + 1 == space && line[digits] == '*')) && space + 1 < line.size();
-    const std::string scene = whole ? line.substr(space + 1) : "not a frame: " + line;
+                       (digits == space || (digits + 1 == space && line[digits] == '*')) && queued > space + 1 &&
+                       queued != std::string::npos && line[queued] == ' ' && queued + 1 < line.size();
+    const std::string scene = whole ? line.substr(queued + 1) : "not a frame: " + line;
     const bool star = whole && line[space - 1] == '*';
     if (star) ++times.starred[scene];
     if (!star && scene != "-" && (times.frames == 0 || scene != previous)) times.unstarredSceneStarts.push_back(scene);
