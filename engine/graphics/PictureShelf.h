@@ -1,7 +1,8 @@
 // Pictures read from files and kept for whoever asks for the same file next, so that a second
 // use reads nothing: the hub keeps its screen's pictures across the two screens a load makes in
 // one frame, and a choice popup keeps its layouts' pictures read ahead of the click that opens
-// one. A picture is taken off the shelf while in use and put back after. A graphics device
+// one; and the hub keeps its screen's and popups' pictures while an action has the screen, for the
+// screen made again after it. A picture is taken off the shelf while in use and put back after. A graphics device
 // reset empties it, since a kept texture may not have survived.
 #pragma once
 
@@ -25,6 +26,11 @@ class CPictureShelf {
   // Reads the file onto the shelf unless a picture of it is there already.
   void LoadAhead(const std::string& path, bool systemMemory = false);
   void Clear() { m_Kept.clear(); }
+  // Every kept picture onto `other`, which keeps its own of a file it holds already.
+  void MoveInto(CPictureShelf& other) {
+    other.m_Kept.merge(m_Kept);
+    m_Kept.clear();
+  }
 
   bool Holds(const std::string& path, bool systemMemory = false) const {
     return m_Kept.count({path, systemMemory}) != 0;

@@ -157,6 +157,12 @@ bool CItemPopup::_IsHeld(const char* path) const {
   return false;
 }
 
+void CItemPopup::ShelveKept(CPictureShelf& shelf) {
+  Reset();
+  m_Kept.MoveInto(shelf);
+  m_Tried.clear();
+}
+
 void CItemPopup::Prepare(int id) {
   while (PrepareOne(id)) {
   }

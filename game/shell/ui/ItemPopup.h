@@ -71,6 +71,10 @@ class CItemPopup : public CSceneObject {
   // Only the layout's item sheets, the large pictures: read as the owner starts, in the frame
   // that makes it, since one of them alone fills a frame.
   void PrepareSheets(int id);
+  // Closes the popup and hands every picture it has read to `shelf`; TakeKept takes them back,
+  // so that a popup made again for the same screen reads none of them a second time.
+  void ShelveKept(CPictureShelf& shelf);
+  void TakeKept(CPictureShelf& shelf) { shelf.MoveInto(m_Kept); }
   int GetLayout() const { return m_Layout; }
   void Reset();
   void Open();

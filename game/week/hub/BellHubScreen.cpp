@@ -96,7 +96,11 @@ std::array<int, 2> CBellHubScreen::ButtonPosition(int i) { return {kButtons[i].x
 
 CBellHubScreen::CBellHubScreen() = default;
 
+// An action's screen replaces this one while the container lives on, and the hub screen made
+// after it takes back what this one read. The keep, not the container: the container may be
+// going too.
 CBellHubScreen::~CBellHubScreen() {
+  ShelvePictures();
   m_Backdrop.Release();
   for (CImageButton& button : m_Buttons) button.Release();
   for (CImage& picture : m_ButtonPictures) picture.Release();
@@ -112,9 +116,12 @@ void CBellHubScreen::ShelvePictures() {
   for (int i = 0; i < kButtonCount; ++i)
     ShelvePicture(shelf, kButtons[i].picture, m_ButtonPictures[static_cast<size_t>(i)]);
   m_Panels.Shelve(shelf);
+  if (m_Keep == nullptr) return;
+  m_Popup1.ShelveKept(m_Keep->popups[0]);
+  m_Popup2.ShelveKept(m_Keep->popups[1]);
 }
 
-CPictureShelf* CBellHubScreen::_Shelf() const { return m_Bell != nullptr ? &m_Bell->GetPictureShelf() : nullptr; }
+CPictureShelf* CBellHubScreen::_Shelf() const { return m_Keep != nullptr ? &m_Keep->screen : nullptr; }
 
 void CBellHubScreen::_LoadMenuPictures() {
   CPictureShelf* shelf = _Shelf();
@@ -144,6 +151,7 @@ void CBellHubScreen::_ApplyAvailability() {
 }
 
 void CBellHubScreen::Start() {
+  if (m_Bell != nullptr) m_Keep = m_Bell->ShareKeep();
   Screen()->ShowPanelKept(1);
   CTalkScene* talk = Talk();
   talk->cancelLocked = true;
@@ -153,6 +161,10 @@ void CBellHubScreen::Start() {
   }
   m_Panels.LoadPictures(Params(), _Shelf());
   _LoadMenuPictures();
+  if (m_Keep != nullptr) {
+    m_Popup1.TakeKept(m_Keep->popups[0]);
+    m_Popup2.TakeKept(m_Keep->popups[1]);
+  }
   m_NextPreparedMode = 1;
   for (const ModeSpec& spec : kModes)
     if (spec.popup != 0) (spec.popup == 2 ? m_Popup2 : m_Popup1).PrepareSheets(spec.layout);

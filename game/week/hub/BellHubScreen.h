@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -77,6 +78,7 @@ class CBellHubScreen : public CBellSubScene {
   int m_NextPreparedMode = 0;  // the mode whose popup layout is being read ahead
   CAccelInterpolator m_MenuSlide;
   CBellHubPanels m_Panels;
+  std::shared_ptr<CBellPictureKeep> m_Keep;  // the container's, from the start on
 };
 
 // Which menu buttons are disabled for the numbers now (by button index).

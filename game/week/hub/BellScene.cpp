@@ -65,7 +65,8 @@ CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(
 CBellScene::~CBellScene() { GetManager().Reset(); }
 
 void CBellScene::Restore() {
-  m_Shelf.Clear();
+  m_Keep->screen.Clear();
+  for (CPictureShelf& shelf : m_Keep->popups) shelf.Clear();
   CNestedGameScene::Restore();
 }
 

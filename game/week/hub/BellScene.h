@@ -6,6 +6,7 @@
 // action comes back to it.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/graphics/PictureShelf.h"
@@ -50,6 +51,14 @@ class CBellSubScene : public CGameScene {
   CBellScene* m_Bell = nullptr;
 };
 
+// The pictures the hub screen and its popups read, kept while another screen has the hub's place
+// (an action's, or the one a load makes) for the hub screen made after it. Shared with the hub
+// screens: the last of them may go after the container, as its scene manager ends.
+struct CBellPictureKeep {
+  CPictureShelf screen;
+  std::array<CPictureShelf, 2> popups;  // popup 1's and popup 2's
+};
+
 class CBellScene : public CNestedGameScene {
  public:
 
@@ -63,10 +72,11 @@ class CBellScene : public CNestedGameScene {
   void LoadState(CPlayData* data) override;
 
   // What a hub screen that went read, for the next one.
-  CPictureShelf& GetPictureShelf() { return m_Shelf; }
+  CPictureShelf& GetPictureShelf() { return m_Keep->screen; }
+  std::shared_ptr<CBellPictureKeep> ShareKeep() const { return m_Keep; }
 
  private:
-  CPictureShelf m_Shelf;
+  std::shared_ptr<CBellPictureKeep> m_Keep = std::make_shared<CBellPictureKeep>();
 };
 
 // The hub's sub-scenes by type: a table of makers; any other type makes none.

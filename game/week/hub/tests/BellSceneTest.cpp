@@ -189,4 +189,39 @@ TEST_F(BellScene, TheHubScreenALoadMakesTakesTheBackdropItsStartRead) {
   EXPECT_EQ(stage->CountHeldPictures(), 0u) << "what the new screen did not take is let go";
 }
 
+// An action's screen replaces the hub screen while the hub lives on: the hub screen made when the
+// action ends takes back the pictures the first one and its popups read, and reads no file.
+TEST_F(BellScene, TheHubScreenAnActionReturnsToTakesWhatTheFirstOneRead) {
+  EnterHub();
+  auto hub = [this] {
+    auto* adapter = Current<CBellHubScreenAdapter>();
+    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
+  };
+  // Long enough for every popup layout to be read ahead, one picture a frame.
+  Frame(80);
+  ASSERT_NE(hub(), nullptr);
+  ASSERT_TRUE(HasItsPictures(*hub()));
+  RemoveHubPictures(dir_);
+  Bell().ChangeSubScene(kBellTransitFirst + kBellLetter, 1, 20);
+  ASSERT_TRUE(FramesUntilType(kBellLetter));
+  Bell().ReturnToHub(0, 0);
+  ASSERT_TRUE(FramesUntilType(kBellHub));
+  ASSERT_NE(hub(), nullptr);
+  EXPECT_TRUE(HasItsPictures(*hub()));
+  for (int mode = 1; mode <= 10; ++mode) {
+    SCOPED_TRACE(mode);
+    hub()->SetMode(mode);
+    EXPECT_TRUE(hub()->GetPopup(mode == 3 ? 2 : 1).GetPanel().IsCreated());
+  }
+  hub()->SetMode(0);
+  // A device reset lets go of what was kept: a kept texture may not have survived it.
+  Bell().ChangeSubScene(kBellTransitFirst + kBellLetter, 1, 20);
+  ASSERT_TRUE(FramesUntilType(kBellLetter));
+  Bell().Restore();
+  Bell().ReturnToHub(0, 0);
+  ASSERT_TRUE(FramesUntilType(kBellHub));
+  ASSERT_NE(hub(), nullptr);
+  EXPECT_FALSE(HasItsPictures(*hub()));
+}
+
 }  // namespace
