@@ -1,6 +1,7 @@
 #include "engine/sound/SoundFile.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/LoadReport.h"
@@ -30,6 +31,12 @@ bool CSoundFile::Open(const char* name) {
   }
   Close();
   return false;
+}
+
+bool CSoundFile::Adopt(std::unique_ptr<CSoundDecoder> decoder) {
+  Close();
+  m_Decoder = std::move(decoder);
+  return m_Decoder != nullptr;
 }
 
 void CSoundFile::Close() {

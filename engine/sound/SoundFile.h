@@ -14,6 +14,8 @@ class CSoundFile : public CSoundDecoder {
   CSoundFile& operator=(const CSoundFile&) = delete;
 
   bool Open(const char* name) override;
+  // Opens on a decoder already open (a sound decoded ahead); false for none.
+  bool Adopt(std::unique_ptr<CSoundDecoder> decoder);
   void Close() override;
   int GetLengthMs() override;
   double GetLengthSeconds() override;

@@ -3,6 +3,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
+#include "engine/sound/SoundReadAhead.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/script/AdvCommand.h"
 #include "game/scenario/script/AdvCommandId.h"
@@ -48,6 +49,8 @@ void CTalkScene::_BuildParts() {
 }
 
 void CTalkScene::_DestroyParts() {
+  GetSoundReadAhead().Clear();
+  m_SoundsAheadFrom = nullptr;
   if (m_LayerNode) m_LayerNode->Clear();
   m_LayerNode.reset();
   m_CgManager.reset();
@@ -81,6 +84,8 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
     return false;
   }
   _ReadOpeningPicturesAhead();
+  m_SoundsAheadFrom = nullptr;
+  _ReadSoundsAhead();
   return true;
 }
 
@@ -97,6 +102,36 @@ void CTalkScene::_ReadOpeningPicturesAhead() {
     if (type == AdvCommandId::kBackgroundPicture || type == AdvCommandId::kCharacter) m_CgManager->ReadAhead(command->sargs[0]);
     command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
   }
+}
+
+std::string CTalkScene::SoundPlayedBy(const CAdvCommand& command) {
+  switch (static_cast<AdvCommandId>(command.type)) {
+    case AdvCommandId::kLine:
+    case AdvCommandId::kBalloonLine:
+      return command.sargs[2] == kNoVoiceFile ? std::string() : command.sargs[2];
+    case AdvCommandId::kPlayVoice:
+    case AdvCommandId::kPlaySoundEffect:
+      return command.sargs[0];
+    default:
+      return std::string();
+  }
+}
+
+// The sounds the next commands play, decoded on the sound worker while the frames before them
+// show text, so that the frame that runs a line or a play command only copies the samples.
+// Looked for again whenever the script has moved on; while skipping nothing is played.
+void CTalkScene::_ReadSoundsAhead() {
+  constexpr int kLookAhead = 32;
+  const CAdvCommand* from = m_Control->GetCurrent();
+  if (from == m_SoundsAheadFrom && from != nullptr) return;
+  m_SoundsAheadFrom = from;
+  std::vector<std::string> sounds;
+  const CAdvCommand* command = IsSkipping() ? nullptr : from;
+  for (int n = 0; command != nullptr && n < kLookAhead && sounds.size() < CSoundReadAhead::kMaxSounds; ++n) {
+    if (std::string sound = SoundPlayedBy(*command); !sound.empty()) sounds.push_back(std::move(sound));
+    command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
+  }
+  GetSoundReadAhead().Want(sounds);
 }
 
 std::string CTalkScene::GetScriptFileName() { return m_Control->GetFileName(); }
@@ -258,6 +293,7 @@ bool CTalkScene::UpdateFrame() {
   }
   if (lastId != 0) m_State.commandId = static_cast<int32_t>(lastId);
   if (read != nullptr && !name.empty()) read->SetRead(name, m_Control->GetCurrentId(), true);
+  _ReadSoundsAhead();
   return false;
 }
 
