@@ -7,6 +7,7 @@
 #include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/sound/OggDecoder.h"
+#include "engine/sound/SoundReadAhead.h"
 #include "engine/sound/WaveDecoder.h"
 
 CSoundFile::~CSoundFile() { Close(); }
@@ -20,6 +21,10 @@ std::unique_ptr<CSoundDecoder> CSoundFile::_CreateDecoder(const char* name) {
 
 bool CSoundFile::Open(const char* name) {
   Close();
+  if (name != nullptr) {
+    m_Decoder = GetSoundReadAhead().Take(name);
+    if (m_Decoder != nullptr) return true;
+  }
   m_Decoder = _CreateDecoder(name);
   const bool opened = m_Decoder->Open(name);
   if (opened && m_Decoder->GetFailure() == nullptr) return true;
@@ -31,12 +36,6 @@ bool CSoundFile::Open(const char* name) {
   }
   Close();
   return false;
-}
-
-bool CSoundFile::Adopt(std::unique_ptr<CSoundDecoder> decoder) {
-  Close();
-  m_Decoder = std::move(decoder);
-  return m_Decoder != nullptr;
 }
 
 void CSoundFile::Close() {

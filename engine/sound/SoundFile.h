@@ -13,9 +13,8 @@ class CSoundFile : public CSoundDecoder {
   CSoundFile(const CSoundFile&) = delete;
   CSoundFile& operator=(const CSoundFile&) = delete;
 
+  // A decoder the read-ahead made ready for the name is taken instead of opening the file.
   bool Open(const char* name) override;
-  // Opens on a decoder already open (a sound decoded ahead); false for none.
-  bool Adopt(std::unique_ptr<CSoundDecoder> decoder);
   void Close() override;
   int GetLengthMs() override;
   double GetLengthSeconds() override;

@@ -3,7 +3,6 @@
 #include "engine/foundation/app/AppManager.h"
 #include "engine/sound/DirectSound.h"
 #include "engine/sound/SoundFile.h"
-#include "engine/sound/SoundReadAhead.h"
 #include "engine/sound/SoundRegistry.h"
 #include "engine/sound/WaveSoundDS.h"
 #include "engine/sound/WaveSoundDSStream.h"
@@ -18,8 +17,7 @@ CSoundObject::~CSoundObject() {
 bool CSoundObject::Open(const char* name) {
   Close();
   CSoundFile file;
-  // A sound decoded ahead is copied into its buffer; any other is read from the file here.
-  if (!(name != nullptr && file.Adopt(GetSoundReadAhead().Take(name))) && !file.Open(name)) return false;
+  if (!file.Open(name)) return false;
   m_IsStream = file.GetLengthMs() >= kStreamFromMs;
   if (m_IsStream)
     m_Sound = std::make_unique<CWaveSoundDSStream>(m_Device);

@@ -8,31 +8,50 @@
 #include "engine/sound/SoundFile.h"
 #include "engine/sound/SoundObject.h"
 #include "engine/sound/WaveSoundDS.h"
+#include "engine/sound/WaveSoundDSStream.h"
 
 CDecodedSound::CDecodedSound(const WAVEFORMATEX& format, int type, int lengthMs, double lengthSeconds,
-                             unsigned int fileSize, std::vector<uint8_t> bytes)
+                             unsigned int fileSize, std::vector<uint8_t> bytes, std::unique_ptr<CSoundDecoder> rest)
     : m_Format(format),
       m_Type(type),
       m_LengthMs(lengthMs),
       m_LengthSeconds(lengthSeconds),
       m_FileSize(fileSize),
-      m_Bytes(std::move(bytes)) {}
+      m_Bytes(std::move(bytes)),
+      m_Rest(std::move(rest)) {}
 
 void CDecodedSound::Close() {
   m_Bytes.clear();
   m_Bytes.shrink_to_fit();
   m_Position = 0;
+  if (m_Rest != nullptr) m_Rest->Close();
+  m_Rest.reset();
   m_Format = WAVEFORMATEX{};
   m_LengthMs = 0;
   m_LengthSeconds = 0.0;
 }
 
 int CDecodedSound::GetPositionMs() {
+  if (m_Rest != nullptr && m_Position >= m_Bytes.size()) return m_Rest->GetPositionMs();
   if (m_Format.nAvgBytesPerSec == 0) return 0;
   return static_cast<int>(static_cast<uint64_t>(m_Position) * 1000 / m_Format.nAvgBytesPerSec);
 }
 
+bool CDecodedSound::_LandsOnStart(int ms) const { return m_Type == kOgg ? ms / 1000 == 0 : ms == 0; }
+
 bool CDecodedSound::SeekMs(int ms) {
+  if (m_Rest != nullptr) {
+    if (!m_RestMoved && _LandsOnStart(ms)) {
+      m_Position = 0;
+      return true;
+    }
+    // Anywhere else the file's own decoder seeks, and the bytes are of no more use.
+    m_Bytes.clear();
+    m_Bytes.shrink_to_fit();
+    m_Position = 0;
+    m_RestMoved = true;
+    return m_Rest->SeekMs(ms);
+  }
   if (m_Bytes.empty() || ms < 0) return false;
   const uint64_t rate = m_Format.nAvgBytesPerSec;
   uint64_t to = m_Type == kOgg ? rate * static_cast<uint64_t>(ms / 1000) : rate * static_cast<uint64_t>(ms) / 1000;
@@ -44,11 +63,15 @@ bool CDecodedSound::SeekMs(int ms) {
 
 unsigned int CDecodedSound::Read(void* buffer, unsigned int bytes, bool loop, int* ended) {
   if (ended != nullptr) *ended = 0;
-  if (buffer == nullptr || bytes == 0 || m_Bytes.empty()) return 0;
+  if (buffer == nullptr || bytes == 0 || (m_Bytes.empty() && m_Rest == nullptr)) return 0;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   unsigned int delivered = 0;
   while (delivered < bytes) {
     if (m_Position >= m_Bytes.size()) {
+      if (m_Rest != nullptr) {
+        m_RestMoved = true;
+        return delivered + m_Rest->Read(out + delivered, bytes - delivered, loop, ended);
+      }
       if (!loop) {
         if (ended != nullptr) *ended = 1;
         break;
@@ -104,19 +127,34 @@ void CSoundReadAhead::Want(const std::vector<std::string>& names) {
   }
 }
 
-std::unique_ptr<CDecodedSound> CSoundReadAhead::Take(const std::string& name) {
+std::unique_ptr<CSoundDecoder> CSoundReadAhead::Take(const std::string& name) {
   std::unique_lock<std::mutex> lock(m_Lock);
   auto it = m_Entries.find(name);
   if (it == m_Entries.end()) return nullptr;
-  // Started before the frame needed it, it is done sooner than a decode from the start here.
+  // Started before the frame needed it, it is done sooner than a read from the start here.
   m_Settled.wait(lock, [&] {
     it = m_Entries.find(name);
     return it == m_Entries.end() || it->second.state != Entry::kDecoding;
   });
   if (it == m_Entries.end()) return nullptr;
-  std::unique_ptr<CDecodedSound> sound = std::move(it->second.sound);
-  m_Entries.erase(it);
-  return sound;
+  std::unique_ptr<CSoundDecoder> decoder;
+  if (!it->second.opened.empty()) {
+    decoder = std::move(it->second.opened.back());
+    it->second.opened.pop_back();
+  }
+  if (it->second.opened.empty()) m_Entries.erase(it);
+  return decoder;
+}
+
+void CSoundReadAhead::WaitFor(const std::vector<std::string>& names) {
+  std::unique_lock<std::mutex> lock(m_Lock);
+  m_Settled.wait(lock, [&] {
+    for (const std::string& name : names) {
+      auto it = m_Entries.find(name);
+      if (it != m_Entries.end() && it->second.state != Entry::kDone && m_WorkerBusy) return false;
+    }
+    return true;
+  });
 }
 
 bool CSoundReadAhead::Holds(const std::string& name) const {
@@ -142,6 +180,7 @@ void CSoundReadAhead::_Work() {
       std::lock_guard<std::mutex> guard(m_Lock);
       if (m_Ending || m_Queue.empty()) {
         m_WorkerBusy = false;
+        m_Settled.notify_all();
         return;
       }
       name = std::move(m_Queue.front());
@@ -150,33 +189,53 @@ void CSoundReadAhead::_Work() {
       if (it == m_Entries.end() || it->second.state != Entry::kWaiting) continue;
       it->second.state = Entry::kDecoding;
     }
-    std::unique_ptr<CDecodedSound> sound = _Decode(name);
+    std::vector<std::unique_ptr<CSoundDecoder>> opened = _Read(name);
     {
       std::lock_guard<std::mutex> guard(m_Lock);
-      if (sound != nullptr) ++m_Decoded;
+      if (!opened.empty()) ++m_Decoded;
       auto it = m_Entries.find(name);
       if (it != m_Entries.end() && it->second.state == Entry::kDecoding) {
         it->second.state = Entry::kDone;
-        it->second.sound = std::move(sound);
+        it->second.opened = std::move(opened);
       }
     }
     m_Settled.notify_all();
   }
 }
 
-// The decoder alone, not CSoundFile: a file that cannot be read is left for the play to report.
-std::unique_ptr<CDecodedSound> CSoundReadAhead::_Decode(const std::string& name) {
-  std::unique_ptr<CSoundDecoder> file = CSoundFile::_CreateDecoder(name.c_str());
-  if (!file->Open(name.c_str()) || file->GetFailure() != nullptr) return nullptr;
-  const WAVEFORMATEX* format = file->GetFormat();
-  if (format == nullptr || file->GetLengthMs() >= CSoundObject::kStreamFromMs) return nullptr;
+// The decoders alone, not CSoundFile: a file that cannot be read is left for the play to report.
+std::vector<std::unique_ptr<CSoundDecoder>> CSoundReadAhead::_Read(const std::string& name) {
+  auto open = [&name]() -> std::unique_ptr<CSoundDecoder> {
+    std::unique_ptr<CSoundDecoder> file = CSoundFile::_CreateDecoder(name.c_str());
+    if (!file->Open(name.c_str()) || file->GetFailure() != nullptr || file->GetFormat() == nullptr) return nullptr;
+    return file;
+  };
+  std::vector<std::unique_ptr<CSoundDecoder>> opened;
+  std::unique_ptr<CSoundDecoder> file = open();
+  if (file == nullptr) return opened;
+  const WAVEFORMATEX format = *file->GetFormat();
+  if (file->GetLengthMs() >= CSoundObject::kStreamFromMs) {
+    // The sound object's length probe takes the plain one; the stream it makes opens the name
+    // again for itself and takes the one whose first block (what its refill thread primes the
+    // buffer with) is decoded.
+    std::unique_ptr<CSoundDecoder> stream = open();
+    if (stream == nullptr) return opened;
+    std::vector<uint8_t> block(size_t{kStreamLeadSeconds} * format.nAvgBytesPerSec);
+    block.resize(stream->Read(block.data(), static_cast<unsigned int>(block.size()), false, nullptr));
+    opened.push_back(std::make_unique<CDecodedSound>(format, stream->GetType(), stream->GetLengthMs(),
+                                                     stream->GetLengthSeconds(), stream->GetFileSize(),
+                                                     std::move(block), std::move(stream)));
+    opened.push_back(std::move(file));
+    return opened;
+  }
   const uint64_t size = StaticSoundBytes(*file);
-  if (size == 0 || size > DSBSIZE_MAX) return nullptr;
+  if (size == 0 || size > DSBSIZE_MAX) return opened;
   // What the file does not deliver stays silent, as in a buffer the sound fills itself.
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   file->Read(bytes.data(), static_cast<unsigned int>(size), false, nullptr);
-  return std::make_unique<CDecodedSound>(*format, file->GetType(), file->GetLengthMs(), file->GetLengthSeconds(),
-                                         file->GetFileSize(), std::move(bytes));
+  opened.push_back(std::make_unique<CDecodedSound>(format, file->GetType(), file->GetLengthMs(),
+                                                   file->GetLengthSeconds(), file->GetFileSize(), std::move(bytes)));
+  return opened;
 }
 
 CSoundReadAhead& GetSoundReadAhead() { return EngineSingleton<CSoundReadAhead>(); }

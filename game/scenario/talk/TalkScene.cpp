@@ -84,8 +84,7 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
     return false;
   }
   _ReadOpeningPicturesAhead();
-  m_SoundsAheadFrom = nullptr;
-  _ReadSoundsAhead();
+  _ReadSoundsAhead(true);
   return true;
 }
 
@@ -109,29 +108,44 @@ std::string CTalkScene::SoundPlayedBy(const CAdvCommand& command) {
     case AdvCommandId::kLine:
     case AdvCommandId::kBalloonLine:
       return command.sargs[2] == kNoVoiceFile ? std::string() : command.sargs[2];
-    case AdvCommandId::kPlayVoice:
+    case AdvCommandId::kPlayMusic:
     case AdvCommandId::kPlaySoundEffect:
+    case AdvCommandId::kPlayVoice:
       return command.sargs[0];
     default:
       return std::string();
   }
 }
 
-// The sounds the next commands play, decoded on the sound worker while the frames before them
-// show text, so that the frame that runs a line or a play command only copies the samples.
-// Looked for again whenever the script has moved on; while skipping nothing is played.
-void CTalkScene::_ReadSoundsAhead() {
+// The sounds the next commands play, read on the sound worker while the frames before them show
+// text, so that the frame that runs a line or a play command only starts the sound. Looked for
+// again whenever the script has moved on; while skipping nothing is played. As the script opens
+// (mostly in a frame that makes a scene), the sounds up to its first line's voice are waited for:
+// the frames that run those commands come straight after, with no text showing between.
+void CTalkScene::_ReadSoundsAhead(bool opening) {
   constexpr int kLookAhead = 32;
   const CAdvCommand* from = m_Control->GetCurrent();
-  if (from == m_SoundsAheadFrom && from != nullptr) return;
+  if (from == m_SoundsAheadFrom && from != nullptr && !opening) return;
   m_SoundsAheadFrom = from;
   std::vector<std::string> sounds;
+  size_t throughFirstLine = 0;
+  bool lineFound = false;
   const CAdvCommand* command = IsSkipping() ? nullptr : from;
   for (int n = 0; command != nullptr && n < kLookAhead && sounds.size() < CSoundReadAhead::kMaxSounds; ++n) {
     if (std::string sound = SoundPlayedBy(*command); !sound.empty()) sounds.push_back(std::move(sound));
+    const auto type = static_cast<AdvCommandId>(command->type);
+    if (!lineFound && (type == AdvCommandId::kLine || type == AdvCommandId::kBalloonLine)) {
+      lineFound = true;
+      throughFirstLine = sounds.size();
+    }
     command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
   }
-  GetSoundReadAhead().Want(sounds);
+  CSoundReadAhead& ahead = GetSoundReadAhead();
+  ahead.Want(sounds);
+  if (opening) {
+    if (lineFound) sounds.resize(throughFirstLine);
+    ahead.WaitFor(sounds);
+  }
 }
 
 std::string CTalkScene::GetScriptFileName() { return m_Control->GetFileName(); }
@@ -293,7 +307,7 @@ bool CTalkScene::UpdateFrame() {
   }
   if (lastId != 0) m_State.commandId = static_cast<int32_t>(lastId);
   if (read != nullptr && !name.empty()) read->SetRead(name, m_Control->GetCurrentId(), true);
-  _ReadSoundsAhead();
+  _ReadSoundsAhead(false);
   return false;
 }
 

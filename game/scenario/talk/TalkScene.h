@@ -214,8 +214,8 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   static int SoundEffectVoiceSwitch(const std::string& file);
   // The voice name the script editor writes for a line without a voice.
   static constexpr char kNoVoiceFile[] = "voice\\.ogg";
-  // The sound file a command plays when it runs (a line's voice, a voice or an effect played on
-  // a channel); empty for none.
+  // The sound file a command plays when it runs (a line's voice, music, an effect or a voice
+  // played on a channel); empty for none.
   static std::string SoundPlayedBy(const CAdvCommand& command);
 
   // State transfer.
@@ -308,7 +308,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
  private:
   void _BuildParts();
   void _ReadOpeningPicturesAhead();
-  void _ReadSoundsAhead();
+  void _ReadSoundsAhead(bool opening);
   void _DestroyParts();
   void _UpdateWaitIcons();
   // The shared tail of both resets; all three groups when whole.
