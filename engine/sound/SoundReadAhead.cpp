@@ -205,27 +205,23 @@ void CSoundReadAhead::_Work() {
 
 // The decoders alone, not CSoundFile: a file that cannot be read is left for the play to report.
 std::vector<std::unique_ptr<CSoundDecoder>> CSoundReadAhead::_Read(const std::string& name) {
-  auto open = [&name]() -> std::unique_ptr<CSoundDecoder> {
-    std::unique_ptr<CSoundDecoder> file = CSoundFile::_CreateDecoder(name.c_str());
-    if (!file->Open(name.c_str()) || file->GetFailure() != nullptr || file->GetFormat() == nullptr) return nullptr;
-    return file;
-  };
   std::vector<std::unique_ptr<CSoundDecoder>> opened;
-  std::unique_ptr<CSoundDecoder> file = open();
-  if (file == nullptr) return opened;
+  std::unique_ptr<CSoundDecoder> file = CSoundFile::_CreateDecoder(name.c_str());
+  if (!file->Open(name.c_str()) || file->GetFailure() != nullptr || file->GetFormat() == nullptr) return opened;
   const WAVEFORMATEX format = *file->GetFormat();
   if (file->GetLengthMs() >= CSoundObject::kStreamFromMs) {
-    // The sound object's length probe takes the plain one; the stream it makes opens the name
-    // again for itself and takes the one whose first block (what its refill thread primes the
-    // buffer with) is decoded.
-    std::unique_ptr<CSoundDecoder> stream = open();
-    if (stream == nullptr) return opened;
+    // The stream the sound object makes opens the name again for itself and takes the file with
+    // its first block (what its refill thread primes the buffer with) decoded; the object's
+    // length probe before it takes one that only answers the file's format and lengths.
     std::vector<uint8_t> block(size_t{kStreamLeadSeconds} * format.nAvgBytesPerSec);
-    block.resize(stream->Read(block.data(), static_cast<unsigned int>(block.size()), false, nullptr));
-    opened.push_back(std::make_unique<CDecodedSound>(format, stream->GetType(), stream->GetLengthMs(),
-                                                     stream->GetLengthSeconds(), stream->GetFileSize(),
-                                                     std::move(block), std::move(stream)));
-    opened.push_back(std::move(file));
+    block.resize(file->Read(block.data(), static_cast<unsigned int>(block.size()), false, nullptr));
+    const int type = file->GetType(), lengthMs = file->GetLengthMs();
+    const double lengthSeconds = file->GetLengthSeconds();
+    const unsigned int fileSize = file->GetFileSize();
+    opened.push_back(std::make_unique<CDecodedSound>(format, type, lengthMs, lengthSeconds, fileSize, std::move(block),
+                                                     std::move(file)));
+    opened.push_back(std::make_unique<CDecodedSound>(format, type, lengthMs, lengthSeconds, fileSize,
+                                                     std::vector<uint8_t>()));
     return opened;
   }
   const uint64_t size = StaticSoundBytes(*file);

@@ -22,7 +22,8 @@
 // A sound file's first PCM bytes already decoded, with its format and lengths as the file's
 // decoder gave them, read from memory as that decoder would read them: a short sound whole, or
 // the first block of a long one followed by the rest from the file's decoder, left just behind
-// those bytes. A seek to the start keeps the block while nothing behind it has been read.
+// those bytes, or none (it then only answers the format and lengths). A seek to the start keeps
+// the block while nothing behind it has been read.
 class CDecodedSound : public CSoundDecoder {
  public:
   CDecodedSound(const WAVEFORMATEX& format, int type, int lengthMs, double lengthSeconds, unsigned int fileSize,

@@ -120,30 +120,30 @@ std::string CTalkScene::SoundPlayedBy(const CAdvCommand& command) {
 // The sounds the next commands play, read on the sound worker while the frames before them show
 // text, so that the frame that runs a line or a play command only starts the sound. Looked for
 // again whenever the script has moved on; while skipping nothing is played. As the script opens
-// (mostly in a frame that makes a scene), the sounds up to its first line's voice are waited for:
-// the frames that run those commands come straight after, with no text showing between.
+// (mostly in a frame that makes a scene), the sounds before its first line are waited for: the
+// frames that run those commands come straight after, with no text showing between.
 void CTalkScene::_ReadSoundsAhead(bool opening) {
   constexpr int kLookAhead = 32;
   const CAdvCommand* from = m_Control->GetCurrent();
   if (from == m_SoundsAheadFrom && from != nullptr && !opening) return;
   m_SoundsAheadFrom = from;
   std::vector<std::string> sounds;
-  size_t throughFirstLine = 0;
+  size_t beforeFirstLine = 0;
   bool lineFound = false;
   const CAdvCommand* command = IsSkipping() ? nullptr : from;
   for (int n = 0; command != nullptr && n < kLookAhead && sounds.size() < CSoundReadAhead::kMaxSounds; ++n) {
-    if (std::string sound = SoundPlayedBy(*command); !sound.empty()) sounds.push_back(std::move(sound));
     const auto type = static_cast<AdvCommandId>(command->type);
     if (!lineFound && (type == AdvCommandId::kLine || type == AdvCommandId::kBalloonLine)) {
       lineFound = true;
-      throughFirstLine = sounds.size();
+      beforeFirstLine = sounds.size();
     }
+    if (std::string sound = SoundPlayedBy(*command); !sound.empty()) sounds.push_back(std::move(sound));
     command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
   }
   CSoundReadAhead& ahead = GetSoundReadAhead();
   ahead.Want(sounds);
   if (opening) {
-    if (lineFound) sounds.resize(throughFirstLine);
+    if (lineFound) sounds.resize(beforeFirstLine);
     ahead.WaitFor(sounds);
   }
 }

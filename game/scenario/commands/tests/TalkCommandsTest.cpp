@@ -155,21 +155,22 @@ TEST_F(TalkCommandsTest, TheSoundsOfTheNextCommandsAreReadAheadWhileTheCurrentLi
   for (const char* sound : {kVoice, kEffect, kMusic, kLaterVoice}) EXPECT_FALSE(ahead.Holds(sound)) << sound;
 }
 
-TEST_F(TalkCommandsTest, TheSoundsUpToTheFirstLinesVoiceAreReadAsTheScriptOpens) {
+TEST_F(TalkCommandsTest, TheSoundsBeforeTheFirstLineAreReadAsTheScriptOpens) {
   constexpr char kMusic[] = "bgm\\bgm_001.ogg";
-  constexpr char kLaterVoice[] = "voice\\me1_0002.ogg";
-  for (const char* sound : {kVoice, kLaterVoice, kMusic}) PutVoice(sound);
+  constexpr char kEffect[] = "se\\se_220.ogg";
+  for (const char* sound : {kVoice, kEffect, kMusic}) PutVoice(sound);
   ScriptBuilder script;
   script.Add(30, {0, 100, 0, 0, 0}, {kMusic});
   script.Add(2, {30});
+  script.Add(35, {0, 100, 0, 0, 1}, {kEffect});
   script.Add(5, {100, 0}, {"A", "一行目", kVoice});
-  script.Add(5, {100, 0}, {"A", "二行目", kLaterVoice});
   Play(script);
   CSoundReadAhead& ahead = GetSoundReadAhead();
-  // Read before the open returns, not in the frames that play them.
+  // Read before the open returns, not in the frames that play them; the line's voice has the
+  // frames before the line.
   EXPECT_TRUE(ahead.IsSettled(kMusic));
-  EXPECT_TRUE(ahead.IsSettled(kVoice));
-  EXPECT_TRUE(ahead.Holds(kLaterVoice));
+  EXPECT_TRUE(ahead.IsSettled(kEffect));
+  EXPECT_TRUE(ahead.Holds(kVoice));
 }
 
 TEST_F(TalkCommandsTest, AMissingVoiceLeavesTheLineWithoutItAndOneLogLine) {
