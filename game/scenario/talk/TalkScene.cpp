@@ -12,6 +12,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/ReadTextRecord.h"
+#include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/ParamBlock.h"
 
@@ -93,6 +94,10 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
 // one that then runs those commands reads none.
 void CTalkScene::_ReadOpeningPicturesAhead() {
   constexpr int kLookAhead = 16;
+  // The lists the stage reads on their first use (the gallery's, which a picture marks seen, and
+  // the house and overlay lists), read with the script too rather than by the commands after it.
+  GetCgViewList();
+  ClassifyBackgroundPlace(std::string());
   m_CgManager->DropReadAhead();
   const CAdvCommand* command = m_Control->GetCurrent();
   for (int n = 0; command != nullptr && n < kLookAhead; ++n) {
