@@ -43,8 +43,6 @@ class CDecodedSound : public CSoundDecoder {
   bool IsOpen() override { return m_Rest != nullptr ? m_Rest->IsOpen() : !m_Bytes.empty(); }
   int GetType() override { return m_Type; }
 
-  size_t GetByteCount() const { return m_Bytes.size(); }
-
  private:
   bool _LandsOnStart(int ms) const;
 
@@ -61,7 +59,8 @@ class CDecodedSound : public CSoundDecoder {
 
 class CSoundReadAhead {
  public:
-  // Sounds held at most (decoded or waiting): a few commands' worth, each under 4 s.
+  // Sounds held at most (read or waiting): a few commands' worth, the short ones whole and a long
+  // one's first block.
   static constexpr size_t kMaxSounds = 4;
 
   CSoundReadAhead();
@@ -116,5 +115,5 @@ class CSoundReadAhead {
   CWorker m_Worker{this};
 };
 
-// The process's read-ahead, which every sound object looks in at open.
+// The process's read-ahead, which every sound file looks in as it opens.
 CSoundReadAhead& GetSoundReadAhead();
