@@ -1,11 +1,13 @@
 #include "engine/sound/SoundFile.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/sound/OggDecoder.h"
+#include "engine/sound/SoundReadAhead.h"
 #include "engine/sound/WaveDecoder.h"
 
 CSoundFile::~CSoundFile() { Close(); }
@@ -19,6 +21,10 @@ std::unique_ptr<CSoundDecoder> CSoundFile::_CreateDecoder(const char* name) {
 
 bool CSoundFile::Open(const char* name) {
   Close();
+  if (name != nullptr) {
+    m_Decoder = GetSoundReadAhead().Take(name);
+    if (m_Decoder != nullptr) return true;
+  }
   m_Decoder = _CreateDecoder(name);
   const bool opened = m_Decoder->Open(name);
   if (opened && m_Decoder->GetFailure() == nullptr) return true;

@@ -13,6 +13,7 @@ class CSoundFile : public CSoundDecoder {
   CSoundFile(const CSoundFile&) = delete;
   CSoundFile& operator=(const CSoundFile&) = delete;
 
+  // A decoder the read-ahead made ready for the name is taken instead of opening the file.
   bool Open(const char* name) override;
   void Close() override;
   int GetLengthMs() override;

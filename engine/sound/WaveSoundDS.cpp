@@ -17,6 +17,14 @@ bool RampDownAndStopBuffer(ISound* sound, CDSBuffer* buffer) {
   return buffer->StopFadingOut(volumes.data(), static_cast<DWORD>(volumes.size()));
 }
 
+uint64_t StaticSoundBytes(CSoundDecoder& file) {
+  const WAVEFORMATEX* format = file.GetFormat();
+  if (format == nullptr) return 0;
+  if (file.GetType() == CSoundDecoder::kOgg)
+    return static_cast<uint64_t>(file.GetLengthSeconds() * format->nAvgBytesPerSec);
+  return static_cast<uint64_t>(file.GetLengthMs()) * format->nAvgBytesPerSec / 1000;
+}
+
 CWaveSoundDS::CWaveSoundDS(CDirectSound* device) : m_Device(device) {}
 
 CWaveSoundDS::~CWaveSoundDS() { Close(); }
@@ -32,11 +40,7 @@ bool CWaveSoundDS::OpenFile(const char* name, CSoundFile* file) {
   Close();
   const WAVEFORMATEX* format = file != nullptr ? file->GetFormat() : nullptr;
   if (format == nullptr) return false;
-  uint64_t size;
-  if (file->GetType() == CSoundDecoder::kOgg)
-    size = static_cast<uint64_t>(file->GetLengthSeconds() * format->nAvgBytesPerSec);
-  else
-    size = static_cast<uint64_t>(file->GetLengthMs()) * format->nAvgBytesPerSec / 1000;
+  const uint64_t size = StaticSoundBytes(*file);
   if (size == 0 || size > DSBSIZE_MAX) return false;
   m_Buffer = std::make_unique<CDSBuffer>(m_Device);
   if (!m_Buffer->Create(format, static_cast<DWORD>(size), false)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "engine/sound/Sound.h"
 
 class CDirectSound;
+class CSoundDecoder;
+
+// The bytes of a static sound's buffer for the open file: its length at the format's rate, 0
+// without a format.
+uint64_t StaticSoundBytes(CSoundDecoder& file);
 
 class CWaveSoundDS : public IDSSound {
  public:

@@ -394,7 +394,7 @@ void CWaveSoundDSStream::ThreadProc() {
       return;
     }
     const DWORD size = 3 * format->nAvgBytesPerSec;
-    const DWORD lead = 2 * format->nAvgBytesPerSec;
+    const DWORD lead = kStreamLeadSeconds * format->nAvgBytesPerSec;
     lock.Leave();
     lock.Enter();
     if (!m_Thread.IsRunning()) return;
@@ -460,7 +460,7 @@ bool CWaveSoundDSStream::_RefillLoop(DWORD& fill, bool& restart) {
     const WAVEFORMATEX* format = m_File.GetFormat();
     if (!_IsCreated() || format == nullptr) return false;
     const int64_t size = 3 * static_cast<int64_t>(format->nAvgBytesPerSec);
-    const int64_t lead = 2 * static_cast<int64_t>(format->nAvgBytesPerSec);
+    const int64_t lead = kStreamLeadSeconds * static_cast<int64_t>(format->nAvgBytesPerSec);
     DWORD play = 0, write = 0;
     m_Buffer->GetCurrentPosition(&play, &write);
     int64_t needed = write <= fill ? write + lead - fill : write + lead - fill - size;

@@ -11,6 +11,10 @@
 #include "engine/foundation/ThreadBase.h"
 #include "engine/sound/DSBuffer.h"
 #include "engine/sound/Sound.h"
+
+// The seconds of sound the refill thread keeps written ahead of the write cursor, and so the
+// block it primes the buffer with before the stream starts.
+inline constexpr int kStreamLeadSeconds = 2;
 #include "engine/sound/SoundFile.h"
 
 class CDirectSound;

@@ -13,8 +13,6 @@
 
 namespace {
 
-// An empty name in the voice folder, as the script editor writes a line without voice.
-constexpr char kNoVoice[] = "voice\\.ogg";
 // A balloon is placed relative to the speaker's place on the stage.
 constexpr int kPlacementX[] = {180, -40, 430};
 constexpr int kBalloonTop = 148;
@@ -33,7 +31,7 @@ TalkRecord LineOf(const CAdvCommand& command) {
   TalkRecord line;
   line.name = command.sargs[0];
   line.text = command.sargs[1];
-  line.voice = command.sargs[2] == kNoVoice ? std::string() : command.sargs[2];
+  line.voice = command.sargs[2] == CTalkScene::kNoVoiceFile ? std::string() : command.sargs[2];
   line.voiceVolume = command.args[0];
   line.voicePan = command.args[1];
   return line;

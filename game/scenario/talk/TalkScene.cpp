@@ -3,6 +3,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundChannels.h"
+#include "engine/sound/SoundReadAhead.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/script/AdvCommand.h"
 #include "game/scenario/script/AdvCommandId.h"
@@ -11,6 +12,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/ReadTextRecord.h"
+#include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/ParamBlock.h"
 
@@ -48,6 +50,8 @@ void CTalkScene::_BuildParts() {
 }
 
 void CTalkScene::_DestroyParts() {
+  GetSoundReadAhead().Clear();
+  m_SoundsAheadFrom = nullptr;
   if (m_LayerNode) m_LayerNode->Clear();
   m_LayerNode.reset();
   m_CgManager.reset();
@@ -81,6 +85,7 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
     return false;
   }
   _ReadOpeningPicturesAhead();
+  _ReadSoundsAhead(true);
   return true;
 }
 
@@ -89,6 +94,10 @@ bool CTalkScene::OpenScriptAt(const std::string& path, uint32_t id) {
 // one that then runs those commands reads none.
 void CTalkScene::_ReadOpeningPicturesAhead() {
   constexpr int kLookAhead = 16;
+  // The lists the stage reads on their first use (the gallery's, which a picture marks seen, and
+  // the house and overlay lists), read with the script too rather than by the commands after it.
+  GetCgViewList();
+  ClassifyBackgroundPlace(std::string());
   m_CgManager->DropReadAhead();
   const CAdvCommand* command = m_Control->GetCurrent();
   for (int n = 0; command != nullptr && n < kLookAhead; ++n) {
@@ -96,6 +105,51 @@ void CTalkScene::_ReadOpeningPicturesAhead() {
     if (type == AdvCommandId::kLine || type == AdvCommandId::kBalloonLine || type == AdvCommandId::kWait) break;
     if (type == AdvCommandId::kBackgroundPicture || type == AdvCommandId::kCharacter) m_CgManager->ReadAhead(command->sargs[0]);
     command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
+  }
+}
+
+std::string CTalkScene::SoundPlayedBy(const CAdvCommand& command) {
+  switch (static_cast<AdvCommandId>(command.type)) {
+    case AdvCommandId::kLine:
+    case AdvCommandId::kBalloonLine:
+      return command.sargs[2] == kNoVoiceFile ? std::string() : command.sargs[2];
+    case AdvCommandId::kPlayMusic:
+    case AdvCommandId::kPlaySoundEffect:
+    case AdvCommandId::kPlayVoice:
+      return command.sargs[0];
+    default:
+      return std::string();
+  }
+}
+
+// The sounds the next commands play, read on the sound worker while the frames before them show
+// text, so that the frame that runs a line or a play command only starts the sound. Looked for
+// again whenever the script has moved on; while skipping nothing is played. As the script opens
+// (mostly in a frame that makes a scene), the sounds before its first line are waited for: the
+// frames that run those commands come straight after, with no text showing between.
+void CTalkScene::_ReadSoundsAhead(bool opening) {
+  constexpr int kLookAhead = 32;
+  const CAdvCommand* from = m_Control->GetCurrent();
+  if (from == m_SoundsAheadFrom && from != nullptr && !opening) return;
+  m_SoundsAheadFrom = from;
+  std::vector<std::string> sounds;
+  size_t beforeFirstLine = 0;
+  bool lineFound = false;
+  const CAdvCommand* command = IsSkipping() ? nullptr : from;
+  for (int n = 0; command != nullptr && n < kLookAhead && sounds.size() < CSoundReadAhead::kMaxSounds; ++n) {
+    const auto type = static_cast<AdvCommandId>(command->type);
+    if (!lineFound && (type == AdvCommandId::kLine || type == AdvCommandId::kBalloonLine)) {
+      lineFound = true;
+      beforeFirstLine = sounds.size();
+    }
+    if (std::string sound = SoundPlayedBy(*command); !sound.empty()) sounds.push_back(std::move(sound));
+    command = command->nextId != CAdvCommand::kNoId ? m_Control->FindById(command->nextId) : nullptr;
+  }
+  CSoundReadAhead& ahead = GetSoundReadAhead();
+  ahead.Want(sounds);
+  if (opening) {
+    if (lineFound) sounds.resize(beforeFirstLine);
+    ahead.WaitFor(sounds);
   }
 }
 
@@ -258,6 +312,7 @@ bool CTalkScene::UpdateFrame() {
   }
   if (lastId != 0) m_State.commandId = static_cast<int32_t>(lastId);
   if (read != nullptr && !name.empty()) read->SetRead(name, m_Control->GetCurrentId(), true);
+  _ReadSoundsAhead(false);
   return false;
 }
 

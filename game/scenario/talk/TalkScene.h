@@ -212,6 +212,11 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   }
   // The voice switch of a character voice that scripts play as a sound effect; -1 for others.
   static int SoundEffectVoiceSwitch(const std::string& file);
+  // The voice name the script editor writes for a line without a voice.
+  static constexpr char kNoVoiceFile[] = "voice\\.ogg";
+  // The sound file a command plays when it runs (a line's voice, music, an effect or a voice
+  // played on a channel); empty for none.
+  static std::string SoundPlayedBy(const CAdvCommand& command);
 
   // State transfer.
   CScriptState& CaptureState();
@@ -303,6 +308,7 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
  private:
   void _BuildParts();
   void _ReadOpeningPicturesAhead();
+  void _ReadSoundsAhead(bool opening);
   void _DestroyParts();
   void _UpdateWaitIcons();
   // The shared tail of both resets; all three groups when whole.
@@ -339,6 +345,8 @@ class CTalkScene : public CSceneObject, public CDeletable, public IAdvScene, pub
   std::unique_ptr<CTaskNode> m_LayerNode;
   CNullTaskNodeHook m_NodeHook;
   std::unique_ptr<CTalkCgManager> m_CgManager;
+  // The command the sounds read ahead were looked for from.
+  const CAdvCommand* m_SoundsAheadFrom = nullptr;
   std::unique_ptr<CTalkWindow> m_TalkWindow;
   CHintPanel m_HintPanel;
   std::function<void()> m_HintWindowOpener;

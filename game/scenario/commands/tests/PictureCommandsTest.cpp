@@ -13,10 +13,12 @@
 #include "game/scenario/layers/TalkCgImage.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/talk/TalkScene.h"
+#include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ConfigData.h"
 #include "platform/window/TestSeam.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
+#include "tools/sample-data/lib/SampleTalkScene.h"
 
 namespace {
 
@@ -274,6 +276,18 @@ TEST_F(PictureCommandTest, TheOpeningPicturesAreReadAsTheScriptOpensNotWhenTheir
   cg->ReadAhead(later);
   ASSERT_TRUE(scene_->OpenScript("scr\\test\\opening.txt"));
   EXPECT_FALSE(cg->IsReadAhead(later));
+}
+
+TEST_F(PictureCommandTest, TheHouseListsAreReadAsTheScriptOpensNotByTheCommandsAfterIt) {
+  ReloadBackgroundTables();
+  sampledata::ScriptBuilder script;
+  script.Add(2, {30});
+  script.Add(11, {}, {sampledata::kSampleHouseInside});
+  PutScript("scr\\test\\lists.txt", script);
+  ASSERT_TRUE(scene_->OpenScript("scr\\test\\lists.txt"));
+  ASSERT_EQ(std::remove(dir_.File("cfg/house_in.txt").c_str()), 0);
+  EXPECT_EQ(ClassifyBackgroundPlace(sampledata::kSampleHouseInside), 2) << "the list read with the script";
+  ReloadBackgroundTables();
 }
 
 TEST_F(PictureCommandTest, AMissingPictureIsPassedOverWithOneLineAndTheScriptGoesOn) {

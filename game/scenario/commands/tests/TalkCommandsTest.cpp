@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/SoundReadAhead.h"
 #include "game/scenario/commands/AdvCommands.h"
 #include "game/scenario/talk/tests/TalkSceneTestSupport.h"
 #include "game/scenario/window/TalkWindow.h"
@@ -119,6 +120,57 @@ TEST_F(TalkCommandsTest, ALineWithTheEmptyVoiceNamePlaysNoVoiceAndLeavesTheVoice
   EXPECT_TRUE(Called(std::string("OpenFile 2 0 ") + kVoice));
   EXPECT_TRUE(Called("Play 2 0 1 0 0"));
   EXPECT_FALSE(Talk().GetButton(CTalkScene::kVoiceButton)->IsDisabled());
+}
+
+TEST_F(TalkCommandsTest, TheSoundsOfTheNextCommandsAreReadAheadWhileTheCurrentLineShows) {
+  constexpr char kLaterVoice[] = "voice\\me1_0002.ogg";
+  constexpr char kEffect[] = "se\\se_220.ogg";
+  constexpr char kMusic[] = "bgm\\bgm_001.ogg";
+  for (const char* sound : {kVoice, kLaterVoice, kEffect, kMusic}) PutVoice(sound);
+  ScriptBuilder script;
+  script.Add(3);
+  script.Add(5, {100, 0}, {"A", "一行目", CTalkScene::kNoVoiceFile});
+  script.Add(5, {100, 0}, {"A", "二行目", kVoice});
+  script.Add(35, {0, 100, 0, 0, 1}, {kEffect});
+  script.Add(30, {0, 100, 0, 0, 0}, {kMusic});
+  script.Add(5, {100, 0}, {"A", "三行目", kLaterVoice});
+  Play(script);
+  Frames(30);
+  ASSERT_EQ(State().message.text, "一行目");
+  CSoundReadAhead& ahead = GetSoundReadAhead();
+  for (const char* sound : {kVoice, kEffect, kMusic, kLaterVoice}) EXPECT_TRUE(ahead.Holds(sound)) << sound;
+  EXPECT_FALSE(ahead.Holds(CTalkScene::kNoVoiceFile));
+
+  // Past a line, its voice is no longer held; what is still to come is.
+  Frame({0x20});
+  Frames(30);
+  ASSERT_EQ(State().message.text, "二行目");
+  EXPECT_FALSE(ahead.Holds(kVoice));
+  EXPECT_TRUE(ahead.Holds(kEffect));
+  EXPECT_TRUE(ahead.Holds(kMusic));
+  EXPECT_TRUE(ahead.Holds(kLaterVoice));
+  Frame({0x20});
+  Frames(30);
+  ASSERT_EQ(State().message.text, "三行目");
+  for (const char* sound : {kVoice, kEffect, kMusic, kLaterVoice}) EXPECT_FALSE(ahead.Holds(sound)) << sound;
+}
+
+TEST_F(TalkCommandsTest, TheSoundsBeforeTheFirstLineAreReadAsTheScriptOpens) {
+  constexpr char kMusic[] = "bgm\\bgm_001.ogg";
+  constexpr char kEffect[] = "se\\se_220.ogg";
+  for (const char* sound : {kVoice, kEffect, kMusic}) PutVoice(sound);
+  ScriptBuilder script;
+  script.Add(30, {0, 100, 0, 0, 0}, {kMusic});
+  script.Add(2, {30});
+  script.Add(35, {0, 100, 0, 0, 1}, {kEffect});
+  script.Add(5, {100, 0}, {"A", "一行目", kVoice});
+  Play(script);
+  CSoundReadAhead& ahead = GetSoundReadAhead();
+  // Read before the open returns, not in the frames that play them; the line's voice has the
+  // frames before the line.
+  EXPECT_TRUE(ahead.IsSettled(kMusic));
+  EXPECT_TRUE(ahead.IsSettled(kEffect));
+  EXPECT_TRUE(ahead.Holds(kVoice));
 }
 
 TEST_F(TalkCommandsTest, AMissingVoiceLeavesTheLineWithoutItAndOneLogLine) {
