@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "engine/foundation/CsvReader.h"
@@ -18,6 +14,7 @@
 #include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/GameHelpers.h"
 #include "game/shell/data/RecordStream.h"
+#include "platform/kernel/JobThread.h"
 
 namespace {
 
@@ -55,83 +52,12 @@ bool WriteConfigRecord(CSerialStream& stream) {
   return stream.SaveToFile(kConfigPath);
 }
 
-// The settings' writer: one thread, made at the first queued write, that does the writes in the
-// order they were queued. Reading the old file back, packing and writing take longer than a
+// The settings' writer: reading the old file back, packing and writing take longer than a
 // frame; the options screen hands its record here as it is left.
-class ConfigRecordWriter {
- public:
-  static ConfigRecordWriter& Get() {
-    static ConfigRecordWriter writer;
-    return writer;
-  }
-  ~ConfigRecordWriter() {
-    Finish();
-    {
-      std::lock_guard<std::mutex> lock(m_Lock);
-      m_Quit = true;
-    }
-    m_Wake.notify_all();
-    if (m_Thread.joinable()) m_Thread.join();
-  }
-
-  void Queue(std::unique_ptr<CSerialStream> content, std::function<void(bool)> done) {
-    {
-      std::lock_guard<std::mutex> lock(m_Lock);
-      m_Jobs.push_back({std::move(content), std::move(done)});
-      if (!m_Thread.joinable()) m_Thread = std::thread([this] { _Work(); });
-    }
-    m_Wake.notify_all();
-  }
-  // Every queued write done (a hold released first: nothing is left waiting on it).
-  void Finish() {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    m_Held = false;
-    m_Wake.notify_all();
-    m_Idle.wait(lock, [this] { return m_Jobs.empty() && !m_Writing; });
-  }
-  void Hold(bool held) {
-    {
-      std::lock_guard<std::mutex> lock(m_Lock);
-      m_Held = held;
-    }
-    m_Wake.notify_all();
-  }
-
- private:
-  struct Job {
-    std::unique_ptr<CSerialStream> content;
-    std::function<void(bool)> done;
-  };
-
-  ConfigRecordWriter() = default;
-
-  void _Work() {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    for (;;) {
-      m_Wake.wait(lock, [this] { return m_Quit || (!m_Held && !m_Jobs.empty()); });
-      if (m_Jobs.empty() || m_Held) return;  // quitting with nothing left to write
-      Job job = std::move(m_Jobs.front());
-      m_Jobs.pop_front();
-      m_Writing = true;
-      lock.unlock();
-      const bool written = WriteConfigRecord(*job.content);
-      if (job.done) job.done(written);
-      job = {};
-      lock.lock();
-      m_Writing = false;
-      m_Idle.notify_all();
-    }
-  }
-
-  std::mutex m_Lock;
-  std::condition_variable m_Wake;
-  std::condition_variable m_Idle;
-  std::deque<Job> m_Jobs;
-  bool m_Writing = false;
-  bool m_Held = false;
-  bool m_Quit = false;
-  std::thread m_Thread;
-};
+platform::JobThread& ConfigRecordWriter() {
+  static platform::JobThread writer;
+  return writer;
+}
 
 }  // namespace
 
@@ -230,17 +156,21 @@ bool CConfigData::_LoadFrom(CRecordStream& stream) {
 
 bool CConfigData::Save() {
   std::unique_ptr<CSerialStream> content = ConfigRecordContent(*this);
-  ConfigRecordWriter::Get().Finish();
+  ConfigRecordWriter().Finish();
   return WriteConfigRecord(*content);
 }
 
 void CConfigData::SaveInBackground(std::function<void(bool)> done) {
-  ConfigRecordWriter::Get().Queue(ConfigRecordContent(*this), std::move(done));
+  std::shared_ptr<CSerialStream> content = ConfigRecordContent(*this);
+  ConfigRecordWriter().Queue([content, done = std::move(done)] {
+    const bool written = WriteConfigRecord(*content);
+    if (done) done(written);
+  });
 }
 
-void CConfigData::FinishBackgroundSaves() { ConfigRecordWriter::Get().Finish(); }
+void CConfigData::FinishBackgroundSaves() { ConfigRecordWriter().Finish(); }
 
-void CConfigData::HoldBackgroundSaves(bool held) { ConfigRecordWriter::Get().Hold(held); }
+void CConfigData::HoldBackgroundSaves(bool held) { ConfigRecordWriter().Hold(held); }
 
 void CConfigData::CopyFrom(const CConfigData& other) {
   if (&other == this) return;
