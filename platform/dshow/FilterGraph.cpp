@@ -739,10 +739,11 @@ class FilterGraph final : public IGraphBuilder,
 
  private:
   ~FilterGraph() {
-    // No pump presents any more, then the streaming thread stops, before the sinks and the
-    // filters it hands pictures to go.
+    // No pump presents any more, then the streaming thread hands out no more pictures, before
+    // the sinks and the filters it hands pictures to go. The wait for that thread to end is
+    // not the caller's: it may be in the middle of decoding.
     if (m_Window != nullptr) m_Window->Unhook();
-    m_Playback.reset();
+    MoviePlayback::Retire(std::move(m_Playback));
     m_Window.reset();
     m_RendererSink.reset();
     if (m_Renderer != nullptr) CBaseVideoRendererAccess::Connect(m_Renderer, nullptr);
@@ -802,5 +803,9 @@ MovieStats GetMovieStats(IUnknown* graph) {
 }
 
 int LiveFilterGraphs() { return platform::dshow::g_liveGraphs; }
+
+int LiveMoviePlaybacks() { return platform::dshow::MoviePlayback::Live(); }
+void FinishMovieRetiring() { platform::dshow::MoviePlayback::FinishRetiring(); }
+void HoldMovieRetiring(bool held) { platform::dshow::MoviePlayback::HoldRetiring(held); }
 
 }  // namespace platform::testing

@@ -12,6 +12,7 @@
 
 #include "platform/dshow/FfmpegLibrary.h"
 #include "platform/dsound/Mixer.h"
+#include "platform/kernel/JobThread.h"
 
 namespace platform::dshow {
 namespace {
@@ -39,6 +40,7 @@ float GainOf(LONG hundredths) {
 }  // namespace
 
 std::atomic<bool> MoviePlayback::s_FreeRun{false};
+std::atomic<int> MoviePlayback::s_Live{0};
 
 // The movie's sound as the mixer takes it: stereo 16-bit frames at the output rate, with the
 // movie time of the first frame kept, played at the graph's rate by stepping through them.
@@ -248,7 +250,9 @@ struct MoviePlayback::Decoder {
 };
 
 MoviePlayback::MoviePlayback(const FfmpegLibrary* av)
-    : m_Av(av), m_Decoder(std::make_unique<Decoder>(av)), m_Audio(std::make_unique<Audio>()) {}
+    : m_Av(av), m_Decoder(std::make_unique<Decoder>(av)), m_Audio(std::make_unique<Audio>()) {
+  ++s_Live;
+}
 
 HRESULT MoviePlayback::Open(const std::string& hostPath, std::unique_ptr<MoviePlayback>* out) {
   out->reset();
@@ -351,12 +355,41 @@ MoviePlayback::~MoviePlayback() {
   // Out of the mixer before the sound goes.
   m_AudioOut.reset();
   _ClearPictures();
+  --s_Live;
 }
 
 void MoviePlayback::SetVideoSink(VideoSink* sink) {
+  std::lock_guard<std::mutex> delivering(m_DeliverLock);
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Sink = sink;
 }
+
+namespace {
+platform::JobThread& PlaybackRetirer() {
+  static platform::JobThread retirer;
+  return retirer;
+}
+}  // namespace
+
+void MoviePlayback::Retire(std::unique_ptr<MoviePlayback> playback) {
+  if (playback == nullptr) return;
+  std::unique_ptr<platform::MixerAttachment> out;
+  {
+    std::lock_guard<std::mutex> guard(playback->m_Lock);
+    playback->m_Quit = true;
+    out = std::move(playback->m_AudioOut);
+  }
+  playback->m_Decoder->quit = true;
+  playback->m_Wake.notify_all();
+  playback->SetVideoSink(nullptr);
+  // Out of the mixer before the sound goes.
+  out.reset();
+  PlaybackRetirer().Queue([rest = std::shared_ptr<MoviePlayback>(std::move(playback))] {});
+}
+
+void MoviePlayback::FinishRetiring() { PlaybackRetirer().Finish(); }
+
+void MoviePlayback::HoldRetiring(bool held) { PlaybackRetirer().Hold(held); }
 
 bool MoviePlayback::ConnectAudio(HWND window) {
   if (!HasAudio() || m_AudioOut != nullptr) return m_AudioOut != nullptr;
@@ -783,6 +816,7 @@ void MoviePlayback::_Flush() {
 }
 
 void MoviePlayback::_Deliver(const Picture& picture) {
+  std::lock_guard<std::mutex> delivering(m_DeliverLock);
   VideoSink* sink;
   {
     std::lock_guard<std::mutex> guard(m_Lock);

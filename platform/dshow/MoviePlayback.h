@@ -61,7 +61,18 @@ class MoviePlayback {
  public:
   // Opens a host file and its decoders; a failure code when it cannot be played.
   static HRESULT Open(const std::string& hostPath, std::unique_ptr<MoviePlayback>* out);
+  // Waits for the streaming thread to end.
   ~MoviePlayback();
+  // Ends playback at once: the sound out of the mixer and no picture left in a sink's hands
+  // when this returns. The streaming thread may be in the middle of a turn of decoding: the wait
+  // for it and the freeing of the decoders are left to a thread of their own.
+  static void Retire(std::unique_ptr<MoviePlayback> playback);
+  // Waits until every playback retired so far is gone.
+  static void FinishRetiring();
+  // Test seam: while held, a retired playback is not freed (FinishRetiring releases).
+  static void HoldRetiring(bool held);
+  // Playbacks not yet destroyed (test seam).
+  static int Live() { return s_Live; }
   MoviePlayback(const MoviePlayback&) = delete;
   MoviePlayback& operator=(const MoviePlayback&) = delete;
 
@@ -135,6 +146,7 @@ class MoviePlayback {
   void _Freeze();
   void _Complete(double position);
   static std::atomic<bool> s_FreeRun;
+  static std::atomic<int> s_Live;
 
   const FfmpegLibrary* m_Av;
   // FFmpeg state: the worker's alone once it runs.
@@ -155,6 +167,8 @@ class MoviePlayback {
   std::unique_ptr<Audio> m_Audio;
   std::unique_ptr<platform::MixerAttachment> m_AudioOut;
   VideoSink* m_Sink = nullptr;
+  // Held while a picture is handed to the sink, so a sink taken away has none in its hands.
+  std::mutex m_DeliverLock;
 
   std::mutex m_Lock;
   std::condition_variable m_Wake;

@@ -305,5 +305,10 @@ MovieStats GetMovieStats(IUnknown* graph);
 
 // Graphs alive in the process (tests check for leaks).
 int LiveFilterGraphs();
+// Movies whose streaming thread and decoders are still there, a released graph's among them
+// until its retiring thread has freed them; and the wait for that, with its hold.
+int LiveMoviePlaybacks();
+void FinishMovieRetiring();
+void HoldMovieRetiring(bool held);
 
 }  // namespace platform::testing

@@ -101,9 +101,12 @@ void CConfigScene::_ApplyDefaults() {
 }
 
 // A failed write (a full disc) must not trap the player here: it is logged and the screen
-// leaves; the live settings are written again when the game ends.
+// leaves; the live settings are written again when the game ends. The write itself (reading the
+// old file back, packing, writing) takes longer than a frame: the settings' writer does it.
 void CConfigScene::_StoreBackup() {
-  if (!m_Backup.Save()) DebugPrintf("CConfigScene::Update() 設定ファイルを書き込めません。<%s>", kConfigPath);
+  m_Backup.SaveInBackground([](bool written) {
+    if (!written) DebugPrintf("CConfigScene::Update() 設定ファイルを書き込めません。<%s>", kConfigPath);
+  });
 }
 
 void CConfigScene::_Leave() {

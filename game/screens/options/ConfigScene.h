@@ -57,7 +57,8 @@ class CConfigScene : public CScene {
 
  private:
   void _ApplyDefaults();
-  // The copy from the start into save\cfg.sav; a failure is logged and the screen leaves anyway.
+  // The copy from the start into save\cfg.sav, written by the settings' writer after the writes
+  // queued before it; a failure is logged and the screen leaves anyway.
   void _StoreBackup();
   void _Leave();
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/DebugLog.h"
@@ -12,6 +14,7 @@
 #include "engine/foundation/SystemUtil.h"
 #include "game/shell/data/GameHelpers.h"
 #include "game/shell/data/RecordStream.h"
+#include "platform/kernel/JobThread.h"
 
 namespace {
 
@@ -32,6 +35,28 @@ std::string ListFileName(const char* family, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "cfg\\%s%d.txt", family, n);
   return name;
+}
+
+// The content in the order of CConfigData::Serialize.
+std::unique_ptr<CSerialStream> ConfigRecordContent(CConfigData& record) {
+  auto stream = std::make_unique<CSerialStream>(true);
+  stream->GetBuffer().reserve(CConfigData::kStoredSize);
+  record.Serialize(*stream);
+  return stream;
+}
+
+// What a write does with the record's content: a file that could not be read is kept aside (or
+// the write refused), then the content goes through a temporary beside the file.
+bool WriteConfigRecord(CSerialStream& stream) {
+  if (!KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()")) return false;
+  return stream.SaveToFile(kConfigPath);
+}
+
+// The settings' writer: reading the old file back, packing and writing take longer than a
+// frame; the options screen hands its record here as it is left.
+platform::JobThread& ConfigRecordWriter() {
+  static platform::JobThread writer;
+  return writer;
 }
 
 }  // namespace
@@ -130,12 +155,22 @@ bool CConfigData::_LoadFrom(CRecordStream& stream) {
 }
 
 bool CConfigData::Save() {
-  CSerialStream stream(true);
-  stream.GetBuffer().reserve(kStoredSize);
-  Serialize(stream);
-  if (!KeepUnreadableFileAside(kConfigPath, "CConfigData::Save()")) return false;
-  return stream.SaveToFile(kConfigPath);
+  std::unique_ptr<CSerialStream> content = ConfigRecordContent(*this);
+  ConfigRecordWriter().Finish();
+  return WriteConfigRecord(*content);
 }
+
+void CConfigData::SaveInBackground(std::function<void(bool)> done) {
+  std::shared_ptr<CSerialStream> content = ConfigRecordContent(*this);
+  ConfigRecordWriter().Queue([content, done = std::move(done)] {
+    const bool written = WriteConfigRecord(*content);
+    if (done) done(written);
+  });
+}
+
+void CConfigData::FinishBackgroundSaves() { ConfigRecordWriter().Finish(); }
+
+void CConfigData::HoldBackgroundSaves(bool held) { ConfigRecordWriter().Hold(held); }
 
 void CConfigData::CopyFrom(const CConfigData& other) {
   if (&other == this) return;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,17 @@ class CConfigData {
   // The same from the unpacked content of a file.
   bool LoadPayload(const void* data, size_t size);
   // Through a temporary beside the file: false, and the old file whole, when the write fails.
+  // Any write still queued by SaveInBackground is done first, so a later write is never
+  // overtaken by an earlier one.
   bool Save();
+  // The same write, of the record as it is now, done on the settings' writer thread after the
+  // ones queued before it: the caller's frame only copies the record. `done` is told the
+  // answer there.
+  void SaveInBackground(std::function<void(bool)> done = {});
+  // Waits until every write queued so far is done.
+  static void FinishBackgroundSaves();
+  // Test seam: while held, the writer starts no queued write (FinishBackgroundSaves releases).
+  static void HoldBackgroundSaves(bool held);
   void CopyFrom(const CConfigData& other);
   void Serialize(CSerialStream& stream);
   // A record that only reads the file (a fuzzer, a tool) turns off the write at destruction.

@@ -24,6 +24,17 @@ constexpr int kSlashCell = 13;
 const char kShopMusic[] = "bgm\\bgm_002.ogg";
 const char kTutorialScript[] = "scr\\category_000\\sc_000_003.txt";
 const char kShopkeeper[] = "ハノン";
+const char kMoneyPanelPicture[] = "obj\\s000_000.bmp";
+const char kMoneyDigitsPicture[] = "obj\\i001_000.bmp";
+const char kGoodsPanelPicture[] = "obj\\s000_001.bmp";
+const char kPageButtonsPicture[] = "obj\\s000_002.bmp";
+const char kPageDigitsPicture[] = "obj\\p001_000.bmp";
+const char kGoodsPicture[] = "obj\\s000_004.bmp";
+const char kExitPicture[] = "obj\\h002_001.bmp";
+// The panels' pictures, read as the shop starts (a frame that makes a scene and reads files
+// anyway) rather than in the frame the panels start to slide in.
+const char* const kShopPictures[] = {kMoneyPanelPicture, kMoneyDigitsPicture, kGoodsPanelPicture, kPageButtonsPicture,
+                                     kPageDigitsPicture, kGoodsPicture,       kExitPicture};
 
 Matrix4 Translation(int x) {
   Matrix4 m;
@@ -67,6 +78,7 @@ void CBellShopScreen::Start() {
     m_Prices[s] = kGoods[s].price;
     m_ItemIds[s] = kGoods[s].itemId;
   }
+  for (const char* picture : kShopPictures) m_Ahead.LoadAhead(picture);
 }
 
 void CBellShopScreen::SaveState(CPlayData* data) { data->SetInt(pd::kShopStep, m_Step); }
@@ -183,14 +195,14 @@ void CBellShopScreen::_SetUpShop() {
 }
 
 void CBellShopScreen::_LoadPictures() {
-  m_MoneyPanel.LoadFile("obj\\s000_000.bmp", false, false);
-  m_MoneyDigitSheet.LoadFile("obj\\i001_000.bmp", false, false);
+  m_Ahead.TakeOrLoad(m_MoneyPanel, kMoneyPanelPicture);
+  m_Ahead.TakeOrLoad(m_MoneyDigitSheet, kMoneyDigitsPicture);
   m_MoneyDigits.Init(&m_MoneyDigitSheet, 10, 2);
 }
 
 void CBellShopScreen::_LoadGoods() {
-  m_GoodsPanel.LoadFile("obj\\s000_001.bmp", false, false);
-  m_PageSheet.LoadFile("obj\\s000_002.bmp", false, false);
+  m_Ahead.TakeOrLoad(m_GoodsPanel, kGoodsPanelPicture);
+  m_Ahead.TakeOrLoad(m_PageSheet, kPageButtonsPicture);
   static const POINT kPageButtons[2] = {{448, 376}, {584, 376}};
   for (int i = 0; i < 2; ++i) {
     CFlashImageButton& button = m_PageButtons[static_cast<size_t>(i)];
@@ -202,14 +214,14 @@ void CBellShopScreen::_LoadGoods() {
   m_Page = 0;
   m_PageButtons[0].Disable();
 
-  m_PageDigitSheet.LoadFile("obj\\p001_000.bmp", false, false);
+  m_Ahead.TakeOrLoad(m_PageDigitSheet, kPageDigitsPicture);
   m_PageDigits.Init(&m_PageDigitSheet, 14, 1);
   int offered = 0;
   for (size_t s = 0; s < kGoods.size(); ++s) {
     const Good& good = kGoods[s];
     m_Offered[s] = good.offer == kAlways || (good.offer == kWhenParam && Params().Get(good.category, good.index) != 0);
   }
-  m_GoodsSheet.LoadFile("obj\\s000_004.bmp", false, false);
+  m_Ahead.TakeOrLoad(m_GoodsSheet, kGoodsPicture);
   for (int s = 0; s < kSlotCount; ++s) {
     const size_t k = static_cast<size_t>(s);
     m_Goods[k].Release();
@@ -226,7 +238,7 @@ void CBellShopScreen::_LoadGoods() {
   _ApplyAvailability();
   m_PageCount = offered > 0 ? (offered - 1) / kPerPage + 1 : 0;
 
-  m_ExitSheet.LoadFile("obj\\h002_001.bmp", false, false);
+  m_Ahead.TakeOrLoad(m_ExitSheet, kExitPicture);
   m_Exit.Release();
   if (m_Exit.Create(&m_ExitSheet, 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4)) {
     m_Exit.SetMomentary(false);
@@ -402,6 +414,7 @@ void CBellShopScreen::_DrawMoneyPanel() {
 }
 
 void CBellShopScreen::Restore() {
+  m_Ahead.Clear();  // a kept texture may not have survived the device reset
   for (CFlashImageButton& button : m_PageButtons) button.Restore();
   for (CFlashImageButton& button : m_Goods) button.Restore();
   m_Exit.Restore();

@@ -10,6 +10,7 @@
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/PictureShelf.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ConfirmDialog.h"
 #include "game/shell/ui/ImageButton.h"
@@ -100,6 +101,8 @@ class CBellShopScreen : public CBellSubScene {
   std::array<int32_t, kSlotCount> m_Numbers{};
   int m_Selected = -1;
   CConfirmDialog m_Dialog;
+  // The panels' pictures read at the start, each taken when the shop is set up.
+  CPictureShelf m_Ahead;
 };
 
 // Sub-scene 5: the shop inside the talk scene. While the tutorial runs the talk scene takes the

@@ -287,6 +287,27 @@ TEST_F(FilterGraphTest, TheStopTimeEndsPlaybackThereAndTheGraphStillReportsRunni
   graph->Release();
 }
 
+// The streaming thread may be in the middle of decoding when the graph goes: the caller (the
+// frame's thread) does not wait for it. The sound is out of the mixer and no picture reaches the
+// window from then on; the thread and the decoders go on the retiring thread.
+TEST_F(FilterGraphTest, ReleasingAGraphLeavesTheWaitForItsStreamingThreadToAnotherThread) {
+  IGraphBuilder* graph = OpenInWindow(u"mov.pak");
+  IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+  control->Run();
+  ASSERT_TRUE(PumpUntil([&] { return PresentedCode() >= 0; }));
+  control->Release();
+  platform::testing::HoldMovieRetiring(true);
+  const int live = platform::testing::LiveMoviePlaybacks();
+  graph->Release();
+  EXPECT_EQ(platform::testing::LiveFilterGraphs(), 0);
+  EXPECT_EQ(platform::testing::LiveMoviePlaybacks(), live) << "freed by the caller";
+  const uint64_t after = platform::GetLastPresentedFrame().serial;
+  for (int i = 0; i < 20; ++i) PumpOnce();
+  EXPECT_EQ(platform::GetLastPresentedFrame().serial, after) << "a picture reached the window";
+  platform::testing::FinishMovieRetiring();
+  EXPECT_EQ(platform::testing::LiveMoviePlaybacks(), live - 1);
+}
+
 TEST_F(FilterGraphTest, RatesAboveZeroOnly) {
   IGraphBuilder* graph = OpenInWindow(u"mov.pak");
   IMediaPosition* position = Query<IMediaPosition>(graph, IID_IMediaPosition);

@@ -196,11 +196,32 @@ TEST(OptionsScreen, LeavingWritesTheSettingsFromTheStart) {
   h.host.Config().m_TextSpeed = 70;  // a change made on the screen
   h.Click(712 + 20, 40 + 10, 20);
   EXPECT_EQ(h.host.CurrentScene(), ToSceneId(OuterSceneType::kLoad));
+  CConfigData::FinishBackgroundSaves();
   CConfigData stored;
   stored.SetAutoSave(false);
   ASSERT_TRUE(stored.Load());
   EXPECT_EQ(stored.m_TextSpeed, 30) << "the copy from the start";
   EXPECT_EQ(h.host.Config().m_TextSpeed, 70) << "the live settings reach the file at exit";
+  h.Leave();
+}
+
+// Reading the old file back, packing and writing take longer than a frame: the frames that
+// leave only hand the copy to the settings' writer.
+TEST(OptionsScreen, TheFrameThatLeavesHandsTheWriteToTheSettingsWriter) {
+  OptionsFolder dir;
+  OptionsHost h;
+  h.host.Config().m_TextSpeed = 30;
+  h.Enter();
+  h.host.Config().m_TextSpeed = 70;
+  CConfigData::HoldBackgroundSaves(true);
+  h.Click(712 + 20, 40 + 10, 20);
+  EXPECT_EQ(h.host.CurrentScene(), ToSceneId(OuterSceneType::kLoad));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/save/cfg.sav")) << "written in the frame";
+  CConfigData::FinishBackgroundSaves();
+  CConfigData stored;
+  stored.SetAutoSave(false);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.m_TextSpeed, 30);
   h.Leave();
 }
 
@@ -232,7 +253,8 @@ TEST(OptionsScreen, AFailedWriteIsLoggedAndEveryWayOutStillLeaves) {
     } else {
       h->Click(c.click.x, c.click.y, 20);
     }
-    EXPECT_TRUE(Logged(log, "CConfigScene::Update()"));
+    CConfigData::FinishBackgroundSaves();
+    EXPECT_TRUE(Logged(log, "CConfigScene::Update() 設定ファイルを書き込めません。<save\\cfg.sav>"));
     EXPECT_EQ(h->host.CurrentScene(), ToSceneId(c.after));
     std::filesystem::remove(dir.Path() + "/save/cfg.sav");
     const int live = h->host.Config().m_TextSpeed;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/SerialStream.h"
@@ -219,6 +221,38 @@ TEST_F(ConfigDataTest, AFailedWriteKeepsTheOldFile) {
   CConfigData config;
   config.SetAutoSave(false);
   EXPECT_EQ(config.m_BgmVolume, 11);
+}
+
+// The options screen's writes go to the writer thread: they land in the order they were asked
+// for, and a write on the caller's thread (the exit's) comes after every one queued before it.
+TEST_F(ConfigDataTest, BackgroundWritesLandInOrderOnTheWriterAndBeforeALaterSave) {
+  CConfigData config;
+  config.SetAutoSave(false);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::pair<bool, bool>> answers;  // (written, on another thread); only the writer adds
+  auto done = [&answers, caller](bool written) { answers.emplace_back(written, std::this_thread::get_id() != caller); };
+  CConfigData::HoldBackgroundSaves(true);
+  config.m_TextSpeed = 10;
+  config.SaveInBackground(done);
+  config.m_TextSpeed = 20;
+  config.SaveInBackground(done);
+  EXPECT_FALSE(std::filesystem::exists("save/cfg.sav")) << "written by the caller";
+  CConfigData::FinishBackgroundSaves();
+  EXPECT_EQ(answers, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
+  {
+    CConfigData stored;
+    stored.SetAutoSave(false);
+    EXPECT_EQ(stored.m_TextSpeed, 20);
+  }
+  CConfigData::HoldBackgroundSaves(true);
+  config.m_TextSpeed = 30;
+  config.SaveInBackground(done);
+  config.m_TextSpeed = 40;
+  EXPECT_TRUE(config.Save());
+  EXPECT_EQ(answers.size(), 3u) << "the queued write was done first";
+  CConfigData stored;
+  stored.SetAutoSave(false);
+  EXPECT_EQ(stored.m_TextSpeed, 40);
 }
 
 TEST_F(ConfigDataTest, CopyAndReset) {

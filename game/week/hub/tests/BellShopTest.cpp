@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/graphics/picture/ImageFile.h"
 #include "game/scenario/layers/TalkCgManager.h"
 #include "game/scenario/window/TalkWindow.h"
@@ -155,6 +159,29 @@ TEST_F(BellShop, TheDialogsFirstButtonBuys) {
   ClickAt(x + 10, y + 10);
   EXPECT_EQ(Params().m_Money, 60);
   EXPECT_FALSE(shop_->GetDialog().IsOpen());
+}
+
+TEST_F(BellShop, ThePanelsPicturesAreReadAsTheShopStartsNotInTheFrameTheySlideIn) {
+  Params().m_Money = 100;
+  Data().SetInt(pd::kShopVisited, 0);  // the tutorial first: the shop is set up frames after its start
+  EnterHub();
+  Bell().ChangeSubScene(kBellShop, 0, 0);
+  Frame();
+  shop_ = &Current<CBellShopScreenAdapter>()->GetShop();
+  ASSERT_NE(shop_->GetStep(), Shop::kShopping);
+  // The hub's sample pictures have no page digits (obj\p001_000.bmp): the panels' others.
+  const std::vector<std::string> read = {"s000_000", "i001_000", "s000_001", "s000_002", "s000_004", "h002_001"};
+  for (const std::string& name : read) ASSERT_TRUE(std::filesystem::remove(dir_.File("obj/" + name + ".bmp"))) << name;
+  LogCapture log;
+  for (int i = 0; i < 60 && shop_->GetGoodsPanelState() != Shop::kPanelShown; ++i) Frame();
+  ASSERT_EQ(shop_->GetStep(), Shop::kShopping);
+  EXPECT_TRUE(shop_->GetGoodButton(2).IsCreated());
+  EXPECT_TRUE(shop_->GetPageButton(1).IsCreated());
+  EXPECT_TRUE(shop_->GetExitButton().IsCreated());
+  for (const std::string& line : log.lines)
+    for (const std::string& name : read) EXPECT_EQ(line.find(name), std::string::npos) << "read late: " << line;
+  ClickGood(2);
+  EXPECT_EQ(Params().m_Money, 70);
 }
 
 TEST_F(BellShop, TheFirstVisitPlaysTheTutorialFirst) {
