@@ -1,7 +1,10 @@
-// The saved records as the game reads them at start: the input is served both as the packed
-// files save\cfg.sav and save\save01.sav and, unpacked, as their content, so the records' own
-// loading is reached without first passing the unpacking. The settings record (600 KB of
-// gallery progress) is made once and loaded again by every run.
+// The saved records as the game reads them at start: the input is served as a packed file,
+// save\cfg.sav when the length it announces unpacked is the settings record's (600 KB of
+// gallery progress, far more than any save holds), else save\save01.sav; the record whose file
+// it is not, and the one whose file does not unpack, take the input as their content, so the
+// records' own loading is reached without first passing the unpacking. A run so unpacks at
+// most once, and only settings-sized inputs unpack that much. Both records are made once and
+// loaded again by every run.
 #include <cstdint>
 #include <cstddef>
 
@@ -10,9 +13,21 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
 
+namespace {
+
+// The unpacked length a packed file announces in its last four bytes (little-endian).
+uint32_t AnnouncedLength(const uint8_t* data, size_t size) {
+  uint32_t length = 0;
+  if (size < 4) return length;
+  for (size_t i = 0; i < 4; ++i) length |= static_cast<uint32_t>(data[size - 4 + i]) << (8 * i);
+  return length;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string bytes = fuzz::Bytes(data, size);
-  fuzz::ServeAsFiles({{"save\\cfg.sav", bytes}, {"save\\save01.sav", bytes}});
+  const bool settings = AnnouncedLength(data, size) >= CConfigData::kStoredSize;
+  fuzz::ServeAsFile(settings ? "save\\cfg.sav" : "save\\save01.sav", data, size);
 
   static CSaveData save;  // every load replaces all of it
   // The packed file, else the input as the file's content: one load of the record per run.

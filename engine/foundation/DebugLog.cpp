@@ -11,6 +11,9 @@
 namespace {
 // Lines logged while static destructors run after the log is gone are dropped.
 std::atomic<bool> g_logDestroyed{false};
+// Whether anything takes a line (a sink, or log.txt once enabled): read without the log's lock,
+// so a line nothing takes costs neither its formatting nor the lock.
+std::atomic<bool> g_logTaken{false};
 }  // namespace
 
 CDebugLog& GetDebugLog() { return EngineSingleton<CDebugLog>(); }
@@ -37,6 +40,7 @@ void CDebugLog::EnableLog() {
   CCriticalLock lock(&m_LogLock);
   m_LogFlag = true;
   _OpenLog();
+  g_logTaken = m_Sink != nullptr || m_LogFlag;
 }
 
 void CDebugLog::Clear() {
@@ -47,6 +51,7 @@ void CDebugLog::Clear() {
 void CDebugLog::SetSink(IDebugLogSink* sink) {
   CCriticalLock lock(&m_LogLock);
   m_Sink = sink;
+  g_logTaken = m_Sink != nullptr || m_LogFlag;
 }
 
 void CDebugLog::_OpenLog() {
@@ -71,11 +76,12 @@ void CDebugLog::_WriteRecord(const char* text) {
 }
 
 void DebugPrint(const char* line) {
-  if (g_logDestroyed) return;
+  if (g_logDestroyed || !g_logTaken) return;
   GetDebugLog().Print(line);
 }
 
 void DebugPrintf(const char* format, ...) {
+  if (g_logDestroyed || !g_logTaken) return;
   char buffer[2048];
   va_list args;
   va_start(args, format);

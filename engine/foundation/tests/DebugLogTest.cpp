@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -66,6 +68,26 @@ TEST_F(DebugLogTest, LongMessagesAreCutAt1024Characters) {
   std::string expected(1024, 'a');
   expected += "\r\n";
   EXPECT_EQ(Records(), expected);
+}
+
+// Whether a line is wanted is decided before it is formatted: a sink attached, detached and
+// attached again takes exactly the lines written while it was there.
+TEST_F(DebugLogTest, ASinkTakesTheLinesWrittenWhileItIsAttached) {
+  std::vector<std::string> first, second;
+  {
+    LogCapture capture;
+    DebugPrintf("first %d", 1);
+    DebugPrint("plain");
+    first = capture.lines;
+  }
+  DebugPrintf("between %d", 2);
+  {
+    LogCapture capture;
+    DebugPrintf("second %s", "x");
+    second = capture.lines;
+  }
+  EXPECT_EQ(first, (std::vector<std::string>{"first 1", "plain"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"second x"}));
 }
 
 }  // namespace
