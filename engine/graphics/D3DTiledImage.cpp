@@ -27,6 +27,17 @@ std::vector<int> TileLayout(int size, int maximum) {
   return tiles;
 }
 
+namespace {
+
+// A new texture's texels are undefined: what a picture's part does not cover of its tile (pw by
+// ph of tw by th) is cleared to transparent black, and only that, since the copy writes the rest.
+bool ClearBeyondPicture(CD3DTexture& tile, int tw, int th, int pw, int ph) {
+  if (pw <= 0 || ph <= 0) return tile.Fill(0);
+  return (pw >= tw || tile.FillRect(0, pw, 0, tw, th)) && (ph >= th || tile.FillRect(0, 0, ph, pw, th));
+}
+
+}  // namespace
+
 CD3DTiledImage::~CD3DTiledImage() { Release(); }
 
 void CD3DTiledImage::Release() {
@@ -132,7 +143,7 @@ bool CD3DTiledImage::CreateFromImage(IImageFile* image, bool colorKey, D3DFORMAT
     for (int tw : columns) {
       auto tile = std::make_unique<CD3DTexture>();
       int pw = std::min(tw, width - x), ph = std::min(th, height - y);
-      bool made = tile->Create(tw, th, format, pool, false, false) && tile->Fill(0) &&
+      bool made = tile->Create(tw, th, format, pool, false, false) && ClearBeyondPicture(*tile, tw, th, pw, ph) &&
                   (pw <= 0 || ph <= 0 || tile->CopyFromSurface(&surface, 0, 0, x, y, pw, ph));
       if (!made) {
         tile.reset();

@@ -104,10 +104,40 @@ void Fill(uint8_t* bits, int pitch, const RECT& rect, D3DCOLOR color, bool keepA
   }
 }
 
+// A 24-bit row into a 32-bit format, without the colour key: the common picture. Each pixel but
+// the last is read as one word, whose fourth byte (the next pixel's) is masked off.
+template <DWORD F, bool Plane>
+void ConvertRow24To32(uint8_t* d, const uint8_t* s, const uint8_t* plane, int width) {
+  if (width <= 0) return;
+  const uint32_t fixed = HasAlpha<F>() ? AlphaField<F>(0xFFu) : 0;
+  auto extra = [&](int x) { return Plane ? AlphaField<F>(plane[x]) : fixed; };
+  const int last = width - 1;
+  for (int x = 0; x < last; ++x) {
+    uint32_t colour;
+    std::memcpy(&colour, s + 3 * x, 4);
+    Store<F>(d + 4 * x, (colour & 0xFFFFFFu) | extra(x));
+  }
+  Store<F>(d + 4 * last, ColorBits<F>(s[3 * last], s[3 * last + 1], s[3 * last + 2]) | extra(last));
+}
+
 template <DWORD F, int SourceBits>
 void Convert(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, int destinationPitch,
              int sourcePitch, int alphaPitch, int width, int height, bool colorKey) {
   constexpr int step = SourceBits / 8;
+  if constexpr (SourceBits == 24 && (F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8)) {
+    if (!colorKey) {
+      const bool plane = HasAlpha<F>() && alpha != nullptr;
+      for (int row = 0; row < height; ++row) {
+        uint8_t* d = destination + static_cast<ptrdiff_t>(row) * destinationPitch;
+        const uint8_t* s = source + static_cast<ptrdiff_t>(height - 1 - row) * sourcePitch;
+        if (plane)
+          ConvertRow24To32<F, true>(d, s, alpha + static_cast<ptrdiff_t>(row) * alphaPitch, width);
+        else
+          ConvertRow24To32<F, false>(d, s, nullptr, width);
+      }
+      return;
+    }
+  }
   for (int row = 0; row < height; ++row) {
     uint8_t* d = destination + static_cast<ptrdiff_t>(row) * destinationPitch;
     const uint8_t* s = source + static_cast<ptrdiff_t>(height - 1 - row) * sourcePitch;

@@ -112,6 +112,12 @@ TEST_F(TiledImageTest, SquareOnlyDevicesGetSquareTiles) {
 }
 
 TEST_F(TiledImageTest, PicturesRepeatTheirEdgeIntoTheTiles) {
+  // A white picture of the same size first, so that the tiles may reuse its texels' storage.
+  Picture("white.bmp", 300, 200, [](int, int) { return 0xFFFFFFu; });
+  {
+    CD3DTiledImage white;
+    ASSERT_TRUE(white.LoadFromFile("white.bmp", false, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+  }
   Picture("p.bmp", 300, 200);
   CD3DTiledImage image;
   ASSERT_TRUE(image.LoadFromFile("p.bmp", false, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));

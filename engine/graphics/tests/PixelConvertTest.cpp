@@ -128,4 +128,31 @@ TEST(PixelConvert, PureGreenIsTheColourKey) {
   EXPECT_EQ(argb[0], 0xFF00FF00u) << "without the flag pure green is a colour";
 }
 
+// Every pixel of 24-bit pictures of each width up to 9, rows packed as the file has them (the
+// buffer ends with the last pixel, so a read past it is caught), against the per-pixel rule.
+TEST(PixelConvert, EveryWidthOf24BitRowsConvertsEachPixel) {
+  for (int width = 1; width <= 9; ++width) {
+    const int height = 3, pitch = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> rows(static_cast<size_t>(pitch) * height);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<uint8_t>(i * 53 + 7);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      for (bool withPlane : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "width " << width << ", format " << format << (withPlane ? ", plane" : ""));
+        std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0xDEADBEEFu);
+        ASSERT_TRUE(ConvertImagePixels(out.data(), rows.data(), withPlane ? plane.data() : nullptr, width * 4, pitch,
+                                       width, width, height, false, 24, format));
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rows.data() + (height - 1 - y) * pitch + x * 3;
+            uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0u : withPlane ? plane[static_cast<size_t>(y * width + x)] : 0xFFu;
+            uint32_t expected = alpha << 24 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            ASSERT_EQ(out[static_cast<size_t>(y * width + x)], expected) << x << ", " << y;
+          }
+      }
+    }
+  }
+}
+
 }  // namespace

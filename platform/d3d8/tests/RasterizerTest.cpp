@@ -457,19 +457,25 @@ TEST_F(D3D8Test, BilinearMagnificationFollowsARamp) {
   }
 }
 
+// The sampler's view of an A8R8G8B8 texture held in texels, rows packed.
+platform::d3d8::TexInfo Texels32(const std::vector<uint32_t>& texels, int width, int height) {
+  platform::d3d8::TexInfo t;
+  t.bits = reinterpret_cast<const uint8_t*>(texels.data());
+  t.pitch = width * 4;
+  t.width = width;
+  t.height = height;
+  t.format = D3DFMT_A8R8G8B8;
+  t.bytes = 4;
+  return t;
+}
+
 // A point-sampled span picks texel (u + du i) >> 16 of its row for pixel i, however the sampler
 // gets there: the runs it fills for a magnification along one row, the gathers otherwise.
 TEST(RasterSampleTest, PointSamplingPicksEachPixelsTexel) {
   constexpr int kWidth = 16, kHeight = 3;
   std::vector<uint32_t> texels(kWidth * kHeight);
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0x00010203u * static_cast<uint32_t>(i + 1);
-  platform::d3d8::TexInfo t;
-  t.bits = reinterpret_cast<const uint8_t*>(texels.data());
-  t.pitch = kWidth * 4;
-  t.width = kWidth;
-  t.height = kHeight;
-  t.format = D3DFMT_A8R8G8B8;
-  t.bytes = 4;
+  const platform::d3d8::TexInfo t = Texels32(texels, kWidth, kHeight);
   struct Case {
     const char* what;
     int64_t u0, du, dv;
@@ -499,6 +505,58 @@ TEST(RasterSampleTest, PointSamplingPicksEachPixelsTexel) {
         const int64_t u = step.u0 + step.du * i, v = step.v0 + step.dv * i;
         ASSERT_EQ(out[static_cast<size_t>(i)], texels[static_cast<size_t>((v >> 16) * kWidth + (u >> 16))] | 0xFF000000u)
             << "pixel " << i;
+      }
+    }
+  }
+}
+
+// A bilinear span gives each pixel the filter of the four texels around its sample point,
+// whichever loop draws it: one texel a pixel at any fraction (a scrolled picture), a stretch, a
+// shrink, and the row pair's path through the address modes.
+TEST(RasterSampleTest, LinearSamplingFiltersTheFourTexelsAroundEachPixel) {
+  constexpr int kWidth = 40, kHeight = 4;
+  std::vector<uint32_t> texels(kWidth * kHeight);
+  std::mt19937 random(7);
+  for (uint32_t& texel : texels) texel = random();
+  const platform::d3d8::TexInfo t = Texels32(texels, kWidth, kHeight);
+  struct Case {
+    const char* what;
+    int64_t u0, v0, du;
+    int n;
+  };
+  const Case cases[] = {
+      {"one to one, a third of a texel on", 2 * 65536 + 32768 + 21845, 65536 + 32768 + 9000, 65536, 30},
+      {"one to one on texel centres", 3 * 65536 + 32768, 32768, 65536, 33},
+      {"one to one, just short of the next texel", 65536 + 32768 + 65535, 2 * 65536 + 40000, 65536, 17},
+      {"a stretch", 65536 + 12345, 65536 + 32768 + 30000, 65536 * 3 / 7, 50},
+      {"a shrink", 32768 + 777, 32768 + 1, 65536 * 5 / 4, 29},
+  };
+  auto expected = [&](int64_t u, int64_t v) {
+    u -= 32768;
+    v -= 32768;
+    const int x = static_cast<int>(u >> 16), y = static_cast<int>(v >> 16);
+    auto at = [&](int tx, int ty) { return texels[static_cast<size_t>(ty * kWidth + tx)]; };
+    return platform::d3d8::Bilinear(at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1),
+                                    static_cast<uint32_t>(u >> 8) & 255u, static_cast<uint32_t>(v >> 8) & 255u);
+  };
+  for (bool wide : {false, true}) {
+    if (wide && !platform::d3d8::SpanLoopsUseAvx2()) continue;
+    for (const Case& c : cases) {
+      for (bool rowPair : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.what << (rowPair ? ", row pair" : "") << (wide ? ", wide" : ""));
+        platform::d3d8::TexStep step;
+        step.u0 = c.u0;
+        step.v0 = c.v0;
+        step.du = c.du;
+        step.dv = 0;
+        std::vector<uint32_t> out(static_cast<size_t>(c.n), 0xDEADBEEFu);
+        if (rowPair)
+          ASSERT_TRUE(platform::d3d8::SampleLinearRowPair32(t, platform::d3d8::Addr::Clamp, platform::d3d8::Addr::Clamp,
+                                                            step, c.n, 0x01000000u, out.data(), wide));
+        else
+          platform::d3d8::SampleLinearInside32(t, step, c.n, 0x01000000u, out.data(), wide);
+        for (int i = 0; i < c.n; ++i)
+          ASSERT_EQ(out[static_cast<size_t>(i)], expected(step.u0 + step.du * i, step.v0) | 0x01000000u) << "pixel " << i;
       }
     }
   }
