@@ -19,6 +19,7 @@
 #include "game/week/events/EventTable.h"
 #include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
+#include "platform/kernel/PictureHeap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
@@ -70,6 +71,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
 }
 
 int main(int argc, char** argv) {
+  platform::PreparePictureHeap();
   platform::SetCommandLineFromArgs(argc, argv);
   return WinMain(nullptr, nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
 }

@@ -1,0 +1,76 @@
+#include "platform/kernel/PictureHeap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+// The sanitizers bring allocators of their own, which these settings do not reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VELMORA_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(VELMORA_OWN_ALLOCATOR)
+#define VELMORA_PICTURE_HEAP 1
+#include <malloc.h>
+#include <sys/mman.h>
+#else
+#define VELMORA_PICTURE_HEAP 0
+#endif
+
+namespace platform {
+
+#if VELMORA_PICTURE_HEAP
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+// The largest block the heap hands out itself; larger ones are mapped on their own. A screen's
+// picture is under 2 MiB, a wide sheet a few.
+constexpr int kLargestHeapBlock = 32 << 20;
+// Blocks the heap is grown by while its first stretch is set up: under the largest heap block.
+constexpr size_t kGrowthStep = size_t{24} << 20;
+
+void AskLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(uintptr_t{kLargePage} - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+void PreparePictureHeap() {
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+  // Grown in steps and given back to the heap at once: the stretch stays, untouched (so not yet
+  // committed), for the blocks to come.
+  // The steps lie end to end as the heap grows; the advice covers them all at once, so that the
+  // large pages run across their seams.
+  std::vector<void*> steps;
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  for (size_t grown = 0; grown < kPictureHeapLargePages; grown += kGrowthStep) {
+    void* step = std::malloc(kGrowthStep);
+    if (step == nullptr) break;
+    steps.push_back(step);
+    low = std::min(low, reinterpret_cast<uintptr_t>(step));
+    high = std::max(high, reinterpret_cast<uintptr_t>(step) + kGrowthStep);
+  }
+  if (high > low) AskLargePages(reinterpret_cast<void*>(low), high - low);
+  for (void* step : steps) std::free(step);
+}
+#else
+void PreparePictureHeap() {}
+#endif
+
+bool PictureHeapIsPrepared() { return VELMORA_PICTURE_HEAP != 0; }
+
+}  // namespace platform
