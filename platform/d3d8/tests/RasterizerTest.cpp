@@ -469,6 +469,22 @@ platform::d3d8::TexInfo Texels32(const std::vector<uint32_t>& texels, int width,
   return t;
 }
 
+// One span of a sampling table: its start in the texture (16.16, from the texel's corner), its
+// step along the span, and its length.
+struct SpanCase {
+  const char* what;
+  int64_t u0, v0, du, dv;
+  int n;
+  platform::d3d8::TexStep Step() const {
+    platform::d3d8::TexStep step;
+    step.u0 = u0;
+    step.v0 = v0;
+    step.du = du;
+    step.dv = dv;
+    return step;
+  }
+};
+
 // A point-sampled span picks texel (u + du i) >> 16 of its row for pixel i, however the sampler
 // gets there: the runs it fills for a magnification along one row, the gathers otherwise.
 TEST(RasterSampleTest, PointSamplingPicksEachPixelsTexel) {
@@ -476,29 +492,21 @@ TEST(RasterSampleTest, PointSamplingPicksEachPixelsTexel) {
   std::vector<uint32_t> texels(kWidth * kHeight);
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0x00010203u * static_cast<uint32_t>(i + 1);
   const platform::d3d8::TexInfo t = Texels32(texels, kWidth, kHeight);
-  struct Case {
-    const char* what;
-    int64_t u0, du, dv;
-    int n;
-  };
-  const Case cases[] = {
-      {"one texel over the span", 5 * 65536 + 100, 0, 0, 37},
-      {"a 16 texel fill over 800 pixels", 32768 * 16 / 800, 65536 * 16 / 800, 0, 800},
-      {"an odd stretch from mid texel", 3 * 65536 + 40000, 65536 * 5 / 797, 0, 797},
-      {"a stretch ending on a texel's edge", 0, 16384, 0, 64},
-      {"just past the run fill's reach", 0, 16385, 0, 63},
-      {"one to one", 32768, 65536, 0, 16},
-      {"down the rows", 32768, 4096, 8192, 8},
+  constexpr int64_t kRow1 = 65536 + 32768;
+  const SpanCase cases[] = {
+      {"one texel over the span", 5 * 65536 + 100, kRow1, 0, 0, 37},
+      {"a 16 texel fill over 800 pixels", 32768 * 16 / 800, kRow1, 65536 * 16 / 800, 0, 800},
+      {"an odd stretch from mid texel", 3 * 65536 + 40000, kRow1, 65536 * 5 / 797, 0, 797},
+      {"a stretch ending on a texel's edge", 0, kRow1, 16384, 0, 64},
+      {"just past the run fill's reach", 0, kRow1, 16385, 0, 63},
+      {"one to one", 32768, kRow1, 65536, 0, 16},
+      {"down the rows", 32768, kRow1, 4096, 8192, 8},
   };
   for (bool wide : {false, true}) {
     if (wide && !platform::d3d8::SpanLoopsUseAvx2()) continue;
-    for (const Case& c : cases) {
+    for (const SpanCase& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (wide ? ", wide" : ""));
-      platform::d3d8::TexStep step;
-      step.u0 = c.u0;
-      step.v0 = 65536 + 32768;
-      step.du = c.du;
-      step.dv = c.dv;
+      const platform::d3d8::TexStep step = c.Step();
       std::vector<uint32_t> out(static_cast<size_t>(c.n), 0xDEADBEEFu);
       platform::d3d8::SamplePointInside32(t, step, c.n, 0xFF000000u, out.data(), wide);
       for (int i = 0; i < c.n; ++i) {
@@ -519,17 +527,12 @@ TEST(RasterSampleTest, LinearSamplingFiltersTheFourTexelsAroundEachPixel) {
   std::mt19937 random(7);
   for (uint32_t& texel : texels) texel = random();
   const platform::d3d8::TexInfo t = Texels32(texels, kWidth, kHeight);
-  struct Case {
-    const char* what;
-    int64_t u0, v0, du;
-    int n;
-  };
-  const Case cases[] = {
-      {"one to one, a third of a texel on", 2 * 65536 + 32768 + 21845, 65536 + 32768 + 9000, 65536, 30},
-      {"one to one on texel centres", 3 * 65536 + 32768, 32768, 65536, 33},
-      {"one to one, just short of the next texel", 65536 + 32768 + 65535, 2 * 65536 + 40000, 65536, 17},
-      {"a stretch", 65536 + 12345, 65536 + 32768 + 30000, 65536 * 3 / 7, 50},
-      {"a shrink", 32768 + 777, 32768 + 1, 65536 * 5 / 4, 29},
+  const SpanCase cases[] = {
+      {"one to one, a third of a texel on", 2 * 65536 + 32768 + 21845, 65536 + 32768 + 9000, 65536, 0, 30},
+      {"one to one on texel centres", 3 * 65536 + 32768, 32768, 65536, 0, 33},
+      {"one to one, just short of the next texel", 65536 + 32768 + 65535, 2 * 65536 + 40000, 65536, 0, 17},
+      {"a stretch", 65536 + 12345, 65536 + 32768 + 30000, 65536 * 3 / 7, 0, 50},
+      {"a shrink", 32768 + 777, 32768 + 1, 65536 * 5 / 4, 0, 29},
   };
   auto expected = [&](int64_t u, int64_t v) {
     u -= 32768;
@@ -541,14 +544,10 @@ TEST(RasterSampleTest, LinearSamplingFiltersTheFourTexelsAroundEachPixel) {
   };
   for (bool wide : {false, true}) {
     if (wide && !platform::d3d8::SpanLoopsUseAvx2()) continue;
-    for (const Case& c : cases) {
+    for (const SpanCase& c : cases) {
       for (bool rowPair : {false, true}) {
         SCOPED_TRACE(testing::Message() << c.what << (rowPair ? ", row pair" : "") << (wide ? ", wide" : ""));
-        platform::d3d8::TexStep step;
-        step.u0 = c.u0;
-        step.v0 = c.v0;
-        step.du = c.du;
-        step.dv = 0;
+        const platform::d3d8::TexStep step = c.Step();
         std::vector<uint32_t> out(static_cast<size_t>(c.n), 0xDEADBEEFu);
         if (rowPair)
           ASSERT_TRUE(platform::d3d8::SampleLinearRowPair32(t, platform::d3d8::Addr::Clamp, platform::d3d8::Addr::Clamp,
