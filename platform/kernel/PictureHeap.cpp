@@ -1,6 +1,7 @@
 #include "platform/kernel/PictureHeap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -28,6 +29,8 @@ namespace platform {
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
+// How much of the heap is asked for in large pages; only what is touched is ever committed.
+constexpr size_t kLargePageStretch = size_t{192} << 20;
 // The largest block the heap hands out itself; larger ones are mapped on their own. A screen's
 // picture is under 2 MiB, a wide sheet a few.
 constexpr int kLargestHeapBlock = 32 << 20;
@@ -57,7 +60,7 @@ void PreparePictureHeap() {
   // large pages run across their seams.
   std::vector<void*> steps;
   uintptr_t low = UINTPTR_MAX, high = 0;
-  for (size_t grown = 0; grown < kPictureHeapLargePages; grown += kGrowthStep) {
+  for (size_t grown = 0; grown < kLargePageStretch; grown += kGrowthStep) {
     void* step = std::malloc(kGrowthStep);
     if (step == nullptr) break;
     steps.push_back(step);

@@ -7,12 +7,7 @@
 // asked for in large pages (one fault for each 2 MiB).
 #pragma once
 
-#include <cstddef>
-
 namespace platform {
-
-// How much of the heap is asked for in large pages; only what is touched is ever committed.
-constexpr size_t kPictureHeapLargePages = size_t{192} << 20;
 
 void PreparePictureHeap();
 // False where the settings do not apply (another C library, or a sanitizer's allocator).
