@@ -1,6 +1,7 @@
 #include "platform/kernel/PictureHeap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +20,16 @@
 #define VELMORA_PICTURE_HEAP 1
 #include <malloc.h>
 #include <sys/mman.h>
+
+#include <thread>
 #else
 #define VELMORA_PICTURE_HEAP 0
 #endif
 
 namespace platform {
+namespace {
+std::atomic<int> g_committing{0};
+}  // namespace
 
 #if VELMORA_PICTURE_HEAP
 namespace {
@@ -36,6 +42,9 @@ constexpr size_t kLargePageStretch = size_t{192} << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
 // Blocks the heap is grown by while its first stretch is set up: under the largest heap block.
 constexpr size_t kGrowthStep = size_t{24} << 20;
+// How much of the stretch is committed ahead, from its low end where the heap hands out blocks
+// first: about what a play of the whole game comes to at its peak.
+constexpr size_t kCommittedAhead = size_t{48} << 20;
 
 void AskLargePages(void* block, size_t bytes) {
 #ifdef MADV_HUGEPAGE
@@ -44,6 +53,24 @@ void AskLargePages(void* block, size_t bytes) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
   (void)block;
+  (void)bytes;
+#endif
+}
+
+// Faults the stretch's pages in on a thread of their own, a large page at a time, so that the
+// frames that read pictures find them committed. The kernel fills in missing pages without
+// writing to any page, so blocks the heap has handed out meanwhile keep what they hold.
+void CommitAhead(uintptr_t start, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  ++g_committing;
+  std::thread([start, bytes] {
+    for (size_t done = 0; done < bytes; done += kLargePage)
+      if (madvise(reinterpret_cast<void*>(start + done), std::min(kLargePage, bytes - done), MADV_POPULATE_WRITE) != 0)
+        break;
+    --g_committing;
+  }).detach();
+#else
+  (void)start;
   (void)bytes;
 #endif
 }
@@ -69,11 +96,18 @@ void PreparePictureHeap() {
   }
   if (high > low) AskLargePages(reinterpret_cast<void*>(low), high - low);
   for (void* step : steps) std::free(step);
+  if (high > low) {
+    constexpr uintptr_t kPage = 4096;  // the smallest page: a step starts a block header past one
+    const uintptr_t start = (low + kPage - 1) & ~(kPage - 1);
+    CommitAhead(start, std::min<size_t>(kCommittedAhead, (high & ~(kPage - 1)) - start));
+  }
 }
 #else
 void PreparePictureHeap() {}
 #endif
 
 bool PictureHeapIsPrepared() { return VELMORA_PICTURE_HEAP != 0; }
+
+bool PictureHeapIsCommitted() { return g_committing.load() == 0; }
 
 }  // namespace platform
