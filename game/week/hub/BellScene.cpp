@@ -58,15 +58,16 @@ CPlayData& CBellSubScene::Data() const { return *Screen()->GetPlayData(); }
 CParamBlock& CBellSubScene::Params() const { return Data().GetParams(); }
 bool CBellSubScene::IsContainerBusy() const { return m_Bell->GetManager().IsBusy(); }
 
-CBellScene::CBellScene() : CNestedGameScene(std::make_unique<CBellSceneFactory>(this), pd::kHubSubScene) {}
+CBellScene::CBellScene(std::shared_ptr<CBellPictureKeep> keep)
+    : CNestedGameScene(std::make_unique<CBellSceneFactory>(this), pd::kHubSubScene),
+      m_Keep(keep != nullptr ? std::move(keep) : std::make_shared<CBellPictureKeep>()) {}
 
 // The sub-scenes go while the container is still whole: the shop's adapter reaches the talk scene
 // through it as it goes.
 CBellScene::~CBellScene() { GetManager().Reset(); }
 
 void CBellScene::Restore() {
-  m_Keep->screen.Clear();
-  for (CPictureShelf& shelf : m_Keep->popups) shelf.Clear();
+  m_Keep->Clear();
   CNestedGameScene::Restore();
 }
 
@@ -125,4 +126,6 @@ void CBellLeave::Update() {
 
 void CBellLeave::Draw() { ClearToBlack(Game()); }
 
-std::unique_ptr<CGameScene> MakeBellScene() { return std::make_unique<CBellScene>(); }
+std::unique_ptr<CGameScene> MakeBellScene(std::shared_ptr<CBellPictureKeep> keep) {
+  return std::make_unique<CBellScene>(std::move(keep));
+}

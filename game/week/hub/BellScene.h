@@ -52,17 +52,25 @@ class CBellSubScene : public CGameScene {
 };
 
 // The pictures the hub screen and its popups read, kept while another screen has the hub's place
-// (an action's, or the one a load makes) for the hub screen made after it. Shared with the hub
-// screens: the last of them may go after the container, as its scene manager ends.
+// (an action's, or the one a load makes) for the hub screen made after it, and, when the main
+// game screen hands one keep to each hub it makes, from one week's hub to the next. Shared with
+// the hub screens: the last of them may go after the container, as its scene manager ends.
 struct CBellPictureKeep {
   CPictureShelf screen;
   std::array<CPictureShelf, 2> popups;  // popup 1's and popup 2's
+
+  // After a device reset: a kept texture may not have survived it.
+  void Clear() {
+    screen.Clear();
+    for (CPictureShelf& shelf : popups) shelf.Clear();
+  }
 };
 
 class CBellScene : public CNestedGameScene {
  public:
 
-  CBellScene();
+  // A keep of its own unless one is given.
+  explicit CBellScene(std::shared_ptr<CBellPictureKeep> keep = nullptr);
   ~CBellScene() override;
 
   // A reset device may have lost the kept pictures: the shelf is emptied first.
@@ -76,7 +84,7 @@ class CBellScene : public CNestedGameScene {
   std::shared_ptr<CBellPictureKeep> ShareKeep() const { return m_Keep; }
 
  private:
-  std::shared_ptr<CBellPictureKeep> m_Keep = std::make_shared<CBellPictureKeep>();
+  std::shared_ptr<CBellPictureKeep> m_Keep;
 };
 
 // The hub's sub-scenes by type: a table of makers; any other type makes none.
@@ -117,4 +125,4 @@ class CBellLeave : public CBellSubScene {
 };
 
 // The main game screen's inner scene of type 16.
-std::unique_ptr<CGameScene> MakeBellScene();
+std::unique_ptr<CGameScene> MakeBellScene(std::shared_ptr<CBellPictureKeep> keep = nullptr);

@@ -44,6 +44,9 @@ std::unique_ptr<CGameScene> Made(CWeekMainScreen&) {
   return make();
 }
 
+// Each week's hub takes what the last one read.
+std::unique_ptr<CGameScene> KeptHub(CWeekMainScreen& screen) { return MakeBellScene(screen.GetHubPictureKeep()); }
+
 template <InnerSceneType type>
 std::unique_ptr<CGameScene> EventRunner(CWeekMainScreen&) {
   return std::make_unique<CEventScene>(type);
@@ -70,7 +73,7 @@ constexpr InnerSceneRow kRows[] = {
     {13, "letter", Made<MakeLetterScene>},
     {14, "staff roll", OwnerHosted<CStaffRoll>},
     {15, "food", Made<MakeFoodScene>},
-    {16, "work hub", Made<MakeBellScene>},
+    {16, "work hub", KeptHub},
     {17, "home", Made<MakeRatHomeScene>},
     {18, "click card", Plain<CClickCardScene>},
     {19, "movie", OwnerHosted<CMovieScene>},

@@ -25,6 +25,7 @@
 #include "game/week/scene/InnerSceneOwner.h"
 #include "game/week/scene/GameScene.h"
 
+struct CBellPictureKeep;
 class CChoiceMenu;
 class CSoftScreenRenderer;
 class CMainSceneFactory;
@@ -113,6 +114,8 @@ class CWeekMainScreen : public CMainGameScreen,
   CSlidePanels& GetPanels() { return m_Panels; }
   const EventRecord* GetCurrentEvent() { return _Runner().GetCurrent(); }
   CHintWindow& GetHintWindow() { return m_HintWindow; }
+  // The work hub's pictures, kept from one week's hub to the next while this screen lives.
+  const std::shared_ptr<CBellPictureKeep>& GetHubPictureKeep() const { return m_HubPictures; }
   // Whether no inner scene is current: the weekly flow's frames.
   bool IsFlowTurn() const;
 
@@ -141,6 +144,7 @@ class CWeekMainScreen : public CMainGameScreen,
   std::unique_ptr<CSceneManager> m_Manager;
   CSlidePanels m_Panels;
   CHintWindow m_HintWindow;
+  std::shared_ptr<CBellPictureKeep> m_HubPictures;
   CWeeklyFlow m_Flow;
   int32_t m_ScriptCounter = 0;
 };

@@ -224,4 +224,43 @@ TEST_F(BellScene, TheHubScreenAnActionReturnsToTakesWhatTheFirstOneRead) {
   EXPECT_FALSE(HasItsPictures(*hub()));
 }
 
+// The main game screen hands every week's hub one keep: the hub made after the last one ended
+// takes what that one and its popups read, and reads no file.
+TEST_F(BellScene, AHubMadeWithTheLastOnesKeepTakesWhatItRead) {
+  auto keep = std::make_shared<CBellPictureKeep>();
+  auto enter = [&] {
+    bell_ = MakeBellScene(keep);
+    bell_->SetOwner(&screen_);
+    bell_->Start();
+    Frame();
+  };
+  auto hub = [this] {
+    auto* adapter = Current<CBellHubScreenAdapter>();
+    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
+  };
+  enter();
+  Frame(80);  // every popup layout read ahead, one picture a frame
+  ASSERT_NE(hub(), nullptr);
+  ASSERT_TRUE(HasItsPictures(*hub()));
+  RemoveHubPictures(dir_);
+  bell_.reset();  // the week's hub ends
+  enter();
+  ASSERT_NE(hub(), nullptr);
+  EXPECT_TRUE(HasItsPictures(*hub()));
+  for (int mode = 1; mode <= 10; ++mode) {
+    SCOPED_TRACE(mode);
+    hub()->SetMode(mode);
+    EXPECT_TRUE(hub()->GetPopup(mode == 3 ? 2 : 1).GetPanel().IsCreated());
+  }
+  hub()->SetMode(0);
+  // A hub of a keep of its own has nothing to take.
+  bell_.reset();
+  bell_ = MakeBellScene();
+  bell_->SetOwner(&screen_);
+  bell_->Start();
+  Frame();
+  ASSERT_NE(hub(), nullptr);
+  EXPECT_FALSE(HasItsPictures(*hub()));
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/flow/ChoiceMenu.h"
+#include "game/week/hub/BellScene.h"
 #include "game/week/main/HostedScene.h"
 #include "game/week/main/InnerScenes.h"
 #include "game/week/main/MainSceneFactory.h"
@@ -104,6 +105,25 @@ TEST_F(MainGameScreenTest, TheFactoryMakesTheScenesOfItsRowsOwnedByTheScreenAndN
     EXPECT_GE(row.type, CMainSceneFactory::kFirstType);
     EXPECT_LE(row.type, CMainSceneFactory::kLastType);
   }
+}
+
+// Every week's hub is handed the screen's one keep, so it takes what the last week's read; a
+// device reset lets go of what is kept, since a kept texture may not have survived it.
+TEST_F(MainGameScreenTest, EveryHubTheFactoryMakesSharesTheScreensPictureKeep) {
+  CMainSceneFactory factory(&Screen());
+  for (int week = 0; week < 2; ++week) {
+    CSceneObject* scene = factory.Create(16);
+    auto* bell = dynamic_cast<CBellScene*>(scene);
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->ShareKeep(), Screen().GetHubPictureKeep());
+    factory.Destroy(scene);
+  }
+  const char picture[] = "obj\\h001_005.bmp";
+  CPictureShelf& shelf = Screen().GetHubPictureKeep()->screen;
+  shelf.LoadAhead(picture);
+  ASSERT_TRUE(shelf.Holds(picture));
+  Screen().Restore();
+  EXPECT_FALSE(shelf.Holds(picture));
 }
 
 TEST_F(MainGameScreenTest, AChangeToATypeWithoutASceneLeavesNoneAndTheFlowHasThatFrame) {
