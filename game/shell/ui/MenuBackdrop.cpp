@@ -117,25 +117,39 @@ void CBackdropScroller::Draw() {
 
 CBackdropStrips::~CBackdropStrips() = default;
 
+// Each strip is a resample of its part of the picture: the backdrop draws only the first, so
+// the others, made the same way, wait until someone asks for them (and the screen that loads
+// the backdrop does not make two strips it never shows).
 bool CBackdropStrips::Load() {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(backdrop::kStripsPath, bytes)) return false;
   CD3DDeviceCaps* caps = CD3DResource::GetCaps();
   if (CD3DResource::GetDevice() == nullptr || caps == nullptr) return false;
-  const int size = caps->GetMaxTextureWidth() > 256 || caps->GetMaxTextureHeight() > 256 ? 512 : 256;
-  for (int i = 0; i < kStripCount; ++i) {
-    CD3DTexture& texture = m_Textures[i];
-    if (!CreateBackdropTexture(texture, size)) continue;
-    const RECT source{backdrop::kStripWidth * i, 0, backdrop::kStripWidth * (i + 1), backdrop::kStripHeight};
-    if (!FillFromFile(texture, bytes, &source, kGreenKey, nullptr)) texture.Release();
-  }
+  m_TextureSize = caps->GetMaxTextureWidth() > 256 || caps->GetMaxTextureHeight() > 256 ? 512 : 256;
+  _Make(0, bytes);
+  for (int i = 1; i < kStripCount; ++i) m_Pending[i] = true;
   m_Width = backdrop::kStripWidth;
   m_Height = backdrop::kStripHeight;
   return true;
 }
 
+void CBackdropStrips::_Make(int index, const std::vector<uint8_t>& bytes) {
+  CD3DTexture& texture = m_Textures[index];
+  m_Pending[index] = false;
+  if (!CreateBackdropTexture(texture, m_TextureSize)) return;
+  const RECT source{backdrop::kStripWidth * index, 0, backdrop::kStripWidth * (index + 1), backdrop::kStripHeight};
+  if (!FillFromFile(texture, bytes, &source, kGreenKey, nullptr)) texture.Release();
+}
+
+CD3DTexture& CBackdropStrips::GetTexture(int index) {
+  std::vector<uint8_t> bytes;
+  if (m_Pending[index] && m_Textures[0].IsCreated() && ReadWholeFile(backdrop::kStripsPath, bytes)) _Make(index, bytes);
+  return m_Textures[index];
+}
+
 void CBackdropStrips::Release() {
   for (CD3DTexture& texture : m_Textures) texture.Release();
+  for (bool& pending : m_Pending) pending = false;
 }
 
 void CBackdropStrips::Draw(int index) {
@@ -143,7 +157,7 @@ void CBackdropStrips::Draw(int index) {
   ScreenVertex v[4];
   Quad(v, -0.5f, kStripQuadTop, static_cast<float>(m_Width) - 0.5f, kStripQuadTop + static_cast<float>(m_Height),
        0.0f, 0.0f, 1.0f, 1.0f);
-  m_Textures[index].DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, Smooth, Point);
+  GetTexture(index).DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, Smooth, Point);
 }
 
 // ---------------------------------------------------------------------------------------------

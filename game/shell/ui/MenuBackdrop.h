@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/D3DTexture.h"
 #include "engine/graphics/Image.h"
@@ -52,16 +53,22 @@ class CBackdropStrips {
   CBackdropStrips(const CBackdropStrips&) = delete;
   CBackdropStrips& operator=(const CBackdropStrips&) = delete;
 
+  // Strip 0 at once; the others, which the backdrop never draws, when first asked for.
   bool Load();
   void Release();
   void Draw(int index);
   bool IsLoaded() { return m_Textures[0].IsCreated(); }
-  CD3DTexture& GetTexture(int index) { return m_Textures[index]; }
+  CD3DTexture& GetTexture(int index);
 
  private:
+  // Creates strip i's texture and fills it from the file's bytes.
+  void _Make(int index, const std::vector<uint8_t>& bytes);
+
   CD3DTexture m_Textures[kStripCount];
   int32_t m_Width = 0;
   int32_t m_Height = 0;
+  int m_TextureSize = 0;
+  bool m_Pending[kStripCount] = {};
 };
 
 class CMenuBackdrop {

@@ -123,6 +123,28 @@ TEST_F(MenuBackdropTest, ADeviceLimitedTo256GetsSmallStripTexturesDrawnFullSize)
   EXPECT_EQ(BackPixel(250, 200), 0xFF0000u);
 }
 
+// The backdrop draws strip 0 alone: the others, each from its own part of the picture, are made
+// when first drawn or asked for, and again after a device reset; a released backdrop has none.
+TEST_F(MenuBackdropTest, TheStripsItDoesNotDrawAreMadeFromTheirPartsWhenFirstAskedFor) {
+  CMenuBackdrop backdrop;
+  ASSERT_TRUE(backdrop.Load());
+  CBackdropStrips& strips = backdrop.GetStrips();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i < CBackdropStrips::kStripCount; ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", strip " << i);
+      Frame([&] { strips.Draw(i); });
+      EXPECT_EQ(BackPixel(400, 200), 0xFFFF00u);
+      EXPECT_EQ(BackPixel(400, 40), 0u) << "above the strip";
+    }
+    backdrop.Restore();
+  }
+  Frame([&] { strips.Draw(0); });
+  EXPECT_EQ(BackPixel(400, 200), 0xFFFFFFu) << "strip 0's block";
+  backdrop.Release();
+  EXPECT_FALSE(strips.GetTexture(1).IsCreated());
+  EXPECT_FALSE(strips.GetTexture(2).IsCreated());
+}
+
 TEST_F(MenuBackdropTest, AFailedLoadLeavesEverythingReleasedAndDrawsNothing) {
   std::remove(dir_.File("obj/b000_003.bmp").c_str());
   CMenuBackdrop backdrop;
