@@ -10,6 +10,7 @@
 #include "engine/software/GDIScreen.h"
 #include "engine/software_effects/RotateBlt.h"
 #include "game/shell/GameMain.h"
+#include "platform/dshow/dshow.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ CTitleScene::~CTitleScene() {
 }
 
 void CTitleScene::Start() {
+  // A new game's movie comes a little after the title: its decoders load meanwhile, off this
+  // thread (once for the whole run).
+  platform::PreloadMovieDecoders();
   m_Game->AcquireMenuBackdrop(true, true);
   m_BackdropAcquired = true;
   m_TopPicture.LoadFile("obj\\b000_004.bmp", false, false);
