@@ -606,8 +606,10 @@ void MoviePlayback::_Worker() {
     }
     // A few packets a turn, so transport calls are answered at once.
     for (int i = 0; i < 8 && !m_Quit && m_SeekTarget < 0 && _NeedMore(); ++i) {
+      // Retire takes the output away under the lock.
+      const bool withSound = m_AudioOut != nullptr;
       lock.unlock();
-      const bool more = _ReadOne();
+      const bool more = _ReadOne(withSound);
       lock.lock();
       if (!more) m_Eof = true;
     }
@@ -671,7 +673,7 @@ void MoviePlayback::_Worker() {
   }
 }
 
-bool MoviePlayback::_ReadOne() {
+bool MoviePlayback::_ReadOne(bool withSound) {
   Decoder& d = *m_Decoder;
   const int result = m_Av->av_read_frame(d.format, d.packet);
   // A reader that keeps asking to be called again is as good as at its end.
@@ -685,7 +687,7 @@ bool MoviePlayback::_ReadOne() {
   d.retries = 0;
   if (d.packet->stream_index == m_VideoStream)
     _DecodeVideo(d.packet);
-  else if (d.packet->stream_index == m_AudioStream && m_AudioOut != nullptr)
+  else if (d.packet->stream_index == m_AudioStream && withSound)
     _DecodeAudio(d.packet);
   m_Av->av_packet_unref(d.packet);
   return true;

@@ -129,8 +129,9 @@ class MoviePlayback {
   explicit MoviePlayback(const FfmpegLibrary* av);
   void _StartThread();
   void _Worker();
-  // Reads and decodes one packet; false at the end of the file (or on a read error).
-  bool _ReadOne();
+  // Reads and decodes one packet, with the lock let go; false at the end of the file (or on a
+  // read error). The sound's packets only while it has an output, as seen under the lock.
+  bool _ReadOne(bool withSound);
   void _DecodeVideo(const AVPacket* packet);
   void _DecodeAudio(const AVPacket* packet);
   void _Seek(double seconds);
