@@ -30,7 +30,8 @@ bool HoldsAlready(const char* path, std::initializer_list<std::pair<const void*,
 
 }  // namespace
 
-bool CPlainFile::WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts) {
+bool CPlainFile::WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts,
+                                Keeping keeping) {
   // Settings, read marks and the suspended game are stored at every exit, mostly unchanged:
   // the same bytes are not written again, which would force the file and its folder to the
   // disc for nothing.
@@ -44,9 +45,11 @@ bool CPlainFile::WriteReplacing(const char* path, std::initializer_list<std::pai
     written = size <= UINT32_MAX && file.Write(data, static_cast<unsigned int>(size), 1) == 1;
     if (!written) break;
   }
-  bool flushed = written && file.Flush();
+  const bool onDisc = keeping == Keeping::kOnDisc;
+  bool flushed = written && (!onDisc || file.Flush());
   file.Close();
-  if (!flushed || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | (onDisc ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!flushed || !MoveFileExA(temporary.c_str(), path, moveFlags)) {
     DeleteFileA(temporary.c_str());
     return false;
   }

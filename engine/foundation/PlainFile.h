@@ -18,8 +18,11 @@ class CPlainFile : public IFileImpl {
   // an existing file or a link); *name is its path, to be renamed over path once written.
   bool CreateTemporary(const char* path, std::string* name);
   // Writes the parts in order to such a temporary, forces them to the disc and renames the file
-  // over path: a write that fails or stops midway leaves the old file whole.
-  static bool WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts);
+  // over path: a write that fails or stops midway leaves the old file whole. A scratch file,
+  // read back at once and then removed, is renamed into place without the wait for the disc.
+  enum class Keeping { kOnDisc, kScratch };
+  static bool WriteReplacing(const char* path, std::initializer_list<std::pair<const void*, size_t>> parts,
+                             Keeping keeping = Keeping::kOnDisc);
   int Open(const char* path) override;
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;

@@ -203,6 +203,8 @@ bool CD3DSurface::SaveToFile(const std::string& name) {
     }
     Unlock();
   }
-  // A save that stops half-way must not cost the file it replaces.
-  return CPlainFile::WriteReplacing(name.c_str(), {{header, sizeof header}, {rows.data(), rows.size()}});
+  // A save that stops half-way must not cost the file it replaces. The pictures the game writes
+  // are a save thumbnail's scratch copies, read back at once: not waited onto the disc.
+  return CPlainFile::WriteReplacing(name.c_str(), {{header, sizeof header}, {rows.data(), rows.size()}},
+                                    CPlainFile::Keeping::kScratch);
 }

@@ -190,7 +190,8 @@ bool SaveSurfaceBMP(CSurface* image, const std::string& fileName) {
     if (SurfaceDepthIndex(depth) >= 0) ConvertPixelRows(rows.get(), bits, 24, depth, stride, pitch, width, height);
   }
   // Through a temporary file: a save that stops half-way (a full disc, a refused lock) must not
-  // cost the picture it replaces, such as a save slot's thumbnail.
-  return CPlainFile::WriteReplacing(GetFullPath(fileName).c_str(),
-                                    {{header, kBMPHeaderBytes}, {rows.get(), bytes}});
+  // cost the picture it replaces. The pictures the game writes are a save thumbnail's scratch
+  // copies, read back at once: not waited onto the disc.
+  return CPlainFile::WriteReplacing(GetFullPath(fileName).c_str(), {{header, kBMPHeaderBytes}, {rows.get(), bytes}},
+                                    CPlainFile::Keeping::kScratch);
 }

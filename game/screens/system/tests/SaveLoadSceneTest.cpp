@@ -20,6 +20,7 @@
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
+#include "platform/kernel/IoSteps.h"
 #include "platform/window/TestSeam.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
@@ -125,7 +126,12 @@ TEST(SaveLoadScreen, SavingWritesTheNumberedFilesAndTheLastSlot) {
   ASSERT_NE(screen, nullptr);
   h.host.PlayData().SetInt(pd::kMoney, 4321);
   for (int slot : {0, 35}) {
+    platform::testing::ResetIoSteps();
     ASSERT_TRUE(screen->WriteSlot(slot));
+    // The thumbnail and the save are forced to the disc, each with its folder; the thumbnail's
+    // scratch copy, read back at once, is not waited for.
+    EXPECT_EQ(platform::testing::CountIoSteps(platform::IoStep::kFsync), 2) << slot;
+    EXPECT_EQ(platform::testing::CountIoSteps(platform::IoStep::kFolderFsync), 2) << slot;
     const std::string number = slot == 0 ? "01" : "36";
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/save/save" + number + ".sav")) << slot;
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/save/save" + number + ".bmp")) << slot;
