@@ -6,6 +6,8 @@
 // reset empties it, since a kept texture may not have survived.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,3 +46,17 @@ class CPictureShelf {
 bool TakeOrLoadPicture(CPictureShelf* shelf, CImage& picture, const std::string& path);
 // Keeps the picture on the shelf when there is one, else releases it.
 void ShelvePicture(CPictureShelf* shelf, const std::string& path, CImage& picture);
+
+// A screen's pictures and its popups', kept for the next screen of its kind while another screen
+// has its place, or from one visit to the next.
+template <size_t Popups>
+struct CScreenPictureKeep {
+  CPictureShelf screen;
+  std::array<CPictureShelf, Popups> popups;
+
+  // After a device reset: a kept texture may not have survived it.
+  void Clear() {
+    screen.Clear();
+    for (CPictureShelf& shelf : popups) shelf.Clear();
+  }
+};

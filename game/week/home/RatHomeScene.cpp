@@ -34,9 +34,16 @@ void ClearMenuScreenFlag(CTalkScene* talk) { talk->cancelLocked = false; }
 
 }  // namespace
 
-CRatHomeScene::CRatHomeScene() : CNestedGameScene(std::make_unique<CRatHomeSceneFactory>(this), pd::kHomeSubScene) {}
+CRatHomeScene::CRatHomeScene(std::shared_ptr<CRatPictureKeep> keep)
+    : CNestedGameScene(std::make_unique<CRatHomeSceneFactory>(this), pd::kHomeSubScene),
+      m_Keep(keep != nullptr ? std::move(keep) : std::make_shared<CRatPictureKeep>()) {}
 
 CRatHomeScene::~CRatHomeScene() = default;
+
+void CRatHomeScene::Restore() {
+  m_Keep->Clear();
+  CNestedGameScene::Restore();
+}
 
 CTalkScene* CRatHomeScene::GetTalkScene() const { return m_Owner != nullptr ? m_Owner->GetTalkScene() : nullptr; }
 
@@ -83,4 +90,6 @@ void CRatHomeLeave::Update() {
 
 void CRatHomeLeave::Draw() { ClearScreenBlack(); }
 
-std::unique_ptr<CGameScene> MakeRatHomeScene() { return std::make_unique<CRatHomeScene>(); }
+std::unique_ptr<CGameScene> MakeRatHomeScene(std::shared_ptr<CRatPictureKeep> keep) {
+  return std::make_unique<CRatHomeScene>(std::move(keep));
+}

@@ -6,9 +6,16 @@
 
 #include <memory>
 
+#include "engine/graphics/PictureShelf.h"
 #include "game/week/scene/NestedGameScene.h"
 
 class CTalkScene;
+
+// The pictures the home screen and its three popups read, kept while an action has the home
+// screen's place for the home screen made after it, and, when the main game screen hands one
+// keep to each visit, from one visit to the next. Shared with the home screens: the last of them
+// may go after the container, as its scene manager ends.
+struct CRatPictureKeep : CScreenPictureKeep<3> {};
 
 class CRatHomeScene : public CNestedGameScene {
  public:
@@ -28,11 +35,19 @@ class CRatHomeScene : public CNestedGameScene {
     kTypeCount = 13,
   };
 
-  CRatHomeScene();
+  // A keep of its own unless one is given.
+  explicit CRatHomeScene(std::shared_ptr<CRatPictureKeep> keep = nullptr);
   ~CRatHomeScene() override;
+
+  // A reset device may have lost the kept pictures: the keep is emptied first.
+  void Restore() override;
 
   // Null without an owner.
   CTalkScene* GetTalkScene() const;
+  std::shared_ptr<CRatPictureKeep> ShareKeep() const { return m_Keep; }
+
+ private:
+  std::shared_ptr<CRatPictureKeep> m_Keep;
 };
 
 // Makes the home scenes by the table of home types; every scene gets the container and the
@@ -78,4 +93,4 @@ class CRatHomeLeave : public CGameScene {
 };
 
 // The main game screen's inner scene 17.
-std::unique_ptr<CGameScene> MakeRatHomeScene();
+std::unique_ptr<CGameScene> MakeRatHomeScene(std::shared_ptr<CRatPictureKeep> keep = nullptr);

@@ -142,25 +142,54 @@ const CHelpLineTable& RatHelpLines() {
 
 CRatHomeScreen::CRatHomeScreen() = default;
 
-CRatHomeScreen::~CRatHomeScreen() {
-  for (CImageButton& button : m_Buttons) button.Release();
-  for (CItemPopup& popup : m_Popups) popup.Reset();
-}
+// An action's screen replaces this one while the container lives on, and the home screen made
+// after it takes back what this one read. The keep, not the container: the container may be
+// going too.
+CRatHomeScreen::~CRatHomeScreen() { _ShelvePictures(); }
 
 CTalkScene* CRatHomeScreen::_Talk() const { return m_Owner != nullptr ? m_Owner->GetTalkScene() : nullptr; }
 
 CPlayData* CRatHomeScreen::_Data() const { return m_Owner != nullptr ? m_Owner->GetPlayData() : nullptr; }
 
-void CRatHomeScreen::_LoadCards() {
-  m_OverviewCard.LoadFile("obj\\m000_000.bmp", false, false);
-  m_ActionCard.LoadFile("obj\\m000_001.bmp", false, false);
-  m_DigitImage.LoadFile("obj\\h001_000.bmp", false, false);
+namespace {
+constexpr size_t kCardPictures = 6;
+}  // namespace
+
+std::array<std::pair<CImage*, const char*>, 7 + CRatHomeScreen::kButtonCount> CRatHomeScreen::_Pictures() {
+  std::array<std::pair<CImage*, const char*>, 7 + kButtonCount> pictures = {{
+      {&m_OverviewCard, "obj\\m000_000.bmp"},
+      {&m_ActionCard, "obj\\m000_001.bmp"},
+      {&m_DigitImage, "obj\\h001_000.bmp"},
+      {&m_SymbolImage, "obj\\h001_001.bmp"},
+      {&m_FoodMark, "obj\\m000_002.bmp"},
+      {&m_ConditionImage, "obj\\m000_003.bmp"},
+      {&m_Panel, "obj\\h001_005.bmp"},
+  }};
+  for (int i = 0; i < kButtonCount; ++i)
+    pictures[kCardPictures + 1 + static_cast<size_t>(i)] = {&m_ButtonImages[static_cast<size_t>(i)], kButtons[i].picture};
+  return pictures;
+}
+
+CPictureShelf* CRatHomeScreen::_Shelf() const { return m_Keep != nullptr ? &m_Keep->screen : nullptr; }
+
+void CRatHomeScreen::_LoadCards(CPictureShelf* shelf) {
+  const auto pictures = _Pictures();
+  for (size_t i = 0; i < kCardPictures; ++i) TakeOrLoadPicture(shelf, *pictures[i].first, pictures[i].second);
   m_Digits.Init(&m_DigitImage, 10, 1);
-  m_SymbolImage.LoadFile("obj\\h001_001.bmp", false, false);
   m_Symbols.Init(&m_SymbolImage, 3, 1);
-  m_FoodMark.LoadFile("obj\\m000_002.bmp", false, false);
-  m_ConditionImage.LoadFile("obj\\m000_003.bmp", false, false);
   m_Conditions.Init(&m_ConditionImage, 10, 1);
+}
+
+void CRatHomeScreen::_ShelvePictures() {
+  for (CImageButton& button : m_Buttons) button.Release();
+  CPictureShelf* shelf = _Shelf();
+  for (const auto& [picture, path] : _Pictures()) ShelvePicture(shelf, path, *picture);
+  for (size_t i = 0; i < kPopupCount; ++i) {
+    if (m_Keep != nullptr)
+      m_Popups[i].ShelveKept(m_Keep->popups[i]);
+    else
+      m_Popups[i].Reset();
+  }
 }
 
 void CRatHomeScreen::Start() {
@@ -169,15 +198,20 @@ void CRatHomeScreen::Start() {
   talk->cancelLocked = true;
   m_Owner->ShowPanelKept(kHomePanel);
 
-  _LoadCards();
-  m_Panel.LoadFile("obj\\h001_005.bmp", false, false);
+  if (m_Container != nullptr) m_Keep = m_Container->ShareKeep();
+  CPictureShelf* shelf = _Shelf();
+  _LoadCards(shelf);
+  // The panel's and the buttons' pictures follow the cards'.
+  const auto pictures = _Pictures();
+  for (size_t i = kCardPictures; i < pictures.size(); ++i)
+    TakeOrLoadPicture(shelf, *pictures[i].first, pictures[i].second);
   for (int i = 0; i < kButtonCount; ++i) {
-    CImage& picture = m_ButtonImages[static_cast<size_t>(i)];
-    picture.LoadFile(kButtons[i].picture, false, false);
     CImageButton& button = m_Buttons[static_cast<size_t>(i)];
-    button.Create(&picture, 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4);
+    button.Create(&m_ButtonImages[static_cast<size_t>(i)], 1, 5, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4);
     button.SetPosition(kButtons[i].x, kButtons[i].y);
   }
+  if (m_Keep != nullptr)
+    for (size_t i = 0; i < kPopupCount; ++i) m_Popups[i].TakeKept(m_Keep->popups[i]);
   m_NextPreparedMode = 1;
   for (int mode = 1; mode < static_cast<int>(std::size(kModePopup)); ++mode)
     m_Popups[static_cast<size_t>(kModePopup[mode])].PrepareSheets(mode + 9);
@@ -705,7 +739,7 @@ void CRatHomeScreen::Draw() {
 }
 
 void CRatHomeScreen::Restore() {
-  if (m_OverviewCard.IsCreated()) _LoadCards();
+  if (m_OverviewCard.IsCreated()) _LoadCards(nullptr);
   for (CImageButton& button : m_Buttons) button.Restore();
   for (CItemPopup& popup : m_Popups) popup.Restore();
 }

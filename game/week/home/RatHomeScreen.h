@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/Interpolator.h"
 #include "engine/graphics/Image.h"
@@ -18,7 +20,9 @@
 #include "game/week/scene/GameScene.h"
 #include "game/week/scene/HelpLineTable.h"
 
+class CPictureShelf;
 class CRatHomeScene;
+struct CRatPictureKeep;
 class CTalkScene;
 
 // The help lines of the popups' items, read in the reader's default settings from
@@ -75,7 +79,13 @@ class CRatHomeScreen : public CGameScene {
  private:
   CTalkScene* _Talk() const;
   CPlayData* _Data() const;
-  void _LoadCards();
+  // The screen's own pictures with their files: the cards', the panel's and the buttons'.
+  std::array<std::pair<CImage*, const char*>, 7 + kButtonCount> _Pictures();
+  CPictureShelf* _Shelf() const;
+  // Taken from the shelf where it holds them (null: read from their files).
+  void _LoadCards(CPictureShelf* shelf);
+  // Every picture the screen and its popups read onto the keep, for the next home screen.
+  void _ShelvePictures();
   void _UpdateInput();
   void _PrepareNextPopup();
   void _StepCards();
@@ -86,6 +96,7 @@ class CRatHomeScreen : public CGameScene {
   void _DrawNumber(int value, const int* xs, const int* ys, int places, int dx, int dy, D3DCOLOR color);
 
   CRatHomeScene* m_Container = nullptr;
+  std::shared_ptr<CRatPictureKeep> m_Keep;  // the container's, from the start on
   int32_t m_ShownDescription = -1;
   int32_t m_ShownHelpLine = -1;
   CImage m_Panel;

@@ -55,16 +55,7 @@ class CBellSubScene : public CGameScene {
 // (an action's, or the one a load makes) for the hub screen made after it, and, when the main
 // game screen hands one keep to each hub it makes, from one week's hub to the next. Shared with
 // the hub screens: the last of them may go after the container, as its scene manager ends.
-struct CBellPictureKeep {
-  CPictureShelf screen;
-  std::array<CPictureShelf, 2> popups;  // popup 1's and popup 2's
-
-  // After a device reset: a kept texture may not have survived it.
-  void Clear() {
-    screen.Clear();
-    for (CPictureShelf& shelf : popups) shelf.Clear();
-  }
-};
+struct CBellPictureKeep : CScreenPictureKeep<2> {};  // popup 1's and popup 2's
 
 class CBellScene : public CNestedGameScene {
  public:

@@ -44,8 +44,9 @@ std::unique_ptr<CGameScene> Made(CWeekMainScreen&) {
   return make();
 }
 
-// Each week's hub takes what the last one read.
+// Each week's hub, and each visit home, takes what the last one read.
 std::unique_ptr<CGameScene> KeptHub(CWeekMainScreen& screen) { return MakeBellScene(screen.GetHubPictureKeep()); }
+std::unique_ptr<CGameScene> KeptHome(CWeekMainScreen& screen) { return MakeRatHomeScene(screen.GetHomePictureKeep()); }
 
 template <InnerSceneType type>
 std::unique_ptr<CGameScene> EventRunner(CWeekMainScreen&) {
@@ -74,7 +75,7 @@ constexpr InnerSceneRow kRows[] = {
     {14, "staff roll", OwnerHosted<CStaffRoll>},
     {15, "food", Made<MakeFoodScene>},
     {16, "work hub", KeptHub},
-    {17, "home", Made<MakeRatHomeScene>},
+    {17, "home", KeptHome},
     {18, "click card", Plain<CClickCardScene>},
     {19, "movie", OwnerHosted<CMovieScene>},
 };

@@ -22,6 +22,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/events/ResultReport.h"
 #include "game/week/flow/ChoiceMenu.h"
+#include "game/week/home/RatHomeScene.h"
 #include "game/week/hub/BellScene.h"
 #include "game/week/main/HostedScene.h"
 #include "game/week/main/MainSceneFactory.h"
@@ -41,7 +42,10 @@ constexpr int kViewerParamCategory = 15;
 }  // namespace
 
 CWeekMainScreen::CWeekMainScreen(CGameMain* game, int replay)
-    : CMainGameScreen(game, replay), CGameFlowHost(game), m_HubPictures(std::make_shared<CBellPictureKeep>()) {
+    : CMainGameScreen(game, replay),
+      CGameFlowHost(game),
+      m_HubPictures(std::make_shared<CBellPictureKeep>()),
+      m_HomePictures(std::make_shared<CRatPictureKeep>()) {
   // A replay's panels show the calendar of the game running underneath.
   CMainGameScreen* persistent = replay != 0 && game != nullptr ? game->GetMainGameScreen() : nullptr;
   m_Panels.SetCalendar(persistent != nullptr ? persistent->CMainGameScreen::GetPlayData() : &m_PlayData);
@@ -261,6 +265,7 @@ void CWeekMainScreen::Draw() {
 
 void CWeekMainScreen::Restore() {
   m_HubPictures->Clear();
+  m_HomePictures->Clear();
   m_Manager->RestoreDevice();
   m_ChoiceScene->Restore();
   m_HintWindow.RestoreDevice();

@@ -26,6 +26,7 @@
 #include "game/week/scene/GameScene.h"
 
 struct CBellPictureKeep;
+struct CRatPictureKeep;
 class CChoiceMenu;
 class CSoftScreenRenderer;
 class CMainSceneFactory;
@@ -114,8 +115,10 @@ class CWeekMainScreen : public CMainGameScreen,
   CSlidePanels& GetPanels() { return m_Panels; }
   const EventRecord* GetCurrentEvent() { return _Runner().GetCurrent(); }
   CHintWindow& GetHintWindow() { return m_HintWindow; }
-  // The work hub's pictures, kept from one week's hub to the next while this screen lives.
+  // The work hub's and the home's pictures, kept from one week's hub (one visit home) to the
+  // next while this screen lives.
   const std::shared_ptr<CBellPictureKeep>& GetHubPictureKeep() const { return m_HubPictures; }
+  const std::shared_ptr<CRatPictureKeep>& GetHomePictureKeep() const { return m_HomePictures; }
   // Whether no inner scene is current: the weekly flow's frames.
   bool IsFlowTurn() const;
 
@@ -145,6 +148,7 @@ class CWeekMainScreen : public CMainGameScreen,
   CSlidePanels m_Panels;
   CHintWindow m_HintWindow;
   std::shared_ptr<CBellPictureKeep> m_HubPictures;
+  std::shared_ptr<CRatPictureKeep> m_HomePictures;
   CWeeklyFlow m_Flow;
   int32_t m_ScriptCounter = 0;
 };

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include "game/scenario/talk/TalkScene.h"
 #include "game/week/home/RatHomeActions.h"
 #include "game/week/home/RatHomeScreen.h"
@@ -118,6 +122,73 @@ TEST_F(RatHomeSceneTest, TheLeaveSceneFadesTheMusicAndReturnsToTheFlowOnlyOnce) 
   std::string calls;
   for (const std::string& call : host_.SoundCalls()) calls += call + "; ";
   EXPECT_EQ(calls.rfind("StopGroup 0 800", 0), 0u) << "the music fades out first: " << calls;
+}
+
+// An action's screen replaces the home screen while the visit lives on, and the main game screen
+// hands every visit one keep: the home screen made after an action, or in the next visit, takes
+// back what the one before it and its popups read, and reads no file. A device reset lets go of
+// what was kept, since a kept texture may not have survived it.
+TEST_F(RatHomeSceneTest, TheNextHomeScreenTakesWhatTheLastOneReadFromTheKeep) {
+  auto keep = std::make_shared<CRatPictureKeep>();
+  std::unique_ptr<CRatHomeScene> visit;
+  auto begin = [&] {
+    visit = std::make_unique<CRatHomeScene>(keep);
+    visit->SetOwner(&screen_);
+    visit->Start();
+    visit->Update();
+  };
+  auto homeScreen = [&]() -> CRatHomeScreen* {
+    auto* adapter = dynamic_cast<CRatHomeScreenAdapter*>(visit->GetCurrentSubScene());
+    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
+  };
+  auto hasItsPictures = [&] {
+    CRatHomeScreen* home = homeScreen();
+    bool all = home != nullptr;
+    for (int i = 0; all && i < CRatHomeScreen::kButtonCount; ++i) all = home->GetButton(i).IsCreated();
+    return all;
+  };
+  auto everyPopupOpensWithItsPanel = [&] {
+    bool all = true;
+    for (int mode = 1; mode <= 12; ++mode) {
+      homeScreen()->SetMode(mode);
+      bool panel = false;
+      for (int p = 0; p < CRatHomeScreen::kPopupCount; ++p) panel = panel || homeScreen()->GetPopup(p).GetPanel().IsCreated();
+      all = all && panel;
+    }
+    homeScreen()->SetMode(0);
+    return all;
+  };
+  begin();
+  for (int frame = 0; frame < 80; ++frame) visit->Update();  // every popup layout read ahead
+  ASSERT_TRUE(hasItsPictures());
+  size_t removed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() + "/obj")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("m00", 0) == 0 || name.rfind("h00", 0) == 0) removed += std::filesystem::remove(entry.path());
+  }
+  ASSERT_GT(removed, 10u);
+
+  Data().SetInt(pd::kHomeSubScene, CRatHomeScene::kHousework);
+  visit->LoadState(&Data());
+  Data().SetInt(pd::kHomeSubScene, CRatHomeScene::kScreen);
+  visit->LoadState(&Data());
+  ASSERT_NE(homeScreen(), nullptr);
+  EXPECT_TRUE(hasItsPictures()) << "back from an action";
+  EXPECT_TRUE(everyPopupOpensWithItsPanel()) << "back from an action";
+
+  visit.reset();  // the visit ends
+  begin();
+  ASSERT_NE(homeScreen(), nullptr);
+  EXPECT_TRUE(hasItsPictures()) << "the next visit";
+  EXPECT_TRUE(everyPopupOpensWithItsPanel()) << "the next visit";
+
+  Data().SetInt(pd::kHomeSubScene, CRatHomeScene::kHousework);
+  visit->LoadState(&Data());
+  visit->Restore();
+  Data().SetInt(pd::kHomeSubScene, CRatHomeScene::kScreen);
+  visit->LoadState(&Data());
+  ASSERT_NE(homeScreen(), nullptr);
+  EXPECT_FALSE(hasItsPictures()) << "after a device reset while an action had the screen's place";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/flow/ChoiceMenu.h"
+#include "game/week/home/RatHomeScene.h"
 #include "game/week/hub/BellScene.h"
 #include "game/week/main/HostedScene.h"
 #include "game/week/main/InnerScenes.h"
@@ -107,23 +108,31 @@ TEST_F(MainGameScreenTest, TheFactoryMakesTheScenesOfItsRowsOwnedByTheScreenAndN
   }
 }
 
-// Every week's hub is handed the screen's one keep, so it takes what the last week's read; a
-// device reset lets go of what is kept, since a kept texture may not have survived it.
-TEST_F(MainGameScreenTest, EveryHubTheFactoryMakesSharesTheScreensPictureKeep) {
+// Every week's hub and every visit home is handed the screen's one keep of its kind, so it takes
+// what the last one read; a device reset lets go of what is kept, since a kept texture may not
+// have survived it.
+TEST_F(MainGameScreenTest, EveryHubAndVisitHomeTheFactoryMakesSharesTheScreensPictureKeep) {
   CMainSceneFactory factory(&Screen());
-  for (int week = 0; week < 2; ++week) {
-    CSceneObject* scene = factory.Create(16);
-    auto* bell = dynamic_cast<CBellScene*>(scene);
-    ASSERT_NE(bell, nullptr);
-    EXPECT_EQ(bell->ShareKeep(), Screen().GetHubPictureKeep());
-    factory.Destroy(scene);
+  for (int visit = 0; visit < 2; ++visit) {
+    CSceneObject* hub = factory.Create(16);
+    ASSERT_NE(dynamic_cast<CBellScene*>(hub), nullptr);
+    EXPECT_EQ(dynamic_cast<CBellScene*>(hub)->ShareKeep(), Screen().GetHubPictureKeep());
+    factory.Destroy(hub);
+    CSceneObject* home = factory.Create(17);
+    ASSERT_NE(dynamic_cast<CRatHomeScene*>(home), nullptr);
+    EXPECT_EQ(dynamic_cast<CRatHomeScene*>(home)->ShareKeep(), Screen().GetHomePictureKeep());
+    factory.Destroy(home);
   }
   const char picture[] = "obj\\h001_005.bmp";
-  CPictureShelf& shelf = Screen().GetHubPictureKeep()->screen;
-  shelf.LoadAhead(picture);
-  ASSERT_TRUE(shelf.Holds(picture));
+  CPictureShelf& hubShelf = Screen().GetHubPictureKeep()->screen;
+  CPictureShelf& homeShelf = Screen().GetHomePictureKeep()->popups[2];
+  hubShelf.LoadAhead(picture);
+  homeShelf.LoadAhead(picture);
+  ASSERT_TRUE(hubShelf.Holds(picture));
+  ASSERT_TRUE(homeShelf.Holds(picture));
   Screen().Restore();
-  EXPECT_FALSE(shelf.Holds(picture));
+  EXPECT_FALSE(hubShelf.Holds(picture));
+  EXPECT_FALSE(homeShelf.Holds(picture));
 }
 
 TEST_F(MainGameScreenTest, AChangeToATypeWithoutASceneLeavesNoneAndTheFlowHasThatFrame) {
