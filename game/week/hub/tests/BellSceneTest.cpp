@@ -25,11 +25,24 @@ class BellScene : public hubtest::HubTest {
       if (entry.path().filename().string().rfind("h00", 0) == 0) removed += std::filesystem::remove(entry.path());
     ASSERT_GT(removed, 10u);
   }
+  CBellHubScreen* Hub() {
+    auto* adapter = Current<CBellHubScreenAdapter>();
+    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
+  }
   // Every picture the hub screen draws with is there.
   static bool HasItsPictures(CBellHubScreen& hub) {
     bool all = hub.GetPanels().IsLoaded();
     for (int i = 0; i < CBellHubScreen::kButtonCount; ++i) all = all && hub.GetButton(i).IsCreated();
     return all;
+  }
+  bool HasItsPictures() { return Hub() != nullptr && HasItsPictures(*Hub()); }
+  void ExpectEveryPopupOpensWithItsPanel() {
+    for (int mode = 1; mode <= 10; ++mode) {
+      SCOPED_TRACE(mode);
+      Hub()->SetMode(mode);
+      EXPECT_TRUE(Hub()->GetPopup(mode == 3 ? 2 : 1).GetPanel().IsCreated());
+    }
+    Hub()->SetMode(0);
   }
 };
 
@@ -193,74 +206,43 @@ TEST_F(BellScene, TheHubScreenALoadMakesTakesTheBackdropItsStartRead) {
 // action ends takes back the pictures the first one and its popups read, and reads no file.
 TEST_F(BellScene, TheHubScreenAnActionReturnsToTakesWhatTheFirstOneRead) {
   EnterHub();
-  auto hub = [this] {
-    auto* adapter = Current<CBellHubScreenAdapter>();
-    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
-  };
   // Long enough for every popup layout to be read ahead, one picture a frame.
   Frame(80);
-  ASSERT_NE(hub(), nullptr);
-  ASSERT_TRUE(HasItsPictures(*hub()));
+  ASSERT_TRUE(HasItsPictures());
   RemoveHubPictures(dir_);
   Bell().ChangeSubScene(kBellTransitFirst + kBellLetter, 1, 20);
   ASSERT_TRUE(FramesUntilType(kBellLetter));
   Bell().ReturnToHub(0, 0);
   ASSERT_TRUE(FramesUntilType(kBellHub));
-  ASSERT_NE(hub(), nullptr);
-  EXPECT_TRUE(HasItsPictures(*hub()));
-  for (int mode = 1; mode <= 10; ++mode) {
-    SCOPED_TRACE(mode);
-    hub()->SetMode(mode);
-    EXPECT_TRUE(hub()->GetPopup(mode == 3 ? 2 : 1).GetPanel().IsCreated());
-  }
-  hub()->SetMode(0);
+  ASSERT_NE(Hub(), nullptr);
+  EXPECT_TRUE(HasItsPictures());
+  ExpectEveryPopupOpensWithItsPanel();
   // A device reset lets go of what was kept: a kept texture may not have survived it.
   Bell().ChangeSubScene(kBellTransitFirst + kBellLetter, 1, 20);
   ASSERT_TRUE(FramesUntilType(kBellLetter));
   Bell().Restore();
   Bell().ReturnToHub(0, 0);
   ASSERT_TRUE(FramesUntilType(kBellHub));
-  ASSERT_NE(hub(), nullptr);
-  EXPECT_FALSE(HasItsPictures(*hub()));
+  ASSERT_NE(Hub(), nullptr);
+  EXPECT_FALSE(HasItsPictures());
 }
 
 // The main game screen hands every week's hub one keep: the hub made after the last one ended
 // takes what that one and its popups read, and reads no file.
 TEST_F(BellScene, AHubMadeWithTheLastOnesKeepTakesWhatItRead) {
   auto keep = std::make_shared<CBellPictureKeep>();
-  auto enter = [&] {
-    bell_ = MakeBellScene(keep);
-    bell_->SetOwner(&screen_);
-    bell_->Start();
-    Frame();
-  };
-  auto hub = [this] {
-    auto* adapter = Current<CBellHubScreenAdapter>();
-    return adapter != nullptr ? &adapter->GetScreen() : nullptr;
-  };
-  enter();
+  EnterHub(keep);
   Frame(80);  // every popup layout read ahead, one picture a frame
-  ASSERT_NE(hub(), nullptr);
-  ASSERT_TRUE(HasItsPictures(*hub()));
+  ASSERT_TRUE(HasItsPictures());
   RemoveHubPictures(dir_);
-  bell_.reset();  // the week's hub ends
-  enter();
-  ASSERT_NE(hub(), nullptr);
-  EXPECT_TRUE(HasItsPictures(*hub()));
-  for (int mode = 1; mode <= 10; ++mode) {
-    SCOPED_TRACE(mode);
-    hub()->SetMode(mode);
-    EXPECT_TRUE(hub()->GetPopup(mode == 3 ? 2 : 1).GetPanel().IsCreated());
-  }
-  hub()->SetMode(0);
+  EnterHub(keep);  // the next week's: the last one ends as it is replaced
+  ASSERT_NE(Hub(), nullptr);
+  EXPECT_TRUE(HasItsPictures());
+  ExpectEveryPopupOpensWithItsPanel();
   // A hub of a keep of its own has nothing to take.
-  bell_.reset();
-  bell_ = MakeBellScene();
-  bell_->SetOwner(&screen_);
-  bell_->Start();
-  Frame();
-  ASSERT_NE(hub(), nullptr);
-  EXPECT_FALSE(HasItsPictures(*hub()));
+  EnterHub();
+  ASSERT_NE(Hub(), nullptr);
+  EXPECT_FALSE(HasItsPictures());
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ class HubTest : public ::testing::Test {
   CPlayData& Data() { return host_.PlayData(); }
   CTalkScene& Talk() { return *screen_.GetTalkScene(); }
 
-  // The hub entered as the main game screen's inner scene.
-  void EnterHub() {
-    bell_ = MakeBellScene();
+  // The hub entered as the main game screen's inner scene (with the keep the screen hands it,
+  // else one of its own); a hub entered before ends.
+  void EnterHub(std::shared_ptr<CBellPictureKeep> keep = nullptr) {
+    bell_ = MakeBellScene(std::move(keep));
     bell_->SetOwner(&screen_);
     bell_->Start();
     Frame();
