@@ -151,12 +151,8 @@ CTalkScene* CRatHomeScreen::_Talk() const { return m_Owner != nullptr ? m_Owner-
 
 CPlayData* CRatHomeScreen::_Data() const { return m_Owner != nullptr ? m_Owner->GetPlayData() : nullptr; }
 
-namespace {
-constexpr size_t kCardPictures = 6;
-}  // namespace
-
-std::array<std::pair<CImage*, const char*>, 7 + CRatHomeScreen::kButtonCount> CRatHomeScreen::_Pictures() {
-  std::array<std::pair<CImage*, const char*>, 7 + kButtonCount> pictures = {{
+std::array<std::pair<CImage*, const char*>, CRatHomeScreen::kOwnPictures> CRatHomeScreen::_Pictures() {
+  std::array<std::pair<CImage*, const char*>, kOwnPictures> pictures = {{
       {&m_OverviewCard, "obj\\m000_000.bmp"},
       {&m_ActionCard, "obj\\m000_001.bmp"},
       {&m_DigitImage, "obj\\h001_000.bmp"},

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ class CRatHomeScreen : public CGameScene {
   static constexpr int kButtonCount = 7;
   static constexpr int kPopupCount = 3;
   static constexpr int kCardCount = 7;
+  // The pictures the screen reads itself: six for the cards, the panel's and the buttons'.
+  static constexpr size_t kCardPictures = 6;
+  static constexpr size_t kOwnPictures = kCardPictures + 1 + kButtonCount;
   enum SlideState : int { kSlideNone = 0, kSliding = 1, kSlideDone = 2 };
   enum CardState : int { kCardHidden = 0, kCardAppearing = 1, kCardShown = 2, kCardHiding = 3 };
   enum Popup : int { kFirstPopup = 0, kSecondPopup = 1, kThirdPopup = 2 };
@@ -80,7 +84,7 @@ class CRatHomeScreen : public CGameScene {
   CTalkScene* _Talk() const;
   CPlayData* _Data() const;
   // The screen's own pictures with their files: the cards', the panel's and the buttons'.
-  std::array<std::pair<CImage*, const char*>, 7 + kButtonCount> _Pictures();
+  std::array<std::pair<CImage*, const char*>, kOwnPictures> _Pictures();
   CPictureShelf* _Shelf() const;
   // Taken from the shelf where it holds them (null: read from their files).
   void _LoadCards(CPictureShelf* shelf);
