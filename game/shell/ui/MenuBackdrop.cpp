@@ -142,8 +142,12 @@ void CBackdropStrips::_Make(int index, const std::vector<uint8_t>& bytes) {
 }
 
 CD3DTexture& CBackdropStrips::GetTexture(int index) {
-  std::vector<uint8_t> bytes;
-  if (m_Pending[index] && m_Textures[0].IsCreated() && ReadWholeFile(backdrop::kStripsPath, bytes)) _Make(index, bytes);
+  // Asked once: a file gone since the load is not read again on every draw.
+  if (m_Pending[index] && m_Textures[0].IsCreated()) {
+    m_Pending[index] = false;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(backdrop::kStripsPath, bytes)) _Make(index, bytes);
+  }
   return m_Textures[index];
 }
 
