@@ -5,19 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/d3d8/d3d8.h"
+
 namespace platform::d3d8 {
 namespace {
 
-// Our token form. Instruction: opcode in bits 0-15, scale in 16-17, saturate bit 20, co-issue
-// bit 30. Register: bit 31 set, type in 28-30, index in 0-7; a destination's write mask in
-// 16-19; a source's selector in 20-21 and modifier in 24-27. A def's register is followed by
-// its four floats (r, g, b, a).
-constexpr DWORD kEndToken = 0x0000FFFFu;
-constexpr DWORD kVersion10 = 0xFFFF0100u, kVersion11 = 0xFFFF0101u;
-constexpr DWORD kSaturateBit = 1u << 20, kCoissueBit = 1u << 30;
-constexpr DWORD kInstructionBits = 0xFFFFu | (3u << 16) | kSaturateBit | kCoissueBit;
-constexpr DWORD kDstBits = 0x80000000u | (7u << 28) | (15u << 16) | 0xFFu;
-constexpr DWORD kSrcBits = 0x80000000u | (7u << 28) | (15u << 24) | (3u << 20) | 0xFFu;
+// Direct3D 8's token form (the constants of d3d8.h). Instruction: opcode in bits 0-15, co-issue
+// bit 30. Parameter: bit 31 set, register type in 28-30, number in 0-10; a destination's write
+// mask in 16-19 (red first), saturate in 20-23 and shift in 24-27; a source's swizzle in 16-23
+// and modifier in 24-27. A def's destination is followed by its four floats (r, g, b, a).
+constexpr DWORD kEndToken = D3DPS_END();
+constexpr DWORD kVersion10 = D3DPS_VERSION(1, 0), kVersion11 = D3DPS_VERSION(1, 1);
+constexpr DWORD kParamBit = 0x80000000u;
+constexpr DWORD kInstructionBits = D3DSI_OPCODE_MASK | D3DSI_COISSUE;
+constexpr DWORD kRegisterBits = kParamBit | D3DSP_REGTYPE_MASK | D3DSP_REGNUM_MASK;
+constexpr DWORD kDstBits = kRegisterBits | D3DSP_WRITEMASK_ALL | D3DSP_DSTMOD_MASK | D3DSP_DSTSHIFT_MASK;
+constexpr DWORD kSrcBits = kRegisterBits | D3DSP_SWIZZLE_MASK | D3DSP_SRCMOD_MASK;
+// Result shifts by scale (none, _x2, _x4, _d2): a signed 4-bit power of two.
+constexpr DWORD kShifts[4] = {0, 1, 2, 15};
 constexpr size_t kTokenLimit = 4096;
 
 enum class Kind : uint8_t { Arith, Texture, Def };
@@ -31,29 +36,29 @@ struct OpInfo {
 };
 
 const OpInfo kOps[] = {
-    {"nop", PsOp::Nop, 0, Kind::Arith, 0},
-    {"mov", PsOp::Mov, 1, Kind::Arith, 1},
-    {"add", PsOp::Add, 2, Kind::Arith, 2},
-    {"sub", PsOp::Sub, 3, Kind::Arith, 2},
-    {"mad", PsOp::Mad, 4, Kind::Arith, 3},
-    {"mul", PsOp::Mul, 5, Kind::Arith, 2},
-    {"dp3", PsOp::Dp3, 8, Kind::Arith, 2},
-    {"lrp", PsOp::Lrp, 18, Kind::Arith, 3},
-    {"cnd", PsOp::Cnd, 80, Kind::Arith, 3},
-    {"texcoord", PsOp::TexCoord, 64, Kind::Texture, 0},
-    {"texkill", PsOp::TexKill, 65, Kind::Texture, 0},
-    {"tex", PsOp::Tex, 66, Kind::Texture, 0},
-    {"texbem", PsOp::TexBem, 67, Kind::Texture, 1},
-    {"texbeml", PsOp::TexBemL, 68, Kind::Texture, 1},
-    {"texreg2ar", PsOp::TexReg2Ar, 69, Kind::Texture, 1},
-    {"texreg2gb", PsOp::TexReg2Gb, 70, Kind::Texture, 1},
-    {"texm3x2pad", PsOp::TexM3x2Pad, 71, Kind::Texture, 1},
-    {"texm3x2tex", PsOp::TexM3x2Tex, 72, Kind::Texture, 1},
-    {"texm3x3pad", PsOp::TexM3x3Pad, 73, Kind::Texture, 1},
-    {"texm3x3tex", PsOp::TexM3x3Tex, 74, Kind::Texture, 1},
-    {"texm3x3spec", PsOp::TexM3x3Spec, 76, Kind::Texture, 2},
-    {"texm3x3vspec", PsOp::TexM3x3VSpec, 77, Kind::Texture, 1},
-    {"def", PsOp::Def, 81, Kind::Def, 0},
+    {"nop", PsOp::Nop, D3DSIO_NOP, Kind::Arith, 0},
+    {"mov", PsOp::Mov, D3DSIO_MOV, Kind::Arith, 1},
+    {"add", PsOp::Add, D3DSIO_ADD, Kind::Arith, 2},
+    {"sub", PsOp::Sub, D3DSIO_SUB, Kind::Arith, 2},
+    {"mad", PsOp::Mad, D3DSIO_MAD, Kind::Arith, 3},
+    {"mul", PsOp::Mul, D3DSIO_MUL, Kind::Arith, 2},
+    {"dp3", PsOp::Dp3, D3DSIO_DP3, Kind::Arith, 2},
+    {"lrp", PsOp::Lrp, D3DSIO_LRP, Kind::Arith, 3},
+    {"cnd", PsOp::Cnd, D3DSIO_CND, Kind::Arith, 3},
+    {"texcoord", PsOp::TexCoord, D3DSIO_TEXCOORD, Kind::Texture, 0},
+    {"texkill", PsOp::TexKill, D3DSIO_TEXKILL, Kind::Texture, 0},
+    {"tex", PsOp::Tex, D3DSIO_TEX, Kind::Texture, 0},
+    {"texbem", PsOp::TexBem, D3DSIO_TEXBEM, Kind::Texture, 1},
+    {"texbeml", PsOp::TexBemL, D3DSIO_TEXBEML, Kind::Texture, 1},
+    {"texreg2ar", PsOp::TexReg2Ar, D3DSIO_TEXREG2AR, Kind::Texture, 1},
+    {"texreg2gb", PsOp::TexReg2Gb, D3DSIO_TEXREG2GB, Kind::Texture, 1},
+    {"texm3x2pad", PsOp::TexM3x2Pad, D3DSIO_TEXM3x2PAD, Kind::Texture, 1},
+    {"texm3x2tex", PsOp::TexM3x2Tex, D3DSIO_TEXM3x2TEX, Kind::Texture, 1},
+    {"texm3x3pad", PsOp::TexM3x3Pad, D3DSIO_TEXM3x3PAD, Kind::Texture, 1},
+    {"texm3x3tex", PsOp::TexM3x3Tex, D3DSIO_TEXM3x3TEX, Kind::Texture, 1},
+    {"texm3x3spec", PsOp::TexM3x3Spec, D3DSIO_TEXM3x3SPEC, Kind::Texture, 2},
+    {"texm3x3vspec", PsOp::TexM3x3VSpec, D3DSIO_TEXM3x3VSPEC, Kind::Texture, 1},
+    {"def", PsOp::Def, D3DSIO_DEF, Kind::Def, 0},
 };
 
 // Instructions of later versions, named when refused.
@@ -128,7 +133,64 @@ bool ParseMask(const std::string& text, uint8_t& mask) {
 }
 
 DWORD RegisterToken(PsRegType type, uint8_t index) {
-  return 0x80000000u | (static_cast<DWORD>(type) << 28) | index;
+  return kParamBit | (static_cast<DWORD>(type) << D3DSP_REGTYPE_SHIFT) | index;
+}
+
+// Our masks are in ARGB word order (blue lowest), the tokens' red first: red and blue swap.
+uint8_t SwapRedBlue(uint8_t mask) {
+  return static_cast<uint8_t>((mask & (kMaskG | kMaskA)) | ((mask & kMaskB) << 2) | ((mask & kMaskR) >> 2));
+}
+
+DWORD DestinationToken(PsRegType type, uint8_t index, uint8_t mask, uint8_t scale, bool saturate) {
+  return RegisterToken(type, index) | (static_cast<DWORD>(SwapRedBlue(mask)) << 16) |
+         (saturate ? D3DSPDM_SATURATE : D3DSPDM_NONE) | (kShifts[scale & 3] << D3DSP_DSTSHIFT_SHIFT);
+}
+
+DWORD SourceToken(const PsSource& source) {
+  DWORD swizzle = source.selector == PsSelector::Alpha  ? D3DSP_REPLICATEALPHA
+                  : source.selector == PsSelector::Blue ? D3DSP_REPLICATEBLUE
+                                                        : D3DSP_NOSWIZZLE;
+  return RegisterToken(source.type, source.index) | swizzle |
+         (static_cast<DWORD>(source.modifier) << D3DSP_SRCMOD_SHIFT);
+}
+
+// The register of a parameter token; false for a register version 1.1 does not have.
+bool ReadRegister(DWORD token, PsRegType& type, uint8_t& index) {
+  DWORD number = token & D3DSP_REGNUM_MASK;
+  type = static_cast<PsRegType>((token & D3DSP_REGTYPE_MASK) >> D3DSP_REGTYPE_SHIFT);
+  if (static_cast<int>(type) > static_cast<int>(PsRegType::Texture)) return false;
+  if (number >= static_cast<DWORD>(RegisterLimit(type))) return false;
+  index = static_cast<uint8_t>(number);
+  return true;
+}
+
+// A destination's mask, scale and saturate; false for a shift or modifier 1.1 does not have.
+bool ReadDestinationModifiers(DWORD token, PsInstruction& in) {
+  in.mask = SwapRedBlue(static_cast<uint8_t>((token & D3DSP_WRITEMASK_ALL) >> 16));
+  DWORD modifier = token & D3DSP_DSTMOD_MASK;
+  if (modifier != D3DSPDM_NONE && modifier != D3DSPDM_SATURATE) return false;
+  in.saturate = modifier == D3DSPDM_SATURATE;
+  DWORD shift = (token & D3DSP_DSTSHIFT_MASK) >> D3DSP_DSTSHIFT_SHIFT;
+  for (uint8_t scale = 0; scale < 4; ++scale)
+    if (kShifts[scale] == shift) {
+      in.scale = scale;
+      return true;
+    }
+  return false;
+}
+
+// A source's selector and modifier; false for a swizzle or modifier 1.1 does not have.
+bool ReadSourceModifiers(DWORD token, PsSource& source) {
+  switch (token & D3DSP_SWIZZLE_MASK) {
+    case D3DSP_NOSWIZZLE: source.selector = PsSelector::None; break;
+    case D3DSP_REPLICATEALPHA: source.selector = PsSelector::Alpha; break;
+    case D3DSP_REPLICATEBLUE: source.selector = PsSelector::Blue; break;
+    default: return false;
+  }
+  DWORD modifier = (token & D3DSP_SRCMOD_MASK) >> D3DSP_SRCMOD_SHIFT;
+  if (modifier > static_cast<DWORD>(PsModifier::Complement)) return false;
+  source.modifier = static_cast<PsModifier>(modifier);
+  return true;
 }
 
 std::string Lower(std::string text) {
@@ -222,7 +284,12 @@ bool ParseSource(std::string text, DWORD& token, std::string& what) {
     what = "bad source";
     return false;
   }
-  token = RegisterToken(type, index) | (static_cast<DWORD>(modifier) << 24) | (static_cast<DWORD>(selector) << 20);
+  PsSource source;
+  source.type = type;
+  source.index = index;
+  source.modifier = modifier;
+  source.selector = selector;
+  token = SourceToken(source);
   return true;
 }
 
@@ -258,33 +325,38 @@ bool Decode(const DWORD* tokens, size_t count, DWORD maxVersion, PsProgram& prog
   for (;; ++failedAt) {
     if (i >= count) return fail("no end token");
     DWORD token = tokens[i++];
+    // Comments are skipped whole; they change nothing between the instructions around them.
+    while ((token & D3DSI_OPCODE_MASK) == D3DSIO_COMMENT) {
+      if ((token & kParamBit) != 0) return fail("bad comment token");
+      size_t length = (token & D3DSI_COMMENTSIZE_MASK) >> D3DSI_COMMENTSIZE_SHIFT;
+      if (count - i <= length) return fail("a comment past the end");
+      i += length;
+      token = tokens[i++];
+    }
     if (token == kEndToken) {
       if (matrix.pads != 0) return fail("a matrix without its last row");
       return true;
     }
     if ((token & ~kInstructionBits) != 0) return fail("unknown instruction bits");
-    const OpInfo* info = FindOp(token & 0xFFFFu);
+    const OpInfo* info = FindOp(token & D3DSI_OPCODE_MASK);
     if (info == nullptr) return fail("unknown instruction");
     PsInstruction in;
     in.op = info->op;
-    in.scale = static_cast<uint8_t>((token >> 16) & 3u);
-    in.saturate = (token & kSaturateBit) != 0;
-    in.coissue = (token & kCoissueBit) != 0;
-    if (info->kind != Kind::Arith && (in.scale != 0 || in.saturate || in.coissue))
-      return fail("a modifier on a texture instruction or def");
+    in.coissue = (token & D3DSI_COISSUE) != 0;
+    if (info->kind != Kind::Arith && in.coissue) return fail("a texture instruction or def co-issued");
     if (matrix.pads != 0 && info->kind != Kind::Texture) return fail("a matrix without its last row");
     if (in.op == PsOp::Nop) {
-      if (in.scale != 0 || in.saturate || in.coissue) return fail("a modifier on nop");
+      if (in.coissue) return fail("nop co-issued");
       lastArith = false;
       continue;
     }
     if (i >= count) return fail("no destination");
     DWORD dst = tokens[i++];
-    if ((dst & ~kDstBits) != 0 || (dst & 0x80000000u) == 0) return fail("bad destination token");
-    in.dstType = static_cast<PsRegType>((dst >> 28) & 7u);
-    in.dstIndex = static_cast<uint8_t>(dst & 0xFFu);
-    in.mask = static_cast<uint8_t>((dst >> 16) & 15u);
-    if (static_cast<int>(in.dstType) > 3 || in.dstIndex >= RegisterLimit(in.dstType)) return fail("bad destination");
+    if ((dst & ~kDstBits) != 0 || (dst & kParamBit) == 0) return fail("bad destination token");
+    if (!ReadRegister(dst, in.dstType, in.dstIndex)) return fail("bad destination");
+    if (!ReadDestinationModifiers(dst, in)) return fail("a result shift or modifier version 1.1 does not have");
+    if (info->kind != Kind::Arith && (in.scale != 0 || in.saturate))
+      return fail("a modifier on a texture instruction or def");
 
     if (info->kind == Kind::Def) {
       if (in.dstType != PsRegType::Const || in.mask != kMaskAll) return fail("def writes a whole constant");
@@ -305,15 +377,10 @@ bool Decode(const DWORD* tokens, size_t count, DWORD maxVersion, PsProgram& prog
     for (int s = 0; s < in.sourceCount; ++s) {
       if (i >= count) return fail("missing source");
       DWORD src = tokens[i++];
-      if ((src & ~kSrcBits) != 0 || (src & 0x80000000u) == 0) return fail("bad source token");
+      if ((src & ~kSrcBits) != 0 || (src & kParamBit) == 0) return fail("bad source token");
       PsSource& source = in.src[s];
-      source.type = static_cast<PsRegType>((src >> 28) & 7u);
-      source.index = static_cast<uint8_t>(src & 0xFFu);
-      DWORD modifier = (src >> 24) & 15u, selector = (src >> 20) & 3u;
-      if (modifier > static_cast<DWORD>(PsModifier::Complement) || selector > 2) return fail("bad source modifier");
-      source.modifier = static_cast<PsModifier>(modifier);
-      source.selector = static_cast<PsSelector>(selector);
-      if (static_cast<int>(source.type) > 3 || source.index >= RegisterLimit(source.type)) return fail("bad source");
+      if (!ReadRegister(src, source.type, source.index)) return fail("bad source");
+      if (!ReadSourceModifiers(src, source)) return fail("a swizzle or source modifier version 1.1 does not have");
       if (source.type == PsRegType::Texture && !loaded[source.index])
         return fail("reads a texture register nothing wrote");
     }
@@ -489,8 +556,7 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
     size_t expected = info->kind == Kind::Def ? 5u : (info->op == PsOp::Nop ? 0u : 1u + info->sources);
     if (operands.size() != expected) return fail("wrong number of operands for " + name);
     instructionLines.push_back(lineNumber);
-    tokens.push_back(info->code | (static_cast<DWORD>(scale) << 16) | (saturate ? kSaturateBit : 0u) |
-                     (coissue ? kCoissueBit : 0u));
+    tokens.push_back(info->code | (coissue ? D3DSI_COISSUE : 0u));
     if (expected == 0) continue;
 
     // Destination.
@@ -506,7 +572,7 @@ bool AssemblePixelShader(const char* text, size_t length, std::vector<DWORD>& to
     uint8_t mask;
     if (!ParseRegister(dst, dstType, dstIndex)) return fail("bad destination " + operands[0]);
     if (!ParseMask(dstMask, mask) || mask == 0) return fail("bad write mask " + operands[0]);
-    tokens.push_back(RegisterToken(dstType, dstIndex) | (static_cast<DWORD>(mask) << 16));
+    tokens.push_back(DestinationToken(dstType, dstIndex, mask, scale, saturate));
     if (info->kind == Kind::Def) {
       for (size_t k = 1; k < 5; ++k) {
         DWORD bits;

@@ -1,6 +1,6 @@
-// Version 1.0/1.1 pixel shaders: our assembler's token form, its decoding into a program, the
-// channel arithmetic every way of running one shares, and a reference that runs a program pixel
-// by pixel.
+// Version 1.0/1.1 pixel shaders: assembly into Direct3D 8's tokens, their decoding into a
+// program, the channel arithmetic every way of running one shares, and a reference that runs a
+// program pixel by pixel.
 //
 // Registers are signed: each channel holds -1 to 1 as -255 to 255 (the device's
 // MaxPixelShaderValue is 1), 16 bits wide so that sums and scales have room before they clamp.
@@ -22,9 +22,10 @@ enum class PsOp : uint8_t {
   TexM3x3Spec, TexM3x3VSpec,
   Def
 };
-enum class PsRegType : uint8_t { Temp, Texture, Input, Const };
+// Numbered as the tokens' register types.
+enum class PsRegType : uint8_t { Temp, Input, Const, Texture };
 
-// Source modifiers of version 1.1.
+// Source modifiers of version 1.1, numbered as in the tokens.
 enum class PsModifier : uint8_t {
   None,
   Negate,        // -x

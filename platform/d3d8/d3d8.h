@@ -532,6 +532,90 @@ struct D3DLOCKED_RECT {
 #define D3DPS_VERSION(major, minor) (0xFFFF0000u | ((major) << 8) | (minor))
 #define D3DVS_VERSION(major, minor) (0xFFFE0000u | ((major) << 8) | (minor))
 
+// ---- Pixel shader tokens (versions 1.0 and 1.1) ----
+// A program is its version token, then instructions, each an instruction token followed by its
+// parameter tokens (destination first), and the end token.
+#define D3DPS_END() 0x0000FFFFu
+
+// Instruction token: the opcode in bits 0-15; bit 30 marks a co-issued instruction. A comment
+// is an instruction token that holds its length in DWORDs in bits 16-30, the DWORDs following.
+enum D3DSHADER_INSTRUCTION_OPCODE_TYPE : DWORD {
+  D3DSIO_NOP = 0,
+  D3DSIO_MOV = 1,
+  D3DSIO_ADD = 2,
+  D3DSIO_SUB = 3,
+  D3DSIO_MAD = 4,
+  D3DSIO_MUL = 5,
+  D3DSIO_DP3 = 8,
+  D3DSIO_LRP = 18,
+  D3DSIO_TEXCOORD = 64,
+  D3DSIO_TEXKILL = 65,
+  D3DSIO_TEX = 66,
+  D3DSIO_TEXBEM = 67,
+  D3DSIO_TEXBEML = 68,
+  D3DSIO_TEXREG2AR = 69,
+  D3DSIO_TEXREG2GB = 70,
+  D3DSIO_TEXM3x2PAD = 71,
+  D3DSIO_TEXM3x2TEX = 72,
+  D3DSIO_TEXM3x3PAD = 73,
+  D3DSIO_TEXM3x3TEX = 74,
+  D3DSIO_TEXM3x3SPEC = 76,
+  D3DSIO_TEXM3x3VSPEC = 77,
+  D3DSIO_CND = 80,
+  D3DSIO_DEF = 81,
+  D3DSIO_COMMENT = 0xFFFE,
+  D3DSIO_END = 0xFFFF,
+};
+#define D3DSI_OPCODE_MASK 0x0000FFFFu
+#define D3DSI_COISSUE 0x40000000u
+#define D3DSI_COMMENTSIZE_SHIFT 16
+#define D3DSI_COMMENTSIZE_MASK 0x7FFF0000u
+#define D3DSHADER_COMMENT(dwords) ((((DWORD)(dwords) << D3DSI_COMMENTSIZE_SHIFT) & D3DSI_COMMENTSIZE_MASK) | D3DSIO_COMMENT)
+
+// Parameter token: bit 31 always set, the register type in bits 28-30, its number in bits 0-10.
+#define D3DSP_REGNUM_MASK 0x000007FFu
+#define D3DSP_REGTYPE_SHIFT 28
+#define D3DSP_REGTYPE_MASK 0x70000000u
+enum D3DSHADER_PARAM_REGISTER_TYPE : DWORD {
+  D3DSPR_TEMP = 0,     // r
+  D3DSPR_INPUT = 1,    // v
+  D3DSPR_CONST = 2,    // c
+  D3DSPR_TEXTURE = 3,  // t
+};
+
+// Destination: the write mask in bits 16-19, the result modifier in 20-23, the result shift (a
+// signed power of two: 1 is _x2, 2 is _x4, 15 is _d2) in 24-27.
+#define D3DSP_WRITEMASK_0 0x00010000u  // red
+#define D3DSP_WRITEMASK_1 0x00020000u  // green
+#define D3DSP_WRITEMASK_2 0x00040000u  // blue
+#define D3DSP_WRITEMASK_3 0x00080000u  // alpha
+#define D3DSP_WRITEMASK_ALL 0x000F0000u
+#define D3DSP_DSTMOD_SHIFT 20
+#define D3DSP_DSTMOD_MASK 0x00F00000u
+#define D3DSPDM_NONE 0x00000000u
+#define D3DSPDM_SATURATE 0x00100000u
+#define D3DSP_DSTSHIFT_SHIFT 24
+#define D3DSP_DSTSHIFT_MASK 0x0F000000u
+
+// Source: the swizzle in bits 16-23, two bits per channel (red's source in 16-17 ... alpha's in
+// 22-23; 0 red, 1 green, 2 blue, 3 alpha), and the source modifier in 24-27.
+#define D3DSP_SWIZZLE_SHIFT 16
+#define D3DSP_SWIZZLE_MASK 0x00FF0000u
+#define D3DSP_NOSWIZZLE 0x00E40000u
+#define D3DSP_REPLICATEBLUE 0x00AA0000u
+#define D3DSP_REPLICATEALPHA 0x00FF0000u
+#define D3DSP_SRCMOD_SHIFT 24
+#define D3DSP_SRCMOD_MASK 0x0F000000u
+enum D3DSHADER_PARAM_SRCMOD_TYPE : DWORD {
+  D3DSPSM_NONE = 0u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_NEG = 1u << D3DSP_SRCMOD_SHIFT,      // -x
+  D3DSPSM_BIAS = 2u << D3DSP_SRCMOD_SHIFT,     // x_bias
+  D3DSPSM_BIASNEG = 3u << D3DSP_SRCMOD_SHIFT,  // -x_bias
+  D3DSPSM_SIGN = 4u << D3DSP_SRCMOD_SHIFT,     // x_bx2
+  D3DSPSM_SIGNNEG = 5u << D3DSP_SRCMOD_SHIFT,  // -x_bx2
+  D3DSPSM_COMP = 6u << D3DSP_SRCMOD_SHIFT,     // 1-x
+};
+
 struct D3DCAPS8 {
   D3DDEVTYPE DeviceType;
   UINT AdapterOrdinal;

@@ -381,12 +381,16 @@ TEST(PixelShaderAssemblerTest, DecoderRefusesDamagedTokens) {
     SCOPED_TRACE(cut);
     EXPECT_FALSE(platform::d3d8::DecodePixelShader(tokens.data(), cut, 0xFFFF0101u, program));
   }
-  for (size_t k = 1; k + 1 < tokens.size(); ++k) {
-    if (k >= 3 && k <= 6) continue;  // the def's floats take any bits
-    std::vector<DWORD> damaged = tokens;
-    damaged[k] ^= 0x08000000u;  // a bit no token uses
-    EXPECT_FALSE(platform::d3d8::DecodePixelShader(damaged.data(), damaged.size(), 0xFFFF0101u, program)) << k;
-  }
+  // No token of version 1.1 sets bit 13; bit 27 makes each modifier and shift of this program one
+  // that version 1.1 does not have.
+  for (DWORD bit : {0x00002000u, 0x08000000u})
+    for (size_t k = 1; k + 1 < tokens.size(); ++k) {
+      if (k >= 3 && k <= 6) continue;  // the def's floats take any bits
+      std::vector<DWORD> damaged = tokens;
+      damaged[k] ^= bit;
+      EXPECT_FALSE(platform::d3d8::DecodePixelShader(damaged.data(), damaged.size(), 0xFFFF0101u, program))
+          << k << " " << bit;
+    }
 }
 
 // The device takes tokens without a count: a def value whose bits are those of the end token is
