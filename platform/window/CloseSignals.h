@@ -13,9 +13,11 @@ using CloseSignalHook = void (*)(const char* signalName);
 // From now on each of the three signals is only recorded by its handler; the next message pump of
 // a thread that owns a top-level window posts WM_CLOSE to its first such window. A signal that
 // arrives while none exists (start-up, after the window is gone) waits for one. Signals stay
-// caught until the process ends: a second one during the exit saves is one more close, never an
-// abrupt end. A signal the program was started with ignored (nohup, a background job) stays
-// ignored. False, with a line on stderr, when a handler cannot be installed.
+// caught until the process ends: a second one while the exit saves are written is only recorded
+// (at most one more close, which a closing application ignores), never an abrupt end; SIGKILL is
+// the way to end a program that no longer answers. A signal the program was started with ignored
+// (nohup, a background job) stays ignored. False, with a line on stderr, when a handler cannot be
+// installed.
 bool CatchCloseSignals(CloseSignalHook taken);
 
 namespace windowing {
