@@ -20,8 +20,16 @@
 #include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/PictureHeap.h"
+#include "platform/window/CloseSignals.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
+
+namespace {
+
+// On the application thread, as its pump turns the signal into the window's close.
+void LogCloseSignal(const char* signalName) { DebugPrintf("WinMain() %sを受けたため終了します。", signalName); }
+
+}  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
   // The system report's clock measurement sleeps on a thread of its own from the first start-up
@@ -60,6 +68,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
                     "警告", MB_ICONERROR);
       } else {
         EnableDebugLog();
+        // A logout, a shutdown or Ctrl+C closes the window, so the exit saves are written.
+        platform::CatchCloseSignals(LogCloseSignal);
         CGameApp app;
         app.Run();
         GetThreadList().WaitAll();

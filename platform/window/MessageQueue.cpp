@@ -12,6 +12,7 @@
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/CloseSignals.h"
 #include "platform/window/FrameDump.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
@@ -86,6 +87,7 @@ bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
   DWORD thread = CurrentThreadId();
   ProcessSent(thread);
   PumpSdl();
+  TakeCloseSignal(thread);
   ProcessRaw(thread);
   RunPumpHooks();
   Lock guard(s.lock);

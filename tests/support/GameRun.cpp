@@ -307,8 +307,20 @@ bool GameRun::Start() {
   const std::string previous = current != nullptr ? current : "";
   std::free(current);
   // posix_spawn has no working-folder argument here: change, spawn, change back.
+  // As a session starts it: the signals that end a session at their defaults and none blocked,
+  // whatever the test runner was started with (a background job ignores SIGINT).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int number : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&defaults, number);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   bool spawned = chdir(m_Folder.c_str()) == 0 &&
-                 posix_spawn(&m_Pid, m_Program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+                 posix_spawn(&m_Pid, m_Program.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (chdir(previous.c_str()) != 0) spawned = false;
   if (!spawned) {

@@ -1,0 +1,170 @@
+// The signals that end a player's session, sent to the real program from outside: a logout or
+// shutdown (SIGTERM), the terminal going (SIGHUP), Ctrl+C (SIGINT). Each is the window's close, so
+// the program leaves through its exit saves.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenario/script/ReadRangeTable.h"
+#include "game/shell/data/ConfigData.h"
+#include "game/shell/data/SaveData.h"
+#include "platform/window/MessageBox.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
+
+namespace {
+
+using testsupport::GameRun;
+using testsupport::InputScript;
+
+const std::vector<std::string> kExitSaves = {"save00.sav", "read.sav", "cfg.sav"};
+
+// The CPU-seconds a run may use before it is given up on: the way to the title menu under the
+// sanitizers, with room to spare.
+constexpr int kRunSeconds = 300;
+
+// Runs body with the game folder as the working folder (the game's files name themselves from it).
+template <class Body>
+void InGameFolder(const std::string& folder, Body body) {
+  char* previous = get_current_dir_name();
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  body();
+  ASSERT_NE(previous, nullptr);
+  ASSERT_EQ(chdir(previous), 0);
+  std::free(previous);
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Sends the signal to the run's own process, never to a pid of -1 (every process of the user).
+void Send(const GameRun& run, int number) {
+  ASSERT_GT(run.Pid(), 0);
+  ASSERT_EQ(kill(run.Pid(), number), 0);
+}
+
+// Whether the run's trace has a line holding text; false once the program has ended without it.
+bool WaitForTrace(GameRun& run, const std::string& text) {
+  bool traced = false;
+  testsupport::WaitUntil(
+      [&] {
+        for (const std::string& line : run.TraceLines())
+          if (line.find(text) != std::string::npos) traced = true;
+        return traced || !run.Running();
+      },
+      600);
+  return traced;
+}
+
+class SignalPlayTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<GameRun> Game(const std::string& name) {
+    const std::string folder = dir_.File(name);
+    std::filesystem::create_directories(folder);
+    return std::make_unique<GameRun>(VELMORA_BINARY, folder);
+  }
+  // The three exit saves are there and read back whole through the game's own readers; a
+  // noticeSeen of -1 is not looked at.
+  static void ExpectExitSavesWhole(const std::string& folder, int noticeSeen) {
+    for (const std::string& name : kExitSaves) EXPECT_TRUE(Exists(folder + "/save/" + name)) << name;
+    InGameFolder(folder, [&] {
+      CConfigData config;
+      config.SetAutoSave(false);
+      EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
+      if (noticeSeen >= 0) {
+        EXPECT_EQ(config.m_NoticeSeen, noticeSeen) << "the session's settings";
+      }
+      CSaveData save;
+      EXPECT_TRUE(save.Load("save\\save00.sav")) << "the suspended game is whole";
+      CReadRangeTable read;
+      EXPECT_TRUE(read.Load("save\\read.sav")) << "the read marks are whole";
+    });
+  }
+  testsupport::TempDir dir_;
+};
+
+// The sample game at its title menu, the notice shown whole on this first run: SIGTERM, and a
+// second one once the first is logged, as a session's end repeats it while the saves are written.
+// The program ends as closed: status 0, the settings with the notice seen, every save whole.
+TEST_F(SignalPlayTest, ALogoutAtTheTitleMenuLeavesThroughTheExitSaves) {
+  auto game = Game("sample");
+  ASSERT_TRUE(sampledata::WriteSampleGame(game->Folder()));
+  for (const std::string& name : kExitSaves) ASSERT_FALSE(Exists(game->Folder() + "/save/" + name)) << "the first run";
+  InputScript script;
+  script.ToTitleMenu();
+  game->Input(script);
+  ASSERT_TRUE(game->Start());
+  ASSERT_TRUE(WaitForTrace(*game, "scene title menu")) << game->LogText();
+
+  Send(*game, SIGTERM);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return game->Logged("WinMain() SIGTERMを受けたため終了します。") || !game->Running(); },
+                                     600));
+  if (game->Running()) Send(*game, SIGTERM);
+  EXPECT_EQ(game->Wait(kRunSeconds), 0) << game->Stderr();
+
+  EXPECT_TRUE(game->Logged("WinMain() SIGTERMを受けたため終了します。")) << game->LogText();
+  EXPECT_EQ(game->FailureLines({"CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。"}),
+            std::vector<std::string>{})
+      << "a first run's settings are the defaults, and nothing else went wrong";
+  EXPECT_EQ(game->SanitizerReport(), "");
+  ExpectExitSavesWhole(game->Folder(), 1);
+}
+
+// Each signal of a session's end, in a folder without game data (the frame loop runs all the
+// same): the one line naming it, then the normal exit.
+TEST_F(SignalPlayTest, EachSignalOfASessionsEndIsTheWindowsClose) {
+  const struct {
+    int number;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  std::vector<std::unique_ptr<GameRun>> games;
+  for (const auto& c : cases) {
+    games.push_back(Game(c.name));
+    ASSERT_TRUE(games.back()->Start());
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    GameRun& game = *games[i];
+    ASSERT_TRUE(WaitForTrace(game, "scene boot")) << "the frame loop runs";
+    Send(game, cases[i].number);
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    GameRun& game = *games[i];
+    EXPECT_EQ(game.Wait(kRunSeconds), 0) << game.Stderr();
+    EXPECT_TRUE(game.Logged(std::string("WinMain() ") + cases[i].name + "を受けたため終了します。")) << game.LogText();
+    ExpectExitSavesWhole(game.Folder(), -1);
+  }
+}
+
+// The exit saves cannot be written (a folder stands in each file's place): after a signal the
+// player is told as after a click on the close button, and the exit status says it failed.
+TEST_F(SignalPlayTest, ExitSavesThatCannotBeWrittenAfterASignalAreShownAndFailTheExit) {
+  auto game = Game("unwritable");
+  for (const std::string& name : kExitSaves)
+    ASSERT_TRUE(std::filesystem::create_directories(game->Folder() + "/save/" + name));
+  const std::string boxes = dir_.File("boxes.txt");
+  game->Env("VELMORA_MESSAGEBOX_LOG=" + boxes);
+  ASSERT_TRUE(game->Start());
+  ASSERT_TRUE(WaitForTrace(*game, "scene boot"));
+  Send(*game, SIGTERM);
+  EXPECT_EQ(game->Wait(kRunSeconds), 1);
+  const std::vector<platform::RecordedMessageBox> shown = platform::ReadMessageBoxLog(boxes);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
+  for (const std::string& name : kExitSaves) {
+    EXPECT_NE(shown[0].text.find("save\\" + name), std::string::npos) << name << " in " << shown[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(game->Folder() + "/save/" + name)) << name;
+  }
+  EXPECT_TRUE(game->Logged("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\cfg.sav>"));
+}
+
+}  // namespace
