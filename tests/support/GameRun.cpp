@@ -233,8 +233,15 @@ double ProcessCpuSeconds(pid_t pid) {
 // ---------------------------------------------------------------------------------------------
 // GameRun
 
+// The runs are headless; VELMORA_PLAY_VIDEODRIVER names another video driver (x11 under a
+// virtual X server) for a run that measures the program as a player's display would have it.
+static std::string PlayVideoDriver() {
+  const char* driver = std::getenv("VELMORA_PLAY_VIDEODRIVER");
+  return std::string("SDL_VIDEODRIVER=") + (driver != nullptr && *driver != '\0' ? driver : "dummy");
+}
+
 GameRun::GameRun(std::string program, std::string folder) : m_Program(std::move(program)), m_Folder(std::move(folder)) {
-  m_Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + m_Home.File("data"),
+  m_Env = {PlayVideoDriver(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + m_Home.File("data"),
            "XDG_CONFIG_HOME=" + m_Home.File("config"), "VELMORA_TEST_TRACE=" + m_Home.File("trace.txt")};
 }
 
