@@ -7,6 +7,7 @@
 
 #include "engine/foundation/Singleton.h"
 #include "platform/kernel/Debug.h"
+#include "platform/kernel/Types.h"
 
 namespace {
 // Lines logged while static destructors run after the log is gone are dropped.
@@ -77,7 +78,11 @@ void CDebugLog::_WriteRecord(const char* text) {
 
 void DebugPrint(const char* line) {
   if (g_logDestroyed || !g_logTaken) return;
+  // Writing log.txt goes through the file layer, whose calls set the thread's last error: a line
+  // that says why something failed must not wipe the error its caller goes on to look at.
+  const DWORD error = GetLastError();
   GetDebugLog().Print(line);
+  SetLastError(error);
 }
 
 void DebugPrintf(const char* format, ...) {

@@ -4,8 +4,10 @@
 #include <set>
 
 #include "engine/foundation/CriticalSection.h"
+#include "engine/foundation/PakArchive.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/Singleton.h"
+#include "platform/kernel/FileAttributes.h"
 
 namespace {
 
@@ -32,6 +34,28 @@ bool IsFirstMissingOf(DataKind kind) {
   if (seen) return false;
   seen = true;
   return true;
+}
+
+namespace {
+
+bool IsFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+const char* DescribeUnopenable(const char* path) {
+  return IsFolder(path) ? "ファイルの場所にフォルダがあります" : "ファイルを読む権限がありません";
+}
+
+const char* DescribeUnreadable(const char* path) {
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  const std::string full = GetFullPath(path);
+  if (GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES) return DescribeUnopenable(full.c_str());
+  std::string archive;
+  if (!FindUnopenablePakForPath(full, &archive)) return nullptr;
+  return IsFolder(archive.c_str()) ? "アーカイブの場所にフォルダがあります" : "アーカイブを読む権限がありません";
 }
 
 void ForgetLoadReports() {

@@ -17,5 +17,12 @@ enum class DataKind : int {
 bool IsFirstFailureOf(const std::string& path);
 // True for the first missing file of the kind.
 bool IsFirstMissingOf(DataKind kind);
+// Why something that is at the path did not open for reading, in the log's words: a folder in
+// the file's place, or a file this user may not read.
+const char* DescribeUnopenable(const char* path);
+// Why a file that did not open (CFile::Open) is not there to be read, when something stands in
+// the way: itself, as DescribeUnopenable says, or an archive it would be read from that does not
+// open (named once by the archive look-up). Null when the file is simply missing.
+const char* DescribeUnreadable(const char* path);
 // Everything counts as new again (tests).
 void ForgetLoadReports();

@@ -76,7 +76,13 @@ bool ReadPakDirectory(const std::string& archivePath, std::vector<PakRecord>* re
   records->clear();
   if (!Exists(archivePath)) return false;
   CPlainFile file;
-  if (file.Open(archivePath.c_str()) != 1) return false;
+  if (file.Open(archivePath.c_str()) != 1) {
+    // Every file the archive stands for goes missing with it: it is named once, with why.
+    if (IsFirstFailureOf(archivePath))
+      DebugPrintf("ReadPakDirectory() アーカイブを開けません。%s[%s]", DescribeUnopenable(archivePath.c_str()),
+                  archivePath.c_str());
+    return false;
+  }
   uint8_t header[kPakHeaderSize];
   if (file.Read(header, kPakHeaderSize, 1) != 1 || !HasHeader(header, 'A')) {
     // Read on every look-up through the archive: said once.
@@ -158,6 +164,26 @@ bool FindPakForPath(const std::string& path, std::string& archivePath, std::stri
 bool IsInPak(const std::string& path) {
   std::string archive, entry;
   return FindPakForPath(path, archive, entry);
+}
+
+bool FindUnopenablePakForPath(const std::string& path, std::string* archivePath) {
+  const std::string fullPath = GetFullPath(path);
+  auto unopenable = [&](const std::string& archive) {
+    if (!Exists(archive)) return false;
+    CPlainFile file;
+    if (file.Open(archive.c_str()) == 1) return false;
+    *archivePath = archive;
+    return true;
+  };
+  if (unopenable(SingleFilePakName(fullPath))) return true;
+  std::string current = path;
+  while (true) {
+    const std::string parent = GetParentPath(current);
+    if (parent.empty() || parent == current || fullPath.size() <= parent.size() + 1) return false;
+    const std::string archive = parent + ".pak";
+    if (unopenable(archive)) return true;
+    current = archive;
+  }
 }
 
 bool FindSingleFilePak(const std::string& path) {

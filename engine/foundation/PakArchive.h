@@ -29,6 +29,10 @@ int FindPakRecord(const std::vector<PakRecord>& records, const std::string& entr
 bool FindPakEntry(const std::string& archivePath, const std::string& entryName);
 bool FindPakForPath(const std::string& path, std::string& archivePath, std::string& entryName);
 bool IsInPak(const std::string& path);
+// The first archive a read of the path would look into (its single-file archive, then the
+// directory archives up the path) that is there but does not open for reading, a folder or a
+// file this user may not read; false when there is none.
+bool FindUnopenablePakForPath(const std::string& path, std::string* archivePath);
 bool FindSingleFilePak(const std::string& path);
 std::string ReadSingleFilePakName(const std::string& archivePath);
 

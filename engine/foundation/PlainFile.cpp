@@ -83,6 +83,8 @@ unsigned int CPlainFile::Write(const void* buffer, unsigned int elementSize, uns
 
 int CPlainFile::GetSize() { return m_File.GetSize(); }
 
+int64_t CPlainFile::GetSize64() { return m_File.GetSize64(); }
+
 bool CPlainFile::Seek(int offset, int origin) {
   if (origin < 0 || origin > 2) return false;
   return m_File.Seek(offset, static_cast<DWORD>(origin));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -27,7 +28,9 @@ class CPlainFile : public IFileImpl {
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;
   unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count) override;
+  // -1 for a size an int does not hold; GetSize64 gives any size.
   int GetSize() override;
+  int64_t GetSize64();
   bool Seek(int offset, int origin) override;
   int Tell() override;
   bool Rewind() override;

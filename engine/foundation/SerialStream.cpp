@@ -197,8 +197,11 @@ bool CSerialStream::LoadFromFile(const char* path) {
     SetDirection(direction);
     return false;
   }
-  int size = file.GetSize();
-  std::unique_ptr<uint8_t[]> buffer(size > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
+  // Nothing this stream writes comes near the limit: a larger file is not one of ours, and is
+  // refused before a byte of it is held.
+  const int64_t size = file.GetSize64();
+  const bool ours = size > 0 && size <= kMaxFileBytes;
+  std::unique_ptr<uint8_t[]> buffer(ours ? new (std::nothrow) uint8_t[static_cast<size_t>(size)] : nullptr);
   CMemoryCompressor compressor;
   // Unpacked straight into the stream's own bytes: a large record is neither held twice nor copied.
   if (!buffer || file.Read(buffer.get(), static_cast<unsigned int>(size), 1) != 1 ||

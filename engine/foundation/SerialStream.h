@@ -28,8 +28,12 @@ class CSerialStream {
   CSerialStream(const CSerialStream&) = delete;
   CSerialStream& operator=(const CSerialStream&) = delete;
 
+  // Twice the largest packed block the compressor opens.
+  static constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+
   virtual void Reset();
-  // Fails for a missing or empty file or a block that does not unpack; the stream is then empty.
+  // Fails for a missing or empty file, one larger than kMaxFileBytes or a block that does not
+  // unpack; the stream is then empty.
   virtual bool LoadFromFile(const char* path);
   // Writes a temporary file beside the path, forces it to the disc and renames it over the
   // old file: false (and the old file whole) when any step fails.

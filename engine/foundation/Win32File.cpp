@@ -1,5 +1,7 @@
 #include "engine/foundation/Win32File.h"
 
+#include <climits>
+
 #include "platform/kernel/File.h"
 #include "platform/kernel/Handle.h"
 
@@ -97,10 +99,10 @@ bool CWin32File::Write(const void* buffer, uint32_t n) {
 bool CWin32File::Flush() { return IsOpen() && FlushFileBuffers(m_Handle) != 0; }
 
 int CWin32File::GetSize() {
-  if (!IsOpen()) return -1;
-  DWORD size = GetFileSize(m_Handle, nullptr);
-  if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
-  return static_cast<int>(size);
+  // A size past what an int holds is no size at all here: its low bits would pass for a small
+  // file, and a reader would take the head of a huge one for the whole.
+  const int64_t size = GetSize64();
+  return size >= 0 && size <= INT_MAX ? static_cast<int>(size) : -1;
 }
 
 int64_t CWin32File::GetSize64() {

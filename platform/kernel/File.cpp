@@ -282,6 +282,28 @@ std::shared_ptr<const std::string> MemoryFileBytes(const std::string& host) {
   return it == memory.files.end() ? nullptr : it->second;
 }
 
+// Files a test has made unreadable, by host path (case folded); the flag spares every open the
+// lock while there are none.
+struct DeniedFiles {
+  std::mutex lock;
+  std::vector<std::string> paths;
+};
+DeniedFiles& Denied() {
+  static DeniedFiles denied;
+  return denied;
+}
+std::atomic<bool> g_anyDenied{false};
+
+bool IsDenied(const std::string& host) {
+  if (!g_anyDenied.load()) return false;
+  DeniedFiles& denied = Denied();
+  std::lock_guard<std::mutex> guard(denied.lock);
+  const std::string folded = FoldAsciiCase(AbsoluteHostPath(host));
+  for (const std::string& path : denied.paths)
+    if (path == folded) return true;
+  return false;
+}
+
 DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
   if (buffer == nullptr || bufferLength <= text.size()) return static_cast<DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -315,6 +337,15 @@ void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& file
   g_memoryServed = !files.empty();
 }
 
+void DenyFileAccess(const std::vector<std::string>& windowsPaths) {
+  DeniedFiles& denied = Denied();
+  std::lock_guard<std::mutex> guard(denied.lock);
+  denied.paths.clear();
+  for (const std::string& path : windowsPaths)
+    denied.paths.push_back(FoldAsciiCase(AbsoluteHostPath(WindowsToHostPath(path))));
+  g_anyDenied = !denied.paths.empty();
+}
+
 void FailFileWrites(bool fail) { g_failWrites = fail; }
 void FailFileFlushes(bool fail) { g_failFlushes = fail; }
 void LimitFileReadChunk(DWORD bytes) { g_readChunk = bytes; }
@@ -346,6 +377,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     return RegisterHandle(std::make_shared<FileObject>(std::move(bytes), desiredAccess, host));
   }
   if (writes && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) CopyIntoOverlay(fileName, host);
+  if (IsDenied(host)) {
+    FileFail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
 
   int flags = O_CLOEXEC | (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (creationDisposition) {

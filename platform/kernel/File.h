@@ -96,6 +96,10 @@ namespace platform::testing {
 // missing and no write is made. A fuzzer serves its input so: a run makes no system call for
 // its files and leaves nothing for the next. An empty set gives the disc back.
 void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files);
+// CreateFileA refuses the files at these Windows paths with ERROR_ACCESS_DENIED, as the system
+// refuses a file this user may not read (tests run as root, whom file modes do not stop); the
+// files stay there to be found. Replaces the earlier set; an empty one lifts it.
+void DenyFileAccess(const std::vector<std::string>& windowsPaths);
 // Every WriteFile fails with ERROR_DISK_FULL while set.
 void FailFileWrites(bool fail);
 // Every FlushFileBuffers fails while set.

@@ -16,6 +16,7 @@ namespace {
 constexpr int kKinds = static_cast<int>(IoStep::kCount);
 std::atomic<int> g_taken[kKinds];
 std::atomic<int> g_failFrom[kKinds];
+std::atomic<int> g_failOnly[kKinds];
 
 }  // namespace
 
@@ -23,7 +24,8 @@ bool IoStepFails(IoStep step) {
   int kind = static_cast<int>(step);
   int taken = ++g_taken[kind];
   int from = g_failFrom[kind].load();
-  if (from == 0 || taken < from) return false;
+  bool fails = (from != 0 && taken >= from) || taken == g_failOnly[kind].load();
+  if (!fails) return false;
   errno = EIO;
   return true;
 }
@@ -66,12 +68,18 @@ void FailIoStepsFrom(IoStep step, int nth) {
   g_failFrom[static_cast<int>(step)] = nth;
 }
 
+void FailOneIoStep(IoStep step, int nth) {
+  ResetIoSteps();
+  g_failOnly[static_cast<int>(step)] = nth;
+}
+
 int CountIoSteps(IoStep step) { return g_taken[static_cast<int>(step)].load(); }
 
 void ResetIoSteps() {
   for (int kind = 0; kind < kKinds; ++kind) {
     g_taken[kind] = 0;
     g_failFrom[kind] = 0;
+    g_failOnly[kind] = 0;
   }
 }
 

@@ -30,7 +30,10 @@ namespace testing {
 // From the nth step of the kind on (1 = the next), every one fails; 0 lets them pass again.
 // Counting starts afresh for every kind.
 void FailIoStepsFrom(IoStep step, int nth);
-// The steps of the kind taken since the last FailIoStepsFrom or ResetIoSteps.
+// Only the nth step of the kind (1 = the next) fails, as a device that errs once; the ones after
+// it pass. Counting starts afresh for every kind.
+void FailOneIoStep(IoStep step, int nth);
+// The steps of the kind taken since the last FailIoStepsFrom, FailOneIoStep or ResetIoSteps.
 int CountIoSteps(IoStep step);
 void ResetIoSteps();
 }  // namespace testing

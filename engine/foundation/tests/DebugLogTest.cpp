@@ -5,6 +5,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "platform/kernel/Types.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -68,6 +69,18 @@ TEST_F(DebugLogTest, LongMessagesAreCutAt1024Characters) {
   std::string expected(1024, 'a');
   expected += "\r\n";
   EXPECT_EQ(Records(), expected);
+}
+
+// Writing log.txt sets the thread's last error as any file call does; a caller that logs a
+// failure and then asks why it failed still finds its own error.
+TEST_F(DebugLogTest, ALineLeavesTheCallersLastErrorAsItWas) {
+  EnableDebugLog();
+  for (const DWORD error : {DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_SUCCESS}}) {
+    SetLastError(error);
+    DebugPrintf("failed %d", static_cast<int>(error));
+    EXPECT_EQ(GetLastError(), error);
+  }
+  EXPECT_EQ(Records(), "failed 32\r\nfailed 5\r\nfailed 0\r\n");
 }
 
 // Whether a line is wanted is decided before it is formatted: a sink attached, detached and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -83,6 +85,23 @@ TEST(Win32File, FailedWritesLeaveThePosition) {
   EXPECT_EQ(closed.GetSize(), -1);
   EXPECT_FALSE(closed.Read(nullptr, 0));
   EXPECT_FALSE(closed.SetEnd());
+}
+
+// A size an int cannot hold is never given as one it can: the low 32 bits of 4 GiB + 5 would
+// pass the file off as 5 bytes long.
+TEST(PlainFile, SizesPastTwoGigabytesAreWholeOrRefused) {
+  TempDir dir;
+  for (const int64_t size : {int64_t{3} << 30, (int64_t{4} << 30) + 5, int64_t{INT_MAX}}) {
+    WriteFileBytes("huge.bin", "");
+    std::filesystem::resize_file("huge.bin", static_cast<uintmax_t>(size));
+    CPlainFile plain;
+    ASSERT_EQ(plain.Open("huge.bin"), 1);
+    EXPECT_EQ(plain.GetSize64(), size);
+    EXPECT_EQ(plain.GetSize(), size <= INT_MAX ? static_cast<int>(size) : -1) << size;
+    CFile file;
+    ASSERT_TRUE(file.Open("huge.bin"));
+    EXPECT_EQ(file.GetSize(), size <= INT_MAX ? static_cast<int>(size) : -1) << size;
+  }
 }
 
 TEST(File, CreateAppendsOrEmpties) {

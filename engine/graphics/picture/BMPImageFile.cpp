@@ -63,8 +63,12 @@ bool CBMPImageFile::Open(const std::string& name) {
   Close();
   CFile file;
   if (!file.Open(name.c_str())) {
-    if (IsFirstMissingOf(DataKind::kPicture))
+    // A picture that is there but cannot be read is news of its own, said once for it.
+    if (const char* why = DescribeUnreadable(name.c_str())) {
+      if (IsFirstFailureOf(name)) DebugPrintf("CBMPImageFile::Open() %s[%s]", why, name.c_str());
+    } else if (IsFirstMissingOf(DataKind::kPicture)) {
       DebugPrintf("CBMPImageFile::Open() 画像ファイルがありません[%s]", name.c_str());
+    }
     Close();
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/File.h"
+#include "engine/foundation/LoadReport.h"
 #include "game/shell/data/RecordStream.h"
 
 namespace {
@@ -81,8 +82,10 @@ bool CAdvCommandControl::LoadScript(const char* path) {
     // Said every time: the story skips the script, and the log is where the player looks why.
     const DWORD error = GetLastError();
     const StoredFileState state = error == ERROR_SUCCESS ? StoredFileState::kMissing : ClassifyStoredFile(path, error);
-    DebugPrintf("CAdvCommandControl::LoadScript() スクリプトファイルを開けません。%s。<%s>", DescribeStoredFileState(state),
-                path != nullptr ? path : "");
+    // Not there as a file, it may still be held back by the archive it would come from.
+    const char* archive = state == StoredFileState::kMissing ? DescribeUnreadable(path) : nullptr;
+    DebugPrintf("CAdvCommandControl::LoadScript() スクリプトファイルを開けません。%s。<%s>",
+                archive != nullptr ? archive : DescribeStoredFileState(state), path != nullptr ? path : "");
     return false;
   }
   const int size = file.GetSize();

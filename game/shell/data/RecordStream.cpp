@@ -58,7 +58,7 @@ bool KeepUnreadableFileAside(const char* path, const char* caller) {
   if (state == StoredFileState::kMissing) return true;
   if (state == StoredFileState::kDamaged) {
     CPlainFile file;
-    if (file.Open(path) == 1 && file.GetSize() <= 0) return true;  // an empty file: nothing there to lose
+    if (file.Open(path) == 1 && file.GetSize64() == 0) return true;  // an empty file: nothing there to lose
   }
   if (state == StoredFileState::kFolder || state == StoredFileState::kReadError) {
     // A folder is no copy of the record, and a file the system failed to read may read again:

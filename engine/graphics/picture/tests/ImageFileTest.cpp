@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/foundation/LoadReport.h"
 #include "engine/foundation/PathUtil.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -204,6 +207,52 @@ TEST_F(ImageFileTest, AnyNameIsReadAsBmpAndShortPixelDataIsRefused) {
   EXPECT_EQ(image.GetPitch(), 8);
   image.Close();
   EXPECT_FALSE(image.IsOpen());
+}
+
+// A picture that is there but cannot be read (a thumbnail this user may not read, a folder in
+// its place, or the archive it would come from) is named once with that cause; "no image file"
+// is only for one that is simply missing.
+TEST_F(ImageFileTest, APictureThatCannotBeReadIsNamedOnceWithItsCause) {
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+    const char* line;
+  } cases[] = {
+      {"missing", [] {}, "CBMPImageFile::Open() 画像ファイルがありません[save\\save01.bmp]"},
+      {"unreadable",
+       [] {
+         testsupport::WriteFileBytes("save/save01.bmp", MakeBmp(3, 2, 24, Rows3x2()));
+         platform::testing::DenyFileAccess({"save\\save01.bmp"});
+       },
+       "CBMPImageFile::Open() ファイルを読む権限がありません[save\\save01.bmp]"},
+      {"a folder", [] { std::filesystem::create_directories("save/save01.bmp"); },
+       "CBMPImageFile::Open() ファイルの場所にフォルダがあります[save\\save01.bmp]"},
+      {"in an unreadable archive",
+       [] {
+         testsupport::WriteFileBytes("save.pak", "RAVOPACK4A");
+         platform::testing::DenyFileAccess({"save.pak"});
+       },
+       "CBMPImageFile::Open() アーカイブを読む権限がありません[save\\save01.bmp]"},
+      {"in a folder in an archive's place", [] { std::filesystem::create_directories("save.pak"); },
+       "CBMPImageFile::Open() アーカイブの場所にフォルダがあります[save\\save01.bmp]"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories("save");
+    ForgetLoadReports();
+    c.place();
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      CImageFile image;
+      EXPECT_FALSE(image.Open("save\\save01.bmp")) << c.what;
+    }
+    platform::testing::DenyFileAccess({});
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines)
+      if (line.rfind("CBMPImageFile", 0) == 0) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.what;
+  }
+  ForgetLoadReports();
 }
 
 // A damaged picture is named once with why, however often it is asked for; of missing pictures

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/LoadReport.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/script/AdvCommandControl.h"
 #include "game/scenario/script/tests/ScriptTestSupport.h"
@@ -208,6 +209,53 @@ TEST(AdvScriptFile, AScriptThatCannotBeReadIsNamedWithWhy) {
     EXPECT_EQ(log.CountFrom("CAdvCommandControl"), 1u) << c.path;
     EXPECT_TRUE(log.Has(c.line)) << c.path;
   }
+}
+
+// Scripts ship in scr.pak. An archive that is there but cannot be read holds back every script
+// in it: it is named once with why, and each script's line gives that cause, not "no file".
+TEST(AdvScriptFile, AScriptArchiveThatCannotBeReadIsNamedOnceWithWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+    const char* cause;    // in each script's line
+    const char* archive;  // in the archive's one line; null for none
+  } cases[] = {
+      {"missing", [] {}, "ファイルがありません", nullptr},
+      {"unreadable",
+       [] {
+         testsupport::WriteFileBytes("scr.pak", "RAVOPACK4A");
+         platform::testing::DenyFileAccess({"scr.pak"});
+       },
+       "アーカイブを読む権限がありません", "ファイルを読む権限がありません"},
+      {"a folder", [] { mkdir("scr.pak", 0700); }, "アーカイブの場所にフォルダがあります",
+       "ファイルの場所にフォルダがあります"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    ForgetLoadReports();
+    c.place();
+    LogCapture log;
+    for (const char* script : {"scr\\ev\\a.txt", "scr\\b.txt", "scr\\ev\\a.txt"}) {
+      CAdvCommandControl control;
+      EXPECT_FALSE(control.LoadScript(script)) << c.what;
+      EXPECT_EQ(log.lines.back(), std::string("CAdvCommandControl::LoadScript() スクリプトファイルを開けません。") + c.cause +
+                                      "。<" + script + ">")
+          << c.what;
+    }
+    platform::testing::DenyFileAccess({});
+    std::vector<std::string> archiveLines;
+    for (const std::string& line : log.lines)
+      if (line.rfind("ReadPakDirectory()", 0) == 0) archiveLines.push_back(line);
+    if (c.archive == nullptr) {
+      EXPECT_TRUE(archiveLines.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(archiveLines.size(), 1u) << c.what;
+    const std::string head = std::string("ReadPakDirectory() アーカイブを開けません。") + c.archive + "[";
+    EXPECT_EQ(archiveLines[0].rfind(head, 0), 0u) << archiveLines[0];
+    EXPECT_TRUE(archiveLines[0].ends_with("\\scr.pak]")) << archiveLines[0];
+  }
+  ForgetLoadReports();
 }
 
 // A script: start -> 3 -> 4 -> 5, the types chosen per test.

@@ -130,6 +130,33 @@ TEST(ReadRangeTable, DamagedCountsReadAsZeroWithALineNeverAsAHugeList) {
   }
 }
 
+// A read.sav far larger than any table (zero-extended, costing no disc) is damaged like any
+// other, and kept aside whole before the table is written in its place.
+TEST(ReadRangeTable, AReadSavOverTwoGigabytesIsKeptAsideBeforeTheWrite) {
+  for (const uintmax_t size : {uintmax_t{3} << 30, uintmax_t{4} << 30}) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories("save");
+    testsupport::WriteFileBytes("save/read.sav", "");
+    std::filesystem::resize_file("save/read.sav", size);
+    CReadRangeTable table;
+    LogCapture log;
+    EXPECT_FALSE(table.Load("save\\read.sav"));
+    EXPECT_TRUE(log.Has("CReadRangeTable::Load() 既読データが読み込めないため空にします。<save\\read.sav> "
+                        "ファイルが壊れています"))
+        << size;
+    table.SetRead("scr\\new.txt", 5, true);
+    ASSERT_TRUE(table.Save("save\\read.sav")) << size;
+    EXPECT_TRUE(log.Has("CReadRangeTable::Save() 読めないファイルを別名で残しました。<save\\read.sav> -> "
+                        "<save\\read.sav.damaged>"))
+        << size;
+    ASSERT_TRUE(std::filesystem::exists("save/read.sav.damaged")) << size;
+    EXPECT_EQ(std::filesystem::file_size("save/read.sav.damaged"), size);
+    CReadRangeTable again;
+    ASSERT_TRUE(again.Load("save\\read.sav")) << size;
+    EXPECT_TRUE(again.IsRead("scr\\new.txt", 5)) << size;
+  }
+}
+
 // Years of read marks live in read.sav: a file that does not read whole is never written over
 // unseen. It is kept as read.sav.damaged (with a line) before the first write, and what stands
 // in its place that is no file (a folder) is left alone and not written over.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/foundation/Win32File.h"
 #include "engine/foundation/app/AppManager.h"
 #include "game/screens/system/SaveLoadScene.h"
 #include "game/screens/system/SystemScreens.h"
@@ -20,6 +22,7 @@
 #include "game/shell/MainGameScreen.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
+#include "game/week/main/WeekMainScreen.h"
 #include "platform/kernel/IoSteps.h"
 #include "platform/window/TestSeam.h"
 #include "tools/sample-data/lib/SampleSystem.h"
@@ -658,6 +661,54 @@ TEST(SaveLoadScreenPlay, ADamagedSlotSaysSoShowsItsPictureAndAsksBeforeItGoes) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(dialogKind, CSaveLoadScene::kOverwriteDialog);
   EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), "not a save at all") << "nothing written before the answer";
+}
+
+// The log as the program keeps it: each line also goes into a file, and the file layer's calls
+// that write it leave their own answer as the thread's last error.
+class FileLog : public LogCapture {
+ public:
+  void Print(const char* line) override {
+    LogCapture::Print(line);
+    CWin32File file;
+    if (file.OpenWrite("log.txt", false)) file.Write(line, static_cast<uint32_t>(std::strlen(line)));
+  }
+};
+
+// The screen's picture is taken into a scratch file that is renamed into place; an I/O error on
+// that rename (the slot save's first) is a thumbnail that could not be written, not a picture
+// missing: the slot stays as it was (its save and its picture) and the player is told.
+TEST(SaveLoadScreenPlay, AThumbnailWhoseScratchCannotBeRenamedLeavesTheSlotAndTellsThePlayer) {
+  SystemFolder dir;
+  WriteSlotFile(0, {true, false, "まえのメモ", 1000});
+  WriteBytes(dir.Path() + "/save/save01.bmp", FlatBmp(0x3366CC));
+  const std::string save = ReadBytes(dir.Path() + "/save/save01.sav");
+  const std::string picture = ReadBytes(dir.Path() + "/save/save01.bmp");
+  COuterSceneTable::Add(SystemScreenRows());
+  InstallMainGameScreen();
+  bool written = true, told = false;
+  std::string memo;
+  int money = 0;
+  FileLog log;
+  gametest::RunWithGame([&](CGameMain& game) {
+    game.GetMainGameScreen()->GetPlayData()->SetInt(pd::kMoney, 5);
+    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+    ASSERT_NE(screen, nullptr);
+    gametest::Frame(game);
+    platform::testing::FailOneIoStep(platform::IoStep::kRename, 1);
+    written = screen->WriteSlot(0);
+    platform::testing::ResetIoSteps();
+    told = screen->GetDialog().IsOpen() && screen->GetDialog().GetKind() == CSaveLoadScene::kWriteFailedDialog;
+    memo = screen->GetSlot(0).m_Memo;
+    money = screen->GetSlot(0).GetPlayData()->GetInt(pd::kMoney);
+  });
+  CMainGameScreen::SetScreenMaker(nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(Logged(log, "サムネイルを書き込めません <save\\save01.bmp>"));
+  EXPECT_EQ(memo, "まえのメモ");
+  EXPECT_EQ(money, 1000);
+  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), save);
+  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.bmp"), picture) << "no black picture in its place";
 }
 
 }  // namespace

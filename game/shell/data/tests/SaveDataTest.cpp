@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,52 @@ TEST(SaveData, AFolderInARecordsPlaceIsNamedAndNotWrittenOver) {
   }
   EXPECT_TRUE(std::filesystem::is_directory("save/cfg.sav"));
   EXPECT_FALSE(std::filesystem::exists("save/cfg.sav.damaged"));
+}
+
+// A file far larger than any record (here zero-extended, costing no disc) is damaged like any
+// other: named so when loading, and kept aside whole before the record is written in its place.
+TEST(SaveData, AFileOverTwoGigabytesIsKeptAsideBeforeTheWrite) {
+  struct Record {
+    const char* path;
+    const char* loadLine;
+    const char* asideLine;
+    std::function<bool()> loadAndSave;
+  } records[] = {
+      {"save/save00.sav",
+       "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav> ファイルが壊れています",
+       "CSaveData::Save() 読めないファイルを別名で残しました。<save\\save00.sav> -> <save\\save00.sav.damaged>",
+       [] {
+         CSaveData save;
+         if (save.Load(kSuspendSavePath)) return false;
+         Fill(save);
+         return save.Save(kSuspendSavePath);
+       }},
+      {"save/cfg.sav",
+       "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav> ファイルが壊れています",
+       "CConfigData::Save() 読めないファイルを別名で残しました。<save\\cfg.sav> -> <save\\cfg.sav.damaged>",
+       [] {
+         CConfigData config;
+         config.SetAutoSave(false);
+         return config.Save();
+       }},
+  };
+  // Past what a 32-bit size holds, and a size whose low 32 bits are 0.
+  for (const uintmax_t size : {uintmax_t{3} << 30, uintmax_t{4} << 30}) {
+    for (const Record& r : records) {
+      TempDir dir;
+      std::filesystem::create_directories("save");
+      WriteFileBytes(r.path, "");
+      std::filesystem::resize_file(r.path, size);
+      LogCapture log;
+      EXPECT_TRUE(r.loadAndSave()) << r.path << " " << size;
+      EXPECT_TRUE(log.Has(r.loadLine)) << r.path << " " << size;
+      EXPECT_TRUE(log.Has(r.asideLine)) << r.path << " " << size;
+      const std::string aside = std::string(r.path) + ".damaged";
+      ASSERT_TRUE(std::filesystem::exists(aside)) << r.path << " " << size;
+      EXPECT_EQ(std::filesystem::file_size(aside), size) << r.path;
+      EXPECT_LT(std::filesystem::file_size(r.path), uintmax_t{1} << 20) << "the record written anew";
+    }
+  }
 }
 
 TEST(SaveData, AFailedWriteKeepsTheOldFile) {
