@@ -73,7 +73,6 @@ std::string Card(uint32_t fill, const std::vector<Caption>& captions) {
 }
 
 void AddHomeScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\h001_005.bmp", Named("obj\\h001_005.bmp", 800, 216, 0x3A3020));
   // The seven actions, named as the popups they open name them.
   static const char* const kActions[7] = {"家事", "お出かけ", "くつろぐ", "部屋で遊ぶ", "看病", "データを見る", "屋敷へ戻る"};
   for (int i = 0; i < 7; ++i) {

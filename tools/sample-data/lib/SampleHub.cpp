@@ -107,7 +107,10 @@ std::string PanelSheet() {
 
 void AddHubScreenPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
-  writer.AddPlain(Obj("h001_005.bmp"), Named(Obj("h001_005.bmp"), 800, 240, 0x2A2418, 2));
+  // The menu's backdrop, plain between its buttons.
+  writer.AddPlain(Obj("h001_005.bmp"), MakeBmp24(800, 240, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 798 || y >= 238 ? 0xE0E0D0u : 0x2A2418u;
+                  }));
   static const char* const kButtonNames[10] = {"仕事", "友達と過ごす", "手伝い", "修行", "店",
                                                "アルバイト", "食事", "手紙", "帰る", "状態"};
   for (int i = 0; i < 10; ++i) {

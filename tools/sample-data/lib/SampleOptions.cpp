@@ -55,20 +55,19 @@ std::string HelpStrip(const std::string& path, int pages) {
 }
 
 void AddOptionsScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\c000_026.bmp", EdgedPlate("obj\\c000_026.bmp options", 280, 40, 0x604830, 2));
-  writer.AddPlain("obj\\c000_027.bmp", LabelledSheet(9, 5, 72, 28, [](int c, int r) {
-                    static const char* const kNames[9] = {"screen", "text", "sound", "voice", "r-click",
-                                                          "link",   "default", "OK", "cancel"};
-                    return std::string(kNames[c]) + " " + std::to_string(r);
-                  }));
+  auto heading = [](int x, int y) { return x < 2 || y < 2 || x >= 278 || y >= 38 ? 0xD0D0D0u : 0x604830u; };
+  writer.AddPlain("obj\\c000_026.bmp", MakeBmp24(280, 40, WithCaptions(heading, 280, {{"設定", 140, 20, 22}}, "options")));
+  // The page tabs and the screen's own buttons, their states told by their shades.
+  writer.AddPlain("obj\\c000_027.bmp", CaptionedButtonSheet({"画面", "文字", "音", "声", "右クリック", "リンク", "初期設定",
+                                                              "OK", "取り消し"},
+                                                             72, 28));
   writer.AddPlain("obj\\c000_034.bmp",
                   LabelledSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
-                                [](int c, int r) {
+                                [](int c, int) {
                                   static const char* const kNames[14] = {"window", "full",  "16bit", "32bit", "ON",
                                                                          "OFF",    "read",  "all",   "test",  "hide",
                                                                          "log",    "skip",  "save",  "load"};
-                                  static const char* const kRows[3] = {"", " over", " on"};
-                                  return std::string(kNames[c]) + kRows[r];
+                                  return std::string(kNames[c]);
                                 }));
   static const char* const kPanels[6] = {"screen", "text", "sound", "voice", "right click", "link"};
   // The screen page (at (0, 88)) names each of its rows left of its buttons (at x 248), down to

@@ -206,8 +206,11 @@ std::string NamedSheet(const std::string& path, int columns, int rows, int cellW
 void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_000.bmp", Plate("obj\\c000_000.bmp save", 280, 40, 0x304870, 2));
   writer.AddPlain("obj\\c000_001.bmp", Plate("obj\\c000_001.bmp load", 280, 40, 0x307048, 2));
-  writer.AddPlain("obj\\c000_003.bmp", Plate("obj\\c000_003.bmp", 520, 40, 0x283848, 2));
-  writer.AddPlain("obj\\c000_002.bmp", NamedSheet("obj\\c000_002.bmp", 6, 5, 48, 32));
+  writer.AddPlain("obj\\c000_003.bmp", MakeBmp24(520, 40, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 518 || y >= 38 ? 0xE0E0D0u : 0x283848u;
+                  }));
+  // The system screens' tab bar: save, load, the picture gallery, the replays, music, options.
+  writer.AddPlain("obj\\c000_002.bmp", CaptionedButtonSheet({"セーブ", "ロード", "CG", "回想", "音楽", "設定"}, 48, 32));
   writer.AddPlain("obj\\c000_004.bmp", NamedSheet("obj\\c000_004.bmp", 10, 5, 72, 28));
   // The slot frame: a border and a top band round a clear middle, through which the slot's
   // thumbnail and figures show.
