@@ -15,7 +15,10 @@ namespace sampledata {
 using Colour = std::function<uint32_t(int, int)>;
 
 // The fill of a button sheet's rows: normal, pointer over, on, on with pointer over, disabled.
-inline constexpr uint32_t kButtonRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
+// A disabled button is the darkest and greyest of the five, so it reads as out of reach.
+inline constexpr uint32_t kButtonRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x202428};
+// The ink of each row's caption: white, but grey on a disabled button.
+inline constexpr uint32_t kButtonRowInk[5] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x787878};
 
 // a and b blended channel by channel, t (clamped to 0..1) of the way to b.
 inline uint32_t Mix(uint32_t a, uint32_t b, double t) {

@@ -39,13 +39,13 @@ std::string Format(const char* format, int n) {
 
 // Cells of five button states a column, each named by its column and row.
 std::string GalleryButtonSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x3A5070, 0x5A80B0, 0xB07A3A, 0xD89A50, 0x585858};
+  static const uint32_t kRowColours[5] = {0x3A5070, 0x5A80B0, 0xB07A3A, 0xD89A50, 0x24282C};  // disabled darkest
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
     const std::string text = path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
     return WithLabel([&](int, int) { return kRowColours[r % 5]; }, cellWidth, text, cellWidth / 2,
-                     cellHeight / 2, 1)(cx, cy);
+                     cellHeight / 2, 1, kButtonRowInk[r % 5])(cx, cy);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
@@ -28,12 +29,15 @@ std::string Cells(int columns, int rows, int cellWidth, int cellHeight, uint32_t
 // The hint rows' own voices: hint_voice\cu_0001.ogg and on.
 constexpr int kHintVoiceCount = 4;
 
-const char* const kStates[5] = {"normal", "over", "on", "on over", "off"};
-
-// A button sheet: one column per button, the five states downwards.
-std::string StateSheet(const std::string& name, int columns, int cellWidth, int cellHeight, uint32_t base) {
-  return Cells(columns, 5, cellWidth, cellHeight, base, [=](int column, int row) {
-    return name + " " + std::to_string(column) + " " + kStates[row];
+// A button sheet: one column per button, the five states downwards, told apart by their shades
+// (the disabled one darkest, its writing grey).
+std::string StateSheet(const std::string& name, int columns, int cellWidth, int cellHeight) {
+  return MakeBmp24(columns * cellWidth, 5 * cellHeight, [=](int x, int y) {
+    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
+    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return row == 4 ? 0x585858u : 0xE8E8E8u;
+    auto plain = [&](int, int) { return kButtonRowColours[row]; };
+    return WithLabel(plain, cellWidth, name + " " + std::to_string(column), cellWidth / 2, cellHeight / 2, 1,
+                     kButtonRowInk[row])(cx, cy);
   });
 }
 
@@ -43,40 +47,77 @@ std::string Digits(const std::string& name, int count, int cellWidth, int cellHe
   });
 }
 
+// Cells of one row, each in its own shade with its Japanese caption fitted to it.
+std::string TextRow(const std::vector<std::string>& captions, int cellWidth, int cellHeight, int pixelHeight,
+                    uint32_t base) {
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (size_t c = 0; c < captions.size(); ++c) {
+    const uint32_t fill = base + static_cast<uint32_t>(c * 0x0B0500);
+    auto plain = [=](int x, int y) {
+      if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
+      return fill;
+    };
+    cells.push_back(WithText(plain, cellWidth, captions[c], cellWidth / 2, cellHeight / 2,
+                             FittedTextHeight(captions[c], cellWidth - 4, pixelHeight)));
+  }
+  return MakeBmp24(static_cast<int>(captions.size()) * cellWidth, cellHeight,
+                   [&](int x, int y) { return cells[static_cast<size_t>(x / cellWidth)](x % cellWidth, y); });
+}
+
+// An information card (440 x 140, drawn at (280, 0)) with its title and the labels of the
+// figures the home screen draws on it, each right-aligned up to its figure.
+std::string Card(uint32_t fill, const std::vector<Caption>& captions) {
+  constexpr int w = 440, h = 140;
+  auto plain = [=](int x, int y) { return x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ? 0xE0E0D0u : fill; };
+  return MakeBmp24(w, h, WithCaptions(plain, w, captions, "card"));
+}
+
 void AddHomeScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\h001_005.bmp", Named("obj\\h001_005.bmp", 800, 216, 0x3A3020));
-  static const char* const kActions[7] = {"housework", "going out", "relax", "fun in room", "nursing", "data", "back"};
+  // The seven actions, named as the popups they open name them.
+  static const char* const kActions[7] = {"家事", "お出かけ", "くつろぐ", "部屋で遊ぶ", "看病", "データを見る", "屋敷へ戻る"};
   for (int i = 0; i < 7; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "m000_%03d", i + 5);
-    writer.AddPlain(std::string("obj\\") + name + ".bmp",
-                    Cells(1, 5, 160, 72, 0x284060 + static_cast<uint32_t>(i * 0x060400), [=](int, int row) {
-                      return std::string(name) + " " + kActions[i] + " " + kStates[row];
-                    }));
+    std::snprintf(name, sizeof name, "obj\\m000_%03d.bmp", i + 5);
+    writer.AddPlain(name, CaptionedButtonSheet({kActions[i]}, 160, 72));
   }
-  writer.AddPlain("obj\\m000_000.bmp", Named("obj\\m000_000.bmp", 440, 140, 0x203828));
-  writer.AddPlain("obj\\m000_001.bmp", Named("obj\\m000_001.bmp", 440, 140, 0x283020));
+  // The overview: Miona's stamina, condition, growth and fullness.
+  writer.AddPlain("obj\\m000_000.bmp", Card(0x203828, {{"ミオナの様子", 12, 14, 16, Caption::kLeft},
+                                                         {"体力", 350, 46, 14, Caption::kRight},
+                                                         {"調子", 334, 71, 14, Caption::kRight},
+                                                         {"成長", 335, 95, 14, Caption::kRight},
+                                                         {"満腹度", 335, 121, 14, Caption::kRight}}));
+  // An action's card: how often its usual and its special choices were taken, and the stamina
+  // it takes of what she has.
+  writer.AddPlain("obj\\m000_001.bmp", Card(0x283020, {{"この行動の記録", 12, 14, 16, Caption::kLeft},
+                                                         {"これまでの回数", 353, 46, 14, Caption::kRight},
+                                                         {"特別な回数", 353, 69, 14, Caption::kRight},
+                                                         {"使う体力/いまの体力", 353, 96, 12, Caption::kRight}}));
   writer.AddPlain("obj\\m000_002.bmp", Named("%", 24, 16, 0x404040));
-  writer.AddPlain("obj\\m000_003.bmp", Cells(10, 1, 32, 32, 0x304830, [](int column, int) {
-                    return "c" + std::to_string(column);
-                  }));
+  // The condition: the happening that troubles her (cells 0 to 4), else how full she is.
+  writer.AddPlain("obj\\m000_003.bmp", TextRow({"病気", "風邪", "憑き神", "貧乏神", "不審者", "空腹", "少し空腹", "普通",
+                                                 "満足", "満腹"},
+                                                48, 26, 12, 0x304830));
   writer.AddPlain("obj\\h001_000.bmp", Digits("h001_000", 10, 16, 24));
   writer.AddPlain("obj\\h001_001.bmp", Digits("h001_001", 3, 16, 24));
 
-  // The popups of layouts 10..21: panels with what each offers or asks over their items (the
-  // items of layouts 12 and 20 begin near the top and cover its title).
+  // The popups of layouts 10..21: panels with what each offers or asks over their items, wide
+  // enough to hold their close button. The outing's place lists (layouts 12 to 14) ask in the
+  // margin left of their items, since the first list's top item sits 16 pixels below its top.
   struct Panel {
     int number, width, height;
     const char* title;
+    int x, y;
   };
-  const Panel kPanels[] = {{12, 300, 240, "家事をする"}, {13, 300, 240, "お出かけ"},      {14, 300, 300, "どこへ行く？"},
-                           {15, 260, 240, "くつろぐ"},   {16, 300, 340, "部屋で遊ぶ"},    {17, 300, 220, "看病する"},
-                           {18, 260, 220, "データを見る"}, {19, 260, 200, "家を出ますか？"}, {20, 140, 180, "どこへ？"}};
+  const Panel kPanels[] = {{12, 300, 240, "家事をする", 150, 24},   {13, 360, 240, "お出かけ", 180, 24},
+                           {14, 360, 300, "どこへ\n行く？", 40, 64},  {15, 320, 240, "くつろぐ", 160, 24},
+                           {16, 340, 340, "部屋で遊ぶ", 170, 24},   {17, 360, 220, "看病する", 180, 24},
+                           {18, 310, 220, "データを見る", 155, 24}, {19, 260, 200, "家を出ますか？", 130, 24},
+                           {20, 210, 180, "どこへ？", 105, 24}};
   for (const Panel& panel : kPanels) {
     char path[32];
     std::snprintf(path, sizeof path, "obj\\m000_%03d.bmp", panel.number);
     writer.AddPlain(path, CaptionedPanel(path, panel.width, panel.height, 0x483828,
-                                         {{panel.title, panel.width / 2, 24, 20}}));
+                                         {{panel.title, panel.x, panel.y, 20}}));
   }
   // The items by column (sheet B): housework, with Miona (shared by three popups), the three
   // kinds of outing, playing in the room, the places of the outing lists, resting, the room's
@@ -104,9 +145,9 @@ void AddHomeScreen(SampleDataWriter& writer) {
 void AddHintWindow(SampleDataWriter& writer) {
   writer.AddPlain("obj\\u000_003.bmp", Named("obj\\u000_003.bmp", 616, 600, 0x202838));
   writer.AddPlain("obj\\u004_000.bmp", Named("obj\\u004_000.bmp", 152, 120, 0x382028));
-  writer.AddPlain("obj\\u000_009.bmp", StateSheet("tab", 6, 96, 40, 0x304060));
-  writer.AddPlain("obj\\u000_010.bmp", StateSheet("option", 4, 104, 40, 0x306040));
-  writer.AddPlain("obj\\u000_008.bmp", StateSheet("scroll", 2, 32, 32, 0x603040));
+  writer.AddPlain("obj\\u000_009.bmp", StateSheet("tab", 6, 96, 40));
+  writer.AddPlain("obj\\u000_010.bmp", StateSheet("option", 4, 104, 40));
+  writer.AddPlain("obj\\u000_008.bmp", StateSheet("scroll", 2, 32, 32));
   writer.AddPlain("obj\\u000_006.bmp", Named("u000_006", 32, kHintThumbHeight + 16, 0x181818));
   writer.AddPlain("obj\\u000_007.bmp", Named("thumb", 16, kHintThumbHeight, 0x8080A0));
   writer.AddPlain("obj\\u002_000.bmp", Cells(4, 3, 40, 40, 0x406040, [](int column, int row) {

@@ -32,20 +32,85 @@ std::string HubSheet(const std::string& path, int columns, int rows, int cellWid
   });
 }
 
-// Button sheets: one column per button, rows normal, over, on, on over, disabled.
-const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
+std::string Numbered(int n) { return std::to_string(n); }
 
-std::string HubButtonSheet(const std::string& path, const std::vector<std::string>& names, int cellWidth, int cellHeight) {
-  return HubSheet(path, static_cast<int>(names.size()), 5, cellWidth, cellHeight,
-                  [](int, int row) { return kButtonRowColours[row]; },
-                  [=](int column, int row) { return names[static_cast<size_t>(column)] + " " + kRowNames[row]; });
+// A row of cells, each its own shade inside a light border with its Japanese caption.
+std::string TextCells(const std::vector<std::string>& captions, int cellWidth, int cellHeight, int pixelHeight,
+                      const std::function<uint32_t(int)>& fill) {
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (size_t c = 0; c < captions.size(); ++c) {
+    const uint32_t shade = fill(static_cast<int>(c));
+    auto plain = [=](int x, int y) {
+      if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
+      return shade;
+    };
+    const int size = FittedTextHeight(captions[c], cellWidth - 4, pixelHeight);
+    cells.push_back(WithText(plain, cellWidth, captions[c], cellWidth / 2, cellHeight / 2, size));
+  }
+  return MakeBmp24(static_cast<int>(captions.size()) * cellWidth, cellHeight,
+                   [&](int x, int y) { return cells[static_cast<size_t>(x / cellWidth)](x % cellWidth, y); });
 }
 
-std::string Numbered(int n) { return std::to_string(n); }
+// What each information panel names beside the figures the hub draws on it (Caption positions
+// are inside the panel, which the hub draws at (280, 0)): its title, then a label beside each
+// figure, right-aligned up to the figure's left edge.
+constexpr int kLabel = 14, kSmall = 12, kTitle = 16;
+const Caption kCostLabel{"使う/残りの行動力", 424, 49, kSmall, Caption::kRight};
+const Caption kPointsLabel{"行動力", 398, 48, kLabel, Caption::kRight};
+const std::vector<Caption> kPanelCaptions[7] = {
+    {{"いまの様子", 12, 14, kTitle, Caption::kLeft},
+     {"仕事の位", 200, 46, kLabel, Caption::kRight},
+     {"食料の単価", 248, 71, kLabel, Caption::kRight},
+     {"所持金", 172, 97, kLabel, Caption::kRight},
+     {"今月の出来事", 200, 122, kLabel, Caption::kRight},
+     kPointsLabel},
+    {{"仕事", 12, 14, kTitle, Caption::kLeft},
+     {"今月の仕事量", 216, 46, kLabel, Caption::kRight},
+     {"評価", 202, 69, kLabel, Caption::kRight},
+     kCostLabel},
+    {{"友達と過ごす", 12, 14, kTitle, Caption::kLeft},
+     {"仲の段階", 244, 18, kSmall},
+     {"サフィラ", 226, 42, kLabel, Caption::kRight},
+     {"ロミカ", 226, 68, kLabel, Caption::kRight},
+     {"ティエル", 226, 95, kLabel, Caption::kRight},
+     {"ヨルネ", 226, 120, kLabel, Caption::kRight},
+     kCostLabel},
+    {{"手伝い", 12, 14, kTitle, Caption::kLeft},
+     {"評判", 258, 18, kSmall},
+     {"サフィラ", 212, 46, kLabel, Caption::kRight},
+     {"ロミカ", 212, 70, kLabel, Caption::kRight},
+     {"ティエル", 212, 95, kLabel, Caption::kRight},
+     {"ヨルネ", 212, 124, kLabel, Caption::kRight},
+     kCostLabel},
+    {{"修行", 12, 14, kTitle, Caption::kLeft}, {"段階の進み", 248, 68, kLabel, Caption::kRight}, kCostLabel},
+    {{"店", 12, 14, kTitle, Caption::kLeft}, {"所持金", 168, 47, kLabel, Caption::kRight}, kPointsLabel},
+    {{"アルバイト", 12, 14, kTitle, Caption::kLeft},
+     {"給料", 232, 47, kLabel, Caption::kRight},
+     {"評価の低下", 391, 45, kLabel, Caption::kRight},
+     {"使う/残りの行動力", 194, 69, kSmall, Caption::kRight}},
+};
+
+// The panel sheet: seven cells of 520 x 140.
+std::string PanelSheet() {
+  constexpr int w = 520, h = 140;
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (int c = 0; c < 7; ++c) {
+    const uint32_t fill = 0x283038u + static_cast<uint32_t>(c) * 0x060402u;
+    auto plain = [=](int x, int y) {
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return 0xE8E8E8u;
+      return fill;
+    };
+    cells.push_back(WithCaptions(plain, w, kPanelCaptions[c], "panel " + Numbered(c)));
+  }
+  return MakeBmp24(7 * w, h, [&](int x, int y) { return cells[static_cast<size_t>(x / w)](x % w, y); });
+}
 
 void AddHubScreenPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
-  writer.AddPlain(Obj("h001_005.bmp"), Named(Obj("h001_005.bmp"), 800, 240, 0x2A2418, 2));
+  // The menu's backdrop, plain between its buttons.
+  writer.AddPlain(Obj("h001_005.bmp"), MakeBmp24(800, 240, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 798 || y >= 238 ? 0xE0E0D0u : 0x2A2418u;
+                  }));
   static const char* const kButtonNames[10] = {"仕事", "友達と過ごす", "手伝い", "修行", "店",
                                                "アルバイト", "食事", "手紙", "帰る", "状態"};
   for (int i = 0; i < 10; ++i) {
@@ -54,25 +119,26 @@ void AddHubScreenPictures(SampleDataWriter& writer) {
     writer.AddPlain(Obj(name), CaptionedButtonSheet({kButtonNames[i]}, kHubButtonWidth, kHubButtonHeight));
   }
   // The information panels and what they show.
-  writer.AddPlain(Obj("h000_000.bmp"), HubSheet(Obj("h000_000.bmp"), 7, 1, 520, 140,
-                                                [](int c, int) { return 0x283038u + static_cast<uint32_t>(c) * 0x060402u; },
-                                                [](int c, int) { return "panel " + Numbered(c); }));
+  writer.AddPlain(Obj("h000_000.bmp"), PanelSheet());
   writer.AddPlain(Obj("h001_000.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 12, 16,
                                                   [](int c) { return 0x204060u + static_cast<uint32_t>(c) * 0x0C0000u; },
                                                   false));
   writer.AddPlain(Obj("h001_001.bmp"), CaptionRow({"G", "-", "/"}, 12, 16,
                                                   [](int c) { return 0x603020u + static_cast<uint32_t>(c) * 0x001800u; },
                                                   false));
-  writer.AddPlain(Obj("h001_002.bmp"), HubSheet(Obj("h001_002.bmp"), 14, 1, 40, 40,
-                                                [](int c, int) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; },
-                                                [](int c, int) { return (c < 6 ? "rank " : "kind ") + Numbered(c < 6 ? c : c - 5); }));
-  writer.AddPlain(Obj("h001_003.bmp"), Named(Obj("h001_003.bmp"), 44, 20, 0x386048));
-  writer.AddPlain(Obj("h003_000.bmp"), HubSheet(Obj("h003_000.bmp"), 5, 1, 20, 20,
-                                                [](int c, int) { return 0x402850u + static_cast<uint32_t>(c) * 0x100000u; },
-                                                [](int c, int) { return Numbered(5 - c); }));
-  writer.AddPlain(Obj("h001_004.bmp"), HubSheet(Obj("h001_004.bmp"), 8, 1, 24, 20,
-                                                [](int c, int) { return 0x284850u + static_cast<uint32_t>(c) * 0x001010u; },
-                                                [](int c, int) { return Numbered(c); }));
+  // The rank emblems (ranks 0 to 5), then the happenings' icons (kinds 1 to 8).
+  writer.AddPlain(Obj("h001_002.bmp"),
+                  TextCells({"新入り", "見習い", "一人前", "腕利き", "熟練", "名人", "豊作", "不作", "流行病", "風邪",
+                             "泥棒", "貧乏神", "憑き神", "不審者"},
+                            40, 28, 12, [](int c) { return 0x505028u + static_cast<uint32_t>(c) * 0x080008u; }));
+  // The ability's caption, and its level icons: cell c shows level 5 - c.
+  writer.AddPlain(Obj("h001_003.bmp"), TextCells({"腕前"}, 44, 20, 14, [](int) { return 0x386048u; }));
+  writer.AddPlain(Obj("h003_000.bmp"), TextCells({"5段", "4段", "3段", "2段", "1段"}, 32, 20, 13, [](int c) {
+                    return 0x402850u + static_cast<uint32_t>(c) * 0x100000u;
+                  }));
+  writer.AddPlain(Obj("h001_004.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7"}, 24, 20, [](int c) {
+                    return 0x284850u + static_cast<uint32_t>(c) * 0x001010u;
+                  }, false));
 }
 
 // The hub's popups, layouts 0 to 9: the question each asks over its items, and where the
@@ -113,19 +179,48 @@ void AddPopupPictures(SampleDataWriter& writer) {
                                                   false));
 }
 
+// The price of each shelf's good, as the shop charges it.
+constexpr int kShopPrices[34] = {50,  80,  30,  160, 40,  100, 100, 40, 30,  40,  60,  80,  30,  45,  60, 100, 200,
+                                 0,   150, 0,   120, 200, 100, 140, 400, 300, 160, 120, 100, 160, 60, 80,  120, 160};
+
+// The goods' buttons: each shelf's good named over its price, in the five states.
+std::string GoodsSheet() {
+  constexpr int w = kShopGoodWidth, h = kShopGoodHeight, columns = 34;
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (int row = 0; row < 5; ++row)
+    for (int slot = 0; slot < columns; ++slot) {
+      const uint32_t fill = kButtonRowColours[row];
+      auto plain = [=](int x, int y) {
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return row == 4 ? 0x585858u : 0xF0F0F0u;
+        return fill;
+      };
+      const std::string name = ShopGoodName(slot);
+      auto named = WithText(plain, w, name, w / 2, 11, FittedTextHeight(name, w - 8, 14), kButtonRowInk[row],
+                            "good " + Numbered(slot));
+      cells.push_back(WithText(named, w, Numbered(ShopGoodPrice(slot)) + "G", w / 2, 26, 13, kButtonRowInk[row]));
+    }
+  return MakeBmp24(columns * w, 5 * h, [&](int x, int y) {
+    return cells[static_cast<size_t>(y / h * columns + x / w)](x % w, y % h);
+  });
+}
+
 void AddShopPictures(SampleDataWriter& writer) {
   writer.AddPlain("bg\\bg00m1k.bmp", Named("bg\\bg00m1k.bmp", 800, 600, 0x5A4830, 4));
   writer.AddPlain("sc\\na010.bmp", Named("sc\\na010.bmp", 300, 500, 0x806048, 2));
-  writer.AddPlain(Obj("s000_000.bmp"), Named(Obj("s000_000.bmp"), 340, 48, 0x403020));
+  // The money panel at (8, 0) names the figures it holds (from (181, 11) on).
+  auto money = [](int x, int y) { return x < 2 || y < 2 || x >= 338 || y >= 46 ? 0xE0E0D0u : 0x403020u; };
+  writer.AddPlain(Obj("s000_000.bmp"),
+                  MakeBmp24(340, 48, WithCaptions(money, 340, {{"所持金", 164, 25, 18, Caption::kRight}}, "money")));
   writer.AddPlain(Obj("i001_000.bmp"), HubSheet(Obj("i001_000.bmp"), 10, 2, 20, 24,
                                                 [](int c, int r) { return 0x604020u + static_cast<uint32_t>(c * 8 + r * 64); },
                                                 [](int c, int) { return Numbered(c); }));
-  writer.AddPlain(Obj("s000_001.bmp"), Named(Obj("s000_001.bmp"), 424, 424, 0x302818, 2));
-  writer.AddPlain(Obj("s000_002.bmp"), HubButtonSheet(Obj("s000_002.bmp"), {"prev", "next"}, 40, 32));
+  // The goods panel at (376, 0): its title above the goods and the page count's caption.
+  auto shelf = [](int x, int y) { return x < 2 || y < 2 || x >= 422 || y >= 422 ? 0xE0E0D0u : 0x302818u; };
+  writer.AddPlain(Obj("s000_001.bmp"),
+                  MakeBmp24(424, 424, WithCaptions(shelf, 424, {{"ハノンの店の品物", 212, 28, 18}}, "goods")));
+  writer.AddPlain(Obj("s000_002.bmp"), CaptionedButtonSheet({"前へ", "次へ"}, 40, 32));
   // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp).
-  std::vector<std::string> goods;
-  for (int slot = 0; slot < 34; ++slot) goods.push_back("good " + Numbered(slot));
-  writer.AddPlain(Obj("s000_004.bmp"), HubButtonSheet(Obj("s000_004.bmp"), goods, kShopGoodWidth, kShopGoodHeight));
+  writer.AddPlain(Obj("s000_004.bmp"), GoodsSheet());
   // The purchase question: its box and its yes / no buttons.
   AddQuestionBox(writer, Obj("s000_005.bmp"));
   writer.AddPlain(Obj("s000_006.bmp"), CaptionedButtonSheet({"買う", "やめる"}, 200, 36));
@@ -247,6 +342,14 @@ ScriptBuilder ShopTutorial() {
 }
 
 }  // namespace
+
+std::string ShopGoodName(int slot) {
+  if (slot < 0 || slot >= 34) return {};
+  const std::string line = kShopLines[slot + 1];
+  return line.substr(0, line.find("。"));  // its description up to the first full stop
+}
+
+int ShopGoodPrice(int slot) { return slot >= 0 && slot < 34 ? kShopPrices[slot] : 0; }
 
 std::string HubHelpText() { return Lines(kHelpLines, std::size(kHelpLines)); }
 std::string ShopDescriptionText() { return Lines(kShopLines, std::size(kShopLines)); }

@@ -21,6 +21,9 @@ void AddHubPictures(SampleDataWriter& writer);
 std::string HubHelpText();
 std::string ShopDescriptionText();
 
+// The name and the price written on slot's good (0..33), which the shop charges for it.
+std::string ShopGoodName(int slot);
+int ShopGoodPrice(int slot);
 // The size of one cell of the hub's menu buttons and of the shop's goods buttons.
 constexpr int kHubButtonWidth = 110, kHubButtonHeight = 40;
 constexpr int kShopGoodWidth = 104, kShopGoodHeight = 36;

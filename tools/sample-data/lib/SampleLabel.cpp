@@ -27,7 +27,7 @@ std::function<uint32_t(int, int)> WithLabel(const std::function<uint32_t(int, in
   const int left = cx - LabelWidth(text, scale) / 2;
   const int top = cy - LabelHeight(scale) / 2;
   const uint32_t luminance = ((ink >> 16 & 255) * 3 + (ink >> 8 & 255) * 6 + (ink & 255)) / 10;
-  const uint32_t outline = luminance > 128 ? 0x101010u : 0xF0F0F0u;
+  const uint32_t outline = luminance > 100 ? 0x101010u : 0xF0F0F0u;  // grey ink keeps a dark rim
   const int right = left + LabelWidth(text, scale), bottom = top + LabelHeight(scale);
   return [=](int x, int y) {
     // Outside the text and its outline: most of a picture.

@@ -51,14 +51,19 @@ void AddReport(SampleDataWriter& writer) {
                                  40, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
   writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, 40,
                                                       [](int c) { return Step(0x503020u, c, 0x101008u); }, false));
-  writer.AddPlain("obj\\r000_004.bmp", MonthSheet(6, 1, 64, 40, [](int c, int) { return Step(0x602060u, c, 0x081808u); },
-                                                  [](int c, int) { return "rank " + std::to_string(c); }));
-  writer.AddPlain("obj\\r000_005.bmp", Named("r000_005", 40, 40, 0x806020u));
-  writer.AddPlain("obj\\r000_006.bmp", Named("obj\\r000_006.bmp rank card", kRankCardWidth, kRankCardHeight, 0x204030u));
-  writer.AddPlain("obj\\r000_007.bmp", Named("obj\\r000_007.bmp", 200, 40, 0x305040u));
-  writer.AddPlain("obj\\r000_008.bmp", MonthSheet(3, 1, 180, 40, [](int c, int) { return Step(0x305848u, c, 0x0C0C00u); },
-                                                  [](int c, int) { return "r000_008 row " + std::to_string(c); }));
-  writer.AddPlain("obj\\r000_009.bmp", Named("r9", 24, 24, 0x806020u));
+  // The rank badges name the ranks; the arrows point from the old to the new.
+  writer.AddPlain("obj\\r000_004.bmp", CaptionRow({"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"}, 64, 40,
+                                                  [](int c) { return Step(0x602060u, c, 0x081808u); }, false));
+  writer.AddPlain("obj\\r000_005.bmp", CaptionRow({"↓"}, 40, 40, [](int) { return 0x806020u; }, false));
+  // The rank card: its base, its title, and the labels of its three rows (the pay rate, the
+  // action points a week, the points to the next rank), old and new side by side.
+  writer.AddPlain("obj\\r000_006.bmp", MakeBmp24(kRankCardWidth, kRankCardHeight, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= kRankCardWidth - 2 || y >= kRankCardHeight - 2 ? 0xE0E0D0u : 0x204030u;
+                  }));
+  writer.AddPlain("obj\\r000_007.bmp", CaptionRow({"位が変わった"}, 200, 40, [](int) { return 0x305040u; }, false));
+  writer.AddPlain("obj\\r000_008.bmp", CaptionRow({"仕事の単価", "週の行動力", "次の位まで"}, 180, 40,
+                                                  [](int c) { return Step(0x305848u, c, 0x0C0C00u); }, false));
+  writer.AddPlain("obj\\r000_009.bmp", CaptionRow({"→"}, 24, 24, [](int) { return 0x806020u; }, false));
   writer.AddPlain("obj\\p001_000.bmp", DigitSheet());
   writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int x, int y) {
                     // A white bar with a dark rim, clear of the corner a frame is read at.

@@ -6,6 +6,7 @@
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -28,7 +29,7 @@ std::string LabelledSheet(int columns, int rows, int cellWidth, int cellHeight,
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
     const uint32_t colour = kButtonRowColours[r % 5];
     return WithLabel([=](int, int) { return colour; }, cellWidth, label(c, r), cellWidth / 2, cellHeight / 2,
-                     1)(cx, cy);
+                     1, kButtonRowInk[r % 5])(cx, cy);
   });
 }
 
@@ -54,23 +55,38 @@ std::string HelpStrip(const std::string& path, int pages) {
 }
 
 void AddOptionsScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\c000_026.bmp", EdgedPlate("obj\\c000_026.bmp options", 280, 40, 0x604830, 2));
-  writer.AddPlain("obj\\c000_027.bmp", LabelledSheet(9, 5, 72, 28, [](int c, int r) {
-                    static const char* const kNames[9] = {"screen", "text", "sound", "voice", "r-click",
-                                                          "link",   "default", "OK", "cancel"};
-                    return std::string(kNames[c]) + " " + std::to_string(r);
-                  }));
+  auto heading = [](int x, int y) { return x < 2 || y < 2 || x >= 278 || y >= 38 ? 0xD0D0D0u : 0x604830u; };
+  writer.AddPlain("obj\\c000_026.bmp", MakeBmp24(280, 40, WithCaptions(heading, 280, {{"設定", 140, 20, 22}}, "options")));
+  // The page tabs and the screen's own buttons, their states told by their shades.
+  writer.AddPlain("obj\\c000_027.bmp", CaptionedButtonSheet({"画面", "文字", "音", "声", "右クリック", "リンク", "初期設定",
+                                                              "OK", "取り消し"},
+                                                             72, 28));
   writer.AddPlain("obj\\c000_034.bmp",
                   LabelledSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
-                                [](int c, int r) {
+                                [](int c, int) {
                                   static const char* const kNames[14] = {"window", "full",  "16bit", "32bit", "ON",
                                                                          "OFF",    "read",  "all",   "test",  "hide",
                                                                          "log",    "skip",  "save",  "load"};
-                                  static const char* const kRows[3] = {"", " over", " on"};
-                                  return std::string(kNames[c]) + kRows[r];
+                                  return std::string(kNames[c]);
                                 }));
   static const char* const kPanels[6] = {"screen", "text", "sound", "voice", "right click", "link"};
-  for (int i = 0; i < 6; ++i) {
+  // The screen page (at (0, 88)) names each of its rows left of its buttons (at x 248), down to
+  // the hints' row at 405.
+  auto screenPage = [](int x, int y) {
+    return x < 2 || y < 2 || x >= 798 || y >= 358 ? 0xD0D0D0u : 0x202C3Cu;
+  };
+  constexpr Caption::Align kRight = Caption::kRight;
+  writer.AddPlain("obj\\c000_028.bmp",
+                  MakeBmp24(800, 360, WithCaptions(screenPage, 800,
+                                                   {{"画面の設定", 24, 30, 20, Caption::kLeft},
+                                                    {"表示", 240, 157 + 16 - 88, 16, kRight},
+                                                    {"色の数", 240, 205 + 16 - 88, 16, kRight},
+                                                    {"画面効果", 240, 253 + 16 - 88, 16, kRight},
+                                                    {"スクリプトの待ち", 240, 309 + 16 - 88, 16, kRight},
+                                                    {"確認の質問", 240, 357 + 16 - 88, 16, kRight},
+                                                    {"ヒント", 240, 405 + 16 - 88, 16, kRight}},
+                                                   "obj\\c000_028.bmp")));
+  for (int i = 1; i < 6; ++i) {
     const std::string path = "obj\\c000_0" + std::to_string(28 + i) + ".bmp";
     writer.AddPlain(path, EdgedPlate(path + " " + kPanels[i], i == 5 ? 656 : 800, 328, 0x202C3C + 0x040404u * i, 2));
   }

@@ -48,8 +48,8 @@ std::string ButtonSheet(const std::string& path, const std::vector<std::string>&
     const std::string small = path + " " + kRowNames[row];
     auto plain = [&](int, int) { return kButtonRowColours[row]; };
     const int nameScale = cellHeight >= 40 ? 2 : 1;
-    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, nameScale);
-    auto both = WithLabel(named, cellWidth, small, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80);
+    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, nameScale, kButtonRowInk[row]);
+    auto both = WithLabel(named, cellWidth, small, cellWidth / 2, cellHeight * 3 / 4, 1, row == 4 ? 0x707050u : 0xFFFF80u);
     return both(cx, cy);
   });
 }

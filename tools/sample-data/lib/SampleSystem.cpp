@@ -1,6 +1,8 @@
 #include "tools/sample-data/lib/SampleSystem.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/MemoryCompressor.h"
@@ -8,6 +10,7 @@
 #include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleDrawing.h"
+#include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleText.h"
@@ -39,38 +42,145 @@ std::string DigitLabel(const std::string&, int c, int) { return c < 10 ? std::to
 std::string NumberedLabel(const std::string& path, int c, int r) {
   return path.substr(4, 8) + " " + std::to_string(r > 0 ? r : c);
 }
-std::string LockLabel(const std::string&, int c, int r) { return "lock " + std::to_string(c * 16 + r); }
 
-// The five-state button sheet of both pages: columns page 2, page 1, tab 0, tab 1, back.
-std::string StatusButtons() {
-  static const char* const kNames[5] = {"page 2", "page 1", "tab 0", "tab 1", "back"};
-  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
-  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "disabled"};
-  const int w = 200, h = 40;
-  return MakeBmp24(5 * w, 5 * h, [=](int x, int y) {
-    const int c = x / w, r = y / h, cx = x % w, cy = y % h;
-    if (cx == 0 || cy == 0 || cx == w - 1 || cy == h - 1) return 0xF0F0F0u;
-    const std::string text = std::string(kNames[c]) + " " + kRowNames[r] + " obj\\k000_008.bmp";
-    return WithLabel([&](int, int) { return kRowColours[r]; }, w, text, w / 2, h / 2, 1)(cx, cy);
+// A sheet of columns x rows cells in the system colours, cell (c, r) with caption(c, r) in
+// Japanese fitted to it; the top-left 4 x 4 pixels stay plain, as in SystemSheet.
+std::string SystemTextSheet(int columns, int rows, int cellWidth, int cellHeight, int pixelHeight,
+                            const std::function<std::string(int, int)>& caption) {
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const uint32_t fill = CellColour(c, r);
+      auto plain = [=](int, int) { return fill; };
+      const std::string text = caption(c, r);
+      auto written = WithText(plain, cellWidth, text, cellWidth / 2, cellHeight / 2,
+                              FittedTextHeight(text, cellWidth - 4, pixelHeight));
+      cells.push_back([=](int x, int y) { return x < 4 && y < 4 ? fill : written(x, y); });
+    }
+  return MakeBmp24(columns * cellWidth, rows * cellHeight, [&](int x, int y) {
+    return cells[static_cast<size_t>(y / cellHeight * columns + x / cellWidth)](x % cellWidth, y % cellHeight);
   });
 }
 
+std::string Pick(const std::vector<std::string>& names, int i) {
+  return i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : std::string();
+}
+
+// A page's background: one shade with the labels of what the page draws over it.
+std::string Background(uint32_t fill, const std::vector<Caption>& captions,
+                       const std::function<uint32_t(int, int)>& extra = nullptr) {
+  std::function<uint32_t(int, int)> plain = [=](int x, int y) {
+    if (extra) {
+      const uint32_t c = extra(x, y);
+      if (c != 0) return c;
+    }
+    return fill;
+  };
+  return MakeBmp24(800, 600, WithCaptions(plain, 800, captions, "status"));
+}
+
+// Page 1: the player's figures in the middle column, each labelled at its left; the four
+// friends on the right, each with its relationship, level, progress and rating.
+std::string PlayerPage() {
+  constexpr int R = Caption::kRight;
+  std::vector<Caption> captions = {
+      {"主人公の様子", 24, 30, 22, Caption::kLeft},
+      {"仕事の位", 280, 128, 16, Caption::Align(R)},
+      {"段階の進み", 318, 203, 16, Caption::Align(R)},
+      {"アルバイトの給料", 318, 245, 16, Caption::Align(R)},
+      {"昇給まであと", 318, 287, 16, Caption::Align(R)},
+      {"次の位まであと", 294, 328, 16, Caption::Align(R)},
+      {"今月の仕事量", 294, 369, 16, Caption::Align(R)},
+      {"仕事の合計", 269, 408, 16, Caption::Align(R)},
+      {"所持金", 222, 447, 16, Caption::Align(R)},
+      {"行動力", 319, 489, 16, Caption::Align(R)},
+  };
+  static const char* const kFriends[4] = {"サフィラ", "ロミカ", "ティエル", "ヨルネ"};
+  for (int i = 0; i < 4; ++i) {
+    const int y = 110 + 96 * i;
+    captions.push_back({kFriends[i], 644, y + 10, 16, Caption::Align(R)});
+    captions.push_back({"関係", 644, y + 30, 13, Caption::Align(R)});
+    captions.push_back({"段", 716, y + 34, 13, Caption::kLeft});
+    captions.push_back({"仲の進み", 654, y + 57, 13, Caption::Align(R)});
+    captions.push_back({"評判", 654, y + 82, 13, Caption::Align(R)});
+  }
+  return Background(0x1C2C48, captions);
+}
+
+// What page 2's right column holds, by row (the top of its digits), labelled at its left.
+const std::pair<int, const char*> kHeroineRows[] = {
+    {204, "家事"},   {228, "読書"}, {252, "運動"},       {276, "芸術"},     {300, "音楽"},   {324, "満腹度"},
+    {348, "体力"},   {372, "調子"}, {396, "食べた割合"}, {420, "成長"},     {444, "必要な食料"},
+    {492, "成熟度"}, {518, "総合点"}};
+
+// Page 2: the heroine's column, the three sliders with their two ends each, and the tab's list
+// (its heading; on tab 1 each counter's name).
+std::string HeroinePage(uint32_t fill, int tab) {
+  constexpr int R = Caption::kRight, L = Caption::kLeft;
+  std::vector<Caption> captions = {{"ミオナの様子", 24, 30, 22, Caption::Align(L)}};
+  for (const auto& [y, label] : kHeroineRows) captions.push_back({label, 596, y + 10, 14, Caption::Align(R)});
+  static const char* const kEnds[3][2] = {{"活発", "大人しい"}, {"のんびり", "しっかり"}, {"ふさぎ", "ごきげん"}};
+  for (int i = 0; i < 3; ++i) {
+    captions.push_back({kEnds[i][0], 555, 122 + 32 * i, 13, Caption::Align(R)});
+    captions.push_back({kEnds[i][1], 740, 122 + 32 * i, 13, Caption::Align(L)});
+  }
+  if (tab == 0) {
+    captions.push_back({"持ち物", 64, 80, 16, Caption::Align(L)});
+  } else {
+    captions.push_back({"したことの回数", 50, 80, 16, Caption::Align(L)});
+    static const char* const kCounters[27] = {
+        "家事",   "川辺",   "花畑",   "温泉",     "隣町",       "雪原",       "広場", "音楽会", "画廊",
+        "図書館", "芝居",   "遠出",   "祭り",     "港町",       "山",         "部屋で遊ぶ", "読書", "お絵かき",
+        "笛",     "昼寝",   "一緒に家事", "一緒に遊ぶ", "一緒に休む", "積み木", "牧場", "湖",   "料理"};
+    for (int k = 0; k < 27; ++k) {
+      const bool left = k < 16;
+      captions.push_back({kCounters[k], left ? 144 : 344, 110 + 24 * (left ? k : k - 16), 13, Caption::Align(R)});
+    }
+  }
+  // The sliders' tracks, under the knobs' middles.
+  auto tracks = [](int x, int y) -> uint32_t {
+    if (x < 567 || x > 728) return 0;
+    for (int i = 0; i < 3; ++i)
+      if (y == 121 + 32 * i || y == 122 + 32 * i) return 0x8890A0u;
+    return 0;
+  };
+  return Background(fill, captions, tracks);
+}
+
+// The five-state button sheet of both pages: columns to page 1, to page 2, tab 0, tab 1, back.
+std::string StatusButtons() {
+  return CaptionedButtonSheet({"主人公の様子へ", "ミオナの様子へ", "持ち物", "したことの回数", "戻る"}, 200, 40);
+}
+
 void AddStatusPages(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\k000_009.bmp", Plate("obj\\k000_009.bmp", 800, 600, 0x1C2C48, 4));
-  writer.AddPlain("obj\\k000_000.bmp", Plate("obj\\k000_000.bmp", 800, 600, 0x2C1C48, 4));
-  writer.AddPlain("obj\\k000_007.bmp", Plate("obj\\k000_007.bmp", 800, 600, 0x2C3C28, 4));
-  writer.AddPlain("obj\\k000_011.bmp", Plate("obj\\k000_011.bmp", 112, 32, 0x506080));
+  writer.AddPlain("obj\\k000_009.bmp", PlayerPage());
+  writer.AddPlain("obj\\k000_000.bmp", HeroinePage(0x2C1C48, 0));
+  writer.AddPlain("obj\\k000_007.bmp", HeroinePage(0x2C3C28, 1));
+  // The frame of the ability's row, its caption left of the level drawn over its right end.
+  writer.AddPlain("obj\\k000_011.bmp", SystemTextSheet(1, 1, 112, 32, 16, [](int, int) { return "腕前"; }));
   writer.AddPlain("obj\\k000_008.bmp", StatusButtons());
   // Digits 0-9, then the jobs' unit and the money's unit.
-  writer.AddPlain("obj\\k000_010.bmp", SystemSheet(12, 1, 22, 28, CellColour, DigitLabel, "obj\\k000_010.bmp"));
-  writer.AddPlain("obj\\k000_003.bmp", SystemSheet(11, 1, 16, 20, CellColour, DigitLabel, "obj\\k000_003.bmp"));
-  writer.AddPlain("obj\\k000_012.bmp", SystemSheet(6, 1, 120, 32, CellColour, NumberedLabel, "obj\\k000_012.bmp"));
-  writer.AddPlain("obj\\k000_013.bmp", SystemSheet(8, 1, 40, 40, CellColour, NumberedLabel, "obj\\k000_013.bmp"));
-  writer.AddPlain("obj\\k002_000.bmp", SystemSheet(5, 1, 64, 36, CellColour, NumberedLabel, "obj\\k002_000.bmp"));
-  writer.AddPlain("obj\\k000_001.bmp", SystemSheet(34, 1, 180, 22, CellColour, NumberedLabel, "obj\\k000_001.bmp"));
-  writer.AddPlain("obj\\k000_002.bmp", SystemSheet(16, 1, 64, 64, CellColour, NumberedLabel, "obj\\k000_002.bmp"));
-  writer.AddPlain("obj\\k000_015.bmp", SystemSheet(2, 17, 20, 20, CellColour, LockLabel, "obj\\k000_015.bmp"));
-  writer.AddPlain("obj\\k000_014.bmp", Plate("obj\\k000_014.bmp", 12, 20, 0xC0C0C0));
+  writer.AddPlain("obj\\k000_010.bmp", SystemTextSheet(12, 1, 22, 28, 18, [](int c, int) {
+                    return c < 10 ? std::to_string(c) : c == 10 ? std::string("回") : std::string("G");
+                  }));
+  writer.AddPlain("obj\\k000_003.bmp", SystemTextSheet(11, 1, 16, 20, 14, [](int c, int) {
+                    return c < 10 ? std::to_string(c) : std::string("%");
+                  }));
+  static const std::vector<std::string> kRanks = {"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"};
+  writer.AddPlain("obj\\k000_012.bmp", SystemTextSheet(6, 1, 120, 32, 18, [](int c, int) { return Pick(kRanks, c); }));
+  static const std::vector<std::string> kStages = {"他人", "知人", "友達", "仲間", "好意", "仲良し", "信頼", "恋人"};
+  writer.AddPlain("obj\\k000_013.bmp", SystemTextSheet(8, 1, 40, 40, 14, [](int c, int) { return Pick(kStages, c); }));
+  writer.AddPlain("obj\\k002_000.bmp", SystemTextSheet(5, 1, 64, 36, 16, [](int c, int) {
+                    return std::to_string(5 - c) + "段";
+                  }));
+  // Tab 0's entries are the goods she owns: entry k is the good of shelf k.
+  writer.AddPlain("obj\\k000_001.bmp", SystemTextSheet(34, 1, 180, 22, 15, [](int c, int) { return ShopGoodName(c); }));
+  // The condition: cells 6 to 8 and 10 the happenings that trouble her, 11 to 15 how full she is.
+  static const std::vector<std::string> kConditions = {"", "", "", "", "", "", "流行病", "風邪", "憑き神", "",
+                                                       "不審者", "空腹", "少し空腹", "普通", "満足", "満腹"};
+  writer.AddPlain("obj\\k000_002.bmp", SystemTextSheet(16, 1, 56, 22, 13, [](int c, int) { return Pick(kConditions, c); }));
+  writer.AddPlain("obj\\k000_015.bmp", SystemTextSheet(2, 17, 20, 20, 14, [](int, int) { return "鍵"; }));
+  writer.AddPlain("obj\\k000_014.bmp", Plate("/", 12, 20, 0x404860));
   writer.AddPlain("obj\\k000_004.bmp", Plate("obj\\k000_004.bmp", 56, 24, 0x806040));
   writer.AddPlain("obj\\k000_005.bmp", Plate("obj\\k000_005.bmp", 28, 24, 0x408060));
   writer.AddPlain("obj\\k000_006.bmp", Plate("obj\\k000_006.bmp", 28, 24, 0x604080));
@@ -84,21 +194,23 @@ void AddStatusPages(SampleDataWriter& writer) {
 // A sheet of columns x rows cells of one size, each named by its column and row (buttons of
 // five states take a row each).
 std::string NamedSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
     const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
     if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
     const std::string text = path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
-    return WithLabel([&](int, int) { return kRowColours[r % 5]; }, cellWidth, text, cellWidth / 2, cellHeight / 2,
-                     1)(cx, cy);
+    return WithLabel([&](int, int) { return kButtonRowColours[r % 5]; }, cellWidth, text, cellWidth / 2,
+                     cellHeight / 2, 1, kButtonRowInk[r % 5])(cx, cy);
   });
 }
 
 void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_000.bmp", Plate("obj\\c000_000.bmp save", 280, 40, 0x304870, 2));
   writer.AddPlain("obj\\c000_001.bmp", Plate("obj\\c000_001.bmp load", 280, 40, 0x307048, 2));
-  writer.AddPlain("obj\\c000_003.bmp", Plate("obj\\c000_003.bmp", 520, 40, 0x283848, 2));
-  writer.AddPlain("obj\\c000_002.bmp", NamedSheet("obj\\c000_002.bmp", 6, 5, 48, 32));
+  writer.AddPlain("obj\\c000_003.bmp", MakeBmp24(520, 40, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 518 || y >= 38 ? 0xE0E0D0u : 0x283848u;
+                  }));
+  // The system screens' tab bar: save, load, the picture gallery, the replays, music, options.
+  writer.AddPlain("obj\\c000_002.bmp", CaptionedButtonSheet({"セーブ", "ロード", "CG", "回想", "音楽", "設定"}, 48, 32));
   writer.AddPlain("obj\\c000_004.bmp", NamedSheet("obj\\c000_004.bmp", 10, 5, 72, 28));
   // The slot frame: a border and a top band round a clear middle, through which the slot's
   // thumbnail and figures show.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
@@ -14,7 +15,7 @@ namespace {
 // and disabled; each cell names its button, its state and the sheet.
 std::string TalkStateSheet(const std::string& path, const std::vector<std::string>& columns, int rows, int cellWidth,
                            int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x4A4A4A};
+  static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x202624};  // disabled darkest
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
   const int width = static_cast<int>(columns.size()) * cellWidth, height = rows * cellHeight;
   return MakeBmp24(width, height, [=](int x, int y) {
@@ -24,8 +25,10 @@ std::string TalkStateSheet(const std::string& path, const std::vector<std::strin
     auto plain = [&](int, int) { return kRowColours[row % 5]; };
     const std::string name = columns[static_cast<size_t>(column)];
     const std::string below = rows > 1 ? path + " " + kRowNames[row % 5] : path;
-    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, cellHeight >= 40 ? 2 : 1);
-    return WithLabel(named, cellWidth, below, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80)(cx, cy);
+    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, cellHeight >= 40 ? 2 : 1,
+                           kButtonRowInk[row % 5]);
+    return WithLabel(named, cellWidth, below, cellWidth / 2, cellHeight * 3 / 4, 1,
+                     row % 5 == 4 ? 0x707050u : 0xFFFF80u)(cx, cy);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiText.h"
+#include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 
@@ -127,7 +128,7 @@ std::function<uint32_t(int, int)> WithText(const std::function<uint32_t(int, int
   if (mask->Empty()) return WithLabel(colour, width, fallback.empty() ? text : fallback, cx, cy, 2, ink);
   const int left = cx - mask->width / 2, top = cy - mask->height / 2;
   const uint32_t luminance = ((ink >> 16 & 255) * 3 + (ink >> 8 & 255) * 6 + (ink & 255)) / 10;
-  const uint32_t rim = luminance > 128 ? 0x101010u : 0xF0F0F0u;
+  const uint32_t rim = luminance > 100 ? 0x101010u : 0xF0F0F0u;  // grey ink keeps a dark rim
   auto blend = [](uint32_t under, uint32_t over, int alpha) {
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -146,23 +147,30 @@ std::function<uint32_t(int, int)> WithText(const std::function<uint32_t(int, int
   };
 }
 
+int FittedTextHeight(const std::string& text, int maxWidth, int pixelHeight) {
+  for (; pixelHeight > kSmallestText; --pixelHeight) {
+    const TextMask mask = RenderText(text, pixelHeight);
+    if (mask.Empty() || mask.width <= maxWidth) break;
+  }
+  return pixelHeight;
+}
+
 std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int cellWidth, int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x505050};
-  static const uint32_t kRowInk[5] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xA0A0A0};
   const int columns = static_cast<int>(captions.size());
-  const int pixelHeight = std::min(20, cellHeight - 12);
   // Each cell's colour, the caption's mask made once per cell rather than once per pixel.
   std::vector<std::function<uint32_t(int, int)>> cells;
   for (int row = 0; row < 5; ++row)
     for (int column = 0; column < columns; ++column) {
-      const uint32_t fill = kRowColours[row];
+      const uint32_t fill = kButtonRowColours[row];
       auto plain = [=](int x, int y) {
-        if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xF0F0F0u;
+        if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return row == 4 ? 0x585858u : 0xF0F0F0u;
         return fill;
       };
       const std::string& caption = captions[static_cast<size_t>(column)];
-      cells.push_back(WithText(plain, cellWidth, caption, cellWidth / 2, cellHeight / 2, pixelHeight, kRowInk[row],
-                               "button " + std::to_string(column)));
+      // A long caption is set smaller rather than cut at the cell's edges.
+      const int pixelHeight = FittedTextHeight(caption, cellWidth - 10, std::min(20, cellHeight - 12));
+      cells.push_back(WithText(plain, cellWidth, caption, cellWidth / 2, cellHeight / 2, pixelHeight,
+                               kButtonRowInk[row], "button " + std::to_string(column)));
     }
   return MakeBmp24(columns * cellWidth, 5 * cellHeight, [&](int x, int y) {
     const size_t cell = static_cast<size_t>(y / cellHeight * columns + x / cellWidth);
@@ -190,6 +198,18 @@ std::string CaptionRow(const std::vector<std::string>& captions, int width, int 
                    [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
 }
 
+int TextWidth(const std::string& text, int pixelHeight) { return RenderText(text, pixelHeight).width; }
+
+std::function<uint32_t(int, int)> WithCaptions(std::function<uint32_t(int, int)> colour, int width,
+                                               const std::vector<Caption>& captions, const std::string& fallback) {
+  for (const Caption& caption : captions) {
+    const int half = caption.align == Caption::kCentre ? 0 : TextWidth(caption.text, caption.pixelHeight) / 2;
+    const int cx = caption.align == Caption::kRight ? caption.x - half : caption.x + half;
+    colour = WithText(colour, width, caption.text, cx, caption.y, caption.pixelHeight, 0xFFFFFF, fallback);
+  }
+  return colour;
+}
+
 std::string CaptionedPanel(const std::string& path, int width, int height, uint32_t fill,
                            const std::vector<Caption>& captions) {
   std::function<uint32_t(int, int)> colour = [=](int x, int y) {
@@ -197,9 +217,7 @@ std::string CaptionedPanel(const std::string& path, int width, int height, uint3
     return fill;
   };
   colour = WithLabel(colour, width, path, width / 2, height - 8, 1, 0xB0B0A0);
-  for (const Caption& caption : captions)
-    colour = WithText(colour, width, caption.text, caption.x, caption.y, caption.pixelHeight, 0xFFFFFF, path);
-  return MakeBmp24(width, height, colour);
+  return MakeBmp24(width, height, WithCaptions(colour, width, captions, path));
 }
 
 }  // namespace sampledata

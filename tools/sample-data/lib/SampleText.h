@@ -31,8 +31,14 @@ std::function<uint32_t(int, int)> WithText(const std::function<uint32_t(int, int
                                            const std::string& text, int cx, int cy, int pixelHeight,
                                            uint32_t ink = 0xFFFFFF, const std::string& fallback = "");
 
+// The smallest text the pictures write, and the largest height up to pixelHeight at which text
+// fits maxWidth (never below the smallest).
+constexpr int kSmallestText = 11;
+int FittedTextHeight(const std::string& text, int maxWidth, int pixelHeight);
+
 // A button sheet whose buttons carry Japanese captions: one column per caption, rows normal,
-// pointer over, on, on with the pointer over, disabled (each in its own shade).
+// pointer over, on, on with the pointer over, disabled (each in its own shade, the disabled one
+// darkest with grey writing); a caption too wide for its cell is set smaller.
 std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int cellWidth, int cellHeight);
 
 // A row of cells, each caption written white on its cell's own shade (fill(cell)) inside a light
@@ -42,11 +48,20 @@ std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int c
 std::string CaptionRow(const std::vector<std::string>& captions, int width, int height,
                        const std::function<uint32_t(int)>& fill, bool clearCorner);
 
-// One caption of a picture: Shift-JIS text centred at (x, y), pixelHeight high.
+// The width in pixels of text written pixelHeight high (0 without an installed face).
+int TextWidth(const std::string& text, int pixelHeight);
+
+// One caption of a picture: Shift-JIS text pixelHeight high, centred on line y; x is its
+// centre, or with align its right edge (kRight) or left edge (kLeft).
 struct Caption {
+  enum Align { kCentre, kRight, kLeft };
   std::string text;
   int x, y, pixelHeight;
+  Align align = kCentre;
 };
+// A picture colour with the captions written over it (the fallback is the built-in small font).
+std::function<uint32_t(int, int)> WithCaptions(std::function<uint32_t(int, int)> colour, int width,
+                                               const std::vector<Caption>& captions, const std::string& fallback);
 // A bordered panel of one shade with its captions, and its file name small at the bottom edge.
 std::string CaptionedPanel(const std::string& path, int width, int height, uint32_t fill,
                            const std::vector<Caption>& captions);

@@ -6,6 +6,7 @@
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -62,9 +63,14 @@ void AddPanels(SampleDataWriter& writer) {
                   WeekFlowSheet("obj\\e000_001.bmp", 12, 1, kPanelNumeralWidth, kPanelNumeralHeight,
                                 [](int column, int) { return PanelNumeralColour(column); },
                                 [](int column, int) { return std::to_string(column + 1); }, 2));
-  writer.AddPlain("obj\\e000_002.bmp", Named("e000_002", 64, 16, 0x504030u));
-  writer.AddPlain("obj\\e000_003.bmp", Named("e000_003", 48, 16, 0x504030u));
-  writer.AddPlain("obj\\e000_004.bmp", Named("e000_004", 48, 16, 0x504030u));
+  // The calendar's captions, after the school year's, the month's and the week's numerals.
+  auto caption = [](const char* text, int width) {
+    auto plain = [=](int x, int y) { return x < 2 || y < 2 || x >= width - 2 || y >= 14 ? 0xE0E0D0u : 0x504030u; };
+    return MakeBmp24(width, 16, WithText(plain, width, text, width / 2, 8, 13));
+  };
+  writer.AddPlain("obj\\e000_002.bmp", caption("年目", 64));
+  writer.AddPlain("obj\\e000_003.bmp", caption("月", 48));
+  writer.AddPlain("obj\\e000_004.bmp", caption("週目", 48));
   // The pictures of the panels that show: the work hub, home, the report and the food sending.
   const struct {
     int number;

@@ -3,6 +3,7 @@
 // through the game's own readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,7 +20,9 @@
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ParamBlock.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/hub/BellShopScreen.h"
 #include "game/week/month/LetterTable.h"
+#include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleMonth.h"
 
 namespace {
@@ -513,6 +516,117 @@ TEST_F(SampleGame, EveryPopupItemAndQuestionIsWrittenLargeEnoughToRead) {
   Picture leave("obj\\m000_019.bmp");
   ASSERT_TRUE(leave.IsOpen());
   EXPECT_GE(leave.InkHeight(0, 0, leave.Width(), 90), kReadableHeight);
+}
+
+// The mean colour of a rectangle of a picture, channel by channel (red, green, blue).
+struct MeanColour {
+  double r = 0, g = 0, b = 0;
+  double Brightness() const { return (r * 3 + g * 6 + b) / 10; }
+  double Distance(const MeanColour& o) const {
+    return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
+  }
+};
+MeanColour Mean(Picture& picture, int left, int top, int right, int bottom) {
+  MeanColour m;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t p = picture.Pixel(x, y);
+      m.r += p >> 16 & 255, m.g += p >> 8 & 255, m.b += p & 255;
+    }
+  const double n = static_cast<double>(right - left) * (bottom - top);
+  m.r /= n, m.g /= n, m.b /= n;
+  return m;
+}
+
+TEST_F(SampleGame, EveryButtonTellsItsStatesApartByLookWithTheDisabledOneDimmest) {
+  // Sheets of five state rows (normal, over, on, on over, disabled), one column per button.
+  struct Sheet {
+    std::string path;
+    int columns;
+  };
+  std::vector<Sheet> sheets = {{"obj\\h002_000.bmp", 18}, {"obj\\h002_001.bmp", 1}, {"obj\\m001_000.bmp", 29},
+                               {"obj\\m001_001.bmp", 2},  {"obj\\s000_002.bmp", 2}, {"obj\\s000_004.bmp", 34},
+                               {"obj\\s000_006.bmp", 2},  {"obj\\k000_008.bmp", 5}, {"obj\\b000_008.bmp", 10},
+                               {"obj\\b000_011.bmp", 2},  {"obj\\c000_002.bmp", 6}, {"obj\\c000_027.bmp", 9},
+                               {"obj\\u000_009.bmp", 6},  {"obj\\c012_000.bmp", 19}, {"obj\\f000_005.bmp", 3}};
+  for (int n = 6; n <= 15; ++n) sheets.push_back({Numbered("obj\\h001_%03d.bmp", n), 1});
+  for (int n = 5; n <= 11; ++n) sheets.push_back({Numbered("obj\\m000_%03d.bmp", n), 1});
+  for (const Sheet& sheet : sheets) {
+    SCOPED_TRACE(sheet.path);
+    Picture picture(sheet.path.c_str());
+    ASSERT_TRUE(picture.IsOpen());
+    const int w = picture.Width() / sheet.columns, h = picture.Height() / 5;
+    for (int column = 0; column < sheet.columns; ++column) {
+      MeanColour state[5];
+      for (int row = 0; row < 5; ++row) state[row] = Mean(picture, column * w, row * h, (column + 1) * w, (row + 1) * h);
+      for (int row = 0; row < 4; ++row) {
+        EXPECT_LT(state[4].Brightness() + 8, state[row].Brightness()) << "column " << column << ": disabled, row " << row;
+        for (int other = row + 1; other < 4; ++other)
+          EXPECT_GT(state[row].Distance(state[other]), 12) << "column " << column << ": rows " << row << ", " << other;
+      }
+    }
+  }
+}
+
+TEST_F(SampleGame, TheActionButtonsAreNamedAndTheirStatesSayNoWords) {
+  // The hub's and the home's own buttons and the status pages': one caption, the same in every
+  // state but the disabled one's grey, readable.
+  std::vector<std::pair<std::string, int>> sheets = {{"obj\\k000_008.bmp", 5}, {"obj\\s000_004.bmp", 34}};
+  for (int n = 6; n <= 15; ++n) sheets.push_back({Numbered("obj\\h001_%03d.bmp", n), 1});
+  for (int n = 5; n <= 11; ++n) sheets.push_back({Numbered("obj\\m000_%03d.bmp", n), 1});
+  std::vector<std::vector<bool>> homeCaptions;
+  for (const auto& [path, columns] : sheets) {
+    SCOPED_TRACE(path);
+    Picture picture(path.c_str());
+    ASSERT_TRUE(picture.IsOpen());
+    const int w = picture.Width() / columns, h = picture.Height() / 5;
+    for (int column = 0; column < columns; ++column) {
+      const std::vector<bool> normal = picture.InkMask(column * w, 0, (column + 1) * w, h);
+      EXPECT_GE(picture.InkHeight(column * w, 0, (column + 1) * w, h), kReadableHeight) << "column " << column;
+      for (int row = 1; row < 4; ++row)
+        EXPECT_EQ(picture.InkMask(column * w, row * h, (column + 1) * w, (row + 1) * h), normal)
+            << "column " << column << " row " << row;
+      // The caption stays inside its button: no ink on the cell's outer columns.
+      for (int y = 0; y < h; ++y)
+        EXPECT_FALSE(picture.Ink(column * w + 1, y) || picture.Ink((column + 1) * w - 2, y)) << "column " << column;
+      if (path.find("m000_") != std::string::npos) homeCaptions.push_back(normal);
+    }
+  }
+  for (size_t a = 0; a < homeCaptions.size(); ++a)
+    for (size_t b = a + 1; b < homeCaptions.size(); ++b) EXPECT_NE(homeCaptions[a], homeCaptions[b]) << a << ", " << b;
+}
+
+TEST_F(SampleGame, EveryGoodIsNamedOverThePriceTheShopCharges) {
+  Picture sheet("obj\\s000_004.bmp");
+  ASSERT_TRUE(sheet.IsOpen());
+  ASSERT_EQ(sheet.Width(), 34 * sampledata::kShopGoodWidth);
+  const int w = sampledata::kShopGoodWidth, h = sampledata::kShopGoodHeight, middle = h / 2;
+  std::vector<std::vector<bool>> prices;
+  for (int slot = 0; slot < 34; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(sampledata::ShopGoodPrice(slot), CBellShopScreen::kGoods[static_cast<size_t>(slot)].price);
+    // A name above, a price below, in every state (the disabled one too: too dear is still priced).
+    for (int row = 0; row < 5; ++row) {
+      const int top = row * h;
+      auto written = [&](int from, int to) {
+        for (int y = top + from; y < top + to; ++y)
+          for (int x = slot * w + 2; x < (slot + 1) * w - 2; ++x) {
+            const uint32_t p = sheet.Pixel(x, y);
+            if ((p >> 16 & 255) >= 0x70 && (p & 255) >= 0x70 && (p >> 16 & 255) == (p & 255)) return true;
+          }
+        return false;
+      };
+      EXPECT_TRUE(written(2, middle - 1)) << "row " << row << ": its name";
+      EXPECT_TRUE(written(middle + 1, h - 2)) << "row " << row << ": its price";
+    }
+    prices.push_back(sheet.InkMask(slot * w, middle + 1, (slot + 1) * w, h - 1));
+  }
+  // Shelves of one price show the same figures; others differ.
+  for (int a = 0; a < 34; ++a)
+    for (int b = a + 1; b < 34; ++b)
+      EXPECT_EQ(prices[static_cast<size_t>(a)] == prices[static_cast<size_t>(b)],
+                sampledata::ShopGoodPrice(a) == sampledata::ShopGoodPrice(b))
+          << "shelves " << a << " and " << b;
 }
 
 // The texts a script's line commands say.

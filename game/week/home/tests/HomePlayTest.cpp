@@ -154,7 +154,11 @@ TEST_F(HomePlay, AFourthWeekTakesEachActionOnceLooksAtTheDataPagesAndScrollsTheH
     const std::string stem = (n < 10 ? "0" : "") + std::to_string(n) + "-" + action.name;
     ++n;
     s.Pause(10).Click(action.button).Pause(25).Dump(Out(stem + "-popup"));
-    for (const Point& item : action.items) s.Click(item).Pause(25);
+    // A choice that opens a further list (the outing's kinds) is dumped with that list open.
+    for (size_t i = 0; i < action.items.size(); ++i) {
+      s.Click(action.items[i]).Pause(25);
+      if (i + 1 < action.items.size()) s.Dump(Out(stem + "-list"));
+    }
     s.WaitFor("home scene " + std::to_string(action.type)).At(40).Dump(Out(stem)).Move(clicks::kWeekNowhere);
     s.EveryKey(8, testsupport::kVkSpace);
     s.WaitFor("home scene 0").EveryOff().At(kMenuIn);
