@@ -33,7 +33,8 @@ uint32_t ReportOffice(int x, int y) {
   if (y >= 420) return Mix(0x6A4428, 0x2A1A10, (y - 420) / 180.0);  // the desk
   if (x >= 620 && x < 770 && y >= 80 && y < 290) {
     const int wx = x - 620, wy = y - 80;
-    if (wx < 6 || wx >= 144 || wy < 6 || wy >= 204 || (wx >= 72 && wx < 78) || (wy >= 102 && wy < 108)) return 0x4A3424u;
+    const bool bar = (wx >= 72 && wx < 78) || (wy >= 102 && wy < 108);
+    if (wx < 6 || wx >= 144 || wy < 6 || wy >= 204 || bar) return 0x4A3424u;
     return Mix(0x78A8D8, 0xD0E0EC, wy / 210.0);
   }
   if (x >= 30 && x < 200 && y >= 120 && y < 400) {
@@ -85,7 +86,8 @@ void AddReport(SampleDataWriter& writer) {
                   }));
   // The backgrounds the report, the happening and the food sending put up, and the advisor. The
   // report is read in the mansion's office: a shelf left of the page, a window right of it.
-  writer.AddPlain("bg\\bg06m.bmp", MakeBmp24(800, 600, WithLabel(ReportOffice, 800, "bg\\bg06m.bmp report", 400, 408, 1)));
+  writer.AddPlain("bg\\bg06m.bmp",
+                  MakeBmp24(800, 600, WithLabel(ReportOffice, 800, "bg\\bg06m.bmp report", 400, 408, 1)));
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
   writer.AddPlain("bg\\bg00m.bmp", Named("bg\\bg00m.bmp happening", 800, 600, 0x281818u));
   writer.AddPlain("sc\\me010.bmp", Named("sc\\me010.bmp", 320, 480, 0x604858u));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
@@ -35,15 +37,14 @@ void AddChoiceMenu(SampleDataWriter& writer) {
     if (x < 4 || y < 4 || x >= kChoiceFrameWidth - 4 || y >= kChoiceFrameHeight - 4) return 0xC8B070u;
     return 0x2C2438u + static_cast<uint32_t>(y / 16);
   };
+  const auto named = WithLabel(frame, kChoiceFrameWidth, "obj\\b001_000.bmp", kChoiceFrameWidth / 2, 9, 1, 0xC8B070);
   writer.AddPlain("obj\\b001_000.bmp",
                   MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight,
-                            WithText(WithLabel(frame, kChoiceFrameWidth, "obj\\b001_000.bmp", kChoiceFrameWidth / 2, 9, 1,
-                                               0xC8B070),
-                                     kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
+                            WithText(named, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
                                      "choose")));
   // The village meeting's answers.
-  writer.AddPlain(kMeetingChoiceSheet,
-                  CaptionedButtonSheet({"みんなで踊る", "静かに歌う", "あなたに任せる"}, kChoiceCellWidth, kChoiceCellHeight));
+  const std::vector<std::string> answers = {"みんなで踊る", "静かに歌う", "あなたに任せる"};
+  writer.AddPlain(kMeetingChoiceSheet, CaptionedButtonSheet(answers, kChoiceCellWidth, kChoiceCellHeight));
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
   for (int choices = 1; choices <= 5; ++choices) {
     const std::string path = ChoiceSheetPath(choices);

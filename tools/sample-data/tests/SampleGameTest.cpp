@@ -720,8 +720,10 @@ TEST_F(SampleGame, AQuestionStaysOnScreenWhileTheChoiceMenuOffersItsAnswers) {
       CAdvCommandControl answerScript;
       ASSERT_TRUE(answerScript.LoadScript(answer->scriptPath.c_str()));
       EXPECT_TRUE(BeforeTheFirstLine(answerScript, {8})) << answer->id;
-      for (int n = 1; n <= 5; ++n)
-        EXPECT_NE(choice.picture, "obj\\selection\\sel_00" + std::to_string(n) + ".bmp") << "names its answers by place only";
+      for (int n = 1; n <= 5; ++n) {
+        const std::string byPlace = "obj\\selection\\sel_00" + std::to_string(n) + ".bmp";
+        EXPECT_NE(choice.picture, byPlace) << "names its answers by place only";
+      }
     }
   }
   EXPECT_GT(questions, 0);
