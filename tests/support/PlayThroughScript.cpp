@@ -4,6 +4,11 @@
 
 namespace testsupport {
 
+namespace {
+// The week whose weekly event asks the village meeting's question.
+const char kQuestionWeek[] = "m2-week2";
+}  // namespace
+
 void PlayThroughScript::Reach(const std::string& name, const std::string& line, int after) {
   m_Script.WaitFor(line);
   const std::string number = (m_Points.size() < 9 ? "0" : "") + std::to_string(m_Points.size() + 1);
@@ -41,6 +46,8 @@ void PlayThroughScript::Week(const std::string& w, bool lastWeek, AtHub atHub) {
   InputScript& s = m_Script;
   // The clicks read the week's opening events on and take a question's first answer.
   s.EveryClick(8, {clicks::kFirstAnswer});
+  Reach(w + "-opening", "スクリプト再生:scr\\category_004\\", 60);
+  if (w == kQuestionWeek) Question(w);
   Reach(w + "-hub", "inner scene work hub", 60);
   // Work, yes; the clicks go on through the work's event.
   s.EveryClick(20, {clicks::kHubWork, clicks::kHubWorkYes});
@@ -57,6 +64,15 @@ void PlayThroughScript::Week(const std::string& w, bool lastWeek, AtHub atHub) {
   s.At(60).EveryClick(8, {clicks::kLetterAgainNo});
   Reach("", lastWeek ? "flow state 100" : "flow state 50");
   s.EveryKey(8, {kVkSpace});
+}
+
+// May's village meeting: its question stays in its balloon once answered, and the menu comes in
+// under it naming the answers, of which the clicks then take the first.
+void PlayThroughScript::Question(const std::string& w) {
+  Reach(w + "-question", "script command 9 (balloon line) of scr\\category_005\\sc_005_010.txt", 40);
+  m_Script.Hold().At(44).Click(clicks::kFirstAnswer).Pause(40);
+  Dump(w + "-choices");
+  m_Script.Resume();
 }
 
 // The month's end at home, left at once through its question.

@@ -1,6 +1,7 @@
 // The sample game's play-through as a player plays it, as an input script: the title, New Game,
 // the prologue and the opening movie, then three months, each with its calendar card, report,
-// happening and food sending, three weeks at the work hub (a work and the week's letter each) and
+// happening and food sending, three weeks at the work hub (each opened by its own event, then a
+// work and the week's letter; May's second week asks the village meeting's question first) and
 // the month's end at home; the second month buys in the shop, saves in a slot, loads it, saves the
 // resumed game and changes the options (text speed and music volume two steps each). The third
 // month ends in the ending and the staff roll, the end screen leads back to the title, and the
@@ -41,6 +42,7 @@ class PlayThroughScript {
   void MonthOpening(const std::string& month);
   template <class AtHub>
   void Week(const std::string& w, bool lastWeek, AtHub atHub);
+  void Question(const std::string& w);
   void LeaveHome();
   void BackAtTheHub();
   void Shop(const std::string& w);

@@ -51,9 +51,9 @@ const std::string& SampleGame() {
 constexpr int kChangedTextSpeed = 60, kChangedMusicVolume = 70;
 // What the run unlocks: the ending shows the picture of the gallery's fourth cell and is the
 // replay gallery's third entry; the prologue and the scene after the movie play the first two
-// tracks, the staff roll the eighteenth.
+// tracks, the weeks' openings and ends the fourth and fifth, the staff roll the eighteenth.
 constexpr int kEndingPicture = 204, kEndingReplay = 3;
-const std::vector<int> kTracksHeard = {0, 1, 17};
+const std::vector<int> kTracksHeard = {0, 1, 3, 4, 17};
 
 using Play = testsupport::PlayThroughScript;
 using Point = Play::Point;

@@ -195,6 +195,7 @@ void AddMusicRoom(SampleDataWriter& writer) {
   for (int t = 2; t < 19; ++t) {
     if (t == 17) continue;  // bgm_018 is the staff roll's
     const std::string path = t == 18 ? "bgm\\Pelotrin_Full_Vo Off.ogg" : Format("bgm\\bgm_%03d.ogg", t + 1);
+    if (IsComposedTrack(path)) continue;  // the story's own music
     writer.AddPlain(path, OggBytes(MakeTone(22050, 2, 1.0, 220.0 * std::pow(2.0, t / 12.0), 0.4), 0.1f));
   }
 }

@@ -29,6 +29,24 @@ std::string MonthSheet(int columns, int rows, int cellWidth, int cellHeight, con
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
 
+uint32_t ReportOffice(int x, int y) {
+  if (y >= 420) return Mix(0x6A4428, 0x2A1A10, (y - 420) / 180.0);  // the desk
+  if (x >= 620 && x < 770 && y >= 80 && y < 290) {
+    const int wx = x - 620, wy = y - 80;
+    const bool bar = (wx >= 72 && wx < 78) || (wy >= 102 && wy < 108);
+    if (wx < 6 || wx >= 144 || wy < 6 || wy >= 204 || bar) return 0x4A3424u;
+    return Mix(0x78A8D8, 0xD0E0EC, wy / 210.0);
+  }
+  if (x >= 30 && x < 200 && y >= 120 && y < 400) {
+    const int sy = (y - 120) % 70;
+    if (x < 36 || x >= 194 || sy < 8) return 0x4A3020u;  // the shelf's sides and boards
+    static const uint32_t kBooks[5] = {0x8A3030, 0x305A8A, 0x6A7A30, 0x8A6A28, 0x5A3A6A};
+    const int book = (x - 36) / 22 + (y - 120) / 70;
+    return sy < 20 + 6 * (book % 3) ? Mix(0x5A4A3C, 0x3A3028, y / 420.0) : kBooks[book % 5];
+  }
+  return Mix(0x5A4A3C, 0x3A3028, y / 420.0);  // the wall
+}
+
 // What each cell of the digit sheet shows: the digits, the money's unit after prices and money,
 // the percent after fullness, the unit after the report's first two rows, and the separator
 // between a page and the page count.
@@ -71,8 +89,10 @@ void AddReport(SampleDataWriter& writer) {
                     if (x >= 5 && x < 16 && y >= 12 && y < 17) return 0x101010u;
                     return kMinusColour;
                   }));
-  // The backgrounds the report, the happening and the food sending put up, and the advisor.
-  writer.AddPlain("bg\\bg06m.bmp", Named("bg\\bg06m.bmp report", 800, 600, 0x182028u));
+  // The backgrounds the report, the happening and the food sending put up, and the advisor. The
+  // report is read in the mansion's office: a shelf left of the page, a window right of it.
+  writer.AddPlain("bg\\bg06m.bmp",
+                  MakeBmp24(800, 600, WithLabel(ReportOffice, 800, "bg\\bg06m.bmp report", 400, 408, 1)));
   writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
   writer.AddPlain("bg\\bg00m.bmp", Named("bg\\bg00m.bmp happening", 800, 600, 0x281818u));
   writer.AddPlain("sc\\me010.bmp", Named("sc\\me010.bmp", 320, 480, 0x604858u));

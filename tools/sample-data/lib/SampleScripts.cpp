@@ -286,14 +286,15 @@ ScriptBuilder AfterTheMovie() {
 
 // One weekly event per selection kind (column 4 of the event table), each naming who it is
 // about.
+constexpr int kMeetingKind = 10;  // its event asks a question
 struct KindEvent {
   int kind;
   const char* speaker;
   const char* line;
 };
 const KindEvent kKindEvents[] = {
-    {0, "", "いつもと変わらない一週間が過ぎた。"},
-    {1, "サフィラ", "初めてのことには、最初の一度きりの思い出がある。"},
+    {0, "", "広場の掲示板に、今週の仕事の知らせが貼られていた。"},
+    {1, "", "仕事場へ向かう道で、顔なじみの村人があいさつしてくれた。"},
     {2, "サフィラ", "畑の様子を見に行きましょう。"},
     {3, "ロミカ", "市場で新しい布を見つけたんだ。"},
     {4, "ティエル", "図書室の本を少し借りてきたわ。"},
@@ -302,7 +303,7 @@ const KindEvent kKindEvents[] = {
     {7, "", "雨の日が続いている。"},
     {8, "", "村に旅の商人がやって来た。"},
     {9, "", "丘の上に星がよく見える夜だった。"},
-    {10, "", "村の集会が開かれた。"},
+    {kMeetingKind, "", "広場で村の集会が開かれた。"},
     {11, "リオ", "小さな手紙を預かってきたよ。"},
     {12, "ミナ", "お菓子を焼いてみたの。"},
     {13, "カイ", "川で大きな魚を見たんだ。"},
@@ -315,6 +316,21 @@ ScriptBuilder KindEventScript(const KindEvent& event) {
   ShowWindow(s);
   Talk(s, event.speaker, event.line);
   HideWindow(s);
+  return s;
+}
+
+// The village meeting of May's second week, whose question the choice menu answers: the
+// question stays in its balloon over the menu, which names the three answers.
+ScriptBuilder VillageMeeting(const KindEvent& event) {
+  ScriptBuilder s;
+  Background(s, "bg\\sample_bg01.bmp");
+  Transition(s, 1, 500);
+  ShowWindow(s);
+  Talk(s, event.speaker, event.line);
+  Talk(s, "サフィラ", "今年の夏祭りの出し物は、私たちで決めることになったの。");
+  HideWindow(s);
+  // Above the menu's frame, its tail down towards the answers; answered once, it stays.
+  s.Add(6, {1000, 0, 1, 300, 1, 300, 1, 0, 32, -148, 0, 0, 0}, {"サフィラ", "出し物は何がいいと思う？", ""});
   return s;
 }
 
@@ -349,7 +365,9 @@ void AddScriptSamples(SampleDataWriter& writer) {
   writer.AddPlain(kForwardLinkScript, FlowOnly().BytesInReverseOrder());
   AddScript(writer, StoryScriptPath(0, 0), Prologue());
   AddScript(writer, StoryScriptPath(0, 1), AfterTheMovie());
-  for (const KindEvent& event : kKindEvents) AddScript(writer, StoryScriptPath(5, event.kind), KindEventScript(event));
+  for (const KindEvent& event : kKindEvents)
+    AddScript(writer, StoryScriptPath(5, event.kind),
+              event.kind == kMeetingKind ? VillageMeeting(event) : KindEventScript(event));
 }
 
 }  // namespace sampledata

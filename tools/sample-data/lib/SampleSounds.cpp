@@ -67,14 +67,41 @@ Pcm MakeNoiseBurst(int rate, int channels, double seconds, uint32_t seed) {
   return pcm;
 }
 
-Pcm MakeMusic(int rate, double seconds) {
+namespace {
+
+// C, A minor, F, G under a rising and falling line.
+const MusicPiece kBrightPiece = {
+    {{261.63, 329.63, 392.00}, {220.00, 261.63, 329.63}, {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}},
+    {523.25, 587.33, 659.25, 523.25, 659.25, 698.46, 783.99, 659.25, 698.46, 659.25, 587.33, 523.25, 587.33, 493.88,
+     523.25, 392.00},
+    0.25};
+// G, D, E minor, C: a brisk walk.
+const MusicPiece kMorningPiece = {
+    {{196.00, 246.94, 293.66}, {146.83, 185.00, 220.00}, {164.81, 196.00, 246.94}, {130.81, 164.81, 196.00}},
+    {587.33, 493.88, 587.33, 783.99, 739.99, 587.33, 739.99, 880.00, 783.99, 659.25, 493.88, 659.25, 523.25, 659.25,
+     587.33, 493.88},
+    0.22};
+// A minor, F, C, E: slow and low.
+const MusicPiece kEveningPiece = {
+    {{220.00, 261.63, 329.63}, {174.61, 220.00, 261.63}, {130.81, 164.81, 196.00}, {164.81, 207.65, 246.94}},
+    {440.00, 392.00, 329.63, 392.00, 349.23, 329.63, 261.63, 293.66, 329.63, 261.63, 196.00, 261.63, 329.63, 415.30,
+     493.88, 440.00},
+    0.16};
+
+}  // namespace
+
+const char kMorningMusic[] = "bgm\\bgm_004.ogg";
+const char kEveningMusic[] = "bgm\\bgm_005.ogg";
+
+bool IsComposedTrack(const std::string& path) {
+  return path == "bgm\\bgm_001.ogg" || path == "bgm\\bgm_002.ogg" || path == kMorningMusic || path == kEveningMusic;
+}
+
+Pcm MakeMusic(int rate, double seconds) { return MakeMusic(rate, seconds, kBrightPiece); }
+
+Pcm MakeMusic(int rate, double seconds, const MusicPiece& piece) {
   Pcm pcm{rate, 2, {}};
   size_t frames = static_cast<size_t>(std::lround(seconds * rate));
-  // Four chords (C, A minor, F, G) and a melody of eighth notes, as frequencies.
-  static const double kChords[4][3] = {
-      {261.63, 329.63, 392.00}, {220.00, 261.63, 329.63}, {174.61, 220.00, 261.63}, {196.00, 246.94, 293.66}};
-  static const double kMelody[16] = {523.25, 587.33, 659.25, 523.25, 659.25, 698.46, 783.99, 659.25,
-                                     698.46, 659.25, 587.33, 523.25, 587.33, 493.88, 523.25, 392.00};
   double bar = seconds / 4;
   double note = bar / 4;
   pcm.samples.reserve(frames * 2);
@@ -84,10 +111,10 @@ Pcm MakeMusic(int rate, double seconds) {
     int n = std::min(15, static_cast<int>(t / note));
     double inNote = t - n * note;
     double pad = 0;
-    for (double f : kChords[chord]) pad += std::sin(2 * kPi * f * t);
-    double lead = std::sin(2 * kPi * kMelody[n] * t) * std::exp(-3.0 * inNote / note);
-    double left = 0.12 * pad + 0.25 * lead;
-    double right = 0.12 * pad + 0.18 * lead;
+    for (double f : piece.chords[chord]) pad += std::sin(2 * kPi * f * t);
+    double lead = std::sin(2 * kPi * piece.melody[n] * t) * std::exp(-3.0 * inNote / note);
+    double left = 0.12 * pad + piece.lead * lead;
+    double right = 0.12 * pad + piece.lead * 0.72 * lead;
     double edge = Edge(i, frames, static_cast<size_t>(rate / 100));
     pcm.samples.push_back(ToSample(left * edge));
     pcm.samples.push_back(ToSample(right * edge));
@@ -231,6 +258,9 @@ void AddSoundSamples(SampleDataWriter& writer) {
   // Music longer than 4 s streams; the pieces join end to start for looping.
   writer.AddPlain("bgm\\bgm_001.ogg", OggBytes(MakeMusic(44100, 8.0), 0.3f));
   writer.AddToDirectoryPak("bgm", "bgm_002.ogg", OggBytes(MakeMusic(44100, 6.0), 0.2f));
+  // The week's morning walks, its evening slows down: the same four bars over 8 and 12 s.
+  writer.AddPlain(kMorningMusic, OggBytes(MakeMusic(44100, 8.0, kMorningPiece), 0.2f));
+  writer.AddPlain(kEveningMusic, OggBytes(MakeMusic(44100, 12.0, kEveningPiece), 0.2f));
   // Voice: 1.5 s at 22050 Hz mono plays from one buffer; one more in its own archive.
   writer.AddPlain("voice\\na5_0000.ogg", OggBytes(MakeVoice(22050, 1.5)));
   writer.AddSingleFilePak("voice\\na5_0002.ogg", OggBytes(MakeVoice(22050, 2.2)));

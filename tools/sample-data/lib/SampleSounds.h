@@ -20,8 +20,16 @@ struct Pcm {
 Pcm MakeTone(int rate, int channels, double seconds, double frequency, double amplitude = 0.5);
 // White noise under a falling envelope; the seed fixes it.
 Pcm MakeNoiseBurst(int rate, int channels, double seconds, uint32_t seed);
-// A chord progression with a melody over it, whose end joins its start for looping.
+// Four chords of three notes and a melody of sixteen, as frequencies in Hz.
+struct MusicPiece {
+  double chords[4][3];
+  double melody[16];
+  double lead;  // the melody's loudness beside the chords'
+};
+// A chord progression with a melody over it, whose end joins its start for looping; without a
+// piece, the bright one in C.
 Pcm MakeMusic(int rate, double seconds);
+Pcm MakeMusic(int rate, double seconds, const MusicPiece& piece);
 // A gliding buzz through vowel-like resonances, with syllable-shaped loudness.
 Pcm MakeVoice(int rate, double seconds);
 // Frame i holds the value i (wrapping at 16 bits) on every channel: reads can be checked exactly.
@@ -31,6 +39,13 @@ Pcm MakeRamp(int rate, int channels, size_t frames);
 std::string WaveBytes(const Pcm& pcm);
 // Ogg Vorbis at a quality of -0.1..1; the stream keeps the exact number of frames.
 std::string OggBytes(const Pcm& pcm, float quality = 0.4f);
+
+// The story's own music, besides bgm_001 (home) and bgm_002 (work and the month's screens): the
+// week's morning, and the evening of the week's and the month's end.
+extern const char kMorningMusic[];
+extern const char kEveningMusic[];
+// Whether the sound family writes this track itself (the music room fills in the others).
+bool IsComposedTrack(const std::string& path);
 
 class SampleDataWriter;
 // The sounds of the set, loose and in archives.

@@ -8,6 +8,7 @@
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScripts.h"
+#include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
 
@@ -20,12 +21,13 @@ enum class Stage {
   kOutdoors,  // a background of the village
   kIndoors,   // the house inside
   kShop,
+  kHome,      // Miona's home, for a letter without a picture of its own
 };
 
 struct StoryEvent {
   int id, category, number;
   // The cells after the file: one-shot, priority, condition, set-flag, continuation, picture,
-  // target (empty for none).
+  // target (empty for none); each further condition after a '|', on a row of its own.
   const char* cells;
   Stage stage;
   std::vector<SpokenLine> lines;
@@ -40,13 +42,19 @@ const std::vector<StoryEvent> kStory = {
     {10, 0, 0, "1,-1,,,jump,,1", Stage::kNone, {}, "序章"},
 
     // The monthly report: opening, after each page, the rank card up or down, and its close.
-    {100, 1, 0, "0,0", Stage::kNone,
+    // The report's page background waits for a transition: its opening line reveals it.
+    {100, 1, 0, "0,0", Stage::kReveal,
      {{"ティエル", "月末ね。今月の稼ぎを一緒に確かめましょう。"}}, "報告の始まり"},
     {101, 1, 1, "0,0", Stage::kNone, {{"ティエル", "仕事の量はこのとおり。位に応じて手当てがつくわ。"}}, "報告の一枚目"},
     {102, 1, 2, "0,0", Stage::kNone, {{"ティエル", "評価の点は積み重なっていくの。"}}, "報告の二枚目"},
     {103, 1, 3, "0,0", Stage::kNone,
      {{"ティエル", "おめでとう、位が上がったわ！"}, {"ロミカ", "これで一週間にできることが増えるね。"}}, "位が上がる"},
-    {104, 1, 4, "0,0", Stage::kNone, {{"ティエル", "来月もこの調子でいきましょう。"}}, "報告の終わり"},
+    {104, 1, 4, "0,1", Stage::kNone, {{"ティエル", "来月もこの調子でいきましょう。"}}, "報告の終わり"},
+    // The first report has no month behind it: it shows only its closing event.
+    {106, 1, 4, "1,0,[109-1]==4", Stage::kReveal,
+     {{"ティエル", "ようこそ。月の初めには、ここで先月の稼ぎを確かめるの。"},
+      {"ティエル", "まだ働いていないから、今日は見るだけね。さあ、仕事を始めましょう。"}},
+     "最初の報告"},
     {105, 1, 5, "0,0", Stage::kNone, {{"ティエル", "位が下がってしまったわ。来月は取り返しましょう。"}}, "位が下がる"},
 
     // The month's happenings (kinds 1 to 8 are numbers 0 to 7) and the friends' help (kinds 2,
@@ -63,26 +71,46 @@ const std::vector<StoryEvent> kStory = {
     {212, 2, 12, "0,0", Stage::kNone, {{"ヨルネ", "泥棒なら捕まえたよ。お金は取り返した。"}}, "泥棒の助け"},
     {213, 2, 13, "0,0", Stage::kNone, {{"ティエル", "お客さんには、丁寧にお帰りいただいたわ。"}}, "貧しい客の助け"},
 
-    // The opening event of every working week: the first week of a month has its own.
-    {400, 4, 0, "0,0,[109-2]==1", Stage::kOutdoors,
-     {{"サフィラ", "新しい月の始まりね。今月も頑張りましょう。"}}, "月の初めの週"},
-    {401, 4, 0, "0,1", Stage::kOutdoors, {{"", "新しい一週間が始まる。"}}, "週の始まり"},
+    // The opening event of every working week, one for each week of the three months; another
+    // month or week finds the plain one.
+    {400, 4, 0, "0,0,[109-1]==4|[109-2]==1", Stage::kOutdoors,
+     {{"サフィラ", "今日から、ここでの仕事が始まるわ。"}, {"サフィラ", "まずは仕事場で、できることから始めましょう。"}},
+     "四月一週"},
+    {401, 4, 0, "0,0,[109-1]==4|[109-2]==2", Stage::kOutdoors,
+     {{"ロミカ", "二週目だね。仕事には慣れてきた？"}}, "四月二週"},
+    {402, 4, 0, "0,0,[109-1]==4|[109-2]==3", Stage::kOutdoors,
+     {{"ティエル", "四月もあと少し。月末には、ミオナの待つ家に帰るのよね。"}}, "四月三週"},
+    {403, 4, 0, "0,0,[109-1]==5|[109-2]==1", Stage::kOutdoors,
+     {{"サフィラ", "五月になったわ。新しい月も、一緒に頑張りましょう。"}}, "五月一週"},
+    {404, 4, 0, "0,0,[109-1]==5|[109-2]==2", Stage::kOutdoors,
+     {{"ヨルネ", "今日は広場で村の集会があるよ。顔を出してみない？"}}, "五月二週"},
+    {405, 4, 0, "0,0,[109-1]==5|[109-2]==3", Stage::kOutdoors,
+     {{"ロミカ", "風が暖かくなってきたね。畑の麦も伸びてきたよ。"}}, "五月三週"},
+    {406, 4, 0, "0,0,[109-1]==6|[109-2]==1", Stage::kOutdoors,
+     {{"サフィラ", "六月ね。ここに来て、もう三か月目よ。"}}, "六月一週"},
+    {407, 4, 0, "0,0,[109-1]==6|[109-2]==2", Stage::kOutdoors,
+     {{"ティエル", "雨の季節ね。足元に気をつけて。"}}, "六月二週"},
+    {408, 4, 0, "0,0,[109-1]==6|[109-2]==3", Stage::kOutdoors,
+     {{"ヨルネ", "もうすぐ夏だね。この季節の終わりに、何かが待っている気がする。"}}, "六月三週"},
+    {409, 4, 0, "0,1", Stage::kOutdoors, {{"", "新しい一週間が始まる。"}}, "週の始まり"},
 
     // The letters: their rows exist; the letter screen shows the picture and plays the voices.
+    // A letter without a picture in the letter table is read in Miona's home.
     {2300, 23, 1, "", Stage::kNone,
      {{"ミオナ", "お元気ですか。こちらは毎日、畑の世話をしています。"}, {"ミオナ", "また手紙を書きます。"}}, ""},
     {2301, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は外を駆け回って、たくさん働きました！"}}, ""},
     {2302, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は家の中で、縫い物を仕上げました。"}}, ""},
-    {2303, 23, 1, "", Stage::kNone, {{"ミオナ", "リオが畑仕事を手伝ってくれました。"}}, ""},
-    {2304, 23, 1, "", Stage::kNone, {{"ミオナ", "ミナと一緒にお菓子を焼いて売りました。"}}, ""},
-    {2305, 23, 1, "", Stage::kNone, {{"ミオナ", "カイが川で魚をたくさん捕ってくれました。"}}, ""},
-    {2306, 23, 1, "", Stage::kNone, {{"ミオナ", "みんなで力を合わせて、納屋を建て直しました。"}}, ""},
-    {2307, 23, 1, "", Stage::kNone, {{"ミオナ", "一人でも、なんとかやり遂げました。"}}, ""},
+    {2303, 23, 1, "", Stage::kHome, {{"ミオナ", "リオが畑仕事を手伝ってくれました。"}}, ""},
+    {2304, 23, 1, "", Stage::kHome, {{"ミオナ", "ミナと一緒にお菓子を焼いて売りました。"}}, ""},
+    {2305, 23, 1, "", Stage::kHome, {{"ミオナ", "カイが川で魚をたくさん捕ってくれました。"}}, ""},
+    {2306, 23, 1, "", Stage::kHome, {{"ミオナ", "みんなで力を合わせて、納屋を建て直しました。"}}, ""},
+    {2307, 23, 1, "", Stage::kHome, {{"ミオナ", "一人でも、なんとかやり遂げました。"}}, ""},
     {2308, 23, 1, "", Stage::kNone, {{"ミオナ", "今月は、いつもどおりの毎日でした。"}}, ""},
-    {2309, 23, 1, "", Stage::kNone, {{"ミオナ", "一人で過ごす、静かなひと月でした。"}}, ""},
+    {2309, 23, 1, "", Stage::kHome, {{"ミオナ", "一人で過ごす、静かなひと月でした。"}}, ""},
     {2310, 23, 1, "", Stage::kNone, {{"ミオナ", "今月はうまくいきませんでした。ごめんなさい。"}}, ""},
-    {2311, 23, 1, "", Stage::kNone, {{"ミオナ", "張り切りすぎて、転んでしまいました。"}}, ""},
-    {2312, 23, 1, "", Stage::kNone, {{"ミオナ", "少し疲れてしまいました。でも大丈夫です。"}}, ""},
+    {2311, 23, 1, "", Stage::kHome, {{"ミオナ", "張り切りすぎて、転んでしまいました。"}}, ""},
+    {2312, 23, 1, "", Stage::kHome, {{"ミオナ", "少し疲れてしまいました。でも大丈夫です。"}}, ""},
+    {2313, 23, 1, "", Stage::kHome, {{"ミオナ", "畑の芽が霜にやられてしまいました。次はきっと、うまくやります。"}}, ""},
 
     // The visit home: housework (26, 0..2), outings (28, 0..17), play in the room (41, 0..5),
     // rest (46, 0..1) and nursing (48, 0). Rows marked "" exist already.
@@ -125,9 +153,10 @@ std::string Folder(int category) {
   return folder;
 }
 
-// The letters share one pair, and so do the weeks' openings: each is told apart by its file,
-// numbered by its id.
+// The letters share one pair, and so do the weeks' openings and the report's two closings: each
+// is told apart by its file, numbered by its id.
 int FileNumber(const StoryEvent& event) {
+  if (event.category == 1) return event.id - 100;
   if (event.category == 23) return event.id - 2300;
   if (event.category == 4) return event.id - 400;
   return event.number;
@@ -166,7 +195,13 @@ ScriptBuilder StoryEventScript(const StoryEvent& event) {
       s.Add(11, {}, {"bg\\bg00m1k.bmp"});
       s.Add(9, {1, 500, 0}, {""});
       break;
+    case Stage::kHome:
+      s.Add(11, {}, {"bg\\bg02.bmp"});
+      s.Add(9, {1, 500, 0}, {""});
+      break;
   }
+  // A week opens after the letter or the food sending, both in the evening's music.
+  if (event.category == 4) s.Add(30, {0, 80, 0, 1000}, {kMorningMusic});
   s.Add(3);  // the message window
   for (const SpokenLine& line : event.lines) s.Add(5, {1000, 0}, {line.speaker, line.text, ""});
   if (ReportsResult(event)) s.Add(70);
@@ -184,7 +219,7 @@ struct Thumbnail {
 };
 const Thumbnail kThumbnails[] = {
     {"bg\\sample_bg01.bmp", 200, 150, 0x486080, false}, {"bg\\sample_bg02.bmp", 200, 150, 0x806048, false},
-    {"bg\\bg06m.bmp", 200, 150, 0x182028, false},       {"bg\\bg06mk.bmp", 200, 150, 0x4A5A38, false},
+    {"bg\\bg06m.bmp", 200, 150, 0x4A3E32, false},       {"bg\\bg06mk.bmp", 200, 150, 0x4A5A38, false},
     {"bg\\bg00m.bmp", 200, 150, 0x281818, false},       {"bg\\bg00m1k.bmp", 200, 150, 0x5A4830, false},
     {"sc\\me010.bmp", 80, 120, 0x604858, false},        {"sc\\na010.bmp", 75, 125, 0x806048, false},
     {"obj\\sample_chara.bmp", 75, 125, 0xA09CA0, true}, {"obj\\sample_chara2.bmp", 60, 100, 0xA09CA0, true},
@@ -212,8 +247,15 @@ std::vector<std::string> StoryEventRows() {
     char head[160];
     std::snprintf(head, sizeof head, "%s,%d,%d,%d,0,%s,sc_%03d_%03d,", event.label, event.id, event.category,
                   event.number, Folder(event.category).c_str(), event.category, FileNumber(event));
-    std::string row = head + std::string(event.cells);
-    rows.push_back(row);
+    const std::string cells = event.cells;
+    size_t bar = cells.find('|');
+    rows.push_back(head + cells.substr(0, bar));
+    while (bar != std::string::npos) {
+      const size_t next = cells.find('|', bar + 1);
+      const size_t length = next == std::string::npos ? std::string::npos : next - bar - 1;
+      rows.push_back(",,,,,,,,," + cells.substr(bar + 1, length));
+      bar = next;
+    }
   }
   return rows;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
@@ -29,15 +31,20 @@ std::string WeekFlowSheet(const std::string& path, int columns, int rows, int ce
 }
 
 void AddChoiceMenu(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\b001_000.bmp", MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight, WithLabel(
-                                                     [](int x, int y) {
-                                                       if (x < 4 || y < 4 || x >= kChoiceFrameWidth - 4 ||
-                                                           y >= kChoiceFrameHeight - 4)
-                                                         return 0xC8B070u;
-                                                       return 0x2C2438u + static_cast<uint32_t>(y / 16);
-                                                     },
-                                                     kChoiceFrameWidth, "obj\\b001_000.bmp",
-                                                     kChoiceFrameWidth / 2, 9, 1, 0xC8B070)));
+  // The frame asks, above where up to three buttons sit; the event's own line or balloon says
+  // what about.
+  const auto frame = [](int x, int y) {
+    if (x < 4 || y < 4 || x >= kChoiceFrameWidth - 4 || y >= kChoiceFrameHeight - 4) return 0xC8B070u;
+    return 0x2C2438u + static_cast<uint32_t>(y / 16);
+  };
+  const auto named = WithLabel(frame, kChoiceFrameWidth, "obj\\b001_000.bmp", kChoiceFrameWidth / 2, 9, 1, 0xC8B070);
+  writer.AddPlain("obj\\b001_000.bmp",
+                  MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight,
+                            WithText(named, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
+                                     "choose")));
+  // The village meeting's answers.
+  const std::vector<std::string> answers = {"みんなで踊る", "静かに歌う", "あなたに任せる"};
+  writer.AddPlain(kMeetingChoiceSheet, CaptionedButtonSheet(answers, kChoiceCellWidth, kChoiceCellHeight));
   static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
   for (int choices = 1; choices <= 5; ++choices) {
     const std::string path = ChoiceSheetPath(choices);
@@ -97,6 +104,8 @@ void AddDateCard(SampleDataWriter& writer) {
 }
 
 }  // namespace
+
+const char kMeetingChoiceSheet[] = "obj\\selection\\sel_005_010.bmp";
 
 std::string ChoiceSheetPath(int choices) { return "obj\\selection\\sel_00" + std::to_string(choices) + ".bmp"; }
 

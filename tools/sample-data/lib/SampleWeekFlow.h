@@ -17,8 +17,10 @@ constexpr int kChoiceCellWidth = 272;
 constexpr int kChoiceCellHeight = 40;
 constexpr int kChoiceFrameWidth = 352;
 constexpr int kChoiceFrameHeight = 232;
-// obj\selection\sel_00N.bmp holds N choices (1..5), as the sample events name them.
+// obj\selection\sel_00N.bmp holds N choices (1..5), each named only by its place.
 std::string ChoiceSheetPath(int choices);
+// The village meeting's question: its three answers by name.
+extern const char kMeetingChoiceSheet[];
 
 constexpr int kPanelFrameWidth = 232;
 constexpr int kPanelFrameHeight = 76;

@@ -6,6 +6,7 @@
 
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleScripts.h"
+#include "tools/sample-data/lib/SampleSounds.h"
 
 namespace sampledata {
 
@@ -33,6 +34,7 @@ const char* const kFlowRows[] = {
 // The categories whose events the flow and its runners start (the answers and the detour of
 // the weekly events included).
 const std::set<int> kFlowCategories = {0, 3, 5, 22, 24, 25, 49, 50, 51, 52, 53, 60, 90, 91};
+constexpr int kAnswerCategory = 90;
 
 // What the flow's own events say; any other event of the flow's categories tells of an ordinary day.
 const std::map<std::string, std::vector<SpokenLine>> kLines = {
@@ -48,9 +50,9 @@ const std::map<std::string, std::vector<SpokenLine>> kLines = {
     {"scr\\category_051\\sc_051_001.txt", {{"", "そして物語は、次の季節へ。"}}},
     {"scr\\category_052\\sc_052_000.txt", {{"", "食べ物が尽き、村での暮らしは続けられなくなった。"}}},
     // The weekly events' question, its answers and the detour.
-    {"scr\\category_090\\sc_090_000.txt", {{"サフィラ", "そうね、元気が一番だわ。"}}},
-    {"scr\\category_090\\sc_090_001.txt", {{"サフィラ", "静かに過ごすのも、いいものね。"}}},
-    {"scr\\category_090\\sc_090_002.txt", {{"サフィラ", "あなたらしい答えね。"}}},
+    {"scr\\category_090\\sc_090_000.txt", {{"サフィラ", "踊りね。そうね、元気が一番だわ。"}}},
+    {"scr\\category_090\\sc_090_001.txt", {{"サフィラ", "歌ね。静かに過ごすのも、いいものね。"}}},
+    {"scr\\category_090\\sc_090_002.txt", {{"サフィラ", "私に任せるの？ ふふ、あなたらしい答えね。"}}},
     {"scr\\category_005\\sc_005_020.txt", {{"", "帰り道、少し遠回りをしてみた。"}}},
     {"scr\\category_091\\sc_091_000.txt", {{"", "丘の上の見晴らしのいい場所に出た。"}}},
     // The days with a friend, and the day alone.
@@ -86,13 +88,38 @@ const std::map<std::string, std::vector<SpokenLine>> kLines = {
     {"scr\\category_050\\sc_050_005.txt", {{"", "一年が暮れていく。"}}},
 };
 
+int CategoryOf(const std::string& path) {
+  // "scr\category_NNN\..."
+  const std::string prefix = "scr\\category_";
+  if (path.compare(0, prefix.size(), prefix) != 0 || path.size() < prefix.size() + 3) return -1;
+  return std::stoi(path.substr(prefix.size(), 3));
+}
+
 // The ending shows a picture of the gallery (its fourth cell), which the play unlocks there.
 const std::map<std::string, const char*> kGalleryBackgrounds = {
     {"scr\\category_051\\sc_051_000.txt", "ev\\ev04.bmp"},
 };
 
+// The events that play after a silence (the food sending, the hub or the home left) start the
+// music the events after them keep: the food's cart and the week's end the evening's, the
+// month's end after home the evening's too, its farewell and the ending the home's.
+const std::map<int, const char*> kMusicByCategory = {
+    {3, kEveningMusic}, {22, kEveningMusic}, {49, kEveningMusic}, {53, "bgm\\bgm_001.ogg"}};
+const std::map<std::string, const char*> kMusicByScript = {
+    {"scr\\category_051\\sc_051_000.txt", "bgm\\bgm_001.ogg"},
+};
+
+const char* MusicOf(const std::string& path) {
+  if (const auto own = kMusicByScript.find(path); own != kMusicByScript.end()) return own->second;
+  const auto category = kMusicByCategory.find(CategoryOf(path));
+  return category != kMusicByCategory.end() ? category->second : nullptr;
+}
+
 ScriptBuilder WeeklyEventScript(const std::string& path, const std::vector<SpokenLine>& lines) {
   ScriptBuilder s;
+  // An answer takes the question's balloon away.
+  if (CategoryOf(path) == kAnswerCategory) s.Add(8);
+  if (const char* music = MusicOf(path)) s.Add(30, {0, 80, 0, 1000}, {music});
   const bool even = path.back() % 2 == 0;
   const auto gallery = kGalleryBackgrounds.find(path);
   const char* background = gallery != kGalleryBackgrounds.end() ? gallery->second
@@ -106,13 +133,6 @@ ScriptBuilder WeeklyEventScript(const std::string& path, const std::vector<Spoke
   if (path == kShopOpeningScript) s.Add(70);
   s.Add(4);
   return s;
-}
-
-int CategoryOf(const std::string& path) {
-  // "scr\category_NNN\..."
-  const std::string prefix = "scr\\category_";
-  if (path.compare(0, prefix.size(), prefix) != 0 || path.size() < prefix.size() + 3) return -1;
-  return std::stoi(path.substr(prefix.size(), 3));
 }
 
 }  // namespace

@@ -676,3 +676,171 @@ TEST_F(SampleGame, EveryActionEventShowsWhatItDidToTheNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's commands in the order they run: the sample scripts run top to bottom.
+std::vector<const CAdvCommand*> Commands(CAdvCommandControl& script) {
+  std::vector<const CAdvCommand*> commands;
+  for (int i = 0; i < script.GetCount(); ++i)
+    if (script.GetCommandAt(i)->id != CAdvCommand::kStartId) commands.push_back(script.GetCommandAt(i));
+  return commands;
+}
+
+// Whether a command of one of the types runs before the script's first spoken line.
+bool BeforeTheFirstLine(CAdvCommandControl& script, const std::set<int>& types) {
+  for (const CAdvCommand* c : Commands(script)) {
+    if (c->type == 5 || c->type == 6) return false;
+    if (types.count(c->type) != 0) return true;
+  }
+  return false;
+}
+
+TEST_F(SampleStory, TheFirstMonthAndEveryWeekOfThePlayOpenWithTheirOwnLines) {
+  // The first report has no month behind it, so it cannot close as the later ones do.
+  const EventRecord* firstReport = Find(1, 4, 1, 1, 4);
+  const EventRecord* laterReport = Find(1, 5, 1, 1, 4);
+  ASSERT_TRUE(firstReport != nullptr && laterReport != nullptr);
+  EXPECT_NE(firstReport->scriptPath, laterReport->scriptPath);
+  // Nine working weeks, none opening with a line another has said.
+  std::map<std::string, std::string> weekOfLine;
+  for (int month = 4; month <= 6; ++month) {
+    for (int week = 1; week <= 3; ++week) {
+      const std::string when = std::to_string(month) + "/" + std::to_string(week);
+      const EventRecord* opening = Find(1, month, week, 4, 0);
+      ASSERT_NE(opening, nullptr) << when;
+      CAdvCommandControl script;
+      ASSERT_TRUE(script.LoadScript(opening->scriptPath.c_str())) << opening->scriptPath;
+      const std::vector<std::string> lines = SpokenLines(script);
+      EXPECT_FALSE(lines.empty()) << when;
+      for (const std::string& line : lines) {
+        const auto [at, added] = weekOfLine.emplace(line, when);
+        EXPECT_TRUE(added) << "weeks " << at->second << " and " << when << " both open with " << line;
+      }
+    }
+  }
+}
+
+// The seconds an Ogg Vorbis file plays: its last page's sample position over the rate its
+// identification header gives.
+double OggSeconds(const std::string& bytes) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  if (bytes.size() < 64 || bytes.compare(0, 4, "OggS") != 0) return 0;
+  const size_t packet = 27 + static_cast<uint8_t>(bytes[26]);
+  if (bytes.compare(packet, 7, "\x01vorbis") != 0) return 0;
+  const uint32_t rate = u32(packet + 12);
+  const size_t last = bytes.rfind("OggS");
+  if (rate == 0 || last == std::string::npos || last + 14 > bytes.size()) return 0;
+  const uint64_t granule = u32(last + 6) | static_cast<uint64_t>(u32(last + 10)) << 32;
+  return static_cast<double>(granule) / rate;
+}
+
+TEST_F(SampleGame, EventsAfterASilenceStartMusicAndTheEventsAfterThemKeepIt) {
+  // Where the flow comes from silence (the food sent, the hub or the home left), a week's opening
+  // after the week's end, and the ending.
+  const std::set<int> startingCategories = {3, 4, 22, 49, 53};
+  const std::set<std::string> startingScripts = {"scr\\category_051\\sc_051_000.txt"};
+  // What follows them in the flow, the letters after the week's end included, and what plays
+  // over the month's screens, whose music the report starts.
+  const std::set<int> keepingCategories = {1, 2, 5, 23, 24, 25, 50, 51, 52, 60, 90, 91};
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  int starting = 0;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const EventRecord& r = *table.GetRecord(i);
+    const bool starts = startingCategories.count(r.category) != 0 || startingScripts.count(r.scriptPath) != 0;
+    if (!starts && keepingCategories.count(r.category) == 0) continue;
+    SCOPED_TRACE(std::to_string(r.id) + " " + r.scriptPath);
+    CAdvCommandControl script;
+    ASSERT_TRUE(script.LoadScript(r.scriptPath.c_str()));
+    std::vector<std::string> music;
+    bool stops = false;
+    for (const CAdvCommand* c : Commands(script)) {
+      if (c->type == 30) music.push_back(c->sargs[0]);
+      stops = stops || c->type == 31 || c->type == 32 || c->type == 40;
+    }
+    if (!starts) {
+      EXPECT_TRUE(music.empty() && !stops) << "changes the music it should keep";
+      continue;
+    }
+    ++starting;
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_GE(OggSeconds(Read(music[0])), 4.0) << music[0] << " is too short to loop as music";
+    EXPECT_FALSE(stops);
+  }
+  EXPECT_GE(starting, 6);
+}
+
+TEST_F(SampleGame, TheReportOpensOverItsBackgroundAndALetterWithoutAPictureOverMionasHome) {
+  LogCapture log;
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  CLetterTable letters;
+  ASSERT_TRUE(letters.Load("cfg\\letter.csv"));
+  int checked = 0;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const EventRecord& r = *table.GetRecord(i);
+    const LetterRecord* letter = letters.Find(r.scriptPath);
+    const bool plainLetter = r.category == 23 && (letter == nullptr || letter->picture.empty());
+    // The report's opening and its first closing, which play before any transition brings up the
+    // page's background the report prepared.
+    const bool reportOpening = r.category == 1 && (r.number == 0 || r.conditions.size() > 0);
+    if (!plainLetter && !reportOpening) continue;
+    SCOPED_TRACE(std::to_string(r.id) + " " + r.scriptPath);
+    CAdvCommandControl script;
+    ASSERT_TRUE(script.LoadScript(r.scriptPath.c_str()));
+    if (plainLetter) {
+      EXPECT_TRUE(BeforeTheFirstLine(script, {10, 11})) << "no background before the first line";
+    }
+    EXPECT_TRUE(BeforeTheFirstLine(script, {9})) << "no transition shows the stage before the first line";
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
+TEST_F(SampleGame, AQuestionStaysOnScreenWhileTheChoiceMenuOffersItsAnswers) {
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  int questions = 0;
+  for (size_t i = 0; i < table.GetCount(); ++i) {
+    const EventRecord& r = *table.GetRecord(i);
+    if (r.continuation != kContinueSelect) continue;
+    SCOPED_TRACE(std::to_string(r.id) + " " + r.scriptPath);
+    ++questions;
+    CAdvCommandControl script;
+    ASSERT_TRUE(script.LoadScript(r.scriptPath.c_str()));
+    // The last line is a balloon that stays once answered, and nothing takes it away.
+    const CAdvCommand* last = nullptr;
+    bool hiddenAfter = false;
+    for (const CAdvCommand* c : Commands(script)) {
+      if (c->type == 5 || c->type == 6) {
+        last = c;
+        hiddenAfter = false;
+      }
+      hiddenAfter = hiddenAfter || c->type == 7 || c->type == 8 || c->type == 22;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->type, 6) << "the message window's line goes when it is answered";
+    EXPECT_EQ(last->args[12], 0) << "a kept balloon goes when it is answered";
+    EXPECT_FALSE(hiddenAfter);
+    // Each answer takes the balloon away before it speaks; the menu's sheet names them.
+    for (const EventChoice& choice : r.choices) {
+      const EventRecord* answer = table.FindById(choice.target);
+      ASSERT_NE(answer, nullptr);
+      CAdvCommandControl answerScript;
+      ASSERT_TRUE(answerScript.LoadScript(answer->scriptPath.c_str()));
+      EXPECT_TRUE(BeforeTheFirstLine(answerScript, {8})) << answer->id;
+      for (int n = 1; n <= 5; ++n) {
+        const std::string byPlace = "obj\\selection\\sel_00" + std::to_string(n) + ".bmp";
+        EXPECT_NE(choice.picture, byPlace) << "names its answers by place only";
+      }
+    }
+  }
+  EXPECT_GT(questions, 0);
+}
+
+}  // namespace
