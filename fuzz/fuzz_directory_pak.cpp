@@ -20,13 +20,15 @@ void ReadAll(const std::string& name) {
 }
 }  // namespace
 
+// The archive stands one folder below the top, wherever the fuzzer runs: a walk-up that finds
+// nothing tries the folder above it and the top, and costs the same in every working folder.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::ServeAsFile("d.pak", data, size);
+  fuzz::ServeAsFile("Z:\\f\\d.pak", data, size);
   std::vector<PakRecord> records;
-  ReadPakDirectory("d.pak", &records);
+  ReadPakDirectory("Z:\\f\\d.pak", &records);
   // Every listed entry, as the game would ask for it (the walk-up finds d.pak first).
-  for (size_t i = 0; i < records.size() && i < 8; ++i) ReadAll("d\\" + records[i].name);
-  ReadAll("d\\a.txt");
-  ReadAll("d/A.TXT");
+  for (size_t i = 0; i < records.size() && i < 8; ++i) ReadAll("Z:\\f\\d\\" + records[i].name);
+  ReadAll("Z:\\f\\d\\a.txt");
+  ReadAll("Z:/f/d/A.TXT");
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/data/RecordStream.h"
 #include "game/shell/data/SaveData.h"
 
 namespace {
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The packed file, else the input as the file's content: one load of the record per run.
   if (!save.Load("save\\save01.sav")) save.LoadPayload(data, size);
   // What loaded must store again, and every value it holds reach the keyed and numbered reads.
-  static CSerialStream stored(true);
+  static CRecordStream stored(true);  // as the game stores a save
   stored.GetBuffer().clear();
   save.Serialize(stored);
   CParamBlock& params = save.GetPlayData()->params;

@@ -51,8 +51,12 @@ void CSerialStream::SetDirection(bool storing) {
 
 void CSerialStream::Transfer(void* bytes, uint32_t count) {
   if (m_Storing) {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    m_Bytes.insert(m_Bytes.end(), p, p + count);
+    // Grown and copied into rather than inserted into: a save stores thousands of small fields,
+    // and the general insert costs several times as much per field.
+    if (count == 0) return;
+    const size_t size = m_Bytes.size();
+    m_Bytes.resize(size + count);
+    std::memcpy(m_Bytes.data() + size, bytes, count);
     return;
   }
   if (m_Position > m_Bytes.size() || m_Bytes.size() - m_Position < count) {

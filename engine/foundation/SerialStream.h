@@ -79,6 +79,10 @@ class CSerialStream {
   // left is refused with a log line and read as 0.
   CSerialStream& SerializeCount(int& count, uint32_t elementBytes);
 
+ protected:
+  // Moves the read position past bytes a derived stream has taken itself.
+  void _Advance(uint32_t count) { m_Position += count; }
+
  private:
   // Moves the value through a Disk-wide little-endian field.
   template <class Disk, class T>

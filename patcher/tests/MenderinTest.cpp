@@ -24,6 +24,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/RegistryTestEnv.h"
 #include "platform/window/MessageBox.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -254,6 +255,29 @@ TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
     EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), installed ? "new program" : "old program");
   }
   EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());  // all of it happened in the child
+}
+
+// The installer ignores its command line: no word on it, a plea for help or a stray path
+// included, changes which files it replaces or what it tells.
+TEST_F(MenderinTest, ItsArgumentsChangeNothing) {
+  std::string log = m_Dir.File("boxes.log");
+  setenv("VELMORA_MESSAGEBOX_LOG", log.c_str(), 1);
+  RegisterInstall(HKEY_CURRENT_USER);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"}, {"-h"}, {"--bogus"}, {"install"}, {"data/cfg.pak", "install/Velmora.exe"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.front());
+    WriteFileBytes("install/Velmora.exe", "old program");
+    WriteFileBytes("install/cfg.pak", "old archive");
+    std::remove(log.c_str());
+    testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "");
+    ExpectNotices(platform::ReadMessageBoxLog(log), {kStart, kDone});
+    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+    EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
+    EXPECT_EQ(ReadFileBytes("data/cfg.pak"), "new archive");
+  }
 }
 
 TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {

@@ -174,6 +174,7 @@ std::string WindowsCurrentFolder() {
 // go, separators become '\' and runs of them one.
 std::string FullWindowsPath(const std::string& input) {
   std::string path;
+  path.reserve(input.size());
   for (size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
     if (IsShiftJisLeadByte(c) && i + 1 < input.size()) {
@@ -210,7 +211,9 @@ std::string FullWindowsPath(const std::string& input) {
   // Trail bytes equal to '\' are parts of names: only the splitter tells a trailing separator.
   bool trailing = EndsWithPathSeparator(path, PathSyntax::kWindows);
   std::vector<std::string_view> parts = FoldPathComponents(rest, PathSyntax::kWindows);
-  std::string result = prefix;
+  std::string result;
+  result.reserve(prefix.size() + rest.size() + 1);
+  result = prefix;
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k > 0) result += '\\';
     result += parts[k];
@@ -261,21 +264,36 @@ MemoryFiles& Memory() {
 }
 
 std::string AbsoluteHostPath(const std::string& host) {
-  std::string joined = host;
+  std::string joined;
   if (host.empty() || host[0] != '/') {
     char buffer[4096];  // on the stack: every open of a memory file comes here
     if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
     joined = std::string(buffer) + "/" + host;
   }
+  const std::string_view whole = joined.empty() ? std::string_view(host) : std::string_view(joined);
   std::string normal;
-  for (std::string_view part : FoldPathComponents(joined, PathSyntax::kHost)) (normal += '/') += part;
+  normal.reserve(whole.size() + 1);
+  for (std::string_view part : FoldPathComponents(whole, PathSyntax::kHost)) (normal += '/') += part;
   return normal.empty() ? "/" : normal;
+}
+
+// Whether a host path is already as AbsoluteHostPath makes it: from the top, with no empty,
+// "." or ".." component. The paths the file layer hands over mostly are.
+bool IsNormalAbsolute(std::string_view host) {
+  if (host.size() < 2 || host[0] != '/' || host.back() == '/') return false;
+  for (size_t slash = 0; slash != std::string_view::npos; slash = host.find('/', slash + 1)) {
+    const std::string_view rest = host.substr(slash + 1);
+    if (rest.empty() || rest[0] == '/') return false;
+    const size_t dots = rest.substr(0, 2) == ".." ? 2 : rest[0] == '.' ? 1 : 0;
+    if (dots > 0 && (rest.size() == dots || rest[dots] == '/')) return false;
+  }
+  return true;
 }
 
 // The bytes of the memory file at the host path, or null.
 std::shared_ptr<const std::string> MemoryFileBytes(const std::string& host) {
   if (!g_memoryServed.load()) return nullptr;
-  std::string key = FoldAsciiCase(AbsoluteHostPath(host));
+  std::string key = FoldAsciiCase(IsNormalAbsolute(host) ? host : AbsoluteHostPath(host));
   MemoryFiles& memory = Memory();
   std::lock_guard<std::mutex> guard(memory.lock);
   auto it = memory.files.find(key);

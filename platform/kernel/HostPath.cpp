@@ -216,8 +216,9 @@ std::string WindowsToHostPath(std::string_view windowsPath) {
   }
   // Each name is converted on its own: 0x5C can be a Shift-JIS trail byte, never a separator.
   std::string path;
+  path.reserve(windowsPath.size() + 1);
+  std::string name;  // one buffer for every name: each file opened comes through here
   for (const PathComponent& part : SplitPathComponents(rest, PathSyntax::kWindows)) {
-    std::string name;
     if (!Cp932ToUtf8(part.name, &name)) return std::string();  // no host path for it: every use fails
     path += name;
     if (part.separated) path += '/';

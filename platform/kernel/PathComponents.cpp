@@ -4,28 +4,45 @@
 
 namespace platform {
 
-std::vector<PathComponent> SplitPathComponents(std::string_view path, PathSyntax syntax) {
-  std::vector<PathComponent> parts;
-  bool windows = syntax == PathSyntax::kWindows;
-  size_t start = 0;
+namespace {
+
+// Calls found(at) for every separator, as SplitPathComponents splits at them.
+template <class F>
+void ForEachSeparator(std::string_view path, PathSyntax syntax, F found) {
+  const bool windows = syntax == PathSyntax::kWindows;
   for (size_t i = 0; i < path.size(); ++i) {
-    char c = path[i];
+    const char c = path[i];
     if (windows && IsShiftJisLeadByte(static_cast<unsigned char>(c))) {
       ++i;  // the trail byte, whatever it is
       continue;
     }
-    if (c == '/' || (windows && c == '\\')) {
-      parts.push_back({path.substr(start, i - start), true});
-      start = i + 1;
-    }
+    if (c == '/' || (windows && c == '\\')) found(i);
   }
+}
+
+}  // namespace
+
+std::vector<PathComponent> SplitPathComponents(std::string_view path, PathSyntax syntax) {
+  // Counted first: every file name the program asks for is split a few times over, and one
+  // allocation a split is what keeps that cheap.
+  size_t count = 1;
+  ForEachSeparator(path, syntax, [&count](size_t) { ++count; });
+  std::vector<PathComponent> parts;
+  parts.reserve(count);
+  size_t start = 0;
+  ForEachSeparator(path, syntax, [&](size_t end) {
+    parts.push_back({path.substr(start, end - start), true});
+    start = end + 1;
+  });
   if (start < path.size()) parts.push_back({path.substr(start), false});
   return parts;
 }
 
 std::vector<std::string_view> FoldPathComponents(std::string_view path, PathSyntax syntax) {
+  const std::vector<PathComponent> parts = SplitPathComponents(path, syntax);
   std::vector<std::string_view> folded;
-  for (const PathComponent& part : SplitPathComponents(path, syntax)) {
+  folded.reserve(parts.size());
+  for (const PathComponent& part : parts) {
     if (part.name == "..") {
       if (!folded.empty()) folded.pop_back();
     } else if (!part.name.empty() && part.name != ".") {
@@ -36,8 +53,9 @@ std::vector<std::string_view> FoldPathComponents(std::string_view path, PathSynt
 }
 
 bool EndsWithPathSeparator(std::string_view path, PathSyntax syntax) {
-  std::vector<PathComponent> parts = SplitPathComponents(path, syntax);
-  return !parts.empty() && parts.back().separated;
+  bool separated = false;
+  ForEachSeparator(path, syntax, [&](size_t end) { separated = end + 1 == path.size(); });
+  return separated;
 }
 
 std::string HostFolderOf(std::string_view hostPath) {

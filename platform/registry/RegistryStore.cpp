@@ -184,14 +184,17 @@ bool ParseQuotedData(std::string_view rest, std::string& text) {
 
 // The byte list of a hex value, with its continuation lines. A line ending in '\' (before any
 // comment) goes on in the next line that is neither blank nor a comment; the end of the file
-// ends the list there. A continuation that is no byte list (the next value or key) leaves the
-// value unread and is read as a line of its own, as an import does; one that starts with a
-// comma is refused with the value.
+// ends the list there. A continuation that is no byte list leaves the value unread, as an import
+// does; after a comma it was still taken as the continuation (so a value line there is lost with
+// the value: *swallowed), else it is read as a line of its own. A key line is never taken, and
+// a continuation that starts with a comma is refused with the value.
 bool ParseHexList(std::string_view first, const std::vector<std::string_view>& lines, size_t& next,
-                  std::string& data) {
+                  std::string& data, bool* swallowed) {
   std::string list(BeforeComment(first));
   while (!list.empty() && list.back() == '\\') {
     list.pop_back();
+    const std::string_view head = Trim(list);
+    const bool afterComma = !head.empty() && head.back() == ',';
     std::string_view part;
     while (next < lines.size()) {
       std::string_view line = Trim(lines[next]);
@@ -202,7 +205,13 @@ bool ParseHexList(std::string_view first, const std::vector<std::string_view>& l
       ++next;
     }
     if (next >= lines.size()) break;
-    if (part.find_first_not_of("0123456789abcdefABCDEF, \t\\") != std::string_view::npos) return false;
+    if (part.find_first_not_of("0123456789abcdefABCDEF, \t\\") != std::string_view::npos) {
+      if (afterComma && Trim(lines[next])[0] != '[') {
+        ++next;
+        *swallowed = true;
+      }
+      return false;
+    }
     ++next;
     if (part[0] == ',') return false;
     list += part;
@@ -219,8 +228,10 @@ bool ParseHexList(std::string_view first, const std::vector<std::string_view>& l
   return true;
 }
 
+// why: what was wrong with a line refused.
 bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& lines,
-                    size_t& next, RegistryNode& node) {
+                    size_t& next, RegistryNode& node, const char** why) {
+  *why = "not a value";
   size_t pos = 0;
   std::string name;
   if (line[0] == '@') {
@@ -264,7 +275,11 @@ bool ParseValueLine(std::string_view line, const std::vector<std::string_view>& 
       value.type = REG_BINARY;
     }
     if (rest.empty() || rest[0] != ':') return false;
-    if (!ParseHexList(rest.substr(1), lines, next, value.data)) return false;
+    bool swallowed = false;
+    if (!ParseHexList(rest.substr(1), lines, next, value.data, &swallowed)) {
+      if (swallowed) *why = "a byte list continued into the next line, which is lost with it";
+      return false;
+    }
   } else {
     return false;
   }
@@ -664,7 +679,8 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, size_t*
       SkipLine(lineNumber, "a value outside a key", &skipped);
       continue;
     }
-    if (!ParseValueLine(line, lines, next, *current)) SkipLine(lineNumber, "not a value", &skipped);
+    const char* why = nullptr;
+    if (!ParseValueLine(line, lines, next, *current, &why)) SkipLine(lineNumber, why, &skipped);
   }
   return store;
 }

@@ -39,7 +39,7 @@ std::string ListFileName(const char* family, int n) {
 
 // The content in the order of CConfigData::Serialize.
 std::unique_ptr<CSerialStream> ConfigRecordContent(CConfigData& record) {
-  auto stream = std::make_unique<CSerialStream>(true);
+  auto stream = std::make_unique<CRecordStream>(true);
   stream->GetBuffer().reserve(CConfigData::kStoredSize);
   record.Serialize(*stream);
   return stream;

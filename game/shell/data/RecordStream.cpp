@@ -98,15 +98,26 @@ void CRecordStream::SetLoadBytes(const void* data, size_t size) {
 }
 
 CSerialStream& CRecordStream::Serialize(std::string& value) {
+  if (IsStoring()) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const int32_t length = static_cast<int32_t>(value.size());
+      _Append(&length, sizeof length);
+      if (!value.empty()) _Append(value.data(), value.size());
+      return *this;
+    }
+  }
   // An empty text needs no more than its length read; any other, or a length that is damaged,
   // the plain stream reads and checks.
   if (IsLoading()) {
     const std::vector<uint8_t>& bytes = GetBuffer();
     const size_t position = GetPosition();
-    if (position <= bytes.size() && bytes.size() - position >= 4 && bytes[position] == 0 &&
-        bytes[position + 1] == 0 && bytes[position + 2] == 0 && bytes[position + 3] == 0) {
-      int32_t length = 0;
-      Transfer(&length, 4);
+    if (position > bytes.size() || bytes.size() - position < 4) {  // no length left: empty
+      m_RanShort = true;
+      value.clear();
+      return *this;
+    }
+    if (bytes[position] == 0 && bytes[position + 1] == 0 && bytes[position + 2] == 0 && bytes[position + 3] == 0) {
+      _Advance(4);
       value.clear();
       return *this;
     }

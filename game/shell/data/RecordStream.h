@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/foundation/SerialStream.h"
 #include "platform/kernel/Types.h"
@@ -65,9 +67,9 @@ class CRecordStream final : public CSerialStream {
  public:
   explicit CRecordStream(bool storing) : CSerialStream(storing) {}
 
-  // A save holds thousands of small fields, most of them texts left empty: these load the
-  // widths the records use straight from the bytes (this machine's order is the file's) and
-  // leave every other case to the plain stream.
+  // A save holds thousands of small fields, most of them texts left empty: these move the
+  // widths the records use straight between the value and the bytes (this machine's order is
+  // the file's), in both directions, and leave every other case to the plain stream.
   using CSerialStream::Serialize;
   CSerialStream& Serialize(std::string& value) override;
   CSerialStream& Serialize(int& value) override { return _Fixed(value); }
@@ -91,11 +93,29 @@ class CRecordStream final : public CSerialStream {
     static_assert(sizeof(T) == 1 || sizeof(T) == 4);
     if constexpr (std::endian::native == std::endian::little) {
       if (IsLoading()) {
-        Transfer(&value, sizeof value);  // past the end it reads 0, as the plain stream's does
+        const std::vector<uint8_t>& bytes = GetBuffer();
+        const size_t position = GetPosition();
+        if (position <= bytes.size() && bytes.size() - position >= sizeof value) {
+          std::memcpy(&value, bytes.data() + position, sizeof value);
+          _Advance(sizeof value);
+        } else {
+          // Past the end it reads 0 and is noted, as Transfer does: a damaged or cut file
+          // runs here for most of its fields.
+          m_RanShort = true;
+          value = T{};
+        }
         return *this;
       }
+      _Append(&value, sizeof value);
+      return *this;
     }
     return CSerialStream::Serialize(value);
+  }
+  void _Append(const void* data, size_t count) {
+    std::vector<uint8_t>& bytes = GetBuffer();
+    const size_t size = bytes.size();
+    bytes.resize(size + count);
+    std::memcpy(bytes.data() + size, data, count);
   }
 
   bool m_RanShort = false;

@@ -308,7 +308,7 @@ bool CSaveData::_LoadFrom(CRecordStream& stream, const char* what) {
 }
 
 bool CSaveData::Save(const char* path) {
-  CSerialStream stream(true);
+  CRecordStream stream(true);
   Serialize(stream);
   if (!KeepUnreadableFileAside(path, "CSaveData::Save()")) return false;
   return stream.SaveToFile(path);
@@ -333,7 +333,7 @@ bool CSaveData::SaveWithTime(const char* path) {
 }
 
 uint32_t CSaveData::GetPairStamp() {
-  CSerialStream stream(true);
+  CRecordStream stream(true);
   stream.Serialize(*m_PlayData).Serialize(*m_ScriptState);
   stream.Serialize(m_Year).Serialize(m_Month).Serialize(m_Day).Serialize(m_Hour).Serialize(m_Minute).Serialize(m_Second);
   stream.Serialize(m_ClearTag).Serialize(m_ClearData);

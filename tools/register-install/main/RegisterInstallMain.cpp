@@ -1,13 +1,38 @@
 // Run by the install step: velmora-register-install <installed program>.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/registry/RegistryStore.h"
 #include "tools/register-install/InstallRegistration.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: velmora-register-install <installed program>\n"
+    "Records the program and its folder as the installed game (App Paths\\Velmora.exe) in the\n"
+    "current user's registry file, where menderin finds it. A program whose name starts with '-'\n"
+    "is given as ./-NAME.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Options are looked at before the registry file is touched: a mistyped one must not be
+  // recorded as the installed program.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') {
+      std::fprintf(stderr, "velmora-register-install: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: velmora-register-install <installed program>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::error_code error;

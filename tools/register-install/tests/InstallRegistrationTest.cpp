@@ -11,6 +11,7 @@
 #include "platform/kernel/HostPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/RegistryTestEnv.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -85,6 +86,42 @@ TEST_F(InstallRegistrationTest, TheInstallStepRecordsTheInstalledGame) {
   ASSERT_EQ(staged, 0);
   EXPECT_TRUE(std::filesystem::exists(m_Dir.File("stage/opt/velmora/bin/velmora")));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, "Path"), "<no key>");
+}
+
+// Asking for help, or mistyping an option, must never record the word as the installed program.
+TEST_F(InstallRegistrationTest, HelpAndUnknownOptionsRecordNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* refusal;  // null: the usage on stdout; else on stderr after this line
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, nullptr},
+      {{"-h"}, 0, nullptr},
+      {{"/opt/velmora/bin/velmora", "-h"}, 0, nullptr},
+      {{"--prefix"}, 2, "velmora-register-install: unknown option --prefix\n"},
+      {{"-v", "/opt/velmora/bin/velmora"}, 2, "velmora-register-install: unknown option -v\n"},
+      {{"-"}, 2, "velmora-register-install: unknown option -\n"},
+      {{}, 2, ""},
+      {{"/opt/velmora/bin/velmora", "more"}, 2, ""},
+  };
+  const std::string usage = "usage: velmora-register-install <installed program>\n";
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("velmora-register-install" + shown);
+    testsupport::ProgramRun run = testsupport::RunProgram(VELMORA_REGISTER_INSTALL_PROGRAM, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
+    }
+    // No registry file, and nothing else, in the folder that holds it and is current.
+    EXPECT_EQ(testsupport::FolderContents(m_Dir.Path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/File.h"
 #include "engine/graphics/picture/ImageFile.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -100,6 +102,42 @@ TEST(SampleData, TheStartupTitleAndEndScreensFindTheirPicturesAndSounds) {
                             "voice\\cu5_0000.ogg", "voice\\pa5_0000.ogg", "voice\\ma5_0000.ogg", "se\\se_263.ogg",
                             "se\\se_476.ogg", "sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg", "sys\\006.ogg"})
     EXPECT_EQ(ReadThroughFile(sound).compare(0, 4, "OggS"), 0) << sound;
+}
+
+// Asking for help, or mistyping an option, must never take the word for the output folder.
+TEST(SampleData, HelpAndUnknownOptionsWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* refusal;  // null: the usage on stdout; else on stderr after this line
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, nullptr},
+      {{"-h"}, 0, nullptr},
+      {{"out", "--help"}, 0, nullptr},
+      {{"--hepl"}, 2, "velmora-sample-data: unknown option --hepl\n"},
+      {{"-o", "out"}, 2, "velmora-sample-data: unknown option -o\n"},
+      {{"out", "-"}, 2, "velmora-sample-data: unknown option -\n"},
+      {{}, 2, ""},
+      {{"out", "more"}, 2, ""},
+  };
+  const std::string usage = "usage: velmora-sample-data OUTPUT-FOLDER\n";
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("velmora-sample-data" + shown);
+    testsupport::TempDir dir;
+    testsupport::ProgramRun run = testsupport::RunProgram(VELMORA_SAMPLE_DATA_PROGRAM, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(testsupport::FolderContents(dir.Path()), std::vector<std::string>{});
+  }
 }
 
 TEST(SampleData, AnUnwritableFolderFails) {
