@@ -94,6 +94,9 @@ struct Wnd {
   // screen, so its restore is the way back, and leaving full screen gives up the maximise.
   bool wmMaximized = false;
   bool fullScreen = false;
+  // The window manager has been seen holding the full screen we asked for: from then on its
+  // state without full screen is the manager ending it.
+  bool managerHeldFullScreen = false;
   bool paintPending = false;
   bool erasePending = false;
   // The area waiting to be painted, in client coordinates: the whole client area, or the union

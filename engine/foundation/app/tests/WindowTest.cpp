@@ -247,17 +247,26 @@ TEST_F(MainWindowTest, FullScreenEndedByTheWindowManagerGivesTheFramedWindowBack
   EXPECT_FALSE(IsIconic(hwnd_));
 }
 
-// The window manager's maximise takes the window to full screen at the desktop's depth; its
-// restore (the maximise given up) brings the framed 800x600 window back, centred, as the
-// caption bar's restore does. Said again while windowed, it changes nothing.
-TEST_F(MainWindowTest, TheWindowManagersMaximiseGoesFullScreenAndItsRestoreComesBack) {
+// The window manager's maximise takes the window to full screen at the desktop's depth, and it
+// stays there: the restores and the maximise SDL reports while the window goes full screen (the
+// maximise given up, the window shown anew) are not the user's. Leaving full screen through the
+// window manager brings the framed 800x600 window back, centred and not maximised, as the
+// caption bar's restore does.
+TEST_F(MainWindowTest, TheWindowManagersMaximiseStaysFullScreenUntilItEndsFullScreen) {
   platform::testing::InjectMaximize(hwnd_);
   Pump();
   ASSERT_TRUE(app_.IsFullScreen());
   EXPECT_EQ(app_.GetFullScreenBits(), 32);
   platform::testing::InjectRestore(hwnd_);
+  platform::testing::InjectMaximize(hwnd_);
+  platform::testing::InjectRestore(hwnd_);
   Pump();
-  EXPECT_FALSE(app_.IsFullScreen()) << "the restore leaves full screen";
+  EXPECT_TRUE(app_.IsFullScreen()) << "what going full screen made SDL report";
+  EXPECT_TRUE(platform::testing::IsDisplayChanged());
+
+  platform::testing::InjectLeaveFullScreen(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
   EXPECT_FALSE(platform::testing::IsDisplayChanged());
   EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
   EXPECT_FALSE(IsZoomed(hwnd_));
@@ -271,7 +280,15 @@ TEST_F(MainWindowTest, TheWindowManagersMaximiseGoesFullScreenAndItsRestoreComes
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
   platform::testing::InjectRestore(hwnd_);
   Pump();
-  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_FALSE(app_.IsFullScreen()) << "a restore of the framed window changes nothing";
+
+  // A maximise once more goes full screen again.
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::InjectLeaveFullScreen(hwnd_);
+  Pump();
+  ASSERT_FALSE(app_.IsFullScreen());
 
   // Full screen chosen by the game itself is not left by a restore the window manager reports.
   ASSERT_TRUE(app_.SetFullScreen(32));
