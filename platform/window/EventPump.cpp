@@ -211,8 +211,8 @@ void TranslateRaw(const RawEvent& e) {
         ignore = w->maximized || w->fullScreen;
         // SDL reports a maximise when its flags catch up with a state the manager held a moment
         // ago; only one the manager still holds is the user's.
-        if (!ignore && w->sdl != nullptr && OnSdlThread()) {
-          const ManagerState held = ReadManagerState(w->sdl);
+        if (!ignore) {
+          const ManagerState held = ManagerStateOf(*w);
           ignore = held.known && !held.maximized;
         }
         if (!ignore) {
@@ -263,19 +263,22 @@ void TranslateRaw(const RawEvent& e) {
   }
 }
 
-namespace {
+ManagerState ManagerStateOf(const Wnd& w) {
+  if (w.managerFaked) return w.fakedManager;
+  return w.sdl != nullptr && OnSdlThread() ? ReadManagerState(w.sdl) : ManagerState{};
+}
 
 // The window manager may end a window's full screen by itself (a key of its own, a request such
 // as wmctrl's): that is the user's restore. SDL 2 never learns of it, so the manager's own state
 // is read; its lack of full screen counts only once the manager has been seen holding the full
 // screen we asked for, so a state read before the manager caught up with us is not its end.
-// Without a manager to ask, SDL's flags are all there is. Under the lock.
+// Without a manager to ask, SDL's flags are all there is.
 void FollowManager(Wnd& w) {
-  if (!w.fullScreen || w.sdl == nullptr) return;
-  const ManagerState held = ReadManagerState(w.sdl);
+  if (!w.fullScreen) return;
+  const ManagerState held = ManagerStateOf(w);
   bool left;
   if (!held.known) {
-    left = (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) == 0;
+    left = w.sdl != nullptr && OnSdlThread() && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) == 0;
   } else if (held.fullScreen) {
     w.managerHeldFullScreen = true;
     left = false;
@@ -290,8 +293,6 @@ void FollowManager(Wnd& w) {
   restore.leftFullScreen = true;
   PostRawEvent(restore);
 }
-
-}  // namespace
 
 void PumpSdl() {
   State& s = S();

@@ -212,6 +212,18 @@ TEST_F(WindowUnderAWindowManager, ItsMaximiseGoesFullScreenAndStays) {
   ExpectFullScreen();
 }
 
+// A person's way to the same maximise: a double click on the manager's title bar.
+TEST_F(WindowUnderAWindowManager, ADoubleClickOnItsTitleBarGoesFullScreenAndStays) {
+  const Extents e = FrameExtents(id_);
+  const Geometry g = ClientGeometry(id_);
+  ASSERT_GT(e.top, 4);
+  const std::string at = std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y - e.top / 2);
+  Shell("xdotool mousemove " + at + " click --repeat 2 --delay 60 1");
+  WaitFor("full screen", [&] { return app_.IsFullScreen() && Has(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
+  Settle();
+  ExpectFullScreen();
+}
+
 // Full screen chosen in the options, then left through the manager: the restore command, which
 // gives back the framed 800x600 window, centred, and the setting follows.
 TEST_F(WindowUnderAWindowManager, LeavingFullScreenGivesTheFramedWindowBack) {

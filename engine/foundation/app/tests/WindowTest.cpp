@@ -297,4 +297,46 @@ TEST_F(MainWindowTest, TheWindowManagersMaximiseStaysFullScreenUntilItEndsFullSc
   EXPECT_TRUE(app_.IsFullScreen());
 }
 
+// The window manager's own state tells when it has ended full screen: a state read before the
+// manager has caught up with the switch is not its end; once it has held the full screen, its
+// dropping it is the user's restore, and the mode the player chose follows.
+TEST_F(MainWindowTest, FullScreenEndsWhenTheManagerDropsItAfterHoldingIt) {
+  auto* window = static_cast<CMainWindow*>(app_.GetWindow());
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::SetManagerState(hwnd_, true, false, false);  // not caught up yet
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, true, false);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), 32);
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), 0);
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+  platform::testing::SetManagerState(hwnd_, true, false, false);  // said again while windowed
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_FALSE(IsIconic(hwnd_));
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
+// SDL reports a maximise when its flags catch up with a state the manager held a moment ago
+// (while it follows the window out of full screen): only a maximise the manager still holds is
+// the user's.
+TEST_F(MainWindowTest, AMaximiseTheManagerNoLongerHoldsIsNotTheUsers) {
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
 }  // namespace
