@@ -118,13 +118,15 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
       auto w = Find(s.fullScreenWindow);
       if (w) {
         w->fullScreen = false;
+        w->managerHeldFullScreen = false;
         const bool unmaximize = w->wmMaximized;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
-          SDL_SetWindowFullscreen(w->sdl, 0);
-          // The window manager's maximise that led here is given up: the framed window comes
-          // back at its own size.
+          // The window manager's maximise that led here is given up, before full screen ends:
+          // SDL asks the manager to maximise again a window it still counts maximised. The
+          // framed window comes back at its own size.
           if (unmaximize) SDL_RestoreWindow(w->sdl);
+          SDL_SetWindowFullscreen(w->sdl, 0);
           int ox, oy, cw, ch;
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
@@ -159,6 +161,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
   s.fullScreenWindow = w ? w->handle : nullptr;
   if (w) {
     w->fullScreen = true;
+    w->managerHeldFullScreen = false;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     InvalidateWhole(*w);

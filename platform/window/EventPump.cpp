@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/window/ManagerState.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -208,6 +209,12 @@ void TranslateRaw(const RawEvent& e) {
       {
         Lock guard(s.lock);
         ignore = w->maximized || w->fullScreen;
+        // SDL reports a maximise when its flags catch up with a state the manager held a moment
+        // ago; only one the manager still holds is the user's.
+        if (!ignore) {
+          const ManagerState held = ManagerStateOf(*w);
+          ignore = held.known && !held.maximized;
+        }
         if (!ignore) {
           w->maximized = true;
           w->wmMaximized = true;
@@ -221,12 +228,11 @@ void TranslateRaw(const RawEvent& e) {
       bool send;
       {
         Lock guard(s.lock);
-        // Our own full-screen switches make SDL report restores; only a window the user
-        // minimised or maximised, or one the window manager took out of full screen or
-        // restored from the maximise that made it full screen, is restored by the user.
-        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen) ||
-               (w->wmMaximized && w->fullScreen);
-        w->wmMaximized = false;
+        // Going full screen makes SDL report restores (the maximise that led there given up,
+        // the window mapped anew); only a window the user minimised, or one the window manager
+        // took out of full screen, is restored by the user.
+        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen);
+        if (!w->fullScreen) w->wmMaximized = false;
       }
       if (send) SendMessageA(e.window, WM_SYSCOMMAND, SC_RESTORE, 0);
       {
@@ -257,15 +263,57 @@ void TranslateRaw(const RawEvent& e) {
   }
 }
 
+ManagerState ManagerStateOf(const Wnd& w) {
+  if (w.managerFaked) return w.fakedManager;
+  return w.sdl != nullptr && OnSdlThread() ? ReadManagerState(w.sdl) : ManagerState{};
+}
+
+// The window manager may end a window's full screen by itself (a key of its own, a request such
+// as wmctrl's): that is the user's restore. SDL 2 never learns of it, so the manager's own state
+// is read; its lack of full screen counts only once the manager has been seen holding the full
+// screen we asked for, so a state read before the manager caught up with us is not its end.
+// Without a manager to ask, SDL's flags are all there is.
+void FollowManager(Wnd& w) {
+  if (!w.fullScreen) return;
+  const ManagerState held = ManagerStateOf(w);
+  bool left;
+  if (!held.known) {
+    left = w.sdl != nullptr && OnSdlThread() && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) == 0;
+  } else if (held.fullScreen) {
+    w.managerHeldFullScreen = true;
+    left = false;
+  } else {
+    left = w.managerHeldFullScreen;
+    w.managerHeldFullScreen = false;
+  }
+  if (!left) return;
+  RawEvent restore{};
+  restore.kind = RawEvent::kRestore;
+  restore.window = w.handle;
+  restore.leftFullScreen = true;
+  PostRawEvent(restore);
+}
+
 void PumpSdl() {
   State& s = S();
   if (!OnSdlThread()) return;
+  static bool listening = false;
+  if (!listening) {
+    ListenForManagerState();
+    listening = true;
+  }
   SDL_PumpEvents();
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     RawEvent r{};
     uint32_t windowId = 0;
     switch (ev.type) {
+      case SDL_SYSWMEVENT:
+        if (IsManagerStateChange(ev)) {
+          Lock guard(s.lock);
+          for (auto& [handle, w] : s.windows) FollowManager(*w);
+        }
+        continue;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         r.kind = RawEvent::kKey;
@@ -338,17 +386,8 @@ void PumpSdl() {
       auto it = s.bySdlId.find(windowId);
       if (it == s.bySdlId.end()) continue;
       r.window = it->second;
-      // The window manager may take a full-screen window out of full screen by itself (a key of
-      // its own, a click on the desktop): that is the user's restore.
       auto w = Find(r.window);
-      if (ev.type == SDL_WINDOWEVENT && w && w->fullScreen && w->sdl != nullptr &&
-          (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) == 0) {
-        RawEvent left{};
-        left.kind = RawEvent::kRestore;
-        left.window = r.window;
-        left.leftFullScreen = true;
-        PostRawEvent(left);
-      }
+      if (ev.type == SDL_WINDOWEVENT && w) FollowManager(*w);
     }
     TranslateRaw(r);
   }

@@ -51,6 +51,15 @@ void InjectLeaveFullScreen(HWND window) {
 }
 void InjectFocus(HWND window, bool gained) { Inject(window, RawEvent::kFocus, 0, 0, 0, gained); }
 
+void SetManagerState(HWND window, bool managed, bool fullScreen, bool maximized) {
+  auto w = Find(window);
+  if (!w) return;
+  Lock guard(S().lock);
+  w->managerFaked = managed;
+  w->fakedManager = ManagerState{managed, fullScreen, maximized};
+  FollowManager(*w);
+}
+
 void SetRealWindowSize(HWND window, int width, int height) {
   auto w = Find(window);
   if (!w) return;

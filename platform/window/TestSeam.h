@@ -36,6 +36,9 @@ void InjectRestore(HWND window);
 // The window manager takes a full-screen window out of full screen by itself.
 void InjectLeaveFullScreen(HWND window);
 void InjectFocus(HWND window, bool gained);
+// Pretend a window manager now holds the window in this state, told as the X server tells a
+// change of it (managed false: no manager, SDL's own flags count again).
+void SetManagerState(HWND window, bool managed, bool fullScreen, bool maximized);
 
 // The desktop input method, as SDL reports it: the composition string is now `utf8` with its
 // cursor before character `cursor` (an empty string ends the composition without a result),

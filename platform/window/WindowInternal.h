@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/Types.h"
+#include "platform/window/ManagerState.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
 
@@ -94,6 +95,12 @@ struct Wnd {
   // screen, so its restore is the way back, and leaving full screen gives up the maximise.
   bool wmMaximized = false;
   bool fullScreen = false;
+  // The window manager has been seen holding the full screen we asked for: from then on its
+  // state without full screen is the manager ending it.
+  bool managerHeldFullScreen = false;
+  // Test seam: the window manager's state answered instead of the X server's.
+  bool managerFaked = false;
+  ManagerState fakedManager;
   bool paintPending = false;
   bool erasePending = false;
   // The area waiting to be painted, in client coordinates: the whole client area, or the union
@@ -209,6 +216,11 @@ void TranslateRaw(const RawEvent& e);
 // The input method's part: composition and commits become the IME messages (Ime.cpp).
 void TranslateIme(const RawEvent& e);
 void PumpSdl();
+// The window manager's state of the window, from the X server (or a test's); on the SDL thread.
+ManagerState ManagerStateOf(const Wnd& w);
+// Under the lock, when the window manager's state of a window may have changed: a full screen it
+// held and no longer holds becomes the user's restore.
+void FollowManager(Wnd& w);
 // The play-test hook: closes the thread's window after the set number of idle pumps.
 void CheckQuitHook(DWORD thread);
 

@@ -262,7 +262,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
       int ox, oy, cw, ch;
       ClientOf(*w, &ox, &oy, &cw, &ch);
       if (!w->maximized && !(flags & SWP_NOSIZE)) SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
-      if (!w->maximized && !(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, ox, oy);
+      // The outer corner, as at creation: the window manager's frame goes there.
+      if (!w->maximized && !(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, w->rect.left, w->rect.top);
     }
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);

@@ -261,7 +261,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       Uint32 flags = SDL_WINDOW_HIDDEN;
       if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
       if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
-      w->sdl = SDL_CreateWindow(Cp932ToUtf8(w->title).c_str(), ox, oy, std::max(1, cw), std::max(1, ch), flags);
+      // At the outer corner: a window manager puts its own frame's corner where the window asks.
+      w->sdl = SDL_CreateWindow(Cp932ToUtf8(w->title).c_str(), x, y, std::max(1, cw), std::max(1, ch), flags);
       if (w->sdl != nullptr) {
         SDL_SetWindowMinimumSize(w->sdl, 160, 120);
         s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;

@@ -59,6 +59,7 @@ const std::vector<Area>& Areas() {
 // Backend headers and the only areas allowed to include them.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kBackends = {
     {"SDL", {"platform/window", "platform/dsound", "bench"}},
+    {"X11/", {"platform/window"}},
     {"ft2build.h", {"platform/gdi", "bench"}},
     {"freetype", {"platform/gdi", "bench"}},
     {"fontconfig", {"platform/gdi"}},

@@ -247,17 +247,26 @@ TEST_F(MainWindowTest, FullScreenEndedByTheWindowManagerGivesTheFramedWindowBack
   EXPECT_FALSE(IsIconic(hwnd_));
 }
 
-// The window manager's maximise takes the window to full screen at the desktop's depth; its
-// restore (the maximise given up) brings the framed 800x600 window back, centred, as the
-// caption bar's restore does. Said again while windowed, it changes nothing.
-TEST_F(MainWindowTest, TheWindowManagersMaximiseGoesFullScreenAndItsRestoreComesBack) {
+// The window manager's maximise takes the window to full screen at the desktop's depth, and it
+// stays there: the restores and the maximise SDL reports while the window goes full screen (the
+// maximise given up, the window shown anew) are not the user's. Leaving full screen through the
+// window manager brings the framed 800x600 window back, centred and not maximised, as the
+// caption bar's restore does.
+TEST_F(MainWindowTest, TheWindowManagersMaximiseStaysFullScreenUntilItEndsFullScreen) {
   platform::testing::InjectMaximize(hwnd_);
   Pump();
   ASSERT_TRUE(app_.IsFullScreen());
   EXPECT_EQ(app_.GetFullScreenBits(), 32);
   platform::testing::InjectRestore(hwnd_);
+  platform::testing::InjectMaximize(hwnd_);
+  platform::testing::InjectRestore(hwnd_);
   Pump();
-  EXPECT_FALSE(app_.IsFullScreen()) << "the restore leaves full screen";
+  EXPECT_TRUE(app_.IsFullScreen()) << "what going full screen made SDL report";
+  EXPECT_TRUE(platform::testing::IsDisplayChanged());
+
+  platform::testing::InjectLeaveFullScreen(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
   EXPECT_FALSE(platform::testing::IsDisplayChanged());
   EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
   EXPECT_FALSE(IsZoomed(hwnd_));
@@ -271,13 +280,63 @@ TEST_F(MainWindowTest, TheWindowManagersMaximiseGoesFullScreenAndItsRestoreComes
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
   platform::testing::InjectRestore(hwnd_);
   Pump();
-  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_FALSE(app_.IsFullScreen()) << "a restore of the framed window changes nothing";
+
+  // A maximise once more goes full screen again.
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::InjectLeaveFullScreen(hwnd_);
+  Pump();
+  ASSERT_FALSE(app_.IsFullScreen());
 
   // Full screen chosen by the game itself is not left by a restore the window manager reports.
   ASSERT_TRUE(app_.SetFullScreen(32));
   platform::testing::InjectRestore(hwnd_);
   Pump();
   EXPECT_TRUE(app_.IsFullScreen());
+}
+
+// The window manager's own state tells when it has ended full screen: a state read before the
+// manager has caught up with the switch is not its end; once it has held the full screen, its
+// dropping it is the user's restore, and the mode the player chose follows.
+TEST_F(MainWindowTest, FullScreenEndsWhenTheManagerDropsItAfterHoldingIt) {
+  auto* window = static_cast<CMainWindow*>(app_.GetWindow());
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::SetManagerState(hwnd_, true, false, false);  // not caught up yet
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, true, false);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), 32);
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), 0);
+  EXPECT_FALSE(platform::testing::IsDisplayChanged());
+  EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+  platform::testing::SetManagerState(hwnd_, true, false, false);  // said again while windowed
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_FALSE(IsIconic(hwnd_));
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
+// SDL reports a maximise when its flags catch up with a state the manager held a moment ago
+// (while it follows the window out of full screen): only a maximise the manager still holds is
+// the user's.
+TEST_F(MainWindowTest, AMaximiseTheManagerNoLongerHoldsIsNotTheUsers) {
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, false, false, false);
 }
 
 }  // namespace

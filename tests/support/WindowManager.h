@@ -1,0 +1,94 @@
+// A test's view of its window under a real window manager (openbox on a virtual X server, started
+// by tests/support/run-under-openbox, which sets VELMORA_TEST_WINDOW_MANAGER): the manager is
+// asked through its own _NET_WM_STATE requests (wmctrl) and the window is read back from the X
+// server with the standard X tools (xprop, xwininfo), never from the program's own bookkeeping.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace testsupport {
+
+// Whether the test runs under the window manager on a real display.
+inline bool UnderAWindowManager() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return std::getenv("VELMORA_TEST_WINDOW_MANAGER") != nullptr && driver != nullptr &&
+         std::strcmp(driver, "dummy") != 0;
+}
+
+// What the command printed (its errors dropped).
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+// The X window with this title, as the manager lists its clients ("" while it manages none).
+inline std::string ManagedWindowId(const std::string& title) {
+  std::istringstream lines(Shell("wmctrl -l"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() > title.size() + 1 && line.compare(line.size() - title.size(), std::string::npos, title) == 0 &&
+        line[line.size() - title.size() - 1] == ' ')
+      return line.substr(0, line.find(' '));
+  }
+  return "";
+}
+
+// Asks the manager to change the window's state ("add,fullscreen", "remove,above"...).
+inline void AskManager(const std::string& id, const std::string& states) {
+  Shell("wmctrl -i -r " + id + " -b " + states);
+}
+
+inline std::string NetWmState(const std::string& id) { return Shell("xprop -id " + id + " _NET_WM_STATE"); }
+inline bool HasState(const std::string& state, const char* atom) { return state.find(atom) != std::string::npos; }
+
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool Any() const { return left > 0 || right > 0 || top > 0 || bottom > 0; }
+};
+
+inline FrameExtents ReadFrameExtents(const std::string& id) {
+  FrameExtents e;
+  const std::string out = Shell("xprop -id " + id + " _NET_FRAME_EXTENTS");
+  const size_t eq = out.find('=');
+  if (eq != std::string::npos)
+    std::sscanf(out.c_str() + eq + 1, " %d , %d , %d , %d", &e.left, &e.right, &e.top, &e.bottom);
+  return e;
+}
+
+// The client window's rectangle on the screen.
+struct ClientGeometry {
+  int x = -100000, y = -100000, width = 0, height = 0;
+};
+
+inline ClientGeometry ReadClientGeometry(const std::string& id) {
+  ClientGeometry g;
+  std::istringstream lines(Shell("xwininfo -id " + id));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::sscanf(line.c_str(), " Absolute upper-left X: %d", &g.x);
+    std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
+    std::sscanf(line.c_str(), " Width: %d", &g.width);
+    std::sscanf(line.c_str(), " Height: %d", &g.height);
+  }
+  return g;
+}
+
+inline std::string DescribeManagedWindow(const std::string& id) {
+  const ClientGeometry g = ReadClientGeometry(id);
+  const FrameExtents e = ReadFrameExtents(id);
+  std::ostringstream out;
+  out << "client " << g.width << "x" << g.height << " at (" << g.x << "," << g.y << "), frame " << e.left << ","
+      << e.right << "," << e.top << "," << e.bottom << ", " << NetWmState(id);
+  return out.str();
+}
+
+}  // namespace testsupport
