@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -52,6 +54,30 @@ std::vector<std::string> FolderContents(const std::string& folder) {
     names.push_back(std::filesystem::relative(entry.path(), folder, error).string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void ExpectArgumentsAnswered(const std::string& program, const std::string& usage,
+                             const std::vector<ArgumentCase>& cases, const std::string& also) {
+  const std::string name = std::filesystem::path(program).filename().string();
+  for (const ArgumentCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(name + shown);
+    TempDir current;
+    const ProgramRun run = RunProgram(program, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(FolderContents(current.Path()), std::vector<std::string>{});
+    if (!also.empty()) {
+      EXPECT_EQ(FolderContents(also), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace testsupport

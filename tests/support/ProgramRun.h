@@ -19,4 +19,17 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // Every file and folder below a folder, by its path relative to it, sorted.
 std::vector<std::string> FolderContents(const std::string& folder);
 
+// One command line of a tool and how it must answer: with status, and its usage on stdout
+// (refusal null) or on stderr after the refusal's line.
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  int status;
+  const char* refusal;
+};
+
+// Runs the tool once per case, each in a fresh current folder, and checks its answer and that it
+// wrote nothing: neither there nor in also (when given, say the folder of a store it writes).
+void ExpectArgumentsAnswered(const std::string& program, const std::string& usage,
+                             const std::vector<ArgumentCase>& cases, const std::string& also = "");
+
 }  // namespace testsupport

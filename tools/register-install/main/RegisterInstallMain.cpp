@@ -1,9 +1,9 @@
 // Run by the install step: velmora-register-install <installed program>.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/registry/RegistryStore.h"
+#include "tools/arguments/ToolArguments.h"
 #include "tools/register-install/InstallRegistration.h"
 
 namespace {
@@ -19,22 +19,8 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   // Options are looked at before the registry file is touched: a mistyped one must not be
   // recorded as the installed program.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') {
-      std::fprintf(stderr, "velmora-register-install: unknown option %s\n%s", argv[i], kUsage);
-      return 2;
-    }
-  }
-  if (argc != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  int status = 0;
+  if (!CheckToolArguments(argc, argv, "velmora-register-install", kUsage, &status)) return status;
   std::error_code error;
   std::filesystem::path program = std::filesystem::absolute(argv[1], error).lexically_normal();
   if (error) {

@@ -90,12 +90,7 @@ TEST_F(InstallRegistrationTest, TheInstallStepRecordsTheInstalledGame) {
 
 // Asking for help, or mistyping an option, must never record the word as the installed program.
 TEST_F(InstallRegistrationTest, HelpAndUnknownOptionsRecordNothing) {
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    const char* refusal;  // null: the usage on stdout; else on stderr after this line
-  };
-  const Case cases[] = {
+  const std::vector<testsupport::ArgumentCase> cases = {
       {{"--help"}, 0, nullptr},
       {{"-h"}, 0, nullptr},
       {{"/opt/velmora/bin/velmora", "-h"}, 0, nullptr},
@@ -106,22 +101,7 @@ TEST_F(InstallRegistrationTest, HelpAndUnknownOptionsRecordNothing) {
       {{"/opt/velmora/bin/velmora", "more"}, 2, ""},
   };
   const std::string usage = "usage: velmora-register-install <installed program>\n";
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& argument : c.arguments) shown += " " + argument;
-    SCOPED_TRACE("velmora-register-install" + shown);
-    testsupport::ProgramRun run = testsupport::RunProgram(VELMORA_REGISTER_INSTALL_PROGRAM, c.arguments);
-    EXPECT_EQ(run.exitStatus, c.status);
-    if (c.refusal == nullptr) {
-      EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
-    }
-    // No registry file, and nothing else, in the folder that holds it and is current.
-    EXPECT_EQ(testsupport::FolderContents(m_Dir.Path()), std::vector<std::string>{});
-  }
+  testsupport::ExpectArgumentsAnswered(VELMORA_REGISTER_INSTALL_PROGRAM, usage, cases, m_Dir.Path());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Writes the sample data set into the folder given as the only argument.
-#include <cstdio>
-#include <cstring>
-
+#include "tools/arguments/ToolArguments.h"
 #include "tools/sample-data/lib/SampleData.h"
 
 namespace {
@@ -16,21 +14,7 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   // Options are looked at before anything is written: a mistyped one must not become the name
   // of a folder that then receives the whole set.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') {
-      std::fprintf(stderr, "velmora-sample-data: unknown option %s\n%s", argv[i], kUsage);
-      return 2;
-    }
-  }
-  if (argc != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  int status = 0;
+  if (!CheckToolArguments(argc, argv, "velmora-sample-data", kUsage, &status)) return status;
   return sampledata::WriteSampleData(argv[1]) ? 0 : 1;
 }

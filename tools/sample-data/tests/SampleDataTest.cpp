@@ -106,12 +106,7 @@ TEST(SampleData, TheStartupTitleAndEndScreensFindTheirPicturesAndSounds) {
 
 // Asking for help, or mistyping an option, must never take the word for the output folder.
 TEST(SampleData, HelpAndUnknownOptionsWriteNothing) {
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    const char* refusal;  // null: the usage on stdout; else on stderr after this line
-  };
-  const Case cases[] = {
+  const std::vector<testsupport::ArgumentCase> cases = {
       {{"--help"}, 0, nullptr},
       {{"-h"}, 0, nullptr},
       {{"out", "--help"}, 0, nullptr},
@@ -122,22 +117,7 @@ TEST(SampleData, HelpAndUnknownOptionsWriteNothing) {
       {{"out", "more"}, 2, ""},
   };
   const std::string usage = "usage: velmora-sample-data OUTPUT-FOLDER\n";
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& argument : c.arguments) shown += " " + argument;
-    SCOPED_TRACE("velmora-sample-data" + shown);
-    testsupport::TempDir dir;
-    testsupport::ProgramRun run = testsupport::RunProgram(VELMORA_SAMPLE_DATA_PROGRAM, c.arguments);
-    EXPECT_EQ(run.exitStatus, c.status);
-    if (c.refusal == nullptr) {
-      EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
-    }
-    EXPECT_EQ(testsupport::FolderContents(dir.Path()), std::vector<std::string>{});
-  }
+  testsupport::ExpectArgumentsAnswered(VELMORA_SAMPLE_DATA_PROGRAM, usage, cases);
 }
 
 TEST(SampleData, AnUnwritableFolderFails) {
