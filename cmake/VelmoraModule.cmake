@@ -297,3 +297,26 @@ function(velmora_area_tests area program sources test_deps)
                         GTest::gtest GTest::gmock)
   velmora_test_flags(${program})
 endfunction()
+
+# A test of a test program's filter under the openbox window manager on a virtual X server, as a
+# person's desktop would have the window. Added only when the build finds xvfb-run, openbox and
+# the X tools the test asks the manager and reads the window back with (scripts/setup installs
+# them); ARGN names further tools it needs.
+function(velmora_window_manager_test name program filter)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  foreach(tool xvfb-run openbox wmctrl xprop xwininfo ${ARGN})
+    string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
+    find_program(${found} ${tool})
+    if(NOT ${found})
+      return()
+    endif()
+  endforeach()
+  add_test(NAME ${name}
+           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "-screen 0 1280x1024x24"
+                   sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
+                   $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()
