@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleText.h"
 
@@ -42,10 +41,8 @@ std::string QuestionBox(const QuestionBoxLayout& box) {
     };
     return channel(16) | channel(8) | channel(0);
   };
-  const std::string path = box.path;
-  auto named = WithLabel(shade, width, path, width / 2, height - 8, 1, 0xC0C0B0);
-  return MakeBmp24(width, height, WithText(named, width, box.question, width / 2, box.buttonsTop / 2 + 2, 20,
-                                           0xFFFFFF, path));
+  return MakeBmp24(width, height, WithText(shade, width, box.question, width / 2, box.buttonsTop / 2 + 2, 20,
+                                           0xFFFFFF, box.path));
 }
 
 void AddQuestionBox(SampleDataWriter& writer, const std::string& path) {

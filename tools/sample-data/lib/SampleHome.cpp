@@ -29,18 +29,6 @@ std::string Cells(int columns, int rows, int cellWidth, int cellHeight, uint32_t
 // The hint rows' own voices: hint_voice\cu_0001.ogg and on.
 constexpr int kHintVoiceCount = 4;
 
-// A button sheet: one column per button, the five states downwards, told apart by their shades
-// (the disabled one darkest, its writing grey).
-std::string StateSheet(const std::string& name, int columns, int cellWidth, int cellHeight) {
-  return MakeBmp24(columns * cellWidth, 5 * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return row == 4 ? 0x585858u : 0xE8E8E8u;
-    auto plain = [&](int, int) { return kButtonRowColours[row]; };
-    return WithLabel(plain, cellWidth, name + " " + std::to_string(column), cellWidth / 2, cellHeight / 2, 1,
-                     kButtonRowInk[row])(cx, cy);
-  });
-}
-
 std::string Digits(const std::string& name, int count, int cellWidth, int cellHeight) {
   return Cells(count, 1, cellWidth, cellHeight, 0x303848, [=](int column, int) {
     return name == "h001_001" ? std::string(column == 2 ? "/" : column == 1 ? "-" : "+") : std::to_string(column);
@@ -108,7 +96,7 @@ void AddHomeScreen(SampleDataWriter& writer) {
     const char* title;
     int x, y;
   };
-  const Panel kPanels[] = {{12, 300, 240, "家事をする", 150, 24},   {13, 360, 240, "お出かけ", 180, 24},
+  const Panel kPanels[] = {{12, 352, 240, "家事をする", 176, 24},   {13, 360, 240, "お出かけ", 180, 24},
                            {14, 360, 300, "どこへ\n行く？", 40, 64},  {15, 320, 240, "くつろぐ", 160, 24},
                            {16, 340, 340, "部屋で遊ぶ", 170, 24},   {17, 360, 220, "看病する", 180, 24},
                            {18, 310, 220, "データを見る", 155, 24}, {19, 260, 200, "家を出ますか？", 130, 24},
@@ -143,16 +131,30 @@ void AddHomeScreen(SampleDataWriter& writer) {
 }
 
 void AddHintWindow(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\u000_003.bmp", Named("obj\\u000_003.bmp", 616, 600, 0x202838));
-  writer.AddPlain("obj\\u004_000.bmp", Named("obj\\u004_000.bmp", 152, 120, 0x382028));
-  writer.AddPlain("obj\\u000_009.bmp", StateSheet("tab", 6, 96, 40));
-  writer.AddPlain("obj\\u000_010.bmp", StateSheet("option", 4, 104, 40));
-  writer.AddPlain("obj\\u000_008.bmp", StateSheet("scroll", 2, 32, 32));
-  writer.AddPlain("obj\\u000_006.bmp", Named("u000_006", 32, kHintThumbHeight + 16, 0x181818));
-  writer.AddPlain("obj\\u000_007.bmp", Named("thumb", 16, kHintThumbHeight, 0x8080A0));
-  writer.AddPlain("obj\\u002_000.bmp", Cells(4, 3, 40, 40, 0x406040, [](int column, int row) {
-                    static const char* const kRows[3] = {"v", "v>", "v!"};
-                    return std::string(kRows[row]) + std::to_string(column);
+  // The window, its title in the corner, the scroll bar's track and thumb.
+  auto bordered = [](int width, int height, uint32_t fill) {
+    return [=](int x, int y) { return x < 2 || y < 2 || x >= width - 2 || y >= height - 2 ? 0xE0E0D0u : fill; };
+  };
+  writer.AddPlain("obj\\u000_003.bmp", MakeBmp24(616, 600, bordered(616, 600, 0x202838)));
+  writer.AddPlain("obj\\u004_000.bmp", MakeBmp24(152, 120, WithText(bordered(152, 120, 0x382028), 152, "ヒント",
+                                                                      76, 60, 28)));
+  writer.AddPlain("obj\\u000_006.bmp", MakeBmp24(32, kHintThumbHeight + 16, bordered(32, kHintThumbHeight + 16, 0x181818)));
+  writer.AddPlain("obj\\u000_007.bmp", MakeBmp24(16, kHintThumbHeight, bordered(16, kHintThumbHeight, 0x8080A0)));
+  // The tabs (the six lists), the options (file order, by key, only the unseen, help) and the
+  // scroll buttons (both up and down take the first column), their states told by shade.
+  writer.AddPlain("obj\\u000_009.bmp",
+                  CaptionedButtonSheet({"一覧 1", "一覧 2", "一覧 3", "一覧 4", "一覧 5", "一覧 6"}, 96, 40));
+  writer.AddPlain("obj\\u000_010.bmp", CaptionedButtonSheet({"順番どおり", "並べ替え", "未見だけ", "ヘルプ"}, 104, 40));
+  writer.AddPlain("obj\\u000_008.bmp", CaptionedButtonSheet({"≡", "≡"}, 32, 32));
+  // The voice icon: four blink frames, each in its row's shade (normal, pointed at, playing).
+  std::vector<std::function<uint32_t(int, int)>> icons;
+  for (int row = 0; row < 3; ++row)
+    for (int frame = 0; frame < 4; ++frame) {
+      const uint32_t fill = 0x406040u + static_cast<uint32_t>(frame * 0x0B0500 + row * 0x000A14);
+      icons.push_back(WithText(bordered(40, 40, fill), 40, "声", 20, 20, 18 + frame % 2 * 4));
+    }
+  writer.AddPlain("obj\\u002_000.bmp", MakeBmp24(160, 120, [&](int x, int y) {
+                    return icons[static_cast<size_t>(y / 40 * 4 + x / 40)](x % 40, y % 40);
                   }));
 
   // Lists: event ids from 9000 up, a few sort keys repeated so the key order has ties; list 1
@@ -175,7 +177,10 @@ void AddHintWindow(SampleDataWriter& writer) {
       text += std::string(picture) + "\t" + std::to_string(eventId) + "," + std::to_string(key) + "   " + voiceName + "\r\n";
       if (entry == 2) text += "\r\n";
       const std::string path = std::string("obj\\") + picture + ".bmp";
-      writer.AddPlain(path, Named(path, 320, 72, 0x283848 + static_cast<uint32_t>(entry * 0x040302)));
+      // The row's picture names its list and place.
+      const std::string caption = "ヒント " + std::to_string(list + 1) + "-" + std::to_string(entry + 1);
+      const uint32_t fill = 0x283848 + static_cast<uint32_t>(entry * 0x040302);
+      writer.AddPlain(path, MakeBmp24(320, 72, WithText(bordered(320, 72, fill), 320, caption, 160, 36, 20)));
     }
     writer.AddPlain("cfg\\hint" + std::to_string(list + 1) + ".txt", text);
   }

@@ -141,17 +141,20 @@ void AddHubScreenPictures(SampleDataWriter& writer) {
                   }, false));
 }
 
-// The hub's popups, layouts 0 to 9: the question each asks over its items, and where the
-// action points it costs are drawn (a number of the popup's own, relative to the panel).
+// The hub's popups, layouts 0 to 9: the question each asks over its items, where the action
+// points it costs are drawn (a number of the popup's own, relative to the panel), and the
+// panel's size, which holds its items and its close button.
 struct HubPopup {
   const char* question;
   int costX, costY;  // -1 for none
+  int width, height;
 };
 const HubPopup kHubPopups[10] = {
-    {"仕事をしますか？", 302, 49},        {"誰と過ごしますか？", 298, 43}, {"何をしますか？", -1, -1},
-    {"誰の手伝いに行きますか？", 274, 42}, {"修行をしますか？", 301, 53},   {"アルバイトをしますか？", 242, 46},
-    {"何を食べますか？", -1, -1},          {"手紙を送りますか？", 302, 48}, {"どちらを見ますか？", -1, -1},
-    {"仕事場を出ますか？", -1, -1},
+    {"仕事をしますか？", 302, 49, 320, 240},         {"誰と過ごしますか？", 298, 43, 368, 296},
+    {"何をしますか？", -1, -1, 368, 240},            {"誰の手伝いに行きますか？", 274, 42, 344, 296},
+    {"修行をしますか？", 301, 53, 320, 240},         {"アルバイトをしますか？", 242, 46, 320, 240},
+    {"何を食べますか？", -1, -1, 320, 240},          {"手紙を送りますか？", 302, 48, 320, 240},
+    {"どちらを見ますか？", -1, -1, 320, 240},        {"仕事場を出ますか？", -1, -1, 320, 240},
 };
 
 void AddPopupPictures(SampleDataWriter& writer) {
@@ -159,11 +162,11 @@ void AddPopupPictures(SampleDataWriter& writer) {
     char name[32];
     std::snprintf(name, sizeof name, "h001_%03d.bmp", 16 + i);
     const HubPopup& popup = kHubPopups[i];
-    std::vector<Caption> captions = {{popup.question, 160, 22, 20}};
+    std::vector<Caption> captions = {{popup.question, popup.width / 2, 22, 20}};
     if (popup.costX >= 0) captions.push_back({"使う行動力", popup.costX - 48, popup.costY + 8, 14});
     // The part-time job's popup also shows what skipping the mansion's work costs.
     if (i == 5) captions.push_back({"評価の低下", popup.costX - 48, 79 + 8, 14});
-    writer.AddPlain(Obj(name), CaptionedPanel(Obj(name), 320, 240, 0x384050, captions));
+    writer.AddPlain(Obj(name), CaptionedPanel(Obj(name), popup.width, popup.height, 0x384050, captions));
   }
   // The items of the sheet by column: yes and no, the four friends, the two kinds of time
   // together, training, the job, the three meals with their prices, sending the letter, the two

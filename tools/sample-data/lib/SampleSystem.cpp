@@ -39,9 +39,6 @@ std::string SystemSheet(int columns, int rows, int cellWidth, int cellHeight, ui
 
 uint32_t CellColour(int c, int r) { return SystemCellColour(c + r * 2); }
 std::string DigitLabel(const std::string&, int c, int) { return c < 10 ? std::to_string(c) : c == 10 ? "u" : "G"; }
-std::string NumberedLabel(const std::string& path, int c, int r) {
-  return path.substr(4, 8) + " " + std::to_string(r > 0 ? r : c);
-}
 
 // A sheet of columns x rows cells in the system colours, cell (c, r) with caption(c, r) in
 // Japanese fitted to it; the top-left 4 x 4 pixels stay plain, as in SystemSheet.
@@ -191,54 +188,52 @@ void AddStatusPages(SampleDataWriter& writer) {
                   }));
 }
 
-// A sheet of columns x rows cells of one size, each named by its column and row (buttons of
-// five states take a row each).
-std::string NamedSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
-    const std::string text = path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
-    return WithLabel([&](int, int) { return kButtonRowColours[r % 5]; }, cellWidth, text, cellWidth / 2,
-                     cellHeight / 2, 1, kButtonRowInk[r % 5])(cx, cy);
-  });
+// A flat plate of one shade with its caption in Japanese across it.
+std::string TextPlate(const std::string& caption, int width, int height, uint32_t colour, int pixelHeight) {
+  return MakeBmp24(width, height, WithText([=](int, int) { return colour; }, width, caption, width / 2, height / 2,
+                                           FittedTextHeight(caption, width - 4, pixelHeight)));
 }
 
 void AddSaveScreens(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\c000_000.bmp", Plate("obj\\c000_000.bmp save", 280, 40, 0x304870, 2));
-  writer.AddPlain("obj\\c000_001.bmp", Plate("obj\\c000_001.bmp load", 280, 40, 0x307048, 2));
+  // The headings of the save and the load screens.
+  writer.AddPlain("obj\\c000_000.bmp", TextPlate("セーブ", 280, 40, 0x304870, 24));
+  writer.AddPlain("obj\\c000_001.bmp", TextPlate("ロード", 280, 40, 0x307048, 24));
   writer.AddPlain("obj\\c000_003.bmp", MakeBmp24(520, 40, [](int x, int y) {
                     return x < 2 || y < 2 || x >= 518 || y >= 38 ? 0xE0E0D0u : 0x283848u;
                   }));
   // The system screens' tab bar: save, load, the picture gallery, the replays, music, options.
   writer.AddPlain("obj\\c000_002.bmp", CaptionedButtonSheet({"セーブ", "ロード", "CG", "回想", "音楽", "設定"}, 48, 32));
-  writer.AddPlain("obj\\c000_004.bmp", NamedSheet("obj\\c000_004.bmp", 10, 5, 72, 28));
-  // The slot frame: a border and a top band round a clear middle, through which the slot's
-  // thumbnail and figures show.
+  // The ten pages of slots.
+  writer.AddPlain("obj\\c000_004.bmp",
+                  CaptionedButtonSheet({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 72, 28));
+  // The slot frame (normal, pointed at, chosen): a border and a top band round a clear middle,
+  // through which the slot's thumbnail and figures show.
   const int frameW = 392, frameH = 248, band = 20, edge = 5;
   static const uint32_t kFrameColours[3] = {0x6A7AA8, 0xA8B8E8, 0xE8A860};
-  writer.AddPlain("obj\\c000_005.bmp", MakeBmp24(frameW, 3 * frameH, [=](int x, int y) {
-                    const int row = y / frameH, cy = y % frameH;
-                    const std::string text = "obj\\c000_005.bmp " + std::to_string(row);
-                    return WithLabel([=](int, int) { return kFrameColours[row]; }, frameW, text, 60, band / 2, 1)(x, cy);
-                  }));
+  writer.AddPlain("obj\\c000_005.bmp",
+                  MakeBmp24(frameW, 3 * frameH, [=](int, int y) { return kFrameColours[y / frameH]; }));
   writer.AddPlain("obj\\c000_005.alp", MakeAlphaPlane(frameW, 3 * frameH, [=](int x, int y) {
                     const int cy = y % frameH;
                     const bool solid = x < edge || x >= frameW - edge || cy < edge || cy >= frameH - edge ||
                                        (cy < band && x < 120);
                     return static_cast<uint8_t>(solid ? 255 : 0);
                   }));
-  writer.AddPlain("obj\\c000_013.bmp", NamedSheet("obj\\c000_013.bmp", 1, 5, 88, 24));
+  writer.AddPlain("obj\\c000_013.bmp", CaptionedButtonSheet({"メモ"}, 88, 24));
   writer.AddPlain("obj\\c000_015.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 36));
   writer.AddPlain("obj\\c000_006.bmp", SystemSheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
   writer.AddPlain("obj\\c000_009.bmp", SystemSheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
-  writer.AddPlain("obj\\c000_010.bmp", SystemSheet(5, 1, 24, 16, CellColour, NumberedLabel, "obj\\c000_010.bmp"));
-  writer.AddPlain("obj\\c000_011.bmp", SystemSheet(6, 1, 96, 24, CellColour, NumberedLabel, "obj\\c000_011.bmp"));
-  writer.AddPlain("obj\\c000_008.bmp", Plate("obj\\c000_008.bmp empty", 200, 150, 0x303038));
-  writer.AddPlain("obj\\c000_012.bmp", Plate("obj\\c000_012.bmp", 72, 16, 0xC08030));
-  writer.AddPlain("obj\\c001_001.bmp", Plate("obj\\c001_001.bmp", 96, 20, 0x30A0C0));
+  // The units after the year, the month, the week, the fullness and the money; the rank badges.
+  static const std::vector<std::string> kUnits = {"年", "月", "週", "%", "G"};
+  writer.AddPlain("obj\\c000_010.bmp", SystemTextSheet(5, 1, 24, 16, 13, [](int c, int) { return Pick(kUnits, c); }));
+  static const std::vector<std::string> kRankBadges = {"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"};
+  writer.AddPlain("obj\\c000_011.bmp",
+                  SystemTextSheet(6, 1, 96, 24, 16, [](int c, int) { return Pick(kRankBadges, c); }));
+  writer.AddPlain("obj\\c000_008.bmp", TextPlate("空き", 200, 150, 0x303038, 24));
+  writer.AddPlain("obj\\c000_012.bmp", TextPlate("最新", 72, 16, 0xC08030, 13));
+  writer.AddPlain("obj\\c001_001.bmp", TextPlate("引き継ぎ", 96, 20, 0x30A0C0, 14));
   AddQuestionBox(writer, "obj\\c000_014.bmp");
   AddQuestionBox(writer, "obj\\c900_000.bmp");
-  writer.AddPlain("obj\\c001_000.bmp", Plate("obj\\c001_000.bmp clear data", 200, 150, 0x6080A0, 2));
+  writer.AddPlain("obj\\c001_000.bmp", TextPlate("クリアデータ", 200, 150, 0x6080A0, 24));
 }
 
 // A save's file as the game writes it: the records through the serial stream, packed.
@@ -289,7 +284,10 @@ void AddSaves(SampleDataWriter& writer) {
     CSaveData::GetSlotPath(s.slot, &path);
     CSaveData::GetSlotThumbnailPath(s.slot, &thumbnail);
     writer.AddPlain(path, SaveBytes(save));
-    if (s.holdsGame) writer.AddPlain(thumbnail, Plate(thumbnail, 200, 150, 0x405060 + 0x101010 * s.slot, 2));
+    if (s.holdsGame) {
+      const uint32_t shade = 0x405060 + 0x101010 * static_cast<uint32_t>(s.slot);
+      writer.AddPlain(thumbnail, TextPlate("記録 " + std::to_string(s.slot), 200, 150, shade, 24));
+    }
   }
 }
 

@@ -1,34 +1,40 @@
 #include "tools/sample-data/lib/SampleTalkWindow.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
 
-// Cells of one sheet: a column per button, rows normal, pointer over, on, on with pointer over
-// and disabled; each cell names its button, its state and the sheet.
-std::string TalkStateSheet(const std::string& path, const std::vector<std::string>& columns, int rows, int cellWidth,
-                           int cellHeight) {
-  static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x202624};  // disabled darkest
-  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
-  const int width = static_cast<int>(columns.size()) * cellWidth, height = rows * cellHeight;
-  return MakeBmp24(width, height, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight;
-    const int cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return kRowColours[row % 5]; };
-    const std::string name = columns[static_cast<size_t>(column)];
-    const std::string below = rows > 1 ? path + " " + kRowNames[row % 5] : path;
-    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, cellHeight >= 40 ? 2 : 1,
-                           kButtonRowInk[row % 5]);
-    return WithLabel(named, cellWidth, below, cellWidth / 2, cellHeight * 3 / 4, 1,
-                     row % 5 == 4 ? 0x707050u : 0xFFFF80u)(cx, cy);
+// A sheet of the talk's buttons: a column per button, each named for what it does; rows normal,
+// pointer over, on, on with pointer over and disabled, told apart by their shades alone (the
+// disabled one darkest, its writing grey).
+struct TalkButton {
+  const char* caption;   // Shift-JIS
+  const char* fallback;  // without an installed face
+};
+std::string TalkStateSheet(const std::vector<TalkButton>& columns, int rows, int cellWidth, int cellHeight) {
+  static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x202624};
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (int row = 0; row < rows; ++row)
+    for (const TalkButton& button : columns) {
+      auto plain = [=](int x, int y) {
+        if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
+        return kRowColours[row % 5];
+      };
+      const int pixelHeight = FittedTextHeight(button.caption, cellWidth - 6, std::min(20, cellHeight - 12));
+      cells.push_back(WithText(plain, cellWidth, button.caption, cellWidth / 2, cellHeight / 2, pixelHeight,
+                               kButtonRowInk[row % 5], button.fallback));
+    }
+  const int count = static_cast<int>(columns.size());
+  return MakeBmp24(count * cellWidth, rows * cellHeight, [&](int x, int y) {
+    return cells[static_cast<size_t>(y / cellHeight * count + x / cellWidth)](x % cellWidth, y % cellHeight);
   });
 }
 
@@ -51,15 +57,12 @@ void AddBalloonStrip(SampleDataWriter& writer) {
   const int width = kBalloonFrameWidth * kBalloonFrames, height = kBalloonFrameHeight;
   std::vector<std::function<uint32_t(int, int)>> frames;
   for (int frame = 0; frame < kBalloonFrames; ++frame) {
-    auto fill = [frame](int px, int py) {
+    frames.push_back([frame](int px, int py) {
       if (!InBalloon(frame, px, py)) return 0x000000u;
       const bool edge = !InBalloon(frame, px - 3, py) || !InBalloon(frame, px + 3, py) ||
                         !InBalloon(frame, px, py - 3) || !InBalloon(frame, px, py + 3);
       return edge ? 0x304060u : kFill[frame];
-    };
-    // The label sits above the text box, so a line written in the balloon stays readable.
-    frames.push_back(WithLabel(fill, kBalloonFrameWidth, "obj\\f000_000.bmp frame " + std::to_string(frame),
-                               kBalloonFrameWidth / 2, 34, 1, 0x203040));
+    });
   }
   writer.AddPlain("obj\\f000_000.bmp", MakeBmp24(width, height, [&](int x, int y) {
                     return frames[static_cast<size_t>(x / kBalloonFrameWidth)](x % kBalloonFrameWidth, y);
@@ -71,12 +74,10 @@ void AddBalloonStrip(SampleDataWriter& writer) {
 
 void AddMessageWindow(SampleDataWriter& writer) {
   // The band under the text, 800 x 184 from y 416 to the bottom of the screen.
-  writer.AddPlain("obj\\f000_001.bmp", MakeBmp24(800, 184, WithLabel(
-                                                               [](int x, int y) {
-                                                                 if (y < 3 || x < 3 || x >= 797) return 0xA0B0D0u;
-                                                                 return 0x182440u + static_cast<uint32_t>(y / 8);
-                                                               },
-                                                               800, "obj\\f000_001.bmp", 640, 12, 1, 0x8090B0)));
+  writer.AddPlain("obj\\f000_001.bmp", MakeBmp24(800, 184, [](int x, int y) {
+                    if (y < 3 || x < 3 || x >= 797) return 0xA0B0D0u;
+                    return 0x182440u + static_cast<uint32_t>(y / 8);
+                  }));
   // Six 32 x 32 cells of the wait icon, a dot that drops and bounces.
   writer.AddPlain("obj\\f000_002.bmp", MakeBmp24(192, 32, [](int x, int y) {
                     static const int kDrop[6] = {8, 12, 16, 20, 16, 12};
@@ -84,19 +85,25 @@ void AddMessageWindow(SampleDataWriter& writer) {
                     if (cx * cx + cy * cy <= 36) return 0xF0E080u;
                     return x % 32 == 0 || y == 0 ? 0x606060u : 0x101820u;
                   }));
+  // The bar's buttons in the window's order: its own seven, then the menu mode's five.
   writer.AddPlain("obj\\f000_003.bmp",
-                  TalkStateSheet("f000_003",
-                                 {"save", "load", "skip", "auto", "hide", "voice", "menu", "replay end", "options",
-                                  "title", "quit", "back"},
+                  TalkStateSheet({{"セーブ", "save"}, {"ロード", "load"}, {"スキップ", "skip"}, {"オート", "auto"},
+                                  {"隠す", "hide"}, {"ボイス", "voice"}, {"メニュー", "menu"}, {"回想終了", "end"},
+                                  {"設定", "options"}, {"タイトル", "title"}, {"終了", "quit"}, {"戻る", "back"}},
                                  5, 80, 40));
-  writer.AddPlain("obj\\f000_004.bmp", TalkStateSheet("f000_004", {"older", "newer"}, 5, 62, 31));
-  writer.AddPlain("obj\\f000_005.bmp", TalkStateSheet("f000_005", {"help", "hints", "hint panel"}, 5, 78, 64));
+  // The log's paging: one line back, one line on.
+  writer.AddPlain("obj\\f000_004.bmp", TalkStateSheet({{"前へ", "older"}, {"次へ", "newer"}}, 5, 62, 31));
+  // Help, hints and the hint panel sit over the bar, clear of the log's buttons 33 pixels below.
+  writer.AddPlain("obj\\f000_005.bmp",
+                  TalkStateSheet({{"ヘルプ", "help"}, {"ヒント", "hints"}, {"ヒント欄", "panel"}}, 5, 78, 32));
 }
 
 void AddHintPanel(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\u000_004.bmp", TalkStateSheet("u000_004", {"new", "seen"}, 1, 96, 32));
-  writer.AddPlain("obj\\u000_005.bmp", TalkStateSheet("u000_005", {"(unused)", "close"}, 5, 96, 32));
-  writer.AddPlain("obj\\u003_000.bmp", TalkStateSheet("u003_000", {"read before"}, 1, 96, 32));
+  // The marks: a hint not yet seen, one seen, and one read in an earlier play-through.
+  writer.AddPlain("obj\\u000_004.bmp", TalkStateSheet({{"新しい", "new"}, {"見た", "seen"}}, 1, 96, 32));
+  writer.AddPlain("obj\\u003_000.bmp", TalkStateSheet({{"前に読んだ", "read"}}, 1, 96, 32));
+  // The hint window's row buttons, and the hint panel's close button.
+  writer.AddPlain("obj\\u000_005.bmp", TalkStateSheet({{"見る", "view"}, {"閉じる", "close"}}, 5, 96, 32));
 }
 
 }  // namespace

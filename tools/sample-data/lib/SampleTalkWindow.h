@@ -1,6 +1,6 @@
 // What the talk parts open: the message window's frame, wait icon and three button sheets, the
 // balloon strip of nine frames with its alpha plane, and the hint panel's close button and
-// marks; each at the size the game lays it out for, with its own file name written on it.
+// marks; each at the size the game lays it out for, its buttons named for what they do.
 #pragma once
 
 #include "tools/sample-data/lib/SampleData.h"

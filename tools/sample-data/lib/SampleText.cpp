@@ -216,7 +216,6 @@ std::string CaptionedPanel(const std::string& path, int width, int height, uint3
     if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
     return fill;
   };
-  colour = WithLabel(colour, width, path, width / 2, height - 8, 1, 0xB0B0A0);
   return MakeBmp24(width, height, WithCaptions(colour, width, captions, path));
 }
 

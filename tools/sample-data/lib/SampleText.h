@@ -62,7 +62,8 @@ struct Caption {
 // A picture colour with the captions written over it (the fallback is the built-in small font).
 std::function<uint32_t(int, int)> WithCaptions(std::function<uint32_t(int, int)> colour, int width,
                                                const std::vector<Caption>& captions, const std::string& fallback);
-// A bordered panel of one shade with its captions, and its file name small at the bottom edge.
+// A bordered panel of one shade with its captions (its path is the fallback's writing when no
+// face is installed).
 std::string CaptionedPanel(const std::string& path, int width, int height, uint32_t fill,
                            const std::vector<Caption>& captions);
 

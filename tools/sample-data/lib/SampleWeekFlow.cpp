@@ -56,20 +56,49 @@ void AddChoiceMenu(SampleDataWriter& writer) {
   }
 }
 
+// A row of figure cells, each bordered in its own shade (fill(cell)) with its figure fitted to it.
+// The cell's top-left corner stays plain, so a frame read back tells which cell was drawn.
+std::string FigureRow(const std::vector<std::string>& figures, int width, int height,
+                      const std::function<uint32_t(int)>& fill) {
+  std::vector<std::function<uint32_t(int, int)>> cells;
+  for (size_t c = 0; c < figures.size(); ++c) {
+    const uint32_t shade = fill(static_cast<int>(c));
+    auto plain = [=](int x, int y) {
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0xE8E8E8u;
+      return shade;
+    };
+    const int size = FittedTextHeight(figures[c], width - 4, height * 3 / 4);
+    auto figure = WithText(plain, width, figures[c], width / 2, height / 2, size);
+    cells.push_back([=](int x, int y) { return x < 4 && y < 4 ? plain(x, y) : figure(x, y); });
+  }
+  return MakeBmp24(static_cast<int>(figures.size()) * width, height,
+                   [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
+}
+
+std::vector<std::string> Counting(int from, int to) {
+  std::vector<std::string> figures;
+  for (int n = from; n <= to; ++n) figures.push_back(std::to_string(n));
+  return figures;
+}
+
+// A bordered piece of one shade with its caption across the middle.
+std::string CaptionedPiece(const std::string& caption, int width, int height, uint32_t fill, int pixelHeight) {
+  auto plain = [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    return fill;
+  };
+  return MakeBmp24(width, height, WithText(plain, width, caption, width / 2, height / 2,
+                                           FittedTextHeight(caption, width - 12, pixelHeight)));
+}
+
 void AddPanels(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\e000_000.bmp", MakeBmp24(kPanelFrameWidth, kPanelFrameHeight, WithLabel(
-                                                     [](int x, int y) {
-                                                       if (x < 2 || y < 2 || x >= kPanelFrameWidth - 2 ||
-                                                           y >= kPanelFrameHeight - 2)
-                                                         return 0xF0E0B0u;
-                                                       return 0x3A3020u;
-                                                     },
-                                                     kPanelFrameWidth, "obj\\e000_000.bmp",
-                                                     kPanelFrameWidth / 2, 68, 1, 0xF0E0B0)));
-  writer.AddPlain("obj\\e000_001.bmp",
-                  WeekFlowSheet("obj\\e000_001.bmp", 12, 1, kPanelNumeralWidth, kPanelNumeralHeight,
-                                [](int column, int) { return PanelNumeralColour(column); },
-                                [](int column, int) { return std::to_string(column + 1); }, 2));
+  // The calendar's frame: the numerals and their captions are drawn over it.
+  writer.AddPlain("obj\\e000_000.bmp", MakeBmp24(kPanelFrameWidth, kPanelFrameHeight, [](int x, int y) {
+                    if (x < 2 || y < 2 || x >= kPanelFrameWidth - 2 || y >= kPanelFrameHeight - 2) return 0xF0E0B0u;
+                    return 0x3A3020u;
+                  }));
+  writer.AddPlain("obj\\e000_001.bmp", FigureRow(Counting(1, 12), kPanelNumeralWidth, kPanelNumeralHeight,
+                                                 [](int cell) { return PanelNumeralColour(cell); }));
   // The calendar's captions, after the school year's, the month's and the week's numerals.
   auto caption = [](const char* text, int width) {
     auto plain = [=](int x, int y) { return x < 2 || y < 2 || x >= width - 2 || y >= 14 ? 0xE0E0D0u : 0x504030u; };
@@ -78,29 +107,46 @@ void AddPanels(SampleDataWriter& writer) {
   writer.AddPlain("obj\\e000_002.bmp", caption("年目", 64));
   writer.AddPlain("obj\\e000_003.bmp", caption("月", 48));
   writer.AddPlain("obj\\e000_004.bmp", caption("週目", 48));
-  // The pictures of the panels that show: the work hub, home, the report and the food sending.
+  // The pictures of the panels that show, each naming its screen: the work hub, home, the report
+  // and the food sending.
   const struct {
     int number;
     uint32_t fill;
-  } kPictures[] = {{6, 0x305878u}, {14, 0x386830u}, {25, 0x704838u}, {27, 0x685020u}};
+    const char* name;
+  } kPictures[] = {{6, 0x305878u, "仕事場"}, {14, 0x386830u, "わが家"}, {25, 0x704838u, "今月の報告"},
+                   {27, 0x685020u, "食料を送る"}};
   for (const auto& picture : kPictures) {
     char path[32];
     std::snprintf(path, sizeof path, "obj\\e000_%03d.bmp", picture.number);
-    writer.AddPlain(path, Named(path, kPanelPictureWidth, kPanelPictureHeight, picture.fill));
+    writer.AddPlain(path, CaptionedPiece(picture.name, kPanelPictureWidth, kPanelPictureHeight, picture.fill, 22));
   }
 }
 
+// A page of a calendar: a title band over a grid of days.
+std::string CalendarPage(int width, int height) {
+  return MakeBmp24(width, height, [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
+    if (y < 40) return 0x6A3040u;
+    const int cellWidth = (width - 4) / 7, cellHeight = (height - 44) / 5;
+    if ((x - 2) % cellWidth == 0 || (y - 40) % cellHeight == 0) return 0x8078A0u;
+    return 0x48406Cu;
+  });
+}
+
 void AddDateCard(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\d000_000.bmp", Named("obj\\d000_000.bmp", 800, 464, 0x1C2C48u, 2));
-  writer.AddPlain("obj\\d000_001.bmp", Named("obj\\d000_001.bmp", 800, 136, 0x283850u, 2));
-  writer.AddPlain("obj\\d000_002.bmp", Named("obj\\d000_002.bmp", 320, 232, 0x48406Cu));
+  // The card's ground and its lower band; the digits and their captions lie on them.
+  writer.AddPlain("obj\\d000_000.bmp", MakeBmp24(800, 464, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 798 || y >= 462 ? 0xE0E0D0u : 0x1C2C48u;
+                  }));
+  writer.AddPlain("obj\\d000_001.bmp", MakeBmp24(800, 136, [](int x, int y) {
+                    return x < 2 || y < 2 || x >= 798 || y >= 134 ? 0xE0E0D0u : 0x283850u;
+                  }));
+  writer.AddPlain("obj\\d000_002.bmp", CalendarPage(320, 232));
   // The year's and the month's captions beside their digits.
-  writer.AddPlain("obj\\d000_004.bmp", Named("obj\\d000_004.bmp year", 160, 96, 0x40587Cu));
-  writer.AddPlain("obj\\d000_005.bmp", Named("obj\\d000_005.bmp month", 160, 96, 0x40587Cu));
-  writer.AddPlain("obj\\d000_003.bmp",
-                  WeekFlowSheet("obj\\d000_003.bmp", 10, 1, kCardDigitWidth, kCardDigitHeight,
-                                [](int column, int) { return CardDigitColour(column); },
-                                [](int column, int) { return std::to_string(column); }, 8));
+  writer.AddPlain("obj\\d000_004.bmp", CaptionedPiece("年目", 160, 96, 0x40587Cu, 56));
+  writer.AddPlain("obj\\d000_005.bmp", CaptionedPiece("月", 160, 96, 0x40587Cu, 56));
+  writer.AddPlain("obj\\d000_003.bmp", FigureRow(Counting(0, 9), kCardDigitWidth, kCardDigitHeight,
+                                                 [](int digit) { return CardDigitColour(digit); }));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // What the flow's screens open: the choice menu's frame and its button sheets under
 // obj\selection\ (one sheet per number of choices), the slide-in panels' frame, labels,
 // numeral sheet and the four panel pictures, and the date card's pieces and digit sheet. Each
-// is at the size the screens lay it out for, with its own file name written on it. Every cell
-// of a sheet has its own colour, so a frame read back tells which cell was drawn.
+// is at the size the screens lay it out for. Every cell of a sheet has its own colour, so a
+// frame read back tells which cell was drawn.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,10 @@
 // through the game's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -422,6 +425,25 @@ class Picture {
       for (int x = left; x < right; ++x) mask.push_back(Ink(x, y));
     return mask;
   }
+  // Where anything is written on a bordered cell, in any colour: the box around its pixels well
+  // away from the cell's shade (taken inside its top-left corner), the border left out; relative
+  // to the cell, {left, top, right, bottom}, all -1 when nothing is written.
+  std::array<int, 4> WritingBox(int left, int top, int right, int bottom) {
+    const uint32_t shade = Pixel(left + 3, top + 3);
+    std::array<int, 4> box = {-1, -1, -1, -1};
+    for (int y = top + 1; y < bottom - 1; ++y)
+      for (int x = left + 1; x < right - 1; ++x) {
+        const uint32_t p = Pixel(x, y);
+        int away = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+          away += std::abs(static_cast<int>(p >> shift & 255) - static_cast<int>(shade >> shift & 255));
+        if (away <= 96) continue;
+        const int cx = x - left, cy = y - top;
+        if (box[0] < 0) box = {cx, cy, cx, cy};
+        box = {std::min(box[0], cx), std::min(box[1], cy), std::max(box[2], cx), std::max(box[3], cy)};
+      }
+    return box;
+  }
 
  private:
   CImageFile m_File;
@@ -518,6 +540,37 @@ TEST_F(SampleGame, EveryPopupItemAndQuestionIsWrittenLargeEnoughToRead) {
   EXPECT_GE(leave.InkHeight(0, 0, leave.Width(), 90), kReadableHeight);
 }
 
+TEST_F(SampleGame, EveryPopupHoldsItsCloseButtonOnItsPanel) {
+  // The popups with a close button: the panel, where the popup puts it, and where its close
+  // button goes (on the screen).
+  struct Popup {
+    const char* panel;
+    int x, y, closeX, closeY;
+  } popups[] = {
+      {"obj\\h001_017.bmp", 152, 128, 408, 384}, {"obj\\h001_018.bmp", 424, 128, 682, 312},
+      {"obj\\h001_019.bmp", 176, 128, 408, 384}, {"obj\\h001_022.bmp", 32, 176, 248, 368},
+      {"obj\\h001_024.bmp", 304, 176, 512, 360}, {"obj\\m000_012.bmp", 368, 160, 608, 344},
+      {"obj\\m000_013.bmp", 160, 160, 408, 352}, {"obj\\m000_014.bmp", 336, 128, 592, 384},
+      {"obj\\m000_015.bmp", 56, 152, 264, 336},  {"obj\\m000_016.bmp", 72, 88, 304, 376},
+      {"obj\\m000_017.bmp", 352, 152, 608, 336}, {"obj\\m000_018.bmp", 304, 176, 512, 360},
+      {"obj\\m000_020.bmp", 40, 210, 120, 340},
+  };
+  Picture close("obj\\h002_001.bmp");
+  ASSERT_TRUE(close.IsOpen());
+  const int closeWidth = close.Width(), closeHeight = close.Height() / 5;
+  for (const Popup& popup : popups) {
+    SCOPED_TRACE(popup.panel);
+    Picture panel(popup.panel);
+    ASSERT_TRUE(panel.IsOpen());
+    EXPECT_GE(popup.closeX, popup.x);
+    EXPECT_LE(popup.closeX + closeWidth, popup.x + panel.Width()) << "past the panel's right edge";
+    EXPECT_GE(popup.closeY, popup.y);
+    EXPECT_LE(popup.closeY + closeHeight, popup.y + panel.Height()) << "below the panel";
+    EXPECT_LE(popup.x + panel.Width(), 800);
+    EXPECT_LE(popup.y + panel.Height(), 600);
+  }
+}
+
 // The mean colour of a rectangle of a picture, channel by channel (red, green, blue).
 struct MeanColour {
   double r = 0, g = 0, b = 0;
@@ -569,9 +622,11 @@ TEST_F(SampleGame, EveryButtonTellsItsStatesApartByLookWithTheDisabledOneDimmest
 }
 
 TEST_F(SampleGame, TheActionButtonsAreNamedAndTheirStatesSayNoWords) {
-  // The hub's and the home's own buttons and the status pages': one caption, the same in every
-  // state but the disabled one's grey, readable.
-  std::vector<std::pair<std::string, int>> sheets = {{"obj\\k000_008.bmp", 5}, {"obj\\s000_004.bmp", 34}};
+  // The hub's and the home's own buttons, the status pages', the message window's bar and the
+  // hint panel's: one caption, the same in every state but the disabled one's grey, readable.
+  std::vector<std::pair<std::string, int>> sheets = {{"obj\\k000_008.bmp", 5},  {"obj\\s000_004.bmp", 34},
+                                                     {"obj\\f000_003.bmp", 12}, {"obj\\f000_004.bmp", 2},
+                                                     {"obj\\f000_005.bmp", 3},  {"obj\\u000_005.bmp", 2}};
   for (int n = 6; n <= 15; ++n) sheets.push_back({Numbered("obj\\h001_%03d.bmp", n), 1});
   for (int n = 5; n <= 11; ++n) sheets.push_back({Numbered("obj\\m000_%03d.bmp", n), 1});
   std::vector<std::vector<bool>> homeCaptions;
@@ -586,9 +641,14 @@ TEST_F(SampleGame, TheActionButtonsAreNamedAndTheirStatesSayNoWords) {
       for (int row = 1; row < 4; ++row)
         EXPECT_EQ(picture.InkMask(column * w, row * h, (column + 1) * w, (row + 1) * h), normal)
             << "column " << column << " row " << row;
-      // The caption stays inside its button: no ink on the cell's outer columns.
-      for (int y = 0; y < h; ++y)
-        EXPECT_FALSE(picture.Ink(column * w + 1, y) || picture.Ink((column + 1) * w - 2, y)) << "column " << column;
+      // Nothing else is written in any state, in any colour: the writing covers the same part of
+      // the button in each (to a pixel or two, as shades blend into its soft edges differently).
+      const std::array<int, 4> writing = picture.WritingBox(column * w, 0, (column + 1) * w, h);
+      for (int row = 1; row < 4; ++row) {
+        const std::array<int, 4> other = picture.WritingBox(column * w, row * h, (column + 1) * w, (row + 1) * h);
+        for (size_t side = 0; side < 4; ++side)
+          EXPECT_LE(std::abs(other[side] - writing[side]), 2) << "column " << column << " row " << row;
+      }
       if (path.find("m000_") != std::string::npos) homeCaptions.push_back(normal);
     }
   }
