@@ -80,7 +80,7 @@ void AddHomeScreen(SampleDataWriter& writer) {
                                                          {"これまでの回数", 353, 46, 14, Caption::kRight},
                                                          {"特別な回数", 353, 69, 14, Caption::kRight},
                                                          {"使う体力/いまの体力", 353, 96, 12, Caption::kRight}}));
-  writer.AddPlain("obj\\m000_002.bmp", Named("%", 24, 16, 0x404040));
+  writer.AddPlain("obj\\m000_002.bmp", CaptionedPanel("%", 24, 16, 0x404040, {{"%", 12, 8, 13}}));
   // The condition: the happening that troubles her (cells 0 to 4), else how full she is.
   writer.AddPlain("obj\\m000_003.bmp", TextRow({"病気", "風邪", "憑き神", "貧乏神", "不審者", "空腹", "少し空腹", "普通",
                                                  "満足", "満腹"},
