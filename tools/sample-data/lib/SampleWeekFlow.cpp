@@ -37,10 +37,9 @@ void AddChoiceMenu(SampleDataWriter& writer) {
     if (x < 4 || y < 4 || x >= kChoiceFrameWidth - 4 || y >= kChoiceFrameHeight - 4) return 0xC8B070u;
     return 0x2C2438u + static_cast<uint32_t>(y / 16);
   };
-  const auto named = WithLabel(frame, kChoiceFrameWidth, "obj\\b001_000.bmp", kChoiceFrameWidth / 2, 9, 1, 0xC8B070);
   writer.AddPlain("obj\\b001_000.bmp",
                   MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight,
-                            WithText(named, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
+                            WithText(frame, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
                                      "choose")));
   // The village meeting's answers.
   const std::vector<std::string> answers = {"みんなで踊る", "静かに歌う", "あなたに任せる"};
@@ -156,7 +155,8 @@ const char kMeetingChoiceSheet[] = "obj\\selection\\sel_005_010.bmp";
 std::string ChoiceSheetPath(int choices) { return "obj\\selection\\sel_00" + std::to_string(choices) + ".bmp"; }
 
 uint32_t ChoiceCellColour(int choice, int row) {
-  static const uint32_t kRows[5] = {0x204868, 0x2870A0, 0x986020, 0xC08030, 0x484848};
+  // The disabled row is the darkest, as on every other sheet.
+  static const uint32_t kRows[5] = {0x204868, 0x2870A0, 0x986020, 0xC08030, 0x181C20};
   return kRows[row % 5] + static_cast<uint32_t>(choice % 5) * 0x0C0000u;
 }
 
