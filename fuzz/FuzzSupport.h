@@ -13,7 +13,10 @@
 namespace fuzz {
 
 inline void ServeAsFile(const char* windowsPath, const uint8_t* data, size_t size) {
-  platform::testing::SetMemoryFiles({{windowsPath, std::string(reinterpret_cast<const char*>(data), size)}});
+  // Built in place and moved through: the input is copied once, as a large one is on every run.
+  std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back(windowsPath, std::string(reinterpret_cast<const char*>(data), size));
+  platform::testing::SetMemoryFiles(std::move(files));
 }
 
 // Several parts of one input, each served as its own file; replaces the earlier set.

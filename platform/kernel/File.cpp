@@ -345,13 +345,13 @@ int64_t MemoryFileSize(const std::string& hostPath) {
 bool MemoryFilesServed() { return g_memoryServed.load(); }
 
 namespace testing {
-void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+void SetMemoryFiles(std::vector<std::pair<std::string, std::string>> files) {
   MemoryFiles& memory = Memory();
   std::lock_guard<std::mutex> guard(memory.lock);
   memory.files.clear();
-  for (const auto& [windowsPath, bytes] : files)
+  for (auto& [windowsPath, bytes] : files)
     memory.files[FoldAsciiCase(AbsoluteHostPath(WindowsToHostPath(windowsPath)))] =
-        std::make_shared<const std::string>(bytes);
+        std::make_shared<const std::string>(std::move(bytes));
   g_memoryServed = !files.empty();
 }
 

@@ -95,7 +95,8 @@ namespace platform::testing {
 // replaces the earlier set. While a set is served the disc is out of sight: other files are
 // missing and no write is made. A fuzzer serves its input so: a run makes no system call for
 // its files and leaves nothing for the next. An empty set gives the disc back.
-void SetMemoryFiles(const std::vector<std::pair<std::string, std::string>>& files);
+// Taken by value: a caller that moves its bytes in has them served without a copy.
+void SetMemoryFiles(std::vector<std::pair<std::string, std::string>> files);
 // CreateFileA refuses the files at these Windows paths with ERROR_ACCESS_DENIED, as the system
 // refuses a file this user may not read (tests run as root, whom file modes do not stop); the
 // files stay there to be found. Replaces the earlier set; an empty one lifts it.
