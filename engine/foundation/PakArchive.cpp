@@ -143,22 +143,33 @@ bool FindPakEntry(const std::string& archivePath, const std::string& entryName) 
   return ReadPakDirectory(archivePath, &records) && FindPakRecord(records, entryName) >= 0;
 }
 
-bool FindPakForPath(const std::string& path, std::string& archivePath, std::string& entryName) {
+namespace {
+
+// Each directory archive a read of the path would look into, its own folder's first and then
+// those up the path, with the name the path has inside it, until found(archive, entry) answers
+// true (then true).
+template <class Found>
+bool FindArchiveUpThePath(const std::string& path, Found found) {
+  const std::string fullPath = GetFullPath(path);
   std::string current = path;
-  std::string fullPath = GetFullPath(path);
   while (true) {
-    std::string parent = GetParentPath(current);
-    if (parent.empty() || parent == current) return false;
+    const std::string parent = GetParentPath(current);
+    if (parent.empty() || parent == current || fullPath.size() <= parent.size() + 1) return false;
     std::string archive = parent + ".pak";
-    std::string entry = fullPath.size() > parent.size() + 1 ? fullPath.substr(parent.size() + 1) : std::string();
-    if (entry.empty()) return false;
-    if (FindPakEntry(archive, entry)) {
-      archivePath = archive;
-      entryName = entry;
-      return true;
-    }
-    current = archive;
+    if (found(archive, fullPath.substr(parent.size() + 1))) return true;
+    current = std::move(archive);
   }
+}
+
+}  // namespace
+
+bool FindPakForPath(const std::string& path, std::string& archivePath, std::string& entryName) {
+  return FindArchiveUpThePath(path, [&](const std::string& archive, std::string entry) {
+    if (!FindPakEntry(archive, entry)) return false;
+    archivePath = archive;
+    entryName = std::move(entry);
+    return true;
+  });
 }
 
 bool IsInPak(const std::string& path) {
@@ -167,7 +178,6 @@ bool IsInPak(const std::string& path) {
 }
 
 bool FindUnopenablePakForPath(const std::string& path, std::string* archivePath) {
-  const std::string fullPath = GetFullPath(path);
   auto unopenable = [&](const std::string& archive) {
     if (!Exists(archive)) return false;
     CPlainFile file;
@@ -175,15 +185,8 @@ bool FindUnopenablePakForPath(const std::string& path, std::string* archivePath)
     *archivePath = archive;
     return true;
   };
-  if (unopenable(SingleFilePakName(fullPath))) return true;
-  std::string current = path;
-  while (true) {
-    const std::string parent = GetParentPath(current);
-    if (parent.empty() || parent == current || fullPath.size() <= parent.size() + 1) return false;
-    const std::string archive = parent + ".pak";
-    if (unopenable(archive)) return true;
-    current = archive;
-  }
+  return unopenable(SingleFilePakName(GetFullPath(path))) ||
+         FindArchiveUpThePath(path, [&](const std::string& archive, const std::string&) { return unopenable(archive); });
 }
 
 bool FindSingleFilePak(const std::string& path) {

@@ -51,12 +51,7 @@ void CSerialStream::SetDirection(bool storing) {
 
 void CSerialStream::Transfer(void* bytes, uint32_t count) {
   if (m_Storing) {
-    // Grown and copied into rather than inserted into: a save stores thousands of small fields,
-    // and the general insert costs several times as much per field.
-    if (count == 0) return;
-    const size_t size = m_Bytes.size();
-    m_Bytes.resize(size + count);
-    std::memcpy(m_Bytes.data() + size, bytes, count);
+    _Append(bytes, count);
     return;
   }
   if (m_Position > m_Bytes.size() || m_Bytes.size() - m_Position < count) {

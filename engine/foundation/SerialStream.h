@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,14 @@ class CSerialStream {
  protected:
   // Moves the read position past bytes a derived stream has taken itself.
   void _Advance(uint32_t count) { m_Position += count; }
+  // Stores bytes at the end. Grown and copied into rather than inserted into: a save stores
+  // thousands of small fields, and the general insert costs several times as much per field.
+  void _Append(const void* data, size_t count) {
+    if (count == 0) return;
+    const size_t size = m_Bytes.size();
+    m_Bytes.resize(size + count);
+    std::memcpy(m_Bytes.data() + size, data, count);
+  }
 
  private:
   // Moves the value through a Disk-wide little-endian field.

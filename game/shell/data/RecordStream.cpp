@@ -102,7 +102,7 @@ CSerialStream& CRecordStream::Serialize(std::string& value) {
     if constexpr (std::endian::native == std::endian::little) {
       const int32_t length = static_cast<int32_t>(value.size());
       _Append(&length, sizeof length);
-      if (!value.empty()) _Append(value.data(), value.size());
+      _Append(value.data(), value.size());
       return *this;
     }
   }

@@ -111,12 +111,6 @@ class CRecordStream final : public CSerialStream {
     }
     return CSerialStream::Serialize(value);
   }
-  void _Append(const void* data, size_t count) {
-    std::vector<uint8_t>& bytes = GetBuffer();
-    const size_t size = bytes.size();
-    bytes.resize(size + count);
-    std::memcpy(bytes.data() + size, data, count);
-  }
 
   bool m_RanShort = false;
   StoredFileState m_State = StoredFileState::kDamaged;

@@ -236,38 +236,7 @@ std::optional<int32_t> SetFlagResult(int32_t op, int32_t left, int32_t right) {
 }  // namespace
 
 std::string MakeEventScriptPath(const std::string& folder, const std::string& file) {
-  // As MakePath(CollapseBackslashes("scr\\" + ToBackslashes(folder) + "\\" + file), "scr", "txt")
-  // makes it, in one pass: every event row comes here. So the folder's '/' count as '\' in the
-  // runs that are cut to one, and the file's become '\' only after the cut.
-  std::string joined;
-  joined.reserve(folder.size() + file.size() + 5);
-  joined.append("scr\\").append(folder).append("\\").append(file);
-  const size_t fileStart = joined.size() - file.size();
-  std::string path;
-  path.reserve(joined.size() + 4);
-  bool afterBackslash = false, hasDot = false;
-  for (size_t i = 0; i < joined.size(); ++i) {
-    if (SjisCharLength(joined, i) == 2) {
-      path += joined[i];
-      path += joined[++i];
-      afterBackslash = false;
-      continue;
-    }
-    char c = joined[i];
-    if (c == '/' && i < fileStart) c = '\\';
-    if (c == '\\' && afterBackslash) continue;
-    afterBackslash = c == '\\';
-    if (c == '/') {
-      c = '\\';
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    } else if (c == '.') {
-      hasDot = true;
-    }
-    path += c;
-  }
-  if (!hasDot) path += ".txt";
-  return path;
+  return MakePath(CollapseBackslashes("scr\\" + ToBackslashes(folder) + "\\" + file), "scr", "txt");
 }
 
 CEventTable::CEventTable() = default;
