@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
@@ -19,6 +20,25 @@ using Colour = std::function<uint32_t(int, int)>;
 inline constexpr uint32_t kButtonRowColours[5] = {0x30406A, 0x4A6AA8, 0xA86A30, 0xD08A40, 0x202428};
 // The ink of each row's caption: white, but grey on a disabled button.
 inline constexpr uint32_t kButtonRowInk[5] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x787878};
+
+// A cell's plain fill inside a one-pixel border.
+inline Colour BorderedCell(int width, int height, uint32_t fill, uint32_t border = 0xE8E8E8) {
+  return [=](int x, int y) { return x == 0 || y == 0 || x == width - 1 || y == height - 1 ? border : fill; };
+}
+
+// A sheet of equal cells, `columns` to a row: cells[row * columns + column] gives each its colour
+// inside it. Each cell's colour, captions and all, is made once, not once per pixel.
+inline std::string CellSheet(const std::vector<Colour>& cells, int columns, int width, int height) {
+  const int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+  return MakeBmp24(columns * width, rows * height, [&](int x, int y) {
+    return cells[static_cast<size_t>(y / height * columns + x / width)](x % width, y % height);
+  });
+}
+
+// A button sheet's cell in the row's state (see kButtonRowColours): a disabled one has a dark edge.
+inline Colour ButtonCell(int row, int width, int height) {
+  return BorderedCell(width, height, kButtonRowColours[row], row == 4 ? 0x585858u : 0xF0F0F0u);
+}
 
 // a and b blended channel by channel, t (clamped to 0..1) of the way to b.
 inline uint32_t Mix(uint32_t a, uint32_t b, double t) {

@@ -38,18 +38,12 @@ std::string Digits(const std::string& name, int count, int cellWidth, int cellHe
 // Cells of one row, each in its own shade with its Japanese caption fitted to it.
 std::string TextRow(const std::vector<std::string>& captions, int cellWidth, int cellHeight, int pixelHeight,
                     uint32_t base) {
-  std::vector<std::function<uint32_t(int, int)>> cells;
-  for (size_t c = 0; c < captions.size(); ++c) {
-    const uint32_t fill = base + static_cast<uint32_t>(c * 0x0B0500);
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
-      return fill;
-    };
-    cells.push_back(WithText(plain, cellWidth, captions[c], cellWidth / 2, cellHeight / 2,
+  std::vector<Colour> cells;
+  for (size_t c = 0; c < captions.size(); ++c)
+    cells.push_back(WithText(BorderedCell(cellWidth, cellHeight, base + static_cast<uint32_t>(c * 0x0B0500)), cellWidth,
+                             captions[c], cellWidth / 2, cellHeight / 2,
                              FittedTextHeight(captions[c], cellWidth - 4, pixelHeight)));
-  }
-  return MakeBmp24(static_cast<int>(captions.size()) * cellWidth, cellHeight,
-                   [&](int x, int y) { return cells[static_cast<size_t>(x / cellWidth)](x % cellWidth, y); });
+  return CellSheet(cells, static_cast<int>(cells.size()), cellWidth, cellHeight);
 }
 
 // An information card (440 x 140, drawn at (280, 0)) with its title and the labels of the

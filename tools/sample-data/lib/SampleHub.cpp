@@ -37,18 +37,13 @@ std::string Numbered(int n) { return std::to_string(n); }
 // A row of cells, each its own shade inside a light border with its Japanese caption.
 std::string TextCells(const std::vector<std::string>& captions, int cellWidth, int cellHeight, int pixelHeight,
                       const std::function<uint32_t(int)>& fill) {
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (size_t c = 0; c < captions.size(); ++c) {
-    const uint32_t shade = fill(static_cast<int>(c));
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
-      return shade;
-    };
     const int size = FittedTextHeight(captions[c], cellWidth - 4, pixelHeight);
-    cells.push_back(WithText(plain, cellWidth, captions[c], cellWidth / 2, cellHeight / 2, size));
+    cells.push_back(WithText(BorderedCell(cellWidth, cellHeight, fill(static_cast<int>(c))), cellWidth, captions[c],
+                             cellWidth / 2, cellHeight / 2, size));
   }
-  return MakeBmp24(static_cast<int>(captions.size()) * cellWidth, cellHeight,
-                   [&](int x, int y) { return cells[static_cast<size_t>(x / cellWidth)](x % cellWidth, y); });
+  return CellSheet(cells, static_cast<int>(cells.size()), cellWidth, cellHeight);
 }
 
 // What each information panel names beside the figures the hub draws on it (Caption positions
@@ -93,16 +88,11 @@ const std::vector<Caption> kPanelCaptions[7] = {
 // The panel sheet: seven cells of 520 x 140.
 std::string PanelSheet() {
   constexpr int w = 520, h = 140;
-  std::vector<std::function<uint32_t(int, int)>> cells;
-  for (int c = 0; c < 7; ++c) {
-    const uint32_t fill = 0x283038u + static_cast<uint32_t>(c) * 0x060402u;
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return 0xE8E8E8u;
-      return fill;
-    };
-    cells.push_back(WithCaptions(plain, w, kPanelCaptions[c], "panel " + Numbered(c)));
-  }
-  return MakeBmp24(7 * w, h, [&](int x, int y) { return cells[static_cast<size_t>(x / w)](x % w, y); });
+  std::vector<Colour> cells;
+  for (int c = 0; c < 7; ++c)
+    cells.push_back(WithCaptions(BorderedCell(w, h, 0x283038u + static_cast<uint32_t>(c) * 0x060402u), w,
+                                 kPanelCaptions[c], "panel " + Numbered(c)));
+  return CellSheet(cells, 7, w, h);
 }
 
 void AddHubScreenPictures(SampleDataWriter& writer) {
@@ -189,22 +179,16 @@ constexpr int kShopPrices[34] = {50,  80,  30,  160, 40,  100, 100, 40, 30,  40,
 // The goods' buttons: each shelf's good named over its price, in the five states.
 std::string GoodsSheet() {
   constexpr int w = kShopGoodWidth, h = kShopGoodHeight, columns = 34;
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (int row = 0; row < 5; ++row)
     for (int slot = 0; slot < columns; ++slot) {
-      const uint32_t fill = kButtonRowColours[row];
-      auto plain = [=](int x, int y) {
-        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return row == 4 ? 0x585858u : 0xF0F0F0u;
-        return fill;
-      };
+      const Colour plain = ButtonCell(row, w, h);
       const std::string name = ShopGoodName(slot);
       auto named = WithText(plain, w, name, w / 2, 11, FittedTextHeight(name, w - 8, 14), kButtonRowInk[row],
                             "good " + Numbered(slot));
       cells.push_back(WithText(named, w, Numbered(ShopGoodPrice(slot)) + "G", w / 2, 26, 13, kButtonRowInk[row]));
     }
-  return MakeBmp24(columns * w, 5 * h, [&](int x, int y) {
-    return cells[static_cast<size_t>(y / h * columns + x / w)](x % w, y % h);
-  });
+  return CellSheet(cells, columns, w, h);
 }
 
 void AddShopPictures(SampleDataWriter& writer) {

@@ -21,21 +21,15 @@ struct TalkButton {
 };
 std::string TalkStateSheet(const std::vector<TalkButton>& columns, int rows, int cellWidth, int cellHeight) {
   static const uint32_t kRowColours[5] = {0x2A4A3A, 0x3C7A5A, 0x8A5A2A, 0xB07A3A, 0x202624};
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (int row = 0; row < rows; ++row)
     for (const TalkButton& button : columns) {
-      auto plain = [=](int x, int y) {
-        if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return 0xE8E8E8u;
-        return kRowColours[row % 5];
-      };
+      const Colour plain = BorderedCell(cellWidth, cellHeight, kRowColours[row % 5]);
       const int pixelHeight = FittedTextHeight(button.caption, cellWidth - 6, std::min(20, cellHeight - 12));
       cells.push_back(WithText(plain, cellWidth, button.caption, cellWidth / 2, cellHeight / 2, pixelHeight,
                                kButtonRowInk[row % 5], button.fallback));
     }
-  const int count = static_cast<int>(columns.size());
-  return MakeBmp24(count * cellWidth, rows * cellHeight, [&](int x, int y) {
-    return cells[static_cast<size_t>(y / cellHeight * count + x / cellWidth)](x % cellWidth, y % cellHeight);
-  });
+  return CellSheet(cells, static_cast<int>(columns.size()), cellWidth, cellHeight);
 }
 
 // Nine balloons of one size side by side, each its own colour, with a tail pointing down; the

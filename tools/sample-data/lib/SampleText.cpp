@@ -158,35 +158,24 @@ int FittedTextHeight(const std::string& text, int maxWidth, int pixelHeight) {
 std::string CaptionedButtonSheet(const std::vector<std::string>& captions, int cellWidth, int cellHeight) {
   const int columns = static_cast<int>(captions.size());
   // Each cell's colour, the caption's mask made once per cell rather than once per pixel.
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (int row = 0; row < 5; ++row)
     for (int column = 0; column < columns; ++column) {
-      const uint32_t fill = kButtonRowColours[row];
-      auto plain = [=](int x, int y) {
-        if (x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1) return row == 4 ? 0x585858u : 0xF0F0F0u;
-        return fill;
-      };
+      const Colour plain = ButtonCell(row, cellWidth, cellHeight);
       const std::string& caption = captions[static_cast<size_t>(column)];
       // A long caption is set smaller rather than cut at the cell's edges.
       const int pixelHeight = FittedTextHeight(caption, cellWidth - 10, std::min(20, cellHeight - 12));
       cells.push_back(WithText(plain, cellWidth, caption, cellWidth / 2, cellHeight / 2, pixelHeight,
                                kButtonRowInk[row], "button " + std::to_string(column)));
     }
-  return MakeBmp24(columns * cellWidth, 5 * cellHeight, [&](int x, int y) {
-    const size_t cell = static_cast<size_t>(y / cellHeight * columns + x / cellWidth);
-    return cells[cell](x % cellWidth, y % cellHeight);
-  });
+  return CellSheet(cells, columns, cellWidth, cellHeight);
 }
 
 std::string CaptionRow(const std::vector<std::string>& captions, int width, int height,
                        const std::function<uint32_t(int)>& fill, bool clearCorner) {
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (size_t c = 0; c < captions.size(); ++c) {
-    const uint32_t shade = fill(static_cast<int>(c));
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0xE8E8E8u;
-      return shade;
-    };
+    const Colour plain = BorderedCell(width, height, fill(static_cast<int>(c)));
     const int size = captions[c].size() > 1 ? height * 3 / 7 : height * 5 / 7;
     auto figure = WithText(plain, width, captions[c], width / 2 + 1, height / 2, size, 0xFFFFFF);
     cells.push_back([=](int x, int y) {
@@ -194,8 +183,7 @@ std::string CaptionRow(const std::vector<std::string>& captions, int width, int 
       return figure(x, y);
     });
   }
-  return MakeBmp24(static_cast<int>(captions.size()) * width, height,
-                   [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
+  return CellSheet(cells, static_cast<int>(cells.size()), width, height);
 }
 
 int TextWidth(const std::string& text, int pixelHeight) { return RenderText(text, pixelHeight).width; }

@@ -59,19 +59,14 @@ void AddChoiceMenu(SampleDataWriter& writer) {
 // The cell's top-left corner stays plain, so a frame read back tells which cell was drawn.
 std::string FigureRow(const std::vector<std::string>& figures, int width, int height,
                       const std::function<uint32_t(int)>& fill) {
-  std::vector<std::function<uint32_t(int, int)>> cells;
+  std::vector<Colour> cells;
   for (size_t c = 0; c < figures.size(); ++c) {
-    const uint32_t shade = fill(static_cast<int>(c));
-    auto plain = [=](int x, int y) {
-      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0xE8E8E8u;
-      return shade;
-    };
+    const Colour plain = BorderedCell(width, height, fill(static_cast<int>(c)));
     const int size = FittedTextHeight(figures[c], width - 4, height * 3 / 4);
     auto figure = WithText(plain, width, figures[c], width / 2, height / 2, size);
     cells.push_back([=](int x, int y) { return x < 4 && y < 4 ? plain(x, y) : figure(x, y); });
   }
-  return MakeBmp24(static_cast<int>(figures.size()) * width, height,
-                   [&](int x, int y) { return cells[static_cast<size_t>(x / width)](x % width, y); });
+  return CellSheet(cells, static_cast<int>(cells.size()), width, height);
 }
 
 std::vector<std::string> Counting(int from, int to) {
