@@ -1,6 +1,7 @@
 #include "tools/sample-data/lib/SampleOptions.h"
 
 #include <string>
+#include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleLabel.h"
@@ -69,7 +70,6 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                                                                          "log",    "skip",  "save",  "load"};
                                   return std::string(kNames[c]);
                                 }));
-  static const char* const kPanels[6] = {"screen", "text", "sound", "voice", "right click", "link"};
   // The screen page (at (0, 88)) names each of its rows left of its buttons (at x 248), down to
   // the hints' row at 405.
   auto screenPage = [](int x, int y) {
@@ -86,11 +86,26 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                                                     {"確認の質問", 240, 357 + 16 - 88, 16, kRight},
                                                     {"ヒント", 240, 405 + 16 - 88, 16, kRight}},
                                                    "obj\\c000_028.bmp")));
+  // The other pages name themselves; the sound page also names its three volumes left of their
+  // arrows (at x 207), each row's bar at y 152, 200 and 248.
+  const std::vector<Caption> kPageCaptions[5] = {
+      {{"文字の設定", 24, 30, 20, Caption::kLeft}},
+      {{"音の設定", 24, 30, 20, Caption::kLeft},
+       {"音楽", 200, 157 + 16 - 88, 16, kRight},
+       {"効果音", 200, 205 + 16 - 88, 16, kRight},
+       {"声", 200, 253 + 16 - 88, 16, kRight}},
+      {{"声の設定", 24, 30, 20, Caption::kLeft}},
+      {{"右クリックの設定", 24, 30, 20, Caption::kLeft}},
+      {{"リンク", 24, 30, 20, Caption::kLeft}},
+  };
   for (int i = 1; i < 6; ++i) {
     const std::string path = "obj\\c000_0" + std::to_string(28 + i) + ".bmp";
-    writer.AddPlain(path, EdgedPlate(path + " " + kPanels[i], i == 5 ? 656 : 800, 328, 0x202C3C + 0x040404u * i, 2));
+    const int width = i == 5 ? 656 : 800;
+    writer.AddPlain(path, MakeBmp24(width, 328, WithCaptions(BorderedCell(width, 328, 0x202C3C + 0x040404u * i, 0xD0D0D0u),
+                                                             width, kPageCaptions[i - 1], path)));
   }
-  writer.AddPlain("obj\\c000_035.bmp", EdgedPlate("obj\\c000_035.bmp", 266, 40, 0x303848));
+  // The volume and text bars' track: the bar itself is drawn over it.
+  writer.AddPlain("obj\\c000_035.bmp", MakeBmp24(266, 40, BorderedCell(266, 40, 0x303848, 0xD0D0D0u)));
   writer.AddPlain("obj\\c000_036.bmp", MakeBmp24(kOptionsBarFillWidth, kOptionsBarFillHeight, [](int x, int) {
                     return 0x40A0E0u + static_cast<uint32_t>(x / 16);
                   }));
