@@ -58,7 +58,9 @@ std::string DigitSheet() {
 }
 
 void AddReport(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\r000_000.bmp", Named("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight, kReportPageColour));
+  // A plain page: the report's figures and their labels are drawn over it.
+  writer.AddPlain("obj\\r000_000.bmp", CaptionedPanel("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight,
+                                                      kReportPageColour, {}));
   // The year and the month of the page.
   writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
                                                    [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
@@ -144,7 +146,8 @@ constexpr SampleLetter kLetters[] = {
 };
 
 void AddLetters(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\letter\\t000_000.bmp", Named("obj\\letter\\t000_000.bmp envelope", 800, 600, 0x685840u));
+  writer.AddPlain("obj\\letter\\t000_000.bmp",
+                  CaptionedPanel("obj\\letter\\t000_000.bmp", 800, 600, 0x685840u, {{"手紙が届いた", 400, 300, 32}}));
   writer.AddPlain("obj\\letter\\t000_001.bmp", Named("obj\\letter\\t000_001.bmp opened", 800, 600, 0x787058u));
   AddQuestionBox(writer, "obj\\t001_000.bmp");
   double seconds = 0.6;
