@@ -229,8 +229,8 @@ void CGameMain::StoreMainScreenState() {
   m_MainGameScreen->SaveState(m_SaveData.get());
 }
 
-bool CGameMain::SaveScreenshot(const std::string& path) {
-  return m_MainGameScreen != nullptr && m_MainGameScreen->SaveScreenshot(path);
+ScreenshotResult CGameMain::SaveScreenshot(const std::string& path) {
+  return m_MainGameScreen != nullptr ? m_MainGameScreen->SaveScreenshot(path) : ScreenshotResult::kNothingToPicture;
 }
 
 bool CGameMain::LoadSuspendedGame() { return m_SaveData->Load(kSuspendSavePath); }

@@ -18,6 +18,7 @@
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundFade.h"
 #include "engine/sound/SoundPlaylistFade.h"
+#include "game/shell/MainGameScreen.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/ReadTextRecord.h"
 #include "game/shell/SceneFactory.h"
@@ -26,7 +27,6 @@
 class CGraphicsHandle;
 class CScreenRenderer;
 class CSaveData;
-class CMainGameScreen;
 class CMenuBackdrop;
 class CEventTable;
 
@@ -123,8 +123,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   // Window mode and sound levels from the settings.
   void ApplyConfig();
   void StoreMainScreenState();
-  // The main game screen's picture for a save slot; false when nothing was written.
-  bool SaveScreenshot(const std::string& path);
+  // The main game screen's picture for a save slot.
+  ScreenshotResult SaveScreenshot(const std::string& path);
   bool LoadSuspendedGame();
   bool StoreSuspendedGame();
   void MarkBgmHeard(const std::string& name) { m_Config.MarkBgmHeard(name); }

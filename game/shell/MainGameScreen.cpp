@@ -68,7 +68,7 @@ void CMainGameScreen::RestoreState(CSaveData* save) {
   if (save != nullptr) m_PlayData.CopyFrom(*save->GetPlayData());
 }
 
-bool CMainGameScreen::SaveScreenshot(const std::string&) { return false; }
+ScreenshotResult CMainGameScreen::SaveScreenshot(const std::string&) { return ScreenshotResult::kNothingToPicture; }
 
 namespace {
 

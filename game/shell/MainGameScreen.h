@@ -30,6 +30,11 @@ class IScriptPlayer {
 
 using ScriptPlayerMaker = std::unique_ptr<IScriptPlayer> (*)(CGameMain* game);
 
+// What became of a thumbnail: written at the path, nothing to picture (the plain screen, no
+// Direct3D), or a picture that could not be written. Said by the call itself, since any platform
+// call made on the way resets the thread's last error.
+enum class ScreenshotResult { kWritten, kNothingToPicture, kFailed };
+
 class CMainGameScreen;
 using MainGameScreenMaker = std::unique_ptr<CMainGameScreen> (*)(CGameMain* game, int replay);
 
@@ -46,9 +51,8 @@ class CMainGameScreen : public CScene {
   virtual void Reset();
   virtual void SaveState(CSaveData* save);
   virtual void RestoreState(CSaveData* save);
-  // A 200x150 24-bit BMP of the screen at the path; false when nothing was written (the plain
-  // screen, or no Direct3D).
-  virtual bool SaveScreenshot(const std::string& path);
+  // A 200x150 24-bit BMP of the screen at the path.
+  virtual ScreenshotResult SaveScreenshot(const std::string& path);
   CPlayData* GetPlayData() { return &m_PlayData; }
   bool IsReplay() const { return m_Replay != 0; }
 

@@ -3,7 +3,6 @@
 #include "engine/graphics/Image.h"
 #include "engine/sound/SoundChannels.h"
 #include "game/shell/GameMain.h"
-#include "platform/kernel/Types.h"
 
 namespace {
 
@@ -14,11 +13,10 @@ class CMainScreenLink : public ISaveGameLink {
   void StoreRunningGame() override { m_Game->StoreMainScreenState(); }
 
   // Where the main game screen pictures nothing, a black picture stands in; a picture it took
-  // but could not write (the file layer set its error) is a failed write, as the save's is.
+  // but could not write is a failed write, as the save's is.
   bool SaveThumbnail(const std::string& path) override {
-    SetLastError(ERROR_SUCCESS);
-    if (m_Game->SaveScreenshot(path)) return true;
-    if (GetLastError() != ERROR_SUCCESS) return false;
+    const ScreenshotResult result = m_Game->SaveScreenshot(path);
+    if (result != ScreenshotResult::kNothingToPicture) return result == ScreenshotResult::kWritten;
     CImage picture;
     if (!picture.Create(kThumbnailWidth, kThumbnailHeight, true)) return false;
     picture.Fill(0xFF000000u);

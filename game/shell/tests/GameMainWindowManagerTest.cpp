@@ -7,6 +7,7 @@
 
 #include "game/shell/GameMain.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/data/RecordStream.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -56,8 +57,15 @@ TEST(GameMainUnderAWindowManager, FullScreenEndedByTheManagerIsStoredAsAWindow) 
   });
   EXPECT_EQ(storedWhileFull, 32);
   EXPECT_EQ(storedAfter, 0) << "the options say \"window\"";
-  CConfigData config;  // save\cfg.sav as written at exit
+  // save\cfg.sav as written at exit, read whole by the game's own reader: a missing or cut file
+  // would leave the settings' defaults, a window too.
+  CRecordStream stored(false);
+  ASSERT_TRUE(stored.LoadFromFile("save\\cfg.sav")) << "no settings written at exit";
+  CConfigData config;
   config.SetAutoSave(false);
+  config.m_ScreenMode = -1;
+  config.Serialize(stored);
+  EXPECT_TRUE(stored.IsWhole());
   EXPECT_EQ(config.m_ScreenMode, 0);
 }
 

@@ -326,22 +326,24 @@ void CWeekMainScreen::_DrawForThumbnail() {
   if (m_Panels.IsAnyShown()) m_Panels.Draw();
 }
 
-bool CWeekMainScreen::SaveScreenshot(const std::string& path) {
+ScreenshotResult CWeekMainScreen::SaveScreenshot(const std::string& path) {
   CGraphicsHandle* graphics = m_Game != nullptr ? m_Game->GetGraphics() : nullptr;
-  if (graphics == nullptr || !graphics->IsDirect3D()) return false;
+  if (graphics == nullptr || !graphics->IsDirect3D()) return ScreenshotResult::kNothingToPicture;
   // Without a Direct3D device the screen is drawn on the CPU: the same picture is taken there.
   CScreenRenderer* renderer = graphics->GetRenderer();
   CSoftScreenRenderer* soft = renderer != nullptr ? renderer->AsSoftware() : nullptr;
-  const bool written = soft != nullptr ? _SaveSoftScreenshot(soft, path) : _SaveDirect3DScreenshot(path);
-  if (!written) DebugPrintf("CMainGameScreen::SaveScreenshot() サムネイルを作成できません。<%s>", path.c_str());
-  return written;
+  const ScreenshotResult result = soft != nullptr ? _SaveSoftScreenshot(soft, path) : _SaveDirect3DScreenshot(path);
+  if (result != ScreenshotResult::kWritten)
+    DebugPrintf("CMainGameScreen::SaveScreenshot() サムネイルを作成できません。<%s>", path.c_str());
+  return result;
 }
 
-bool CWeekMainScreen::_SaveDirect3DScreenshot(const std::string& path) {
+// A picture that could not be taken is nothing to picture; one taken but not written has failed.
+ScreenshotResult CWeekMainScreen::_SaveDirect3DScreenshot(const std::string& path) {
   CD3DDevice* device = CAppManager::GetD3DDevice(nullptr);
-  if (device == nullptr) return false;
+  if (device == nullptr) return ScreenshotResult::kNothingToPicture;
   const bool began = !device->IsInScene() && device->BeginScene();
-  bool written = false;
+  ScreenshotResult result = ScreenshotResult::kNothingToPicture;
   CD3DSurface back;
   if (back.Attach(device->GetBackBuffer())) {
     auto [width, height] = back.GetSize();
@@ -355,27 +357,28 @@ bool CWeekMainScreen::_SaveDirect3DScreenshot(const std::string& path) {
       const RECT corner{0, 0, kThumbnailWidth, kThumbnailHeight};
       copy.DrawStretch(corner, whole, 0xFFFFFFFFu, nullptr, nullptr);
       CD3DSurface small;
-      written = small.Create(kThumbnailWidth, kThumbnailHeight, format) &&
-                small.CopyRect(&back, 0, 0, 0, 0, kThumbnailWidth, kThumbnailHeight) && small.SaveToFile(path);
+      if (small.Create(kThumbnailWidth, kThumbnailHeight, format) &&
+          small.CopyRect(&back, 0, 0, 0, 0, kThumbnailWidth, kThumbnailHeight))
+        result = small.SaveToFile(path) ? ScreenshotResult::kWritten : ScreenshotResult::kFailed;
     }
   }
   if (began) device->EndScene();
-  return written;
+  return result;
 }
 
-bool CWeekMainScreen::_SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path) {
+ScreenshotResult CWeekMainScreen::_SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path) {
   CGDIDirectScreen* screen = renderer->GetScreen();
   CSurface* back = screen != nullptr ? screen->GetSurface() : nullptr;
-  if (back == nullptr || !back->IsCreated()) return false;
+  if (back == nullptr || !back->IsCreated()) return ScreenshotResult::kNothingToPicture;
   int width = 0, height = 0;
   back->GetSize(&width, &height);
   _DrawForThumbnail();
   CMemorySurface small;
-  if (!small.Create(kThumbnailWidth, kThumbnailHeight, back->GetBpp(), false)) return false;
+  if (!small.Create(kThumbnailWidth, kThumbnailHeight, back->GetBpp(), false)) return ScreenshotResult::kNothingToPicture;
   const RECT whole{0, 0, width, height};
   const RECT corner{0, 0, kThumbnailWidth, kThumbnailHeight};
   SoftStretchBltNearest(&small, back, &corner, &whole, &corner, 255, 0);
-  return small.SaveBMP(path);
+  return small.SaveBMP(path) ? ScreenshotResult::kWritten : ScreenshotResult::kFailed;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,7 +57,7 @@ class CWeekMainScreen : public CMainGameScreen,
   void Reset() override;
   void SaveState(CSaveData* save) override;
   void RestoreState(CSaveData* save) override;
-  bool SaveScreenshot(const std::string& path) override;
+  ScreenshotResult SaveScreenshot(const std::string& path) override;
 
   void CreateTalkScene();
   void CreateChoiceMenu();
@@ -133,8 +133,8 @@ class CWeekMainScreen : public CMainGameScreen,
   void _PlayListed(const std::string& path);
   void _SetViewerParams();
   void _DrawForThumbnail();
-  bool _SaveDirect3DScreenshot(const std::string& path);
-  bool _SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path);
+  ScreenshotResult _SaveDirect3DScreenshot(const std::string& path);
+  ScreenshotResult _SaveSoftScreenshot(CSoftScreenRenderer* renderer, const std::string& path);
   bool _IsChoiceOpen() const { return (m_PlayData.GetInt(pd::kChoiceOpen) & 0xFF) != 0; }
   void _ResetParts();
 

@@ -649,6 +649,9 @@ TEST_F(SampleGame, TheActionButtonsAreNamedAndTheirStatesSayNoWords) {
         for (size_t side = 0; side < 4; ++side)
           EXPECT_LE(std::abs(other[side] - writing[side]), 2) << "column " << column << " row " << row;
       }
+      // The caption stays inside its button: no ink on the cell's outer columns.
+      for (int y = 0; y < h; ++y)
+        EXPECT_FALSE(picture.Ink(column * w + 1, y) || picture.Ink((column + 1) * w - 2, y)) << "column " << column;
       if (path.find("m000_") != std::string::npos) homeCaptions.push_back(normal);
     }
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "game/week/main/WeekMainScreen.h"
+#include "platform/kernel/Handle.h"
 #include "platform/kernel/IoSteps.h"
+#include "platform/kernel/Sync.h"
 #include "platform/window/TestSeam.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
@@ -674,41 +677,64 @@ class FileLog : public LogCapture {
   }
 };
 
+// The week's screen, but one that makes a platform call after taking its picture, as releasing
+// the copies it drew with may: the call succeeds and leaves success as the thread's last error.
+class ScreenCallingOnAfterItsPicture : public CWeekMainScreen {
+ public:
+  using CWeekMainScreen::CWeekMainScreen;
+  ScreenshotResult SaveScreenshot(const std::string& path) override {
+    const ScreenshotResult result = CWeekMainScreen::SaveScreenshot(path);
+    if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr)) CloseHandle(event);
+    return result;
+  }
+};
+
+std::unique_ptr<CMainGameScreen> MakeScreenCallingOn(CGameMain* game, int replay) {
+  return std::make_unique<ScreenCallingOnAfterItsPicture>(game, replay);
+}
+
 // The screen's picture is taken into a scratch file that is renamed into place; an I/O error on
 // that rename (the slot save's first) is a thumbnail that could not be written, not a picture
-// missing: the slot stays as it was (its save and its picture) and the player is told.
+// missing, whatever the screen called after it: the slot stays as it was (its save and its
+// picture) and the player is told.
 TEST(SaveLoadScreenPlay, AThumbnailWhoseScratchCannotBeRenamedLeavesTheSlotAndTellsThePlayer) {
-  SystemFolder dir;
-  WriteSlotFile(0, {true, false, "まえのメモ", 1000});
-  WriteBytes(dir.Path() + "/save/save01.bmp", FlatBmp(0x3366CC));
-  const std::string save = ReadBytes(dir.Path() + "/save/save01.sav");
-  const std::string picture = ReadBytes(dir.Path() + "/save/save01.bmp");
-  COuterSceneTable::Add(SystemScreenRows());
-  InstallMainGameScreen();
-  bool written = true, told = false;
-  std::string memo;
-  int money = 0;
-  FileLog log;
-  gametest::RunWithGame([&](CGameMain& game) {
-    game.GetMainGameScreen()->GetPlayData()->SetInt(pd::kMoney, 5);
-    CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
-    ASSERT_NE(screen, nullptr);
-    gametest::Frame(game);
-    platform::testing::FailOneIoStep(platform::IoStep::kRename, 1);
-    written = screen->WriteSlot(0);
-    platform::testing::ResetIoSteps();
-    told = screen->GetDialog().IsOpen() && screen->GetDialog().GetKind() == CSaveLoadScene::kWriteFailedDialog;
-    memo = screen->GetSlot(0).m_Memo;
-    money = screen->GetSlot(0).GetPlayData()->GetInt(pd::kMoney);
-  });
-  CMainGameScreen::SetScreenMaker(nullptr);
-  EXPECT_FALSE(written);
-  EXPECT_TRUE(told);
-  EXPECT_TRUE(Logged(log, "サムネイルを書き込めません <save\\save01.bmp>"));
-  EXPECT_EQ(memo, "まえのメモ");
-  EXPECT_EQ(money, 1000);
-  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), save);
-  EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.bmp"), picture) << "no black picture in its place";
+  for (const bool callsOn : {false, true}) {
+    SCOPED_TRACE(callsOn ? "a platform call after the picture" : "the picture last");
+    SystemFolder dir;
+    WriteSlotFile(0, {true, false, "まえのメモ", 1000});
+    WriteBytes(dir.Path() + "/save/save01.bmp", FlatBmp(0x3366CC));
+    const std::string save = ReadBytes(dir.Path() + "/save/save01.sav");
+    const std::string picture = ReadBytes(dir.Path() + "/save/save01.bmp");
+    COuterSceneTable::Add(SystemScreenRows());
+    if (callsOn)
+      CMainGameScreen::SetScreenMaker(MakeScreenCallingOn);
+    else
+      InstallMainGameScreen();
+    bool written = true, told = false;
+    std::string memo;
+    int money = 0;
+    FileLog log;
+    gametest::RunWithGame([&](CGameMain& game) {
+      game.GetMainGameScreen()->GetPlayData()->SetInt(pd::kMoney, 5);
+      CSaveLoadScene* screen = Enter(game, OuterSceneType::kSave);
+      ASSERT_NE(screen, nullptr);
+      gametest::Frame(game);
+      platform::testing::FailOneIoStep(platform::IoStep::kRename, 1);
+      written = screen->WriteSlot(0);
+      platform::testing::ResetIoSteps();
+      told = screen->GetDialog().IsOpen() && screen->GetDialog().GetKind() == CSaveLoadScene::kWriteFailedDialog;
+      memo = screen->GetSlot(0).m_Memo;
+      money = screen->GetSlot(0).GetPlayData()->GetInt(pd::kMoney);
+    });
+    CMainGameScreen::SetScreenMaker(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(Logged(log, "サムネイルを書き込めません <save\\save01.bmp>"));
+    EXPECT_EQ(memo, "まえのメモ");
+    EXPECT_EQ(money, 1000);
+    EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.sav"), save);
+    EXPECT_EQ(ReadBytes(dir.Path() + "/save/save01.bmp"), picture) << "no black picture in its place";
+  }
 }
 
 }  // namespace

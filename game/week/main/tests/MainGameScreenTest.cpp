@@ -486,7 +486,7 @@ TEST_F(MainGameScreenTest, ResetEmptiesTheScreenForANewGame) {
 }
 
 TEST_F(MainGameScreenTest, WithoutDirect3DNoThumbnailIsWritten) {
-  EXPECT_FALSE(host_.Game().SaveScreenshot("save\\shot.bmp"));
+  EXPECT_EQ(host_.Game().SaveScreenshot("save\\shot.bmp"), ScreenshotResult::kNothingToPicture);
   EXPECT_FALSE(std::filesystem::exists(sample_.dir.Path() + "/save/shot.bmp"));
 }
 
@@ -552,7 +552,7 @@ TEST(MainGameScreenOnWindow, TheSaveThumbnailIsA200By150PictureOfTheScreenOnEith
       screen->GetPlayData()->SetInt(pd::kFlowState, CWeeklyFlow::kIdle);
       screen->ChangeScene(16, 0, 0);  // the work hub: its menu shows
       for (int frame = 0; frame < 60; ++frame) gametest::Frame(game);
-      written = game.SaveScreenshot("save\\shot.bmp");
+      written = game.SaveScreenshot("save\\shot.bmp") == ScreenshotResult::kWritten;
     });
     for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
       platform::d3d8::testing::SetDeviceTypeRefused(type, false);
