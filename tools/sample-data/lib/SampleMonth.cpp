@@ -58,9 +58,16 @@ std::string DigitSheet() {
 }
 
 void AddReport(SampleDataWriter& writer) {
-  // A plain page: the report's figures and their labels are drawn over it.
-  writer.AddPlain("obj\\r000_000.bmp", CaptionedPanel("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight,
-                                                      kReportPageColour, {}));
+  // The page, at (232, 0): the report's figures and their labels are drawn over it. It words the
+  // year and the month after their digits (the ones at x 296 and 392, 24 wide) and the money's
+  // unit after the ones of the earnings (at x 565) and of the money at hand (at x 568).
+  constexpr int kPageLeft = 232;
+  writer.AddPlain("obj\\r000_000.bmp",
+                  CaptionedPanel("", kReportPageWidth, kReportPageHeight, kReportPageColour,
+                                 {{"年目", 320 + 4 - kPageLeft, 40, 18, Caption::kLeft},
+                                  {"月の報告", 416 + 4 - kPageLeft, 40, 18, Caption::kLeft},
+                                  {"G", 565 + kMonthDigitWidth + 1 - kPageLeft, 319 + 12, 16, Caption::kLeft},
+                                  {"G", 568 + kMonthDigitWidth + 1 - kPageLeft, 359 + 12, 16, Caption::kLeft}}));
   // The year and the month of the page.
   writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
                                                    [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
@@ -123,8 +130,10 @@ void AddFood(SampleDataWriter& writer) {
                                                        {"送る量", 100, 198, 18},
                                                        {"残るお金", 100, 274, 18},
                                                        {"満腹度", 100, 316, 18}}));
-  // The amount's buttons: up in the first column, down in the second.
-  writer.AddPlain("obj\\p000_001.bmp", CaptionedButtonSheet({"▲", "▼"}, 28, 28));
+  // The amount's buttons: up in the first column, down in the second; small enough to stay clear
+  // of the amount's four digits between them (the first up button at (470, 163) ends where the
+  // hundreds begin, at x 496, and above the thousands at y 190).
+  writer.AddPlain("obj\\p000_001.bmp", CaptionedButtonSheet({"▲", "▼"}, 26, 24));
   writer.AddPlain("obj\\p000_002.bmp", CaptionedButtonSheet({"これで送る"}, 176, 40));
   // The confirmation's two kinds: enough food, and too little.
   AddQuestionBox(writer, "obj\\p000_003.bmp");
