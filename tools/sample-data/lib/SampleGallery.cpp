@@ -242,7 +242,7 @@ std::string TrackTitle(int track) {
 void AddMusicRoom(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_022.bmp", WordPlate("音楽室", 280, 40, 0x306048, 24));
   writer.AddPlain("obj\\c000_023.bmp", MakeBmp24(520, 40, BorderedCell(520, 40, 0x284838, 0xE0E0D0u)));
-  writer.AddPlain("obj\\c000_024.bmp", LowButtonSheet({"再生", "一時停止", "停止", "前の曲", "次の曲", "戻る"}, 56, 28, 14));
+  writer.AddPlain("obj\\c000_024.bmp", LowButtonSheet({"再生", "休止", "停止", "前の曲", "次の曲", "戻る"}, 56, 28, 14));
   writer.AddPlain("obj\\c000_025.bmp", LowButtonSheet({"1曲くり返し", "全曲を順に", "ランダム"}, 104, 28, 14));
   std::vector<std::string> titles;
   for (int t = 0; t < 19; ++t) titles.push_back(TrackTitle(t));

@@ -94,7 +94,7 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                   CaptionSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
                                [](int c, int) {
                                  static const char* const kNames[14] = {
-                                     "ウィンドウ", "全画面", "16ビット", "32ビット", "オン",     "オフ", "読んだ所だけ",
+                                     "ウィンドウ", "全画面", "16ビット", "32ビット", "オン",     "オフ", "既読だけ",
                                      "すべて",     "試聴",   "窓を隠す", "履歴",     "スキップ", "セーブ", "ロード"};
                                  return std::string(kNames[c]);
                                },
