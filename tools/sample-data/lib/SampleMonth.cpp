@@ -14,17 +14,18 @@
 namespace sampledata {
 namespace {
 
-// columns x rows equal cells, each in its own colour with its own caption; captions of small
-// cells go in the lower part so that the cell's middle keeps its plain colour.
-std::string MonthSheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
-                       const std::function<std::string(int, int)>& caption) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return fill(column, row); };
-    if (cellHeight < 40) return plain(cx, cy);
-    return WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2, cellHeight * 3 / 4, 1)(cx, cy);
-  });
+// A row of equal cells, each in its own colour with its own caption in its lower part, so that
+// the cell's middle keeps its plain colour.
+std::string MonthSheet(int columns, int cellWidth, int cellHeight, const std::function<uint32_t(int)>& fill,
+                       const std::function<std::string(int)>& caption) {
+  std::vector<Colour> cells;
+  for (int column = 0; column < columns; ++column) {
+    const std::string text = caption(column);
+    cells.push_back(WithText(BorderedCell(cellWidth, cellHeight, fill(column), 0xE8E8E8u), cellWidth, text,
+                             cellWidth / 2, cellHeight * 3 / 4,
+                             FittedTextHeight(text, cellWidth - 12, cellHeight / 5)));
+  }
+  return CellSheet(cells, columns, cellWidth, cellHeight);
 }
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
@@ -108,15 +109,15 @@ void AddReport(SampleDataWriter& writer) {
 }
 
 void AddHappening(SampleDataWriter& writer) {
-  static const char* const kKinds[8] = {"good harvest", "bad harvest", "epidemic", "cold",
-                                        "thief",        "poverty god", "clinging god", "strange man"};
+  static const char* const kKinds[8] = {"豊作", "不作", "流行病", "風邪", "泥棒", "貧乏神", "憑き神", "不審者"};
   writer.AddPlain("obj\\g000_001.bmp",
-                  MonthSheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
-                             [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
-  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
-  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
+                  MonthSheet(8, kHappeningPictureWidth, kHappeningPictureHeight,
+                             [](int c) { return Step(0x402018u, c, 0x081008u); }, [](int c) { return kKinds[c]; }));
+  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 800, 144, [](int c) { return Step(0x182840u, c, 0x080808u); },
+                                                  [](int c) { return std::string("今月の出来事：") + kKinds[c]; }));
+  // The follow-up: a friend helps with each kind but the good harvest.
+  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 800, 144, [](int c) { return Step(0x183820u, c, 0x080808u); },
+                                                  [](int c) { return std::string("友達の助け：") + kKinds[c + 1]; }));
 }
 
 void AddFood(SampleDataWriter& writer) {
