@@ -9,7 +9,6 @@
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/ConfigData.h"
 #include "tools/sample-data/lib/SampleDrawing.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleText.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleText.h"
 
