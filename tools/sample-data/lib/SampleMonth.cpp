@@ -14,17 +14,18 @@
 namespace sampledata {
 namespace {
 
-// columns x rows equal cells, each in its own colour with its own caption; captions of small
-// cells go in the lower part so that the cell's middle keeps its plain colour.
-std::string MonthSheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
-                       const std::function<std::string(int, int)>& caption) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return fill(column, row); };
-    if (cellHeight < 40) return plain(cx, cy);
-    return WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2, cellHeight * 3 / 4, 1)(cx, cy);
-  });
+// A row of equal cells, each in its own colour with its own caption in its lower part, so that
+// the cell's middle keeps its plain colour.
+std::string MonthSheet(int columns, int cellWidth, int cellHeight, const std::function<uint32_t(int)>& fill,
+                       const std::function<std::string(int)>& caption) {
+  std::vector<Colour> cells;
+  for (int column = 0; column < columns; ++column) {
+    const std::string text = caption(column);
+    cells.push_back(WithText(BorderedCell(cellWidth, cellHeight, fill(column), 0xE8E8E8u), cellWidth, text,
+                             cellWidth / 2, cellHeight * 3 / 4,
+                             FittedTextHeight(text, cellWidth - 12, cellHeight / 5)));
+  }
+  return CellSheet(cells, columns, cellWidth, cellHeight);
 }
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
@@ -58,9 +59,16 @@ std::string DigitSheet() {
 }
 
 void AddReport(SampleDataWriter& writer) {
-  // A plain page: the report's figures and their labels are drawn over it.
-  writer.AddPlain("obj\\r000_000.bmp", CaptionedPanel("obj\\r000_000.bmp", kReportPageWidth, kReportPageHeight,
-                                                      kReportPageColour, {}));
+  // The page, at (232, 0): the report's figures and their labels are drawn over it. It words the
+  // year and the month after their digits (the ones at x 296 and 392, 24 wide) and the money's
+  // unit after the ones of the earnings (at x 565) and of the money at hand (at x 568).
+  constexpr int kPageLeft = 232;
+  writer.AddPlain("obj\\r000_000.bmp",
+                  CaptionedPanel("", kReportPageWidth, kReportPageHeight, kReportPageColour,
+                                 {{"年目", 320 + 4 - kPageLeft, 40, 18, Caption::kLeft},
+                                  {"月の報告", 416 + 4 - kPageLeft, 40, 18, Caption::kLeft},
+                                  {"G", 565 + kMonthDigitWidth + 1 - kPageLeft, 319 + 12, 16, Caption::kLeft},
+                                  {"G", 568 + kMonthDigitWidth + 1 - kPageLeft, 359 + 12, 16, Caption::kLeft}}));
   // The year and the month of the page.
   writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
                                                    [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
@@ -101,15 +109,15 @@ void AddReport(SampleDataWriter& writer) {
 }
 
 void AddHappening(SampleDataWriter& writer) {
-  static const char* const kKinds[8] = {"good harvest", "bad harvest", "epidemic", "cold",
-                                        "thief",        "poverty god", "clinging god", "strange man"};
+  static const char* const kKinds[8] = {"豊作", "不作", "流行病", "風邪", "泥棒", "貧乏神", "憑き神", "不審者"};
   writer.AddPlain("obj\\g000_001.bmp",
-                  MonthSheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
-                             [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
-  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
-  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
+                  MonthSheet(8, kHappeningPictureWidth, kHappeningPictureHeight,
+                             [](int c) { return Step(0x402018u, c, 0x081008u); }, [](int c) { return kKinds[c]; }));
+  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 800, 144, [](int c) { return Step(0x182840u, c, 0x080808u); },
+                                                  [](int c) { return std::string("今月の出来事：") + kKinds[c]; }));
+  // The follow-up: a friend helps with each kind but the good harvest.
+  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 800, 144, [](int c) { return Step(0x183820u, c, 0x080808u); },
+                                                  [](int c) { return std::string("友達の助け：") + kKinds[c + 1]; }));
 }
 
 void AddFood(SampleDataWriter& writer) {
@@ -123,8 +131,10 @@ void AddFood(SampleDataWriter& writer) {
                                                        {"送る量", 100, 198, 18},
                                                        {"残るお金", 100, 274, 18},
                                                        {"満腹度", 100, 316, 18}}));
-  // The amount's buttons: up in the first column, down in the second.
-  writer.AddPlain("obj\\p000_001.bmp", CaptionedButtonSheet({"▲", "▼"}, 28, 28));
+  // The amount's buttons: up in the first column, down in the second; small enough to stay clear
+  // of the amount's four digits between them (the first up button at (470, 163) ends where the
+  // hundreds begin, at x 496, and above the thousands at y 190).
+  writer.AddPlain("obj\\p000_001.bmp", CaptionedButtonSheet({"▲", "▼"}, 26, 24));
   writer.AddPlain("obj\\p000_002.bmp", CaptionedButtonSheet({"これで送る"}, 176, 40));
   // The confirmation's two kinds: enough food, and too little.
   AddQuestionBox(writer, "obj\\p000_003.bmp");

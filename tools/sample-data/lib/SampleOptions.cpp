@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleText.h"
@@ -14,62 +13,91 @@ namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
 
-std::string EdgedPlate(const std::string& path, int width, int height, uint32_t colour, int scale = 1) {
-  return MakeBmp24(width, height, WithLabel([=](int x, int y) {
-                     return x < 2 || y < 2 || x >= width - 2 || y >= height - 2 ? 0xD0D0D0u : colour;
-                   }, width, path, width / 2, height / 2, scale));
-}
-
-// Cells of columns x rows, each with its own label; the rows take the usual button colours. With
+// Cells of columns x rows, each with its own caption; the rows take the usual button colours. With
 // keyed, a two-pixel frame of pure green round each cell, which the screen keys out.
-std::string LabelledSheet(int columns, int rows, int cellWidth, int cellHeight,
-                          const std::function<std::string(int, int)>& label, bool keyed = false) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (keyed && (cx < 2 || cy < 2 || cx >= cellWidth - 2 || cy >= cellHeight - 2)) return kKeyGreen;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
-    const uint32_t colour = kButtonRowColours[r % 5];
-    return WithLabel([=](int, int) { return colour; }, cellWidth, label(c, r), cellWidth / 2, cellHeight / 2,
-                     1, kButtonRowInk[r % 5])(cx, cy);
-  });
+std::string CaptionSheet(int columns, int rows, int cellWidth, int cellHeight,
+                         const std::function<std::string(int, int)>& caption, int pixelHeight, bool keyed = false) {
+  std::vector<Colour> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const std::string text = caption(c, r);
+      const Colour written = WithText(ButtonCell(r % 5, cellWidth, cellHeight), cellWidth, text, cellWidth / 2,
+                                      cellHeight / 2, FittedTextHeight(text, cellWidth - 10, pixelHeight),
+                                      kButtonRowInk[r % 5]);
+      cells.push_back([=](int x, int y) {
+        if (keyed && (x < 2 || y < 2 || x >= cellWidth - 2 || y >= cellHeight - 2)) return kKeyGreen;
+        return written(x, y);
+      });
+    }
+  return CellSheet(cells, columns, cellWidth, cellHeight);
 }
 
-std::string CellCaption(const std::string& path, int c, int r) {
-  return path.substr(4, 8) + " " + std::to_string(c) + "," + std::to_string(r);
+// The sliders' arrows: a triangle pointing left (column 0) or right (column 1) in each button
+// row's shade; a triangle, not a character, so no face can lack it.
+std::string ArrowSheet(int width, int height) {
+  std::vector<Colour> cells;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const Colour plain = ButtonCell(r, width, height);
+      cells.push_back([=](int x, int y) {
+        const int half = height / 2 - 5, dy = y < height / 2 ? height / 2 - 1 - y : y - height / 2;
+        const int reach = c == 0 ? x - 5 : width - 6 - x;  // from the point towards the base
+        return reach >= 0 && reach <= width - 11 && dy <= half * reach / (width - 11) ? kButtonRowInk[r] : plain(x, y);
+      });
+    }
+  return CellSheet(cells, 2, width, height);
 }
 
-// A help strip: one cell per page, labelled with the file and the page; 8 bits, so the five
-// topics stay small, and a frame of pure green round each page.
-std::string HelpStrip(const std::string& path, int pages) {
+// A help strip: one page a cell, each naming its topic and its page; 8 bits, so the five topics
+// stay small, and a frame of pure green round each page.
+std::string HelpStrip(const std::string& topic, const std::vector<std::string>& pages) {
   constexpr int w = 536, h = 416;
   const uint32_t background = 0x283C50;
+  std::vector<std::function<uint32_t(int, int)>> written;
+  for (size_t page = 0; page < pages.size(); ++page)
+    written.push_back(WithCaptions([=](int, int) { return background; }, w,
+                                   {{topic, w / 2, 60, 30}, {pages[page], w / 2, h / 2, 20}}, ""));
   return MakeBmp8(
-      pages * w, h,
+      static_cast<int>(pages.size()) * w, h,
       [=](int i) { return i == 0 ? background : i == 1 ? 0xFFFFFFu : i == 3 ? kKeyGreen : 0x000000u; },
       [=](int x, int y) -> uint8_t {
         const int page = x / w, cx = x % w;
         if (cx < 3 || y < 3 || cx >= w - 3 || y >= h - 3) return 3;
-        const std::string text = path + " page " + std::to_string(page + 1) + "/" + std::to_string(pages);
-        const uint32_t c = WithLabel([=](int, int) { return background; }, w, text, w / 2, h / 2, 2)(cx, y);
-        return c == background ? 0 : c == 0xFFFFFFu ? 1 : 2;
+        const uint32_t c = written[static_cast<size_t>(page)](cx, y);
+        return c == background ? 0 : (c & 255) > 0x80 ? 1 : 2;
       });
+}
+
+// The voice page's heading and its sixteen speakers, each left of its pair of buttons (at x 184
+// and 568, rows 32 apart from y 157; the page lies at (0, 88)).
+std::vector<Caption> VoicePageCaptions() {
+  static const char* const kSpeakers[16] = {"ミオナ", "サフィラ", "ロミカ", "ティエル", "ヨルネ", "ハノン",
+                                            "村長",   "宿の主人", "郵便屋", "先生",     "牧場主", "漁師",
+                                            "画家",   "楽士",     "旅人",   "その他の人"};
+  std::vector<Caption> captions = {{"声の設定", 24, 30, 20, Caption::kLeft}};
+  for (int i = 0; i < 16; ++i)
+    captions.push_back({kSpeakers[i], i < 8 ? 176 : 560, 157 + 16 + 32 * (i % 8) - 88, 16, Caption::kRight});
+  return captions;
 }
 
 void AddOptionsScreen(SampleDataWriter& writer) {
   auto heading = [](int x, int y) { return x < 2 || y < 2 || x >= 278 || y >= 38 ? 0xD0D0D0u : 0x604830u; };
-  writer.AddPlain("obj\\c000_026.bmp", MakeBmp24(280, 40, WithCaptions(heading, 280, {{"設定", 140, 20, 22}}, "options")));
+  writer.AddPlain("obj\\c000_026.bmp", MakeBmp24(280, 40, WithCaptions(heading, 280, {{"設定", 140, 20, 22}}, "")));
   // The page tabs and the screen's own buttons, their states told by their shades.
   writer.AddPlain("obj\\c000_027.bmp", CaptionedButtonSheet({"画面", "文字", "音", "声", "右クリック", "リンク", "初期設定",
                                                               "OK", "取り消し"},
                                                              72, 28));
+  // The pages' own buttons: the window's modes, the two depths, the shared on and off, the skip's
+  // two kinds, the sound test, and the right-click page's five actions.
   writer.AddPlain("obj\\c000_034.bmp",
-                  LabelledSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
-                                [](int c, int) {
-                                  static const char* const kNames[14] = {"window", "full",  "16bit", "32bit", "ON",
-                                                                         "OFF",    "read",  "all",   "test",  "hide",
-                                                                         "log",    "skip",  "save",  "load"};
-                                  return std::string(kNames[c]);
-                                }));
+                  CaptionSheet(14, 3, kOptionsPageButtonWidth, kOptionsPageButtonHeight,
+                               [](int c, int) {
+                                 static const char* const kNames[14] = {
+                                     "ウィンドウ", "全画面", "16ビット", "32ビット", "オン",     "オフ", "既読だけ",
+                                     "すべて",     "試聴",   "窓を隠す", "履歴",     "スキップ", "セーブ", "ロード"};
+                                 return std::string(kNames[c]);
+                               },
+                               16));
   // The screen page (at (0, 88)) names each of its rows left of its buttons (at x 248), down to
   // the hints' row at 405.
   auto screenPage = [](int x, int y) {
@@ -85,50 +113,62 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                                                     {"スクリプトの待ち", 240, 309 + 16 - 88, 16, kRight},
                                                     {"確認の質問", 240, 357 + 16 - 88, 16, kRight},
                                                     {"ヒント", 240, 405 + 16 - 88, 16, kRight}},
-                                                   "obj\\c000_028.bmp")));
-  // The other pages name themselves; the sound page also names its three volumes left of their
+                                                   "")));
+  // The other pages name themselves and their rows: the text page its bars and switches left of
+  // their arrows (at x 230) or buttons (at x 248), the sound page its three volumes left of their
   // arrows (at x 207), each row's bar at y 152, 200 and 248.
   const std::vector<Caption> kPageCaptions[5] = {
-      {{"文字の設定", 24, 30, 20, Caption::kLeft}},
+      {{"文字の設定", 24, 30, 20, Caption::kLeft},
+       {"文字の速さ", 222, 180 - 88, 16, kRight},
+       {"スキップ", 240, 221 - 88, 16, kRight},
+       {"オート", 240, 270 - 88, 16, kRight},
+       {"オートの待ち", 222, 324 - 88, 16, kRight},
+       {"窓の濃さ", 222, 372 - 88, 16, kRight}},
       {{"音の設定", 24, 30, 20, Caption::kLeft},
        {"音楽", 200, 157 + 16 - 88, 16, kRight},
        {"効果音", 200, 205 + 16 - 88, 16, kRight},
        {"声", 200, 253 + 16 - 88, 16, kRight}},
-      {{"声の設定", 24, 30, 20, Caption::kLeft}},
-      {{"右クリックの設定", 24, 30, 20, Caption::kLeft}},
-      {{"リンク", 24, 30, 20, Caption::kLeft}},
+      VoicePageCaptions(),
+      {{"右クリックの設定", 24, 30, 20, Caption::kLeft},
+       {"右クリックですること", 400, 240 - 88 - 24, 16}},
+      // The link page stands at (72, 88): its digits (at 486, 521 and 544) read as the version.
+      {{"リンク", 24, 30, 20, Caption::kLeft},
+       {"バージョン", 405, 177 - 88, 16, kRight},
+       {".", 437, 169 + 22 - 88, 16},
+       {"作り手のページ", 328, 312 - 88 - 20, 16}},
   };
   for (int i = 1; i < 6; ++i) {
     const std::string path = "obj\\c000_0" + std::to_string(28 + i) + ".bmp";
     const int width = i == 5 ? 656 : 800;
     writer.AddPlain(path, MakeBmp24(width, 328, WithCaptions(BorderedCell(width, 328, 0x202C3C + 0x040404u * i, 0xD0D0D0u),
-                                                             width, kPageCaptions[i - 1], path)));
+                                                             width, kPageCaptions[i - 1], "")));
   }
   // The volume and text bars' track: the bar itself is drawn over it.
   writer.AddPlain("obj\\c000_035.bmp", MakeBmp24(266, 40, BorderedCell(266, 40, 0x303848, 0xD0D0D0u)));
   writer.AddPlain("obj\\c000_036.bmp", MakeBmp24(kOptionsBarFillWidth, kOptionsBarFillHeight, [](int x, int) {
                     return 0x40A0E0u + static_cast<uint32_t>(x / 16);
                   }));
-  writer.AddPlain("obj\\c000_037.bmp", LabelledSheet(2, 3, 20, 24, [](int c, int) {
-                    return std::string(c == 0 ? "<" : ">");
-                  }));
-  writer.AddPlain("obj\\c000_038.bmp", LabelledSheet(11, 1, 24, 32, [](int c, int) {
-                    return c < 10 ? std::to_string(c) : std::string(".");
-                  }));
-  writer.AddPlain("obj\\c000_039.bmp", LabelledSheet(1, 3, 304, 48, [](int, int r) {
-                    return "obj\\c000_039.bmp " + std::to_string(r);
-                  }));
+  writer.AddPlain("obj\\c000_037.bmp", ArrowSheet(20, 24));
+  writer.AddPlain("obj\\c000_039.bmp", CaptionSheet(1, 3, 304, 48, [](int, int) { return "ホームページを開く"; }, 20));
 }
 
 void AddHelpScreen(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\u000_000.bmp", EdgedPlate("obj\\u000_000.bmp help", 800, 600, 0x1C2838, 4));
-  writer.AddPlain("obj\\u000_001.bmp", LabelledSheet(5, 3, 180, 88,
-                                           [](int c, int r) { return CellCaption("obj\\u000_001.bmp", c, r); }, true));
+  // The background: the screen's name above where the page strip lies (at (232, 112)).
+  writer.AddPlain("obj\\u000_000.bmp", MakeBmp24(800, 600, WithCaptions(BorderedCell(800, 600, 0x1C2838, 0xD0D0D0u),
+                                                                          800, {{"ヘルプ", 24, 40, 28, Caption::kLeft}},
+                                                                          "")));
+  // The five topics' tabs (at x 32, left of the strip), keyed out round their cells.
+  static const char* const kTopics[6] = {"ヘルプの目次", "遊び方", "仕事場", "わが家", "月の終わり", "セーブと設定"};
+  writer.AddPlain("obj\\u000_001.bmp",
+                  CaptionSheet(5, 3, 180, 88, [](int c, int) { return std::string(kTopics[c + 1]); }, 20, true));
   // The page numbers are drawn with the month's digit sheet (obj\p001_000.bmp, cell 13 the separator).
   static const int kPages[6] = {1, 4, 5, 4, 2, 4};
   for (int t = 0; t < 6; ++t) {
-    const std::string path = "obj\\u001_00" + std::to_string(t) + ".bmp";
-    writer.AddPlain(path, HelpStrip(path, kPages[t]));
+    std::vector<std::string> pages;
+    for (int p = 1; p <= kPages[t]; ++p)
+      pages.push_back(t == 0 ? std::string("左の札から知りたいことを選んでください")
+                             : std::to_string(p) + "ページ目 / 全" + std::to_string(kPages[t]) + "ページ");
+    writer.AddPlain("obj\\u001_00" + std::to_string(t) + ".bmp", HelpStrip(kTopics[t], pages));
   }
 }
 

@@ -1,8 +1,8 @@
 // What the options and help screens open: the options heading, option-button sheet, page-button
-// sheet (14 x 3), the six page panels, bars, arrows, the link page's digits and button; the help
-// background, tab sheet, page counter and the page strips of the overview and the five topics;
-// and the sound test's music piece and sound effect (the seven test voices come with the logo's).
-// Every picture and cell is labelled with its file name.
+// sheet (14 x 3), the six page panels (each naming its rows), bars, arrows and the link page's
+// button (its digits are the work hub's); the help background, topic tabs and the page strips of
+// the overview and the five topics; and the sound test's music piece and sound effect (the seven
+// test voices come with the logo's). Every picture says in words what it is.
 #pragma once
 
 #include "tools/sample-data/lib/SampleData.h"

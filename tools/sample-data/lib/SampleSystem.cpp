@@ -8,7 +8,6 @@
 #include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleHub.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSaves.h"
 #include "tools/sample-data/lib/SampleText.h"
@@ -29,24 +28,12 @@ uint32_t SystemCellColour(int cell) {
 
 namespace {
 
-// A sheet of columns x rows cells; cell (c, r) is colour(c, r) with label(c, r) over its middle,
-// the cell's top-left 4 x 4 pixels always plain.
-std::string SystemSheet(int columns, int rows, int cellWidth, int cellHeight, uint32_t (*colour)(int, int),
-                        std::string (*label)(const std::string&, int, int), const std::string& path) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int c = x / cellWidth, r = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    auto plain = [&](int, int) { return colour(c, r); };
-    if (cx < 4 && cy < 4) return colour(c, r);
-    const int scale = cellHeight >= 36 ? 2 : 1;
-    return WithLabel(plain, cellWidth, label(path, c, r), cellWidth / 2, cellHeight / 2, scale)(cx, cy);
-  });
-}
-
 uint32_t CellColour(int c, int r) { return SystemCellColour(c + r * 2); }
-std::string DigitLabel(const std::string&, int c, int) { return c < 10 ? std::to_string(c) : c == 10 ? "u" : "G"; }
+std::string Digit(int c, int) { return std::to_string(c); }
 
 // A sheet of columns x rows cells in the system colours, cell (c, r) with caption(c, r) in
-// Japanese fitted to it; the top-left 4 x 4 pixels stay plain, as in SystemSheet.
+// Japanese fitted to it; the top-left 4 x 4 pixels stay plain, so a frame read back tells which
+// cell was drawn.
 std::string SystemTextSheet(int columns, int rows, int cellWidth, int cellHeight, int pixelHeight,
                             const std::function<std::string(int, int)>& caption) {
   std::vector<std::function<uint32_t(int, int)>> cells;
@@ -133,7 +120,7 @@ std::string HeroinePage(uint32_t fill, int tab) {
     static const char* const kCounters[27] = {
         "家事",   "川辺",   "花畑",   "温泉",     "隣町",       "雪原",       "広場", "音楽会", "画廊",
         "図書館", "芝居",   "遠出",   "祭り",     "港町",       "山",         "部屋で遊ぶ", "読書", "お絵かき",
-        "笛",     "昼寝",   "一緒に家事", "一緒に遊ぶ", "一緒に休む", "積み木", "牧場", "湖",   "料理"};
+        "笛",     "昼寝",   "共に家事", "共に遊ぶ", "共に休む", "積み木", "牧場", "湖",   "料理"};
     for (int k = 0; k < 27; ++k) {
       const bool left = k < 16;
       captions.push_back({kCounters[k], left ? 144 : 344, 110 + 24 * (left ? k : k - 16), 13, Caption::Align(R)});
@@ -181,11 +168,14 @@ void AddStatusPages(SampleDataWriter& writer) {
   static const std::vector<std::string> kConditions = {"", "", "", "", "", "", "流行病", "風邪", "憑き神", "",
                                                        "不審者", "空腹", "少し空腹", "普通", "満足", "満腹"};
   writer.AddPlain("obj\\k000_002.bmp", SystemTextSheet(16, 1, 56, 22, 13, [](int c, int) { return Pick(kConditions, c); }));
-  writer.AddPlain("obj\\k000_015.bmp", SystemTextSheet(2, 17, 20, 20, 14, [](int, int) { return "鍵"; }));
-  writer.AddPlain("obj\\k000_014.bmp", Plate("/", 12, 20, 0x404860));
-  writer.AddPlain("obj\\k000_004.bmp", Plate("obj\\k000_004.bmp", 56, 24, 0x806040));
-  writer.AddPlain("obj\\k000_005.bmp", Plate("obj\\k000_005.bmp", 28, 24, 0x408060));
-  writer.AddPlain("obj\\k000_006.bmp", Plate("obj\\k000_006.bmp", 28, 24, 0x604080));
+  // The lock of a count not yet open, at x 50 and 255, clear of the count's name that ends at 144
+  // and 344 (the longest four or five characters).
+  writer.AddPlain("obj\\k000_015.bmp", SystemTextSheet(2, 17, 20, 20, 13, [](int, int) { return "鍵"; }));
+  writer.AddPlain("obj\\k000_014.bmp", SystemTextSheet(1, 1, 12, 20, 14, [](int, int) { return "/"; }));
+  // The marks of three things she has done, under her figures.
+  writer.AddPlain("obj\\k000_004.bmp", SystemTextSheet(1, 1, 56, 24, 14, [](int, int) { return "皆勤"; }));
+  writer.AddPlain("obj\\k000_005.bmp", SystemTextSheet(1, 1, 28, 24, 14, [](int, int) { return "星"; }));
+  writer.AddPlain("obj\\k000_006.bmp", SystemTextSheet(1, 1, 28, 24, 14, [](int, int) { return "花"; }));
   // The knob: a diamond on pure green, which the page keys out.
   writer.AddPlain("obj\\k001_001.bmp", MakeBmp24(16, 24, [](int x, int y) {
                     const int dx = x < 8 ? 7 - x : x - 8, dy = y < 12 ? 11 - y : y - 12;
@@ -202,9 +192,9 @@ void AddSaveScreens(SampleDataWriter& writer) {
                   }));
   // The system screens' tab bar: save, load, the picture gallery, the replays, music, options.
   writer.AddPlain("obj\\c000_002.bmp", CaptionedButtonSheet({"セーブ", "ロード", "CG", "回想", "音楽", "設定"}, 48, 32));
-  // The ten pages of slots.
+  // The nine pages of slots, and the way back.
   writer.AddPlain("obj\\c000_004.bmp",
-                  CaptionedButtonSheet({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 72, 28));
+                  CaptionedButtonSheet({"1", "2", "3", "4", "5", "6", "7", "8", "9", "戻る"}, 72, 28));
   // The slot frame (normal, pointed at, chosen): a border and a top band round a clear middle,
   // through which the slot's thumbnail and figures show.
   const int frameW = 392, frameH = 248, band = 20, edge = 5;
@@ -219,11 +209,16 @@ void AddSaveScreens(SampleDataWriter& writer) {
                   }));
   writer.AddPlain("obj\\c000_013.bmp", CaptionedButtonSheet({"メモ"}, 88, 24));
   writer.AddPlain("obj\\c000_015.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 36));
-  writer.AddPlain("obj\\c000_006.bmp", SystemSheet(10, 1, 16, 20, CellColour, DigitLabel, "obj\\c000_006.bmp"));
-  writer.AddPlain("obj\\c000_009.bmp", SystemSheet(10, 1, 13, 16, CellColour, DigitLabel, "obj\\c000_009.bmp"));
-  // The units after the year, the month, the week, the fullness and the money; the rank badges.
+  // The digits in the game's own face, so an 8 never reads as a 0.
+  writer.AddPlain("obj\\c000_006.bmp", SystemTextSheet(10, 1, 16, 20, 18, Digit));
+  writer.AddPlain("obj\\c000_009.bmp", SystemTextSheet(10, 1, 13, 16, 15, Digit));
+  // The units after the year, the month, the week, the fullness and the money: no wider than the
+  // room the slot leaves before the next figure (the month's unit at x 313 has the week's digit
+  // at 330).
   static const std::vector<std::string> kUnits = {"年", "月", "週", "%", "G"};
-  writer.AddPlain("obj\\c000_010.bmp", SystemTextSheet(5, 1, 24, 16, 13, [](int c, int) { return Pick(kUnits, c); }));
+  writer.AddPlain("obj\\c000_010.bmp",
+                  SystemTextSheet(5, 1, kSlotUnitWidth, 16, 14, [](int c, int) { return Pick(kUnits, c); }));
+  // The rank badges.
   static const std::vector<std::string> kRankBadges = {"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"};
   writer.AddPlain("obj\\c000_011.bmp",
                   SystemTextSheet(6, 1, 96, 24, 16, [](int c, int) { return Pick(kRankBadges, c); }));

@@ -6,28 +6,25 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
 
-// A sheet of columns x rows equal cells: each cell bordered, in its own colour, with its own
-// caption over the sheet's name.
-std::string WeekFlowSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
-                          const std::function<uint32_t(int, int)>& cellColour,
-                          const std::function<std::string(int, int)>& caption, int captionScale) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return cellColour(column, row); };
-    const bool tall = cellHeight >= 60;
-    auto captioned = WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2,
-                               tall ? cellHeight * 2 / 5 : cellHeight / 3, captionScale);
-    if (cellHeight < 20) return captioned(cx, cy);
-    return WithLabel(captioned, cellWidth, path, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80)(cx, cy);
-  });
+// A sheet of the choice menu for `choices` answers the event's own lines name: each answer by its
+// place, one row per button state told apart by its shade (the disabled one darkest); the
+// writing keeps off the cell's top-left corner, which a frame read back tells the cell by.
+std::string ChoiceSheet(int choices) {
+  std::vector<Colour> cells;
+  for (int row = 0; row < 5; ++row)
+    for (int choice = 0; choice < choices; ++choice) {
+      const Colour plain = BorderedCell(kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour(choice, row), 0xE8E8E8u);
+      const Colour written = WithText(plain, kChoiceCellWidth, std::to_string(choice + 1) + "つ目の答え",
+                                      kChoiceCellWidth / 2, kChoiceCellHeight / 2, 18, row == 4 ? 0x787878u : 0xFFFFFFu);
+      cells.push_back([=](int x, int y) { return x < 6 && y < 6 ? plain(x, y) : written(x, y); });
+    }
+  return CellSheet(cells, choices, kChoiceCellWidth, kChoiceCellHeight);
 }
 
 void AddChoiceMenu(SampleDataWriter& writer) {
@@ -39,20 +36,11 @@ void AddChoiceMenu(SampleDataWriter& writer) {
   };
   writer.AddPlain("obj\\b001_000.bmp",
                   MakeBmp24(kChoiceFrameWidth, kChoiceFrameHeight,
-                            WithText(frame, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF,
-                                     "choose")));
+                            WithText(frame, kChoiceFrameWidth, "どうしますか？", kChoiceFrameWidth / 2, 52, 26, 0xFFFFFF)));
   // The village meeting's answers.
   const std::vector<std::string> answers = {"みんなで踊る", "静かに歌う", "あなたに任せる"};
   writer.AddPlain(kMeetingChoiceSheet, CaptionedButtonSheet(answers, kChoiceCellWidth, kChoiceCellHeight));
-  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
-  for (int choices = 1; choices <= 5; ++choices) {
-    const std::string path = ChoiceSheetPath(choices);
-    writer.AddPlain(path, WeekFlowSheet(path, choices, 5, kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour,
-                                        [](int column, int row) {
-                                          return "choice " + std::to_string(column + 1) + " " + kRowNames[row];
-                                        },
-                                        1));
-  }
+  for (int choices = 1; choices <= 5; ++choices) writer.AddPlain(ChoiceSheetPath(choices), ChoiceSheet(choices));
 }
 
 // A row of figure cells, each bordered in its own shade (fill(cell)) with its figure fitted to it.
@@ -85,22 +73,43 @@ std::string CaptionedPiece(const std::string& caption, int width, int height, ui
                                            FittedTextHeight(caption, width - 12, pixelHeight)));
 }
 
+// The calendar's numerals and their words share one line, at y 59 of the frame: the numerals
+// stand at (17, 7), (91, 7) and (149, 7) and the words' pictures at (56, 36), (128, 52) and
+// (180, 48), so each numeral is written low in its tall cell and each word high or low in its
+// picture. Both are the frame's own fill, the numeral's cell keeping its shade in its top-left
+// corner, which a frame read back tells the cell by.
+constexpr uint32_t kPanelFill = 0x3A3020u;
+constexpr int kPanelLine = 59;
+
+std::string PanelNumerals() {
+  std::vector<Colour> cells;
+  for (const std::string& figure : Counting(1, 12)) {
+    const uint32_t shade = PanelNumeralColour(static_cast<int>(cells.size()));
+    const Colour written = WithText([](int, int) { return kPanelFill; }, kPanelNumeralWidth, figure,
+                                    kPanelNumeralWidth / 2, kPanelLine - 7,
+                                    FittedTextHeight(figure, kPanelNumeralWidth - 2, 20));
+    cells.push_back([=](int x, int y) { return x < 4 && y < 4 ? shade : written(x, y); });
+  }
+  return CellSheet(cells, static_cast<int>(cells.size()), kPanelNumeralWidth, kPanelNumeralHeight);
+}
+
+// A word of the calendar in a picture placed at y of the frame, on the panel's line.
+std::string PanelWord(const char* word, int y) {
+  const int width = TextWidth(word, 14) + 4, height = 68 - y;
+  return MakeBmp24(width, height, WithText([](int, int) { return kPanelFill; }, width, word, width / 2,
+                                           kPanelLine - y, 14));
+}
+
 void AddPanels(SampleDataWriter& writer) {
-  // The calendar's frame: the numerals and their captions are drawn over it.
+  // The calendar's frame: the numerals and their words are drawn over it.
   writer.AddPlain("obj\\e000_000.bmp", MakeBmp24(kPanelFrameWidth, kPanelFrameHeight, [](int x, int y) {
                     if (x < 2 || y < 2 || x >= kPanelFrameWidth - 2 || y >= kPanelFrameHeight - 2) return 0xF0E0B0u;
-                    return 0x3A3020u;
+                    return kPanelFill;
                   }));
-  writer.AddPlain("obj\\e000_001.bmp", FigureRow(Counting(1, 12), kPanelNumeralWidth, kPanelNumeralHeight,
-                                                 [](int cell) { return PanelNumeralColour(cell); }));
-  // The calendar's captions, after the school year's, the month's and the week's numerals.
-  auto caption = [](const char* text, int width) {
-    auto plain = [=](int x, int y) { return x < 2 || y < 2 || x >= width - 2 || y >= 14 ? 0xE0E0D0u : 0x504030u; };
-    return MakeBmp24(width, 16, WithText(plain, width, text, width / 2, 8, 13));
-  };
-  writer.AddPlain("obj\\e000_002.bmp", caption("年目", 64));
-  writer.AddPlain("obj\\e000_003.bmp", caption("月", 48));
-  writer.AddPlain("obj\\e000_004.bmp", caption("週目", 48));
+  writer.AddPlain("obj\\e000_001.bmp", PanelNumerals());
+  writer.AddPlain("obj\\e000_002.bmp", PanelWord("年目", 36));
+  writer.AddPlain("obj\\e000_003.bmp", PanelWord("月", 52));
+  writer.AddPlain("obj\\e000_004.bmp", PanelWord("週目", 48));
   // The pictures of the panels that show, each naming its screen: the work hub, home, the report
   // and the food sending.
   const struct {

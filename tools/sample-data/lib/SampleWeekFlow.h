@@ -24,9 +24,10 @@ extern const char kMeetingChoiceSheet[];
 
 constexpr int kPanelFrameWidth = 232;
 constexpr int kPanelFrameHeight = 76;
-// obj\e000_001.bmp: twelve numerals 1..12 side by side.
+// obj\e000_001.bmp: twelve numerals 1..12 side by side, each written low in its cell, on the
+// line of the words after it.
 constexpr int kPanelNumeralWidth = 24;
-constexpr int kPanelNumeralHeight = 24;
+constexpr int kPanelNumeralHeight = 62;
 // obj\e000_006.bmp, 014, 025 and 027.
 constexpr int kPanelPictureWidth = 160;
 constexpr int kPanelPictureHeight = 48;
@@ -36,7 +37,7 @@ constexpr int kCardDigitWidth = 80;
 constexpr int kCardDigitHeight = 120;
 
 // The plain colour (0x00RRGGBB) of each cell away from its label and border: the choice sheet's
-// cell (choice, row), the panel numeral cell 0..11, the card digit 0..9.
+// cell (choice, row), the panel numeral cell 0..11 (in its top-left corner), the card digit 0..9.
 uint32_t ChoiceCellColour(int choice, int row);
 uint32_t PanelNumeralColour(int cell);
 uint32_t CardDigitColour(int digit);

@@ -479,6 +479,83 @@ TEST_F(SampleGame, TheDigitSheetShowsEachFigureInsideTheCellTheGameCuts) {
     for (size_t b = a + 1; b < figures.size(); ++b) EXPECT_NE(figures[a], figures[b]) << "cells " << a << " and " << b;
 }
 
+// A cell of a sheet placed on the screen: where it lies, from the sheet's size and its grid.
+struct Placed {
+  const char* sheet;
+  int columns, rows;
+  int x, y;
+};
+
+bool Overlap(const Placed& a, const Placed& b) {
+  Picture pa(a.sheet), pb(b.sheet);
+  EXPECT_TRUE(pa.IsOpen()) << a.sheet;
+  EXPECT_TRUE(pb.IsOpen()) << b.sheet;
+  if (!pa.IsOpen() || !pb.IsOpen()) return false;
+  const int aw = pa.Width() / a.columns, ah = pa.Height() / a.rows, bw = pb.Width() / b.columns, bh = pb.Height() / b.rows;
+  return a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah;
+}
+
+TEST_F(SampleGame, FiguresStayClearOfTheButtonsAndUnitsBesideThem) {
+  // The food sending's amount (always four digits) between its up and down buttons.
+  std::vector<Placed> buttons, amount;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {470, 163}, {500, 159}, {529, 164}, {559, 159}, {468, 222}, {499, 216}, {528, 223}, {558, 215}})
+    buttons.push_back({"obj\\p000_001.bmp", 2, 5, x, y});
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{557, 184}, {527, 190}, {496, 186}, {466, 190}})
+    amount.push_back({"obj\\p001_000.bmp", 14, 1, x, y});
+  for (const Placed& button : buttons)
+    for (const Placed& digit : amount)
+      EXPECT_FALSE(Overlap(button, digit)) << "button at " << button.x << "," << button.y << ", digit at " << digit.x;
+  // A save slot's calendar, fullness and money with their units (the top-left slot).
+  std::vector<Placed> units, figures;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{265, 135}, {313, 137}, {345, 136}, {346, 212}, {344, 255}})
+    units.push_back({"obj\\c000_010.bmp", 5, 1, x, y});
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{235, 133}, {249, 135}, {287, 134}, {299, 132}, {330, 133},
+                                                             {301, 212}, {316, 208}, {331, 211}, {246, 252}, {260, 249},
+                                                             {274, 247}, {288, 251}, {302, 247}, {316, 251}, {330, 248}})
+    figures.push_back({"obj\\c000_009.bmp", 10, 1, x, y});
+  for (const Placed& unit : units)
+    for (const Placed& figure : figures)
+      EXPECT_FALSE(Overlap(unit, figure)) << "unit at " << unit.x << "," << unit.y << ", figure at " << figure.x << ","
+                                          << figure.y;
+}
+
+// The rows of a picture's white writing, in screen rows once the picture is placed at y.
+std::pair<int, int> InkRows(Picture& picture, int left, int right, int y) {
+  int first = -1, last = -1;
+  for (int row = 0; row < picture.Height(); ++row)
+    for (int x = left; x < right; ++x)
+      if (picture.Ink(x, row)) {
+        if (first < 0) first = row;
+        last = row;
+        break;
+      }
+  return {first + y, last + y};
+}
+
+TEST_F(SampleGame, TheCalendarPanelReadsItsNumeralsAndWordsOnOneLine) {
+  // The numerals stand at y 7, the words' pictures at y 36, 52 and 48 (the panel's own layout).
+  Picture numerals("obj\\e000_001.bmp");
+  ASSERT_TRUE(numerals.IsOpen());
+  const int cell = numerals.Width() / 12;
+  const auto [top, bottom] = InkRows(numerals, 0, cell, 7);
+  ASSERT_GE(top, 7) << "numeral 1 is written";
+  const struct {
+    const char* path;
+    int y;
+  } words[] = {{"obj\\e000_002.bmp", 36}, {"obj\\e000_003.bmp", 52}, {"obj\\e000_004.bmp", 48}};
+  for (const auto& word : words) {
+    SCOPED_TRACE(word.path);
+    Picture picture(word.path);
+    ASSERT_TRUE(picture.IsOpen());
+    const auto [first, last] = InkRows(picture, 0, picture.Width(), word.y);
+    ASSERT_GE(first, word.y) << "the word is written";
+    // Each word's middle lies within the numerals' writing.
+    EXPECT_GE((first + last) / 2, top);
+    EXPECT_LE((first + last) / 2, bottom);
+  }
+}
+
 TEST_F(SampleGame, EveryConfirmationAsksItsQuestionAboveItsButtons) {
   // Each kind of the dialog: its box, where the dialog puts it, and where its first button goes.
   struct Box {

@@ -185,7 +185,11 @@ TEST_F(SlidePanelsScreenTest, BeforeTheCalendarBeginsOnlyTheFirstPanelsFrameAndL
   EXPECT_EQ(Pixel(0, 0), 0xF0E0B0u);
   EXPECT_EQ(Numeral(17), 0x3A3020u) << "the frame shows where the numeral would be";
   EXPECT_EQ(Pixel(108 + 5, 78 + 3), 0u) << "no picture";
-  EXPECT_EQ(Pixel(56 + 3, 36 + 3), 0x504030u) << "the first label";
+  // The first label's word, written white on the frame's own fill.
+  bool written = false;
+  for (int y = 36; y < kFrameHeight && !written; ++y)
+    for (int x = 56; x < 91 && !written; ++x) written = (Pixel(x, y) & 0xC0C0C0u) == 0xC0C0C0u;
+  EXPECT_TRUE(written) << "the first label";
 
   // Without a calendar at all it is the same.
   CSlidePanels alone;
