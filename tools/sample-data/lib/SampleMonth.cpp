@@ -14,17 +14,17 @@
 namespace sampledata {
 namespace {
 
-// columns x rows equal cells, each in its own colour with its own caption; captions of small
-// cells go in the lower part so that the cell's middle keeps its plain colour.
-std::string MonthSheet(int columns, int rows, int cellWidth, int cellHeight, const std::function<uint32_t(int, int)>& fill,
-                       const std::function<std::string(int, int)>& caption) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return fill(column, row); };
-    if (cellHeight < 40) return plain(cx, cy);
-    return WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2, cellHeight * 3 / 4, 1)(cx, cy);
-  });
+// One row of equal cells, each in its own colour with its own caption in the lower part, so
+// that the cell's middle keeps its plain colour.
+std::string MonthSheet(int columns, int cellWidth, int cellHeight, const std::function<uint32_t(int)>& fill,
+                       const std::function<std::string(int)>& caption) {
+  std::vector<Colour> cells;
+  for (int c = 0; c < columns; ++c) {
+    const std::string text = caption(c);
+    cells.push_back(WithText(BorderedCell(cellWidth, cellHeight, fill(c)), cellWidth, text, cellWidth / 2,
+                             cellHeight * 3 / 4, FittedTextHeight(text, cellWidth - 8, 18)));
+  }
+  return CellSheet(cells, columns, cellWidth, cellHeight);
 }
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
@@ -93,23 +93,21 @@ void AddReport(SampleDataWriter& writer) {
                   }));
   // The backgrounds the report, the happening and the food sending put up, and the advisor. The
   // report is read in the mansion's office: a shelf left of the page, a window right of it.
-  writer.AddPlain("bg\\bg06m.bmp",
-                  MakeBmp24(800, 600, WithLabel(ReportOffice, 800, "bg\\bg06m.bmp report", 400, 408, 1)));
-  writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
-  writer.AddPlain("bg\\bg00m.bmp", Named("bg\\bg00m.bmp happening", 800, 600, 0x281818u));
-  writer.AddPlain("sc\\me010.bmp", Named("sc\\me010.bmp", 320, 480, 0x604858u));
+  writer.AddPlain("bg\\bg06m.bmp", MakeBmp24(800, 600, WithText(ReportOffice, 800, "屋敷の事務室", 400, 408, 16)));
+  // The work place (bg\bg06mk.bmp), under the food sending too, is the hub's.
+  writer.AddPlain("bg\\bg00m.bmp", Named("ミオナの住む村", 800, 600, 0x281818u, 4));
+  writer.AddPlain("sc\\me010.bmp", Named("ミオナ", 320, 480, 0x604858u, 2));
 }
 
 void AddHappening(SampleDataWriter& writer) {
-  static const char* const kKinds[8] = {"good harvest", "bad harvest", "epidemic", "cold",
-                                        "thief",        "poverty god", "clinging god", "strange man"};
-  writer.AddPlain("obj\\g000_001.bmp",
-                  MonthSheet(8, 1, kHappeningPictureWidth, kHappeningPictureHeight,
-                             [](int c, int) { return Step(0x402018u, c, 0x081008u); }, [](int c, int) { return kKinds[c]; }));
-  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 1, 800, 144, [](int c, int) { return Step(0x182840u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_002 ") + kKinds[c]; }));
-  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 1, 800, 144, [](int c, int) { return Step(0x183820u, c, 0x080808u); },
-                                                  [](int c, int) { return std::string("g000_003 help ") + kKinds[c + 1]; }));
+  static const char* const kKinds[8] = {"豊作", "不作", "はやり病", "風邪", "泥棒", "貧乏神", "憑き神", "怪しい男"};
+  writer.AddPlain("obj\\g000_001.bmp", MonthSheet(8, kHappeningPictureWidth, kHappeningPictureHeight,
+                                                   [](int c) { return Step(0x402018u, c, 0x081008u); },
+                                                   [](int c) { return kKinds[c]; }));
+  writer.AddPlain("obj\\g000_002.bmp", MonthSheet(8, 800, 144, [](int c) { return Step(0x182840u, c, 0x080808u); },
+                                                   [](int c) { return std::string(kKinds[c]) + "の知らせ"; }));
+  writer.AddPlain("obj\\g000_003.bmp", MonthSheet(7, 800, 144, [](int c) { return Step(0x183820u, c, 0x080808u); },
+                                                   [](int c) { return std::string(kKinds[c + 1]) + "への手助け"; }));
 }
 
 void AddFood(SampleDataWriter& writer) {
@@ -131,6 +129,15 @@ void AddFood(SampleDataWriter& writer) {
   AddQuestionBox(writer, "obj\\p000_004.bmp");
 }
 
+// Letter paper: a light edge and ruled lines on its shade.
+Colour LetterPaper(uint32_t shade) {
+  return [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= 798 || y >= 598) return 0xE0E0D0u;
+    if (x >= 60 && x < 740 && y >= 120 && y < 560 && y % 40 == 0) return Mix(shade, 0x403828, 0.4);
+    return shade;
+  };
+}
+
 struct SampleLetter {
   const char* script;
   const char* picture;
@@ -148,12 +155,14 @@ constexpr SampleLetter kLetters[] = {
 void AddLetters(SampleDataWriter& writer) {
   writer.AddPlain("obj\\letter\\t000_000.bmp",
                   CaptionedPanel("obj\\letter\\t000_000.bmp", 800, 600, 0x685840u, {{"手紙が届いた", 400, 300, 32}}));
-  writer.AddPlain("obj\\letter\\t000_001.bmp", Named("obj\\letter\\t000_001.bmp opened", 800, 600, 0x787058u));
+  writer.AddPlain("obj\\letter\\t000_001.bmp",
+                  MakeBmp24(800, 600, WithText(LetterPaper(0x787058u), 800, "手紙を開いた", 400, 300, 32)));
   AddQuestionBox(writer, "obj\\t001_000.bmp");
   double seconds = 0.6;
   for (const SampleLetter& letter : kLetters) {
     const std::string picture = letter.picture;
-    if (!picture.empty()) writer.AddPlain(picture, Named(picture, 800, 600, 0x807860u));
+    // The letter's own paper shows around the question whether to read it again: no words on it.
+    if (!picture.empty()) writer.AddPlain(picture, MakeBmp24(800, 600, LetterPaper(0x807860u)));
     std::string names = letter.voices;
     size_t start = 0;
     while (start < names.size()) {

@@ -13,23 +13,6 @@
 namespace sampledata {
 namespace {
 
-// A sheet of columns x rows equal cells: each cell bordered, in its own colour, with its own
-// caption over the sheet's name.
-std::string WeekFlowSheet(const std::string& path, int columns, int rows, int cellWidth, int cellHeight,
-                          const std::function<uint32_t(int, int)>& cellColour,
-                          const std::function<std::string(int, int)>& caption, int captionScale) {
-  return MakeBmp24(columns * cellWidth, rows * cellHeight, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight, cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xE8E8E8u;
-    auto plain = [&](int, int) { return cellColour(column, row); };
-    const bool tall = cellHeight >= 60;
-    auto captioned = WithLabel(plain, cellWidth, caption(column, row), cellWidth / 2,
-                               tall ? cellHeight * 2 / 5 : cellHeight / 3, captionScale);
-    if (cellHeight < 20) return captioned(cx, cy);
-    return WithLabel(captioned, cellWidth, path, cellWidth / 2, cellHeight * 3 / 4, 1, 0xFFFF80)(cx, cy);
-  });
-}
-
 void AddChoiceMenu(SampleDataWriter& writer) {
   // The frame asks, above where up to three buttons sit; the event's own line or balloon says
   // what about.
@@ -44,14 +27,16 @@ void AddChoiceMenu(SampleDataWriter& writer) {
   // The village meeting's answers.
   const std::vector<std::string> answers = {"みんなで踊る", "静かに歌う", "あなたに任せる"};
   writer.AddPlain(kMeetingChoiceSheet, CaptionedButtonSheet(answers, kChoiceCellWidth, kChoiceCellHeight));
-  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "off"};
+  // The sheets of an event's own answers: each button says which answer it is; its row's shade
+  // (and the grey writing of the disabled row) tells the state.
   for (int choices = 1; choices <= 5; ++choices) {
-    const std::string path = ChoiceSheetPath(choices);
-    writer.AddPlain(path, WeekFlowSheet(path, choices, 5, kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour,
-                                        [](int column, int row) {
-                                          return "choice " + std::to_string(column + 1) + " " + kRowNames[row];
-                                        },
-                                        1));
+    std::vector<Colour> cells;
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < choices; ++column)
+        cells.push_back(WithText(BorderedCell(kChoiceCellWidth, kChoiceCellHeight, ChoiceCellColour(column, row)),
+                                 kChoiceCellWidth, "答え " + std::to_string(column + 1), kChoiceCellWidth / 2,
+                                 kChoiceCellHeight / 2, 18, kButtonRowInk[row]));
+    writer.AddPlain(ChoiceSheetPath(choices), CellSheet(cells, choices, kChoiceCellWidth, kChoiceCellHeight));
   }
 }
 

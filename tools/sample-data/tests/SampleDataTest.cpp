@@ -162,8 +162,23 @@ TEST(SampleData, TheTestOfWordsOnPicturesFindsFileNamesAndStateWords) {
 // The pictures a player meets say what they are in words; only the developer screens' own
 // pictures name their files, for the developer who checks what a script or effect loaded.
 TEST(SampleData, NoPictureAPlayerMeetsShowsAFileNameOrAStateWord) {
-  const std::set<std::string> developerFiles = {
-  };
+  std::set<std::string> developerFiles = {
+      // The effect sample's two pictures and its rule (developer screen 27), the balloon sample's
+      // strip (29).
+      "bg\\bg00e1.bmp", "bg\\bg05m.bmp", "effect\\effect53.bmp", "obj\\f000_000.bmp",
+      // The picture command samples the script picker plays: the free picture, the noise layer.
+      "obj\\ob01.bmp", "obj\\small\\obj\\ob01.bmp", "sys\\noise2_small.bmp"};
+  // Their characters, and the time-of-day backdrop with its parts and phases.
+  for (const char* character : {"ch01_01", "ch01_02", "ch02_01", "ch03_01"}) {
+    developerFiles.insert(std::string("chr\\") + character + ".bmp");
+    developerFiles.insert(std::string("obj\\small\\chr\\") + character + ".bmp");
+  }
+  for (const char time : {'m', 'e', 'n'}) {
+    developerFiles.insert(std::string("bg\\bg13") + time + ".bmp");
+    for (const char part : {'a', 'b', 'c', 'd', 'e'})
+      developerFiles.insert(std::string("bg\\bg130") + part + time + (part == 'e' ? "t" : "") + ".bmp");
+    developerFiles.insert(std::string("bg\\bg130e") + time + ".bmp");
+  }
   testsupport::TempDir dir;
   sampledata::SampleDataWriter writer(dir.Path());
   sampledata::AddSampleGame(writer);
