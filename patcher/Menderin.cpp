@@ -1,13 +1,17 @@
 #include "patcher/Menderin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
+#include "platform/kernel/HostPath.h"
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/text/Cp932.h"
 #include "platform/window/MessageBox.h"
 
 namespace {
@@ -16,20 +20,34 @@ const char kAppPathsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App P
 const char kNewExecutable[] = "data\\Velmora.exe";
 const char kNewArchive[] = "data/cfg.pak";
 
+// Where no dialog can be shown (headless, no display) a notice would reach nobody: it goes to
+// stderr as well, with what the box leaves out.
+void Tell(const char* text, const char* caption, UINT style, const std::string& detail = "") {
+  MessageBoxA(nullptr, text, caption, style);
+  if (platform::LastMessageBoxWasShown()) return;
+  std::string line = platform::Cp932ToUtf8(text);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "menderin: %s%s%s\n", line.c_str(), detail.empty() ? "" : " ", detail.c_str());
+}
+
 void ShowStart() {
-  MessageBoxA(nullptr, "Velmoraの修正を行います。\n起動中のアプリケーションは全て終了して下さい。",
-              "修正セットアップ", MB_OK | MB_ICONINFORMATION);
+  Tell("Velmoraの修正を行います。\n起動中のアプリケーションは全て終了して下さい。", "修正セットアップ",
+       MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowNotFound() {
-  MessageBoxA(nullptr,
-              "Velmoraが検索できません。\nVelmoraがインストールされていない可能性があります。",
-              "確認", MB_ICONINFORMATION);
+  Tell("Velmoraが検索できません。\nVelmoraがインストールされていない可能性があります。", "確認",
+       MB_ICONINFORMATION,
+       "(no App Paths\\Velmora.exe entry naming the program and its folder in " +
+           platform::RegistryStorePath() + ")");
 }
 
-void ShowDone() { MessageBoxA(nullptr, "修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION); }
+void ShowDone(const std::string& detail) { Tell("修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION, detail); }
 
-void ShowFailed() { MessageBoxA(nullptr, "修正に失敗しました。", "エラー", MB_ICONERROR); }
+void ShowFailed(const std::string& detail) { Tell("修正に失敗しました。", "エラー", MB_ICONERROR, detail); }
+
+// A registry path as the user knows it on this machine.
+std::string Shown(const char* windowsPath) { return platform::WindowsToHostPath(windowsPath); }
 
 // Reads a value of any type as text. The registry does not promise a terminator for every
 // type, so one is required within the buffer: a value that fills it without one is too long.
@@ -73,9 +91,13 @@ class CInstallationLock {
 };
 
 // Copies one file over its installed copy, first clearing out what killed runs left beside it.
-bool Replace(const char* source, const char* target) {
+// failure says why not.
+bool Replace(const char* source, const char* target, std::string* failure) {
   platform::RemoveStaleCopies(target);
-  return CopyFileA(source, target, FALSE) != 0;
+  if (CopyFileA(source, target, FALSE) != 0) return true;
+  *failure = "(" + std::string(source) + " was not copied over " + Shown(target) + ": error " +
+             std::to_string(GetLastError()) + ")";
+  return false;
 }
 
 }  // namespace
@@ -100,18 +122,22 @@ int CMenderin::Run() {
     return 0;
   }
   bool replaced = false;
+  std::string failure;
   {
     CInstallationLock lock(m_FolderPath);
     if (lock.IsHeld()) {
       // Installed files may be read-only; a target that is not there yet is no failure.
       SetFileAttributesA(m_ExecutablePath, FILE_ATTRIBUTE_NORMAL);
       SetFileAttributesA(m_ArchivePath, FILE_ATTRIBUTE_NORMAL);
-      replaced = Replace(kNewExecutable, m_ExecutablePath) && Replace(kNewArchive, m_ArchivePath);
+      replaced = Replace(kNewExecutable, m_ExecutablePath, &failure) &&
+                 Replace(kNewArchive, m_ArchivePath, &failure);
+    } else {
+      failure = "(another patch of " + Shown(m_FolderPath) + " is still running)";
     }
   }
   if (replaced)
-    ShowDone();
+    ShowDone("(" + Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced)");
   else
-    ShowFailed();
+    ShowFailed(failure);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <set>
@@ -23,6 +24,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/RegistryTestEnv.h"
+#include "platform/text/Cp932.h"
 #include "platform/window/MessageBox.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -257,28 +259,88 @@ TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
   EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());  // all of it happened in the child
 }
 
-// The installer ignores its command line: no word on it, a plea for help or a stray path
-// included, changes which files it replaces or what it tells.
-TEST_F(MenderinTest, ItsArgumentsChangeNothing) {
-  std::string log = m_Dir.File("boxes.log");
-  setenv("VELMORA_MESSAGEBOX_LOG", log.c_str(), 1);
+// Read as users read a command line: help is printed and anything else refused, before the
+// registry or a file is looked at. Each run is in a folder holding a patch, with the game
+// recorded; the installed game, the patch and the registry file stay byte for byte as they were.
+TEST_F(MenderinTest, HelpAndStrayArgumentsPatchNothing) {
   RegisterInstall(HKEY_CURRENT_USER);
-  const std::vector<std::vector<std::string>> cases = {
-      {"--help"}, {"-h"}, {"--bogus"}, {"install"}, {"data/cfg.pak", "install/Velmora.exe"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments.front());
-    WriteFileBytes("install/Velmora.exe", "old program");
-    WriteFileBytes("install/cfg.pak", "old archive");
-    std::remove(log.c_str());
-    testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, arguments);
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, "");
-    ExpectNotices(platform::ReadMessageBoxLog(log), {kStart, kDone});
-    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
-    EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
-    EXPECT_EQ(ReadFileBytes("data/cfg.pak"), "new archive");
-  }
+  // A notice, had one been given, would be a change in the fixture's folder.
+  setenv("VELMORA_MESSAGEBOX_LOG", m_Dir.File("boxes.log").c_str(), 1);
+  const std::vector<testsupport::ArgumentCase> cases = {
+      {{"--help"}, 0, nullptr},
+      {{"-h"}, 0, nullptr},
+      {{"install", "--help"}, 0, nullptr},
+      {{"--bogus"}, 2, "menderin: unknown option --bogus\n"},
+      {{"-"}, 2, "menderin: unknown option -\n"},
+      {{"install"}, 2, ""},
+      {{"data/cfg.pak", "install/Velmora.exe"}, 2, ""},
+  };
+  testsupport::ExpectArgumentsAnswered(MENDERIN_PROGRAM, "usage: menderin\n", cases, m_Dir.Path(), [] {
+    std::filesystem::create_directories("data");
+    WriteFileBytes("data/Velmora.exe", "new program");
+    WriteFileBytes("data/cfg.pak", "new archive");
+  });
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
+
+  // The help says where it looks: the registry file, and the patch's files.
+  testsupport::ProgramRun help = testsupport::RunProgram(MENDERIN_PROGRAM, {"--help"});
+  EXPECT_NE(help.out.find(m_Env.StorePath()), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("App Paths\\Velmora.exe"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("data\\Velmora.exe"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("data\\cfg.pak"), std::string::npos) << help.out;
 }
+
+// Where no dialog can be shown, stderr is the only place the user hears from it: each notice,
+// with what was replaced, or why not, goes there.
+struct HeadlessCase {
+  const char* name;
+  std::function<void(MenderinTest&)> arrange;
+  Notice last;
+  std::function<std::string(MenderinTest&)> detail;
+};
+
+class MenderinHeadless : public MenderinTest, public ::testing::WithParamInterface<HeadlessCase> {};
+
+void PrintTo(const HeadlessCase& c, std::ostream* out) { *out << c.name; }
+
+std::string StderrLine(const Notice& notice, const std::string& detail) {
+  std::string text = platform::Cp932ToUtf8(notice.text);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return "menderin: " + text + (detail.empty() ? "" : " " + detail) + "\n";
+}
+
+TEST_P(MenderinHeadless, TellsWhatItDidOnStderr) {
+  const HeadlessCase& c = GetParam();
+  c.arrange(*this);
+  testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, {});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, StderrLine(kStart, "") + StderrLine(c.last, c.detail(*this)));
+}
+
+const HeadlessCase kHeadlessCases[] = {
+    {"Patched", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); }, kDone,
+     [](MenderinTest& t) {
+       return "(" + t.m_Dir.File("install/Velmora.exe") + " and " + t.m_Dir.File("install/cfg.pak") + " replaced)";
+     }},
+    {"ArchiveMissingFromThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_CURRENT_USER);
+       std::filesystem::remove("data/cfg.pak");
+     },
+     kFailed,
+     [](MenderinTest& t) {
+       return "(data/cfg.pak was not copied over " + t.m_Dir.File("install/cfg.pak") + ": error " +
+              std::to_string(ERROR_FILE_NOT_FOUND) + ")";
+     }},
+    {"GameNotRecorded", [](MenderinTest&) {}, kNotFound,
+     [](MenderinTest& t) {
+       return "(no App Paths\\Velmora.exe entry naming the program and its folder in " + t.m_Env.StorePath() + ")";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menderin, MenderinHeadless, ::testing::ValuesIn(kHeadlessCases),
+                         [](const ::testing::TestParamInfo<HeadlessCase>& info) { return info.param.name; });
 
 TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {
   RegisterInstall(HKEY_LOCAL_MACHINE);

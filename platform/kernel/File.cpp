@@ -409,7 +409,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   }
   struct stat before;
   bool existed = stat(host.c_str(), &before) == 0;
-  if (existed && S_ISDIR(before.st_mode)) {
+  // Only a regular file is a file here: the open of a FIFO or a device in one's place (and every
+  // read or write after it) waits for whatever is at its other end, maybe for ever. Folders and
+  // those are refused alike; their attributes tell them apart.
+  if (existed && !S_ISREG(before.st_mode)) {
     FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -418,18 +421,20 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  int fd = open(host.c_str(), flags, 0666);
+  // Not blocking even on what was put in the file's place since the look above.
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     int error = errno;
     FileFail(error == ENOENT ? MissingError(host) : error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error));
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     FileFail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FileKey key{st.st_dev, st.st_ino};
   auto object = std::make_shared<FileObject>(fd, key, desiredAccess, host);
   if (!Shares().Add(key, object.get(), desiredAccess, shareMode)) {

@@ -88,7 +88,10 @@ DWORD GetFileAttributesA(LPCSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   DWORD attributes = 0;
-  if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISDIR(info.st_mode))
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  else if (!S_ISREG(info.st_mode))
+    attributes |= FILE_ATTRIBUTE_DEVICE;
   if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }

@@ -25,7 +25,24 @@ std::atomic<int> g_pending{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free atomic");
 std::atomic<CloseSignalHook> g_taken{nullptr};
 
-extern "C" void RecordCloseSignal(int number) { g_pending.store(number, std::memory_order_relaxed); }
+// Set once the first top-level window of the program's own is made, and never cleared: from then
+// on a close has a window to go to, and after it there are exit saves to write.
+std::atomic<bool> g_windowMade{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touch a lock-free atomic");
+
+extern "C" void RecordCloseSignal(int number) {
+  if (!g_windowMade.load(std::memory_order_relaxed)) {
+    // Before the window there is nothing to save, and start-up may be held in a call that never
+    // comes back: the signal does what it would have done uncaught. It is blocked while its
+    // handler runs, so it lands, at its default, as the handler returns.
+    const int saved = errno;
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    errno = saved;
+    return;
+  }
+  g_pending.store(number, std::memory_order_relaxed);
+}
 
 const char* NameOf(int number) {
   for (const SignalName& s : kSignals)
@@ -57,6 +74,8 @@ bool CatchCloseSignals(CloseSignalHook taken) {
 }
 
 namespace windowing {
+
+void NoteTopLevelWindow() { g_windowMade.store(true, std::memory_order_relaxed); }
 
 void TakeCloseSignal(DWORD thread) {
   if (g_pending.load(std::memory_order_relaxed) == 0) return;

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_recordedLock;
 std::vector<RecordedMessageBox> g_recorded;
+thread_local bool g_lastShown = false;
 
 struct Button {
   int id;
@@ -164,6 +165,8 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path) {
   return boxes;
 }
 
+bool LastMessageBoxWasShown() { return g_lastShown; }
+
 }  // namespace platform
 
 int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
@@ -179,8 +182,12 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   if (!Headless()) {
     int answer = ShowDialog(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
                             defaultId, cancelId);
-    if (answer != 0) return answer;
+    if (answer != 0) {
+      g_lastShown = true;
+      return answer;
+    }
   }
+  g_lastShown = false;
   box.answer = defaultId;
   {
     std::lock_guard<std::mutex> guard(g_recordedLock);

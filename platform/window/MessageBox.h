@@ -69,4 +69,8 @@ void ClearRecordedMessageBoxes();
 // type in hex, answer, caption, text, separated by tabs; \\, \t, \n and \r escaped.
 std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path);
 
+// Whether the calling thread's last message box reached the user as a dialog (false when it was
+// only recorded: headless, or no dialog could be shown), so a program can tell them elsewhere.
+bool LastMessageBoxWasShown();
+
 }  // namespace platform

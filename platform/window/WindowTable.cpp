@@ -9,6 +9,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/CloseSignals.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -270,6 +271,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     }
     s.windows[w->handle] = w;
   }
+  if (parent == nullptr && !w->systemClass) NoteTopLevelWindow();
   SendMessageA(w->handle, WM_CREATE, 0, 0);
   if (!IsWindow(w->handle)) return nullptr;
   if (style & WS_VISIBLE) ShowWindow(w->handle, SW_SHOW);

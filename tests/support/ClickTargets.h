@@ -40,9 +40,9 @@ inline constexpr Point kLetterAgainNo{292, 250}, kLetterResultOnly{400, 260};
 // The first answer of a weekly event's question of two or three.
 inline constexpr Point kFirstAnswer{400, 308};
 
-// The save screen: slots 1 and 4 of its first page, the overwrite question's yes, a place that
+// The save screen: slots 1, 3 and 4 of its first page, the overwrite question's yes, a place that
 // answers nothing (a click there ends a memo's edit), the load and options tabs.
-inline constexpr Point kSaveSlot1{111, 148}, kSaveSlot4{516, 400}, kSaveOverwriteYes{292, 298},
+inline constexpr Point kSaveSlot1{111, 148}, kSaveSlot3{516, 148}, kSaveSlot4{516, 400}, kSaveOverwriteYes{292, 298},
                        kSaveNowhere{200, 20}, kSaveLoadTab{80, 64}, kSaveOptionsTab{272, 64};
 
 // The options: its pages' tabs, OK, and on the pages the controls the tests change.

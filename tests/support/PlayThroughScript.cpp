@@ -149,9 +149,9 @@ PlayThroughScript PlayThroughScript::Build(const std::string& dumps, bool whole)
   p.Reach("", "scene main game");
   s.EveryKey(8, {kVkSpace});
   p.Reach("prologue", "スクリプト再生:scr\\category_000\\sc_000_002.txt", 120);
-  // The shop's opening ends with its result line over the dimmed stage (its eighth command,
+  // The shop's opening ends with its result line over the dimmed stage (its ninth command,
   // the one before the message window goes).
-  p.Reach("shop-opening-result", "script command 8 (month report) of scr\\category_000\\sc_000_002.txt", 60);
+  p.Reach("shop-opening-result", "script command 9 (month report) of scr\\category_000\\sc_000_002.txt", 60);
   p.Reach("movie", "inner scene movie", 60);
   s.EveryKey(20, {kVkEscape});  // the cancel key skips the movie
   p.Reach("", "flow state 10006");

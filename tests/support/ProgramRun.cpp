@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -47,23 +46,31 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
-std::vector<std::string> FolderContents(const std::string& folder) {
-  std::vector<std::string> names;
+std::map<std::string, std::string> FolderSnapshot(const std::string& folder) {
+  std::map<std::string, std::string> contents;
   std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    names.push_back(std::filesystem::relative(entry.path(), folder, error).string());
-  std::sort(names.begin(), names.end());
-  return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder, error).string();
+    if (entry.is_directory(error))
+      contents[name + "/"] = "";
+    else
+      contents[name] = ReadFileBytes(entry.path().string());
+  }
+  return contents;
 }
 
 void ExpectArgumentsAnswered(const std::string& program, const std::string& usage,
-                             const std::vector<ArgumentCase>& cases, const std::string& also) {
+                             const std::vector<ArgumentCase>& cases, const std::string& also,
+                             const std::function<void()>& arrange) {
   const std::string name = std::filesystem::path(program).filename().string();
   for (const ArgumentCase& c : cases) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " " + argument;
     SCOPED_TRACE(name + shown);
     TempDir current;
+    if (arrange) arrange();
+    const std::map<std::string, std::string> before = FolderSnapshot(current.Path());
+    const std::map<std::string, std::string> alsoBefore = also.empty() ? before : FolderSnapshot(also);
     const ProgramRun run = RunProgram(program, c.arguments);
     EXPECT_EQ(run.exitStatus, c.status);
     if (c.refusal == nullptr) {
@@ -73,9 +80,9 @@ void ExpectArgumentsAnswered(const std::string& program, const std::string& usag
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err.rfind(c.refusal + usage, 0), 0u) << run.err;
     }
-    EXPECT_EQ(FolderContents(current.Path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderSnapshot(current.Path()), before);
     if (!also.empty()) {
-      EXPECT_EQ(FolderContents(also), std::vector<std::string>{});
+      EXPECT_EQ(FolderSnapshot(also), alsoBefore);
     }
   }
 }

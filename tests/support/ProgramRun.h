@@ -2,6 +2,8 @@
 // and stderr caught; the command-line tests of the tools read these.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,6 @@ struct ProgramRun {
 // arguments excludes the program's own name.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Every file and folder below a folder, by its path relative to it, sorted.
-std::vector<std::string> FolderContents(const std::string& folder);
-
 // One command line of a tool and how it must answer: with status, and its usage on stdout
 // (refusal null) or on stderr after the refusal's line.
 struct ArgumentCase {
@@ -27,9 +26,15 @@ struct ArgumentCase {
   const char* refusal;
 };
 
-// Runs the tool once per case, each in a fresh current folder, and checks its answer and that it
-// wrote nothing: neither there nor in also (when given, say the folder of a store it writes).
+// Everything below a folder: each file's path relative to it with its bytes, each folder's path
+// with "/".
+std::map<std::string, std::string> FolderSnapshot(const std::string& folder);
+
+// Runs the tool once per case, each in a fresh current folder (that arrange, when given, fills
+// first), and checks its answer and that it changed nothing, byte for byte: neither there nor in
+// also (when given, say the folder of a store it writes or of the files it replaces).
 void ExpectArgumentsAnswered(const std::string& program, const std::string& usage,
-                             const std::vector<ArgumentCase>& cases, const std::string& also = "");
+                             const std::vector<ArgumentCase>& cases, const std::string& also = "",
+                             const std::function<void()>& arrange = {});
 
 }  // namespace testsupport

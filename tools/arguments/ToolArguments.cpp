@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-bool CheckToolArguments(int argc, const char* const* argv, const char* name, const char* usage, int* status) {
+bool CheckToolArguments(int argc, const char* const* argv, const char* name, const char* usage, int* status,
+                        int operands) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(usage, stdout);
@@ -18,7 +19,7 @@ bool CheckToolArguments(int argc, const char* const* argv, const char* name, con
       return false;
     }
   }
-  if (argc != 2) {
+  if (argc != operands + 1) {
     std::fputs(usage, stderr);
     *status = 2;
     return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,50 @@ TEST_F(SignalPlayTest, ExitSavesThatCannotBeWrittenAfterASignalAreShownAndFailTh
     EXPECT_TRUE(std::filesystem::is_directory(game->Folder() + "/save/" + name)) << name;
   }
   EXPECT_TRUE(game->Logged("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\cfg.sav>"));
+}
+
+// A FIFO in the settings' or the suspended game's place: opened for a read, it would hold the
+// start until a writer came, where no signal ends the wait. It is named in the log and never
+// opened; the game starts on its defaults as it does without the file, a logout still closes it,
+// and the FIFO is left as it is, that save counted as failed.
+TEST_F(SignalPlayTest, AFifoInASavesPlaceHoldsNeitherTheStartNorTheExit) {
+  const std::string why = "ファイルの場所にファイルでないもの(FIFOや装置)があります";
+  const struct {
+    const char* name;
+    std::string loaded;
+  } cases[] = {
+      {"cfg.sav", "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav> " + why},
+      {"save00.sav", "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav> " + why},
+  };
+  std::vector<std::unique_ptr<GameRun>> games;
+  for (const auto& c : cases) {
+    games.push_back(Game(c.name));
+    GameRun& game = *games.back();
+    ASSERT_TRUE(std::filesystem::create_directories(game.Folder() + "/save"));
+    ASSERT_EQ(mkfifo((game.Folder() + "/save/" + c.name).c_str(), 0600), 0);
+    game.Env("VELMORA_MESSAGEBOX_LOG=" + game.File("boxes.txt"));
+    ASSERT_TRUE(game.Start());
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    GameRun& game = *games[i];
+    ASSERT_TRUE(WaitForTrace(game, "scene boot")) << "the start went on\n" << game.LogText();
+    EXPECT_TRUE(game.Logged(cases[i].loaded)) << game.LogText();
+    Send(game, SIGTERM);
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    GameRun& game = *games[i];
+    EXPECT_EQ(game.Wait(kRunSeconds), 1) << game.Stderr();
+    EXPECT_TRUE(game.Logged("WinMain() SIGTERMを受けたため終了します。")) << game.LogText();
+    EXPECT_TRUE(game.Logged(std::string("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\") + cases[i].name + ">"))
+        << game.LogText();
+    EXPECT_TRUE(std::filesystem::is_fifo(game.Folder() + "/save/" + cases[i].name));
+    for (const std::string& name : kExitSaves)
+      if (name != cases[i].name) EXPECT_TRUE(Exists(game.Folder() + "/save/" + name)) << name;
+    EXPECT_EQ(platform::ReadMessageBoxLog(game.File("boxes.txt")).size(), 1u);
+    EXPECT_EQ(game.SanitizerReport(), "");
+  }
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ StoredFileState ClassifyStoredFile(const char* path, DWORD error) {
       const DWORD attributes = path != nullptr ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return StoredFileState::kFolder;
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        return StoredFileState::kNotAFile;
       return StoredFileState::kNoPermission;
     }
     default: return StoredFileState::kReadError;
@@ -46,6 +48,7 @@ const char* DescribeStoredFileState(StoredFileState state) {
     case StoredFileState::kDamaged: return "ファイルが壊れています";
     case StoredFileState::kNoPermission: return "ファイルを読む権限がありません";
     case StoredFileState::kFolder: return "ファイルの場所にフォルダがあります";
+    case StoredFileState::kNotAFile: return "ファイルの場所にファイルでないもの(FIFOや装置)があります";
     case StoredFileState::kReadError: return "ファイルの読み込み中にエラーが起きました";
   }
   return "";
@@ -60,9 +63,10 @@ bool KeepUnreadableFileAside(const char* path, const char* caller) {
     CPlainFile file;
     if (file.Open(path) == 1 && file.GetSize64() == 0) return true;  // an empty file: nothing there to lose
   }
-  if (state == StoredFileState::kFolder || state == StoredFileState::kReadError) {
-    // A folder is no copy of the record, and a file the system failed to read may read again:
-    // both stay where they are, and the record is not written.
+  if (state == StoredFileState::kFolder || state == StoredFileState::kNotAFile ||
+      state == StoredFileState::kReadError) {
+    // A folder, a FIFO or a device is no copy of the record, and a file the system failed to read
+    // may read again: each stays where it is, and the record is not written.
     DebugPrintf("%s %sので書き込みません。<%s>", caller, DescribeStoredFileState(state), path);
     return false;
   }

@@ -21,6 +21,7 @@ enum class StoredFileState {
   kDamaged,       // a file that does not unpack: empty, cut, damaged or written by something else
   kNoPermission,  // a file this user may not read
   kFolder,        // a folder in the file's place
+  kNotAFile,      // a FIFO or a device in the file's place (never opened: a read of it may not end)
   kReadError,     // a file the system failed to read
 };
 // The state after a failed load of path whose open or read left error as the last error.
@@ -32,8 +33,8 @@ const char* DescribeStoredFileState(StoredFileState state);
 // by something else) or that this user may not read is renamed beside it as path + ".damaged",
 // one copy replacing any earlier one, with a log line naming both, so what could be recovered
 // from it is not lost to the write. caller names the record in the log line. False, with a
-// line saying why, when something that cannot be read stays at the path (a folder, a file the
-// system failed to read, a rename refused): the caller must not write over it.
+// line saying why, when something that cannot be read stays at the path (a folder, a FIFO or a
+// device, a file the system failed to read, a rename refused): the caller must not write over it.
 bool KeepUnreadableFileAside(const char* path, const char* caller);
 // The file at path renamed so, whatever it holds: false, with the line, when it cannot be.
 bool SetFileAside(const char* path, const char* caller);

@@ -1,14 +1,17 @@
 #include "platform/kernel/File.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/FindFile.h"
@@ -77,6 +80,56 @@ TEST(File, CreationDispositions) {
   CloseHandle(empty);
   EXPECT_EQ(OpenRead("."), INVALID_HANDLE_VALUE);  // a folder is no file
   EXPECT_EQ(OpenRead(""), INVALID_HANDLE_VALUE);
+}
+
+// A FIFO or a device in a file's place is refused at once, for reading and for writing, as a
+// folder is, and left as it is; its attributes say what it is. An open (or a read) that waited
+// for the FIFO's other end would hold the program for good.
+TEST(File, AFifoOrADeviceInAFilesPlaceIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("pipe.sav", 0600), 0);
+  const struct {
+    const char* name;
+    DWORD access;
+    DWORD disposition;
+  } opens[] = {{"read", GENERIC_READ, OPEN_EXISTING},
+               {"write", GENERIC_WRITE, CREATE_ALWAYS},
+               {"change", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS}};
+  for (const std::string& path : {std::string("pipe.sav"), platform::HostToWindowsPath("/dev/null")}) {
+    for (const auto& o : opens) {
+      SCOPED_TRACE(path + " " + o.name);
+      std::atomic<bool> done{false};
+      HANDLE handle = INVALID_HANDLE_VALUE;
+      DWORD error = 0;
+      std::thread opener([&] {
+        handle = CreateFileA(path.c_str(), o.access, FILE_SHARE_READ, nullptr, o.disposition, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        error = GetLastError();
+        done = true;
+      });
+      const bool atOnce = testsupport::WaitUntil([&] { return done.load(); });
+      while (!done) {
+        // Both ends at once let a held open (and its read or write) go on.
+        int both = open("pipe.sav", O_RDWR | O_NONBLOCK);
+        char drained[4096];
+        while (both >= 0 && read(both, drained, sizeof drained) > 0) {
+        }
+        if (both >= 0) close(both);
+      }
+      opener.join();
+      EXPECT_TRUE(atOnce) << "the open waited for the other end";
+      EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DEVICE, 0u) << path;
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u) << path;
+  }
+  struct stat info {};
+  ASSERT_EQ(stat("pipe.sav", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(GetFileAttributesA(".") & FILE_ATTRIBUTE_DEVICE, 0u);
 }
 
 TEST(File, ReadsReportWhatArrivedAndSeeksRefuseNegativePositions) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,8 +117,8 @@ TEST_F(CloseSignalsTest, ASecondSignalIsOneMoreCloseAndSignalsBeforeOnePumpAreOn
   EXPECT_EQ(taken_, std::vector<std::string>{"SIGINT"}) << "the last one names it";
 }
 
-// A signal during start-up, before the window exists, or taken by a pump of a thread without a
-// window (the timer's, a worker's), waits for the pump of the window's own thread.
+// A signal taken by a pump of a thread without a window (the timer's, a worker's) waits for the
+// pump of the window's own thread.
 TEST_F(CloseSignalsTest, ASignalWaitsForAPumpOfAThreadWithAWindow) {
   ASSERT_TRUE(platform::CatchCloseSignals(RecordTaken));
   ASSERT_EQ(std::raise(SIGTERM), 0);
@@ -143,3 +144,30 @@ TEST_F(CloseSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
 }
 
 }  // namespace
+
+// Before the program's first window there is nothing to save, and start-up may be held in a call
+// that never returns (an open of a FIFO): a close signal then ends the program as it would
+// uncaught, and one the program was started with ignored (nohup) stays ignored. Each case runs in
+// a program of its own, started afresh, where no window was made.
+TEST(CloseSignalsBeforeTheWindow, ASignalEndsTheProgramByItsDefaultAction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : kSignals) {
+    SCOPED_TRACE(number);
+    EXPECT_EXIT(
+        {
+          std::signal(number, SIG_DFL);
+          platform::CatchCloseSignals(RecordTaken);
+          std::raise(number);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(number), "");
+    EXPECT_EXIT(
+        {
+          std::signal(number, SIG_IGN);
+          platform::CatchCloseSignals(RecordTaken);
+          std::raise(number);
+          std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+  }
+}

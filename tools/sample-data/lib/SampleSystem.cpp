@@ -5,17 +5,22 @@
 #include <utility>
 #include <vector>
 
-#include "engine/foundation/MemoryCompressor.h"
-#include "engine/foundation/SerialStream.h"
-#include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleSaves.h"
 #include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
+
+std::string TextPlate(const std::string& caption, int width, int height, uint32_t colour, int pixelHeight) {
+  return MakeBmp24(width, height, WithText([=](int, int) { return colour; }, width, caption, width / 2, height / 2,
+                                           FittedTextHeight(caption, width - 4, pixelHeight)));
+}
+
+std::string ClearDataThumbnail() { return TextPlate("クリアデータ", 200, 150, 0x6080A0, 24); }
 
 uint32_t SystemCellColour(int cell) {
   return static_cast<uint32_t>((0x30 + 9 * cell) & 255) << 16 | static_cast<uint32_t>((0x90 - 5 * cell) & 255) << 8 |
@@ -188,12 +193,6 @@ void AddStatusPages(SampleDataWriter& writer) {
                   }));
 }
 
-// A flat plate of one shade with its caption in Japanese across it.
-std::string TextPlate(const std::string& caption, int width, int height, uint32_t colour, int pixelHeight) {
-  return MakeBmp24(width, height, WithText([=](int, int) { return colour; }, width, caption, width / 2, height / 2,
-                                           FittedTextHeight(caption, width - 4, pixelHeight)));
-}
-
 void AddSaveScreens(SampleDataWriter& writer) {
   // The headings of the save and the load screens.
   writer.AddPlain("obj\\c000_000.bmp", TextPlate("セーブ", 280, 40, 0x304870, 24));
@@ -233,64 +232,10 @@ void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c001_001.bmp", TextPlate("引き継ぎ", 96, 20, 0x30A0C0, 14));
   AddQuestionBox(writer, "obj\\c000_014.bmp");
   AddQuestionBox(writer, "obj\\c900_000.bmp");
-  writer.AddPlain("obj\\c001_000.bmp", TextPlate("クリアデータ", 200, 150, 0x6080A0, 24));
+  writer.AddPlain("obj\\c001_000.bmp", ClearDataThumbnail());
 }
 
 // A save's file as the game writes it: the records through the serial stream, packed.
-std::string SaveBytes(CSaveData& save) {
-  CSerialStream stream(true);
-  save.Serialize(stream);
-  std::vector<uint8_t>& bytes = stream.GetBuffer();
-  CMemoryCompressor packer;
-  packer.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (!packer.Pack(9)) return {};
-  const auto* packed = reinterpret_cast<const char*>(packer.GetPackedData());
-  return std::string(packed, packer.GetPackedSize());
-}
-
-struct SampleSave {
-  int slot;
-  bool holdsGame;
-  bool clearData;
-  const char* memo;
-  int year, month, week, money, fullness, rankPoints;
-};
-
-void AddSaves(SampleDataWriter& writer) {
-  const SampleSave saves[] = {
-      {1, true, false, "二週目の朝", 1, 4, 2, 1234, 87, 120},
-      {2, true, true, "クリアデータ", 1, 4, 1, 5160, 0, 2700},
-      {3, true, false, "とても長いメモを書いてみました。最後まで表示されるでしょうか。", 2, 1, 3, 9999999, 100, 650},
-      {4, false, false, "", 0, 0, 0, 0, 0, 0},  // written, but holding no game: an empty slot
-  };
-  for (const SampleSave& s : saves) {
-    CSaveData save;
-    save.m_HasGame = s.holdsGame ? 1 : 0;
-    save.m_ClearData = save.m_ClearTag = s.clearData ? 1 : 0;
-    save.m_Memo = s.memo;
-    save.m_Year = 2024;
-    save.m_Month = 3;
-    save.m_Day = 10 + s.slot;
-    save.m_Hour = 9 + s.slot;
-    save.m_Minute = 5 * s.slot;
-    CPlayData& data = *save.GetPlayData();
-    data.SetInt(pd::kYear, s.year);
-    data.SetInt(pd::kMonth, s.month);
-    data.SetInt(pd::kWeek, s.week);
-    data.SetInt(pd::kMoney, s.money);
-    data.SetInt(pd::kFullness, s.fullness);
-    data.SetInt(pd::kRankPoints, s.rankPoints);
-    std::string path, thumbnail;
-    CSaveData::GetSlotPath(s.slot, &path);
-    CSaveData::GetSlotThumbnailPath(s.slot, &thumbnail);
-    writer.AddPlain(path, SaveBytes(save));
-    if (s.holdsGame) {
-      const uint32_t shade = 0x405060 + 0x101010 * static_cast<uint32_t>(s.slot);
-      writer.AddPlain(thumbnail, TextPlate("記録 " + std::to_string(s.slot), 200, 150, shade, 24));
-    }
-  }
-}
-
 }  // namespace
 
 void AddSystemPictures(SampleDataWriter& writer) {
@@ -300,7 +245,7 @@ void AddSystemPictures(SampleDataWriter& writer) {
 
 void AddSystemSamples(SampleDataWriter& writer) {
   AddSystemPictures(writer);
-  AddSaves(writer);
+  AddSampleSaves(writer);
 }
 
 }  // namespace sampledata

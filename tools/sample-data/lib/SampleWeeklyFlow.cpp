@@ -100,12 +100,14 @@ const std::map<std::string, const char*> kGalleryBackgrounds = {
     {"scr\\category_051\\sc_051_000.txt", "ev\\ev04.bmp"},
 };
 
-// The events that play after a silence (the food sending, the hub or the home left) start the
-// music the events after them keep: the food's cart and the week's end the evening's, the
-// month's end after home the evening's too, its farewell and the ending the home's.
+// The events that play after a silence (the prologue's fade, the food sending, the hub or the home
+// left) start the music the events after them keep: the shop's opening the morning's, the food's
+// cart and the week's end the evening's, the month's end after home the evening's too, its
+// farewell and the ending the home's.
 const std::map<int, const char*> kMusicByCategory = {
     {3, kEveningMusic}, {22, kEveningMusic}, {49, kEveningMusic}, {53, "bgm\\bgm_001.ogg"}};
 const std::map<std::string, const char*> kMusicByScript = {
+    {kShopOpeningScript, kMorningMusic},
     {"scr\\category_051\\sc_051_000.txt", "bgm\\bgm_001.ogg"},
 };
 

@@ -1,12 +1,17 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/data/PlayDataKeys.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/SerialStream.h"
@@ -14,6 +19,7 @@
 #include "game/shell/data/ConfigData.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -330,6 +336,61 @@ TEST(SaveData, AFolderInARecordsPlaceIsNamedAndNotWrittenOver) {
   }
   EXPECT_TRUE(std::filesystem::is_directory("save/cfg.sav"));
   EXPECT_FALSE(std::filesystem::exists("save/cfg.sav.damaged"));
+}
+
+// Runs body on a thread of its own; false when it was held on one of the FIFOs, which are then
+// fed from both ends until it lets go.
+bool EndsWithoutWaitingOn(const std::vector<std::string>& fifos, const std::function<void()>& body) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    body();
+    done = true;
+  });
+  const bool atOnce = testsupport::WaitUntil([&] { return done.load(); });
+  while (!done) {
+    for (const std::string& fifo : fifos) {
+      int both = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      char drained[4096];
+      while (both >= 0 && read(both, drained, sizeof drained) > 0) {
+      }
+      if (both >= 0) close(both);
+    }
+  }
+  worker.join();
+  return atOnce;
+}
+
+// A FIFO in the suspended game's or the settings' place is never opened (a read of it would wait
+// for a writer that never comes): named for what it is when loading, the record starting afresh,
+// and left where it is, unwritten, by the save.
+TEST(SaveData, AFifoInARecordsPlaceIsNamedAndNeverOpened) {
+  TempDir dir;
+  std::filesystem::create_directories("save");
+  const std::vector<std::string> fifos = {"save/save00.sav", "save/cfg.sav"};
+  for (const std::string& fifo : fifos) ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LogCapture log;
+  bool loaded = true, saved = true, configSaved = true;
+  EXPECT_TRUE(EndsWithoutWaitingOn(fifos, [&] {
+    CSaveData save;
+    loaded = save.Load(kSuspendSavePath);
+    Fill(save);
+    saved = save.Save(kSuspendSavePath);
+    CConfigData config;
+    config.SetAutoSave(false);
+    configSaved = config.Save();
+  }));
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(configSaved);
+  const std::string why = "ファイルの場所にファイルでないもの(FIFOや装置)があります";
+  EXPECT_TRUE(log.Has("CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav> " + why));
+  EXPECT_TRUE(log.Has("CSaveData::Save() " + why + "ので書き込みません。<save\\save00.sav>"));
+  EXPECT_TRUE(log.Has("CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav> " + why));
+  EXPECT_TRUE(log.Has("CConfigData::Save() " + why + "ので書き込みません。<save\\cfg.sav>"));
+  for (const std::string& fifo : fifos) {
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << fifo;
+    EXPECT_FALSE(std::filesystem::exists(fifo + ".damaged")) << fifo;
+  }
 }
 
 // A file far larger than any record (here zero-extended, costing no disc) is damaged like any
