@@ -10,6 +10,7 @@
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleDialogs.h"
 #include "tools/sample-data/lib/SampleHome.h"
+#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SampleEvents.h"
 #include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SampleGallery.h"
@@ -33,15 +34,24 @@
 
 namespace sampledata {
 
-void SampleDataWriter::AddPlain(const std::string& path, const std::string& bytes) { m_Plain[path] = bytes; }
+void SampleDataWriter::AddPlain(const std::string& path, const std::string& bytes) {
+  _FileDrawnTexts(path);
+  m_Plain[path] = bytes;
+}
 
 void SampleDataWriter::AddToDirectoryPak(const std::string& archiveFolder, const std::string& entry,
                                          const std::string& bytes) {
+  _FileDrawnTexts(archiveFolder + "\\" + entry);
   m_DirectoryPaks[archiveFolder].emplace_back(entry, bytes);
 }
 
 void SampleDataWriter::AddSingleFilePak(const std::string& path, const std::string& bytes) {
+  _FileDrawnTexts(path);
   m_SinglePaks[path] = bytes;
+}
+
+void SampleDataWriter::_FileDrawnTexts(const std::string& path) {
+  for (std::string& text : TakeDrawnTexts()) m_DrawnTexts.emplace_back(path, std::move(text));
 }
 
 bool SampleDataWriter::_WriteFile(const std::string& relativePath, const std::string& bytes) {
@@ -90,6 +100,11 @@ bool WriteSampleData(const std::string& hostFolder) {
     return false;
   }
   SampleDataWriter writer(hostFolder);
+  AddSampleGame(writer);
+  return writer.Write();
+}
+
+void AddSampleGame(SampleDataWriter& writer) {
   AddFoundationSamples(writer);
   AddPictureSamples(writer);
   AddSoundSamples(writer);
@@ -114,7 +129,6 @@ bool WriteSampleData(const std::string& hostFolder) {
   AddGallerySamples(writer);
   AddStorySamples(writer);
   AddDialogSamples(writer);
-  return writer.Write();
 }
 
 }  // namespace sampledata

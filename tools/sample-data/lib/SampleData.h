@@ -23,17 +23,26 @@ class SampleDataWriter {
   // Writes every file; false (with a message on stderr) at the first failure.
   bool Write();
 
+  // Each text drawn on a picture with the path of the file it went into (the texts drawn since
+  // the file added before it).
+  const std::vector<std::pair<std::string, std::string>>& DrawnTexts() const { return m_DrawnTexts; }
+
  private:
   bool _WriteFile(const std::string& relativePath, const std::string& bytes);
+  void _FileDrawnTexts(const std::string& path);
 
   std::string m_Root;
   std::map<std::string, std::string> m_Plain;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_DirectoryPaks;
   std::map<std::string, std::string> m_SinglePaks;
+  std::vector<std::pair<std::string, std::string>> m_DrawnTexts;
 };
 
 // Every part of the set, added to the writer.
 void AddFoundationSamples(SampleDataWriter& writer);
+
+// Every part of the set, the game's and the developer samples', added to the writer.
+void AddSampleGame(SampleDataWriter& writer);
 
 // The whole set into a host folder (created when missing).
 bool WriteSampleData(const std::string& hostFolder);

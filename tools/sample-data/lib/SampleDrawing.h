@@ -9,6 +9,7 @@
 
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 
@@ -49,19 +50,26 @@ inline uint32_t Mix(uint32_t a, uint32_t b, double t) {
   return channel(16) | channel(8) | channel(0);
 }
 
-// A plain picture with a light edge and its own path across its middle.
-inline std::string Named(const std::string& path, int width, int height, uint32_t fill, int scale = 1) {
+// Words across a picture's middle: Japanese in the game's face, set smaller when too wide, the
+// larger the scale; figures and marks alone in the small label font.
+inline Colour WithWords(const Colour& plain, const std::string& words, int width, int height, int scale) {
+  const bool ascii = std::all_of(words.begin(), words.end(), [](char c) { return (c & 0x80) == 0; });
+  if (ascii) return WithLabel(plain, width, words, width / 2, height / 2, scale);
+  return WithText(plain, width, words, width / 2, height / 2, FittedTextHeight(words, width - 8, 10 + 8 * scale));
+}
+
+// A plain picture with a light edge and the words saying what it is across its middle.
+inline std::string Named(const std::string& words, int width, int height, uint32_t fill, int scale = 1) {
   auto plain = [=](int x, int y) {
     if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0xE0E0D0u;
     return fill;
   };
-  return MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale));
+  return MakeBmp24(width, height, WithWords(plain, words, width, height, scale));
 }
 
-// A flat picture with its name across it.
+// A flat picture with its words across it.
 inline std::string Plate(const std::string& label, int width, int height, uint32_t colour, int scale = 1) {
-  return MakeBmp24(width, height, WithLabel([=](int, int) { return colour; }, width, label, width / 2, height / 2,
-                                            scale));
+  return MakeBmp24(width, height, WithWords([=](int, int) { return colour; }, label, width, height, scale));
 }
 
 }  // namespace sampledata

@@ -96,7 +96,7 @@ std::string PanelSheet() {
 }
 
 void AddHubScreenPictures(SampleDataWriter& writer) {
-  writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp", 800, 600, 0x4A5A38, 4));
+  writer.AddPlain("bg\\bg06mk.bmp", Named("屋敷の仕事場", 800, 600, 0x4A5A38, 4));
   // The menu's backdrop, plain between its buttons.
   writer.AddPlain(Obj("h001_005.bmp"), MakeBmp24(800, 240, [](int x, int y) {
                     return x < 2 || y < 2 || x >= 798 || y >= 238 ? 0xE0E0D0u : 0x2A2418u;
@@ -192,8 +192,8 @@ std::string GoodsSheet() {
 }
 
 void AddShopPictures(SampleDataWriter& writer) {
-  writer.AddPlain("bg\\bg00m1k.bmp", Named("bg\\bg00m1k.bmp", 800, 600, 0x5A4830, 4));
-  writer.AddPlain("sc\\na010.bmp", Named("sc\\na010.bmp", 300, 500, 0x806048, 2));
+  writer.AddPlain("bg\\bg00m1k.bmp", Named("ハノンの店", 800, 600, 0x5A4830, 4));
+  writer.AddPlain("sc\\na010.bmp", Named("ハノン", 300, 500, 0x806048, 2));
   // The money panel at (8, 0) names the figures it holds (from (181, 11) on).
   auto money = [](int x, int y) { return x < 2 || y < 2 || x >= 338 || y >= 46 ? 0xE0E0D0u : 0x403020u; };
   writer.AddPlain(Obj("s000_000.bmp"),

@@ -1,8 +1,39 @@
 #include "tools/sample-data/lib/SampleLabel.h"
 
+#include <set>
+
 #include "platform/window/PixelFont.h"
 
 namespace sampledata {
+namespace {
+
+struct DrawnTexts {
+  std::vector<std::string> inOrder;
+  std::set<std::string> seen;
+  // A label asks for its ink pixel by pixel: the same text again is not looked up again.
+  std::string last;
+};
+
+DrawnTexts& Drawn() {
+  static DrawnTexts drawn;
+  return drawn;
+}
+
+}  // namespace
+
+void NoteDrawnText(const std::string& text) {
+  DrawnTexts& drawn = Drawn();
+  if (text.empty() || (!drawn.inOrder.empty() && text == drawn.last)) return;
+  drawn.last = text;
+  if (drawn.seen.insert(text).second) drawn.inOrder.push_back(text);
+}
+
+std::vector<std::string> TakeDrawnTexts() {
+  DrawnTexts& drawn = Drawn();
+  std::vector<std::string> texts = std::move(drawn.inOrder);
+  drawn = DrawnTexts();
+  return texts;
+}
 
 int LabelWidth(const std::string& text, int scale) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * 6 * scale - scale;
@@ -12,6 +43,7 @@ int LabelHeight(int scale) { return 7 * scale; }
 
 bool LabelInk(const std::string& text, int scale, int x, int y) {
   if (scale <= 0 || x < 0 || y < 0 || y >= 7 * scale) return false;
+  NoteDrawnText(text);
   size_t index = static_cast<size_t>(x / (6 * scale));
   if (index >= text.size()) return false;
   int column = (x % (6 * scale)) / scale;

@@ -1,10 +1,11 @@
-// Labels for the sample pictures: a small built-in 5x7 pixel font, so each picture can carry
-// its own file name and a person looking at the screen knows which file is shown.
+// Labels for the sample pictures: a small built-in 5x7 pixel font for the figures and marks the
+// pictures write, and the record of every text drawn on a picture.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sampledata {
 
@@ -20,5 +21,11 @@ bool LabelInk(const std::string& text, int scale, int x, int y);
 std::function<uint32_t(int, int)> WithLabel(const std::function<uint32_t(int, int)>& colour, int width,
                                             const std::string& text, int cx, int cy, int scale,
                                             uint32_t ink = 0xFFFFFF);
+
+// Every text drawn on a picture is noted here, so the writer can file it under the path of the
+// file it went into and a test can read what each screen says.
+void NoteDrawnText(const std::string& text);
+// The texts noted since the last call, each once, in the order first drawn.
+std::vector<std::string> TakeDrawnTexts();
 
 }  // namespace sampledata

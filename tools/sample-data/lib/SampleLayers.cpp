@@ -17,15 +17,14 @@ const char* const kSampleStrip = "obj\\anm01.bmp";
 
 namespace {
 
-// A picture and its thumbnail: the same drawing sampled every fourth pixel, labelled again so
-// the reduced one reads too.
-void WithThumbnail(SampleDataWriter& writer, const std::string& path, int width, int height, const Colour& plain,
-                   int scale) {
-  writer.AddPlain(path, MakeBmp24(width, height, WithLabel(plain, width, path, width / 2, height / 2, scale)));
+// A picture and its thumbnail: the same drawing sampled every fourth pixel, with the same words
+// again so the reduced one reads too.
+void WithThumbnail(SampleDataWriter& writer, const std::string& path, const std::string& words, int width, int height,
+                   const Colour& plain, int scale) {
+  writer.AddPlain(path, MakeBmp24(width, height, WithWords(plain, words, width, height, scale)));
   const int w = width / 4, h = height / 4;
   writer.AddPlain("obj\\small\\" + path,
-                  MakeBmp24(w, h, WithLabel([=](int x, int y) { return plain(x * 4, y * 4); }, w, "small", w / 2,
-                                            h / 2, 1)));
+                  MakeBmp24(w, h, WithWords([=](int x, int y) { return plain(x * 4, y * 4); }, words, w, h, 1)));
 }
 
 double CharacterCoverage(int x, int y, int width, int height) {
@@ -44,7 +43,7 @@ void AddCharacters(SampleDataWriter& writer) {
     const int w = 300, h = 500;
     const uint32_t tint = tints[i];
     Colour body = [=](int, int y) { return Mix(tint, 0x302030, static_cast<double>(y) / h * 0.6); };
-    WithThumbnail(writer, path, w, h, body, 2);
+    WithThumbnail(writer, path, path, w, h, body, 2);  // the command samples' own, named by file
     std::string plane = path.substr(0, path.size() - 3) + "alp";
     writer.AddPlain(plane, MakeAlphaPlane(w, h, [=](int x, int y) {
                       return static_cast<uint8_t>(std::lround(CharacterCoverage(x, y, w, h) * 255.0));
@@ -54,9 +53,11 @@ void AddCharacters(SampleDataWriter& writer) {
 
 void AddBackgrounds(SampleDataWriter& writer) {
   const uint32_t skies[3][2] = {{0x6090D0, 0xD0E0F0}, {0xD08050, 0x503040}, {0x101830, 0x304060}};
+  // The house the story starts in, outside and inside, and the town at night.
+  const char* const places[3] = {"家の庭", "家の中", "夜の町"};
   for (int i = 0; i < 3; ++i) {
     const uint32_t top = skies[i][0], bottom = skies[i][1];
-    WithThumbnail(writer, kSampleBackgrounds[i], 800, 600, [=](int x, int y) {
+    WithThumbnail(writer, kSampleBackgrounds[i], places[i], 800, 600, [=](int x, int y) {
       if (x < 4 || y < 4 || x >= 796 || y >= 596) return 0xE0E0E0u;
       const bool floor = y > 420 + static_cast<int>(20 * std::sin(x * 0.01 + i));
       return floor ? Mix(0x405030, 0x203018, (y - 420) / 180.0) : Mix(top, bottom, y / 420.0);

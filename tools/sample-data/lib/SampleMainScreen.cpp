@@ -1,7 +1,7 @@
 #include "tools/sample-data/lib/SampleMainScreen.h"
 
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 
@@ -11,10 +11,11 @@ void AddMainScreenSamples(SampleDataWriter& writer) {
     if (x < 8 || y < 8 || x >= kClickCardWidth - 8 || y >= kClickCardHeight - 8) return 0xD0C090u;
     return 0x203040u + static_cast<uint32_t>(y * 48 / kClickCardHeight);
   };
-  auto titled = WithLabel(card, kClickCardWidth, path, kClickCardWidth / 2, kClickCardHeight / 2, 4);
+  // A card that waits for a click: it says so.
+  auto titled = WithText(card, kClickCardWidth, "ひと休み", kClickCardWidth / 2, kClickCardHeight / 2, 48);
   writer.AddPlain(path, MakeBmp24(kClickCardWidth, kClickCardHeight,
-                                  WithLabel(titled, kClickCardWidth, "CLICK", kClickCardWidth / 2,
-                                            kClickCardHeight * 2 / 3, 3, 0xFFFF80)));
+                                  WithText(titled, kClickCardWidth, "クリックで続きへ", kClickCardWidth / 2,
+                                           kClickCardHeight * 2 / 3, 28, 0xFFFF80)));
 }
 
 }  // namespace sampledata

@@ -101,11 +101,10 @@ void AddReport(SampleDataWriter& writer) {
                   }));
   // The backgrounds the report, the happening and the food sending put up, and the advisor. The
   // report is read in the mansion's office: a shelf left of the page, a window right of it.
-  writer.AddPlain("bg\\bg06m.bmp",
-                  MakeBmp24(800, 600, WithLabel(ReportOffice, 800, "bg\\bg06m.bmp report", 400, 408, 1)));
-  writer.AddPlain("bg\\bg06mk.bmp", Named("bg\\bg06mk.bmp food", 800, 600, 0x182818u));
-  writer.AddPlain("bg\\bg00m.bmp", Named("bg\\bg00m.bmp happening", 800, 600, 0x281818u));
-  writer.AddPlain("sc\\me010.bmp", Named("sc\\me010.bmp", 320, 480, 0x604858u));
+  writer.AddPlain("bg\\bg06m.bmp", MakeBmp24(800, 600, WithText(ReportOffice, 800, "屋敷の事務室", 400, 408, 16)));
+  // The work place (bg\bg06mk.bmp), under the food sending too, is the hub's.
+  writer.AddPlain("bg\\bg00m.bmp", Named("ミオナの住む村", 800, 600, 0x281818u, 4));
+  writer.AddPlain("sc\\me010.bmp", Named("ミオナ", 320, 480, 0x604858u, 2));
 }
 
 void AddHappening(SampleDataWriter& writer) {
@@ -141,6 +140,15 @@ void AddFood(SampleDataWriter& writer) {
   AddQuestionBox(writer, "obj\\p000_004.bmp");
 }
 
+// Letter paper: a light edge and ruled lines on its shade.
+Colour LetterPaper(uint32_t shade) {
+  return [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= 798 || y >= 598) return 0xE0E0D0u;
+    if (x >= 60 && x < 740 && y >= 120 && y < 560 && y % 40 == 0) return Mix(shade, 0x403828, 0.4);
+    return shade;
+  };
+}
+
 struct SampleLetter {
   const char* script;
   const char* picture;
@@ -158,12 +166,14 @@ constexpr SampleLetter kLetters[] = {
 void AddLetters(SampleDataWriter& writer) {
   writer.AddPlain("obj\\letter\\t000_000.bmp",
                   CaptionedPanel("obj\\letter\\t000_000.bmp", 800, 600, 0x685840u, {{"手紙が届いた", 400, 300, 32}}));
-  writer.AddPlain("obj\\letter\\t000_001.bmp", Named("obj\\letter\\t000_001.bmp opened", 800, 600, 0x787058u));
+  writer.AddPlain("obj\\letter\\t000_001.bmp",
+                  MakeBmp24(800, 600, WithText(LetterPaper(0x787058u), 800, "手紙を開いた", 400, 300, 32)));
   AddQuestionBox(writer, "obj\\t001_000.bmp");
   double seconds = 0.6;
   for (const SampleLetter& letter : kLetters) {
     const std::string picture = letter.picture;
-    if (!picture.empty()) writer.AddPlain(picture, Named(picture, 800, 600, 0x807860u));
+    // The letter's own paper shows around the question whether to read it again: no words on it.
+    if (!picture.empty()) writer.AddPlain(picture, MakeBmp24(800, 600, LetterPaper(0x807860u)));
     std::string names = letter.voices;
     size_t start = 0;
     while (start < names.size()) {

@@ -17,6 +17,7 @@ extern "C" {
 #include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 namespace {
@@ -25,8 +26,6 @@ namespace {
 int CodeHeight(int height) { return std::max(8, height / 12); }
 
 Colour MovieFrame(const MovieOptions& o, int frame, int frames) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "FRAME %03d", frame);
   const int w = o.width, h = o.height;
   const int bar = frames > 1 ? frame * (w - 16) / (frames - 1) : 0;
   Colour plain = [=](int x, int y) -> uint32_t {
@@ -40,8 +39,9 @@ Colour MovieFrame(const MovieOptions& o, int frame, int frames) {
     const int r = (x * 255 / w + frame * 3) & 255, g = (y * 255 / h) & 255, b = (frame * 5) & 255;
     return static_cast<uint32_t>(r / 2 + 32) << 16 | static_cast<uint32_t>(g / 2 + 32) << 8 | static_cast<uint32_t>(b / 2 + 64);
   };
-  Colour labelled = WithLabel(plain, w, text, w / 2, h / 2, std::max(2, h / 40));
-  return WithLabel(labelled, w, "mov.pak", w / 2, h / 2 + h / 5, std::max(1, h / 80));
+  // The words keep below the top two fifths, where a test looks for the gradient alone.
+  Colour titled = WithText(plain, w, "ヴェルモラ", w / 2, h / 2, std::max(kSmallestText, h / 10));
+  return WithText(titled, w, "オープニング", w / 2, h / 2 + h / 5, std::max(kSmallestText, h / 20));
 }
 
 void FillYuv(AVFrame* f, const Colour& colour) {
@@ -198,18 +198,49 @@ void AddMovieSamples(SampleDataWriter& writer) {
   AddStaffRollSamples(writer);
 }
 
+namespace {
+
+// The sample set's made-up credits, by part: story, pictures, music, program.
+struct CreditPart {
+  const char* role;
+  const char* maker;
+  const char* what;
+};
+const CreditPart kCreditParts[] = {
+    {"物語", "見本書房", "三か月の物語"},
+    {"絵", "見本画房", "背景と人物と画面"},
+    {"音楽", "見本楽団", "曲と効果音と声"},
+    {"プログラム", "ヴェルモラ制作室", "ゲームと道具"},
+};
+
+// The 18 credit lines, role over maker; the last stays longest and closes the roll.
+const char* const kCreditLines[18][2] = {
+    {"ヴェルモラ", "サンプル版"},        {"物語", "見本書房"},     {"登場人物", "見本書房"},
+    {"絵", "見本画房"},                  {"背景", "見本画房"},     {"画面の部品", "見本画房"},
+    {"音楽", "見本楽団"},                {"効果音", "見本楽団"},   {"声", "見本劇団"},
+    {"動画", "見本画房"},                {"プログラム", "ヴェルモラ制作室"}, {"描画と音", "ヴェルモラ制作室"},
+    {"サンプルの作成", "ヴェルモラ制作室"}, {"試験", "ヴェルモラ制作室"}, {"協力", "遊んでくれたあなた"},
+    {"この作品は", "サンプルです"},      {"登場する人物は", "すべて架空のものです"}, {"制作", "ヴェルモラ制作室"},
+};
+
+}  // namespace
+
 void AddStaffRollSamples(SampleDataWriter& writer) {
-  // The staff roll's pages, each labelled with its file name, in a frame with a clear middle.
+  // The pages in the roll's left half: each names a part of the set, who made it and what it holds.
   for (int page = 1; page <= 24; ++page) {
     char path[32];
     std::snprintf(path, sizeof(path), "obj\\staffr\\%04d.bmp", page);
     const uint32_t tint = 0x204060u + static_cast<uint32_t>(page * 0x050307);
-    writer.AddPlain(path, MakeBmp24(304, 224, WithLabel([=](int x, int y) { return (tint + (x + y) / 8) & 0x7F7F7Fu; },
-                                                        304, path, 152, 112, 2)));
+    const CreditPart& part = kCreditParts[(page - 1) % 4];
+    Colour colour = [=](int x, int y) { return (tint + (x + y) / 8) & 0x7F7F7Fu; };
+    colour = WithText(colour, 304, part.role, 152, 80, 36);
+    colour = WithText(colour, 304, part.maker, 152, 132, 22);
+    colour = WithText(colour, 304, part.what, 152, 168, 16);
+    writer.AddPlain(path, MakeBmp24(304, 224, colour));
   }
+  // The pages' frame: only its edge is opaque.
   const int fw = 320, fh = 240;
-  writer.AddPlain("obj\\x000_001.bmp", MakeBmp24(fw, fh, WithLabel([](int, int) { return 0xD0B070u; }, fw,
-                                                                   "obj\\x000_001.bmp", fw / 2, 4, 1)));
+  writer.AddPlain("obj\\x000_001.bmp", MakeBmp24(fw, fh, [](int, int) { return 0xD0B070u; }));
   writer.AddPlain("obj\\x000_001.alp", MakeAlphaPlane(fw, fh, [=](int x, int y) {
                     return static_cast<uint8_t>(x < 8 || y < 8 || x >= fw - 8 || y >= fh - 8 ? 255 : 0);
                   }));
@@ -217,8 +248,11 @@ void AddStaffRollSamples(SampleDataWriter& writer) {
     char path[32];
     std::snprintf(path, sizeof(path), "obj\\x000_%03d.bmp", line);
     const int height = line == 19 ? 96 : 48;
-    writer.AddPlain(path, MakeBmp24(384, height, WithLabel([](int, int) { return 0x000000u; }, 384, path, 192,
-                                                           height / 2, 2)));
+    const char* const* words = kCreditLines[line - 2];
+    Colour colour = [](int, int) { return 0x000000u; };
+    colour = WithText(colour, 384, words[0], 192, height / 4, line == 19 ? 28 : 14, 0xC0C0A0);
+    colour = WithText(colour, 384, words[1], 192, height * 2 / 3, line == 19 ? 36 : 22);
+    writer.AddPlain(path, MakeBmp24(384, height, colour));
   }
   writer.AddPlain("bgm\\bgm_018.ogg", OggBytes(MakeMusic(44100, 8.0), 0.3f));
 }

@@ -19,84 +19,70 @@ std::function<uint32_t(int, int)> Gradient(uint32_t top, uint32_t bottom, int he
   return [=](int, int y) { return Mix(top, bottom, height > 1 ? static_cast<double>(y) / (height - 1) : 0.0); };
 }
 
-// A picture of one colour scheme with its own name across its middle.
-std::string NamedPicture(const std::string& path, int width, int height, uint32_t top, uint32_t bottom,
-                         int scale = 4, bool edged = true) {
+// A picture of one colour scheme, edged or not, with its captions written over it in ink.
+std::string GradientPicture(int width, int height, uint32_t top, uint32_t bottom, const std::vector<Caption>& captions,
+                            bool edged = true, uint32_t ink = 0xFFFFFF) {
   auto colour = Gradient(top, bottom, height);
-  auto framed = [=](int x, int y) {
+  std::function<uint32_t(int, int)> framed = [=](int x, int y) {
     if (edged && (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)) return 0xE0E0E0u;  // the edges show
     return colour(x, y);
   };
-  const uint32_t middle = Mix(top, bottom, 0.5);
-  const bool light = ((middle >> 16 & 255) + (middle >> 8 & 255) + (middle & 255)) > 3 * 150;
-  return MakeBmp24(width, height,
-                   WithLabel(framed, width, path, width / 2, height / 2, scale, light ? 0x202040u : 0xFFFFFFu));
-}
-
-// A button sheet: columns x rows of cells, one column per button, rows normal, pointer over,
-// on, on with pointer over and disabled; each cell names its button and state, and the sheet.
-std::string ButtonSheet(const std::string& path, const std::vector<std::string>& buttons, int cellWidth,
-                        int cellHeight) {
-  static const char* const kRowNames[5] = {"normal", "over", "on", "on over", "disabled"};
-  const int columns = static_cast<int>(buttons.size());
-  const int width = columns * cellWidth, height = 5 * cellHeight;
-  return MakeBmp24(width, height, [=](int x, int y) {
-    const int column = x / cellWidth, row = y / cellHeight;
-    const int cx = x % cellWidth, cy = y % cellHeight;
-    if (cx == 0 || cy == 0 || cx == cellWidth - 1 || cy == cellHeight - 1) return 0xF0F0F0u;
-    const std::string& name = buttons[static_cast<size_t>(column)];
-    const std::string small = path + " " + kRowNames[row];
-    auto plain = [&](int, int) { return kButtonRowColours[row]; };
-    const int nameScale = cellHeight >= 40 ? 2 : 1;
-    auto named = WithLabel(plain, cellWidth, name, cellWidth / 2, cellHeight / 3, nameScale, kButtonRowInk[row]);
-    auto both = WithLabel(named, cellWidth, small, cellWidth / 2, cellHeight * 3 / 4, 1, row == 4 ? 0x707050u : 0xFFFF80u);
-    return both(cx, cy);
-  });
+  for (const Caption& caption : captions)
+    framed = WithText(framed, width, caption.text, caption.x, caption.y, caption.pixelHeight, ink);
+  return MakeBmp24(width, height, framed);
 }
 
 void AddBackdrop(SampleDataWriter& writer) {
   // The bands are drawn from their first pixel column stretched across the screen, so they have
   // no edge: their gradient is what shows.
-  writer.AddPlain("obj\\b000_000.bmp", NamedPicture("obj\\b000_000.bmp", 800, 80, 0x1A2A5A, 0x3A5A9A, 3, false));
-  writer.AddPlain("obj\\b000_001.bmp", NamedPicture("obj\\b000_001.bmp", 800, 160, 0x3A5A9A, 0x1A2A5A, 3, false));
-  // The scroller is scaled into its texture, so its name is large.
-  writer.AddPlain("obj\\b000_002.bmp", MakeBmp24(640, 480, WithLabel(
-                                                               [](int x, int y) {
-                                                                 double wave = std::sin(x * 0.02) * std::cos(y * 0.03);
-                                                                 return Mix(0x203060, 0x6080C0, 0.5 + wave * 0.5);
-                                                               },
-                                                               640, "obj\\b000_002.bmp", 320, 240, 5)));
+  writer.AddPlain("obj\\b000_000.bmp", GradientPicture(800, 80, 0x1A2A5A, 0x3A5A9A, {}, false));
+  writer.AddPlain("obj\\b000_001.bmp", GradientPicture(800, 160, 0x3A5A9A, 0x1A2A5A, {}, false));
+  // The scroller and the strips are the backdrop of the title, the options, save and load and the
+  // galleries: they carry no writing, which would run under those screens' own.
+  writer.AddPlain("obj\\b000_002.bmp", MakeBmp24(640, 480, [](int x, int y) {
+                    double wave = std::sin(x * 0.02) * std::cos(y * 0.03);
+                    return Mix(0x203060, 0x6080C0, 0.5 + wave * 0.5);
+                  }));
   // Three 800 x 432 strips side by side; pure green is transparent and lets the scroller show.
+  // Each strip has its own shade, so a strip drawn out of place shows.
   writer.AddPlain("obj\\b000_003.bmp", MakeBmp24(2400, 432, [](int x, int y) {
-                    const int strip = x / 800, sx = x % 800;
-                    const std::string label = "obj\\b000_003.bmp strip " + std::to_string(strip);
-                    auto solid = [&](int px, int py) {
-                      bool window = (px / 100 + py / 108) % 2 == 0 && px % 100 > 10 && py % 108 > 10;
-                      return window ? 0x00FF00u : Mix(0x402850, 0x806090, static_cast<double>(py) / 431);
-                    };
-                    return WithLabel(solid, 800, label, 400, 216, 3)(sx, y);
+                    const int strip = x / 800, px = x % 800;
+                    const bool window = (px / 100 + y / 108) % 2 == 0 && px % 100 > 10 && y % 108 > 10;
+                    const uint32_t top = 0x402850u + static_cast<uint32_t>(strip) * 0x081000u;
+                    return window ? 0x00FF00u : Mix(top, 0x806090, static_cast<double>(y) / 431);
                   }));
 }
 
 void AddTitle(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\b000_004.bmp", NamedPicture("b000_004", 128, 128, 0xC08030, 0x804010, 2));
-  writer.AddPlain("obj\\b000_005.bmp", NamedPicture("obj\\b000_005.bmp", 256, 40, 0x305070, 0x203040, 2));
-  writer.AddPlain("obj\\b000_006.bmp", NamedPicture("obj\\b000_006.bmp", 272, 64, 0x70A040, 0x406020, 2));
-  writer.AddPlain("obj\\b000_007.bmp", NamedPicture("obj\\b000_007.bmp", 800, 200, 0x202838, 0x101418, 3));
-  writer.AddPlain("obj\\b000_008.bmp", ButtonSheet("b000_008",
-                                                   {"new game", "clear load", "load", "continue", "options", "help",
-                                                    "cg gallery", "replays", "music room", "quit"},
-                                                   176, 40));
+  // The title logo, drawn by the title animation and over the title menu.
+  writer.AddPlain("obj\\b000_004.bmp", GradientPicture(128, 128, 0xC08030, 0x804010,
+                                                       {{"ヴェルモラ", 64, 54, FittedTextHeight("ヴェルモラ", 116, 24)},
+                                                        {"サンプル版", 64, 92, 14}}));
+  writer.AddPlain("obj\\b000_005.bmp", GradientPicture(256, 40, 0x305070, 0x203040, {{"三か月の物語", 128, 20, 18}}));
+  writer.AddPlain("obj\\b000_006.bmp", GradientPicture(272, 64, 0x70A040, 0x406020, {{"ヴェルモラ", 136, 32, 28}}));
+  // The menu's panel: the buttons sit at its two ends, the help line in its middle.
+  writer.AddPlain("obj\\b000_007.bmp", GradientPicture(800, 200, 0x202838, 0x101418, {{"タイトルメニュー", 400, 20, 16}}));
+  writer.AddPlain("obj\\b000_008.bmp", CaptionedButtonSheet({"はじめから", "クリア後から", "ロード", "つづきから", "設定",
+                                                             "ヘルプ", "CG", "回想", "音楽", "終了"},
+                                                            176, 40));
   // The quit question and its yes / no sheet.
   AddQuestionBox(writer, "obj\\b000_010.bmp");
   writer.AddPlain("obj\\b000_011.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 40));
 }
 
 void AddStartupAndEnd(SampleDataWriter& writer) {
-  writer.AddPlain("obj\\a000_000.bmp", NamedPicture("obj\\a000_000.bmp logo", 800, 600, 0xF0F0F0, 0xA0A8C0, 5));
-  writer.AddPlain("obj\\a000_001.bmp", NamedPicture("obj\\a000_001.bmp notice", 800, 600, 0x102030, 0x304060, 5));
-  writer.AddPlain("obj\\v_000_000.bmp", NamedPicture("obj\\v_000_000.bmp end", 800, 600, 0x301020, 0x100810, 5));
-  writer.AddPlain("obj\\v_000_001.bmp", ButtonSheet("v_000_001", {"save", "finish"}, 256, 40));
+  writer.AddPlain("obj\\a000_000.bmp", GradientPicture(800, 600, 0xF0F0F0, 0xA0A8C0,
+                                                       {{"ヴェルモラ制作室", 400, 270, 48}, {"サンプル版", 400, 340, 28}},
+                                                       true, 0x202040));
+  writer.AddPlain("obj\\a000_001.bmp",
+                  GradientPicture(800, 600, 0x102030, 0x304060,
+                                  {{"ご注意", 400, 200, 40},
+                                   {"この作品はサンプルです。\n登場する人物・団体・地名は\nすべて架空のものです。", 400, 330, 26}}));
+  // The buttons sit at (272, 328) and (272, 368): the words stay above them.
+  writer.AddPlain("obj\\v_000_000.bmp", GradientPicture(800, 600, 0x301020, 0x100810,
+                                                        {{"おわり", 400, 180, 56},
+                                                         {"遊んでくれてありがとうございました", 400, 270, 24}}));
+  writer.AddPlain("obj\\v_000_001.bmp", CaptionedButtonSheet({"クリアデータをセーブ", "タイトルへ"}, 256, 40));
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "tools/sample-data/lib/SampleStory.h"
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tools/sample-data/lib/SampleLabel.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleSounds.h"
+#include "tools/sample-data/lib/SampleText.h"
 
 namespace sampledata {
 
@@ -213,28 +214,34 @@ ScriptBuilder StoryEventScript(const StoryEvent& event) {
 // the backgrounds and figures the story and the week's screens show, a quarter of the size.
 struct Thumbnail {
   const char* path;
+  const char* words;  // what the picture is, as the full-size one says it (none on a figure)
   int width, height;
   uint32_t colour;
   bool figure;  // pure green around an oval, as the figures' colour key has it
 };
 const Thumbnail kThumbnails[] = {
-    {"bg\\sample_bg01.bmp", 200, 150, 0x486080, false}, {"bg\\sample_bg02.bmp", 200, 150, 0x806048, false},
-    {"bg\\bg06m.bmp", 200, 150, 0x4A3E32, false},       {"bg\\bg06mk.bmp", 200, 150, 0x4A5A38, false},
-    {"bg\\bg00m.bmp", 200, 150, 0x281818, false},       {"bg\\bg00m1k.bmp", 200, 150, 0x5A4830, false},
-    {"sc\\me010.bmp", 80, 120, 0x604858, false},        {"sc\\na010.bmp", 75, 125, 0x806048, false},
-    {"obj\\sample_chara.bmp", 75, 125, 0xA09CA0, true}, {"obj\\sample_chara2.bmp", 60, 100, 0xA09CA0, true},
-    {"ev\\ev04.bmp", 200, 150, 0x385068, false},  // the ending's
+    {"bg\\sample_bg01.bmp", "町はずれの丘", 200, 150, 0x486080, false},
+    {"bg\\sample_bg02.bmp", "川沿いの道", 200, 150, 0x806048, false},
+    {"bg\\bg06m.bmp", "屋敷の事務室", 200, 150, 0x4A3E32, false},
+    {"bg\\bg06mk.bmp", "屋敷の仕事場", 200, 150, 0x4A5A38, false},
+    {"bg\\bg00m.bmp", "ミオナの住む村", 200, 150, 0x281818, false},
+    {"bg\\bg00m1k.bmp", "ハノンの店", 200, 150, 0x5A4830, false},
+    {"sc\\me010.bmp", "ミオナ", 80, 120, 0x604858, false},
+    {"sc\\na010.bmp", "ハノン", 75, 125, 0x806048, false},
+    {"obj\\sample_chara.bmp", "", 75, 125, 0xA09CA0, true},
+    {"obj\\sample_chara2.bmp", "", 60, 100, 0xA09CA0, true},
+    {"ev\\ev04.bmp", "旅立ちの朝", 200, 150, 0x385068, false},  // the ending's
 };
 
 void AddThumbnails(SampleDataWriter& writer) {
   for (const Thumbnail& t : kThumbnails) {
-    auto plain = [t](int x, int y) {
+    std::function<uint32_t(int, int)> plain = [t](int x, int y) {
       if (!t.figure) return t.colour;
       const double dx = (x + 0.5 - t.width / 2.0) / (t.width * 0.4), dy = (y + 0.5 - t.height / 2.0) / (t.height * 0.48);
       return dx * dx + dy * dy <= 1.0 ? t.colour : 0x00FF00u;
     };
-    writer.AddPlain(std::string("obj\\small\\") + t.path,
-                    MakeBmp24(t.width, t.height, WithLabel(plain, t.width, "small", t.width / 2, t.height / 2, 1)));
+    if (*t.words != '\0') plain = WithText(plain, t.width, t.words, t.width / 2, t.height / 2, kSmallestText + 2);
+    writer.AddPlain(std::string("obj\\small\\") + t.path, MakeBmp24(t.width, t.height, plain));
   }
 }
 

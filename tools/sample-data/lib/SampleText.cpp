@@ -126,6 +126,7 @@ std::function<uint32_t(int, int)> WithText(const std::function<uint32_t(int, int
                                            const std::string& fallback) {
   auto mask = std::make_shared<const TextMask>(RenderText(text, pixelHeight));
   if (mask->Empty()) return WithLabel(colour, width, fallback.empty() ? text : fallback, cx, cy, 2, ink);
+  NoteDrawnText(text);
   const int left = cx - mask->width / 2, top = cy - mask->height / 2;
   const uint32_t luminance = ((ink >> 16 & 255) * 3 + (ink >> 8 & 255) * 6 + (ink & 255)) / 10;
   const uint32_t rim = luminance > 100 ? 0x101010u : 0xF0F0F0u;  // grey ink keeps a dark rim

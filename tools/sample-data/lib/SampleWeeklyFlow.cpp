@@ -134,6 +134,11 @@ ScriptBuilder WeeklyEventScript(const std::string& path, const std::vector<Spoke
   // The shop's opening reports what it opened to the player.
   if (path == kShopOpeningScript) s.Add(70);
   s.Add(4);
+  // The opening movie comes next with a sound of its own, and nothing stops the music for it.
+  if (path == kShopOpeningScript) {
+    s.Add(32, {0, 1000});          // all music fades out
+    s.Add(50, {1000, 0, 0, 0});    // while the stage fades through black
+  }
   return s;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,90 @@ TEST(SampleData, TheStartupTitleAndEndScreensFindTheirPicturesAndSounds) {
                             "voice\\cu5_0000.ogg", "voice\\pa5_0000.ogg", "voice\\ma5_0000.ogg", "se\\se_263.ogg",
                             "se\\se_476.ogg", "sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg", "sys\\006.ogg"})
     EXPECT_EQ(ReadThroughFile(sound).compare(0, 4, "OggS"), 0) << sound;
+}
+
+// What a text on a picture names that a player must not read: a file's path or name, or an
+// English word for a state (empty when the text says nothing of the kind). Shift-JIS: a
+// character's second byte may be a backslash or a letter, so two-byte characters are stepped over
+// whole and end a word.
+std::string FileNameOrStateWord(const std::string& text) {
+  std::vector<std::string> words(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      ++i;
+      words.emplace_back();
+    } else if (c == '\\') {
+      return "a backslash";
+    } else if (std::isalnum(c) || c == '_' || c == '.') {
+      words.back() += static_cast<char>(c);
+    } else {
+      words.emplace_back();
+    }
+  }
+  for (const std::string& word : words) {
+    const size_t dot = word.rfind('.');
+    if (dot != std::string::npos && dot + 1 < word.size() && std::isalpha(static_cast<unsigned char>(word[dot + 1])))
+      return "the file " + word;
+    bool letter = false, digit = false, underscore = false;
+    for (char c : word) {
+      letter |= std::isalpha(static_cast<unsigned char>(c)) != 0;
+      digit |= std::isdigit(static_cast<unsigned char>(c)) != 0;
+      underscore |= c == '_';
+    }
+    // Figures with the money's G, and the CG of a gallery, are what the game itself writes.
+    const bool money = word.size() > 1 && word.back() == 'G' && word.find_first_not_of("0123456789,") == word.size() - 1;
+    if (money || word == "G" || word == "CG") continue;
+    if (underscore || (letter && digit)) return "the file name " + word;
+    if (letter) return "the English word " + word;
+  }
+  return "";
+}
+
+TEST(SampleData, TheTestOfWordsOnPicturesFindsFileNamesAndStateWords) {
+  struct Case {
+    const char* text;
+    bool named;
+  } cases[] = {
+      {"obj\\b000_003.bmp strip 0", true}, {"b000_008 normal", true}, {"c000_017 0.2", true},
+      {"frame 012", true},                 {"mov.pak", true},         {"sc01.ogg", true},
+      {"ev04", true},                      {"na010", true},           {"on", true},
+      {"j\\", true},                       {"1,200G", false},         {"12 / 30", false},
+      {"CG", false},                       {"0.5", false},            {"ソフト", false},  // ソ ends in a backslash byte
+      {"表示", false},                     {"3 月 2 週", false},      {"G", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileNameOrStateWord(c.text).empty(), !c.named) << c.text;
+}
+
+// The pictures a player meets say what they are in words; only the developer screens' own
+// pictures name their files, for the developer who checks what a script or effect loaded.
+TEST(SampleData, NoPictureAPlayerMeetsShowsAFileNameOrAStateWord) {
+  std::set<std::string> developerFiles = {
+      // The effect sample's two pictures and its rule (developer screen 27), the balloon sample's
+      // strip (29).
+      "bg\\bg00e1.bmp", "bg\\bg05m.bmp", "effect\\effect53.bmp", "obj\\f000_000.bmp",
+      // The picture command samples the script picker plays: the free picture, the noise layer.
+      "obj\\ob01.bmp", "obj\\small\\obj\\ob01.bmp", "sys\\noise2_small.bmp"};
+  // Their characters, and the time-of-day backdrop with its parts and phases.
+  for (const char* character : {"ch01_01", "ch01_02", "ch02_01", "ch03_01"}) {
+    developerFiles.insert(std::string("chr\\") + character + ".bmp");
+    developerFiles.insert(std::string("obj\\small\\chr\\") + character + ".bmp");
+  }
+  for (const char time : {'m', 'e', 'n'}) {
+    developerFiles.insert(std::string("bg\\bg13") + time + ".bmp");
+    for (const char part : {'a', 'b', 'c', 'd', 'e'})
+      developerFiles.insert(std::string("bg\\bg130") + part + time + (part == 'e' ? "t" : "") + ".bmp");
+    developerFiles.insert(std::string("bg\\bg130e") + time + ".bmp");
+  }
+  testsupport::TempDir dir;
+  sampledata::SampleDataWriter writer(dir.Path());
+  sampledata::AddSampleGame(writer);
+  ASSERT_FALSE(writer.DrawnTexts().empty());
+  for (const auto& [path, text] : writer.DrawnTexts()) {
+    if (developerFiles.count(path) != 0) continue;
+    const std::string found = FileNameOrStateWord(text);
+    EXPECT_TRUE(found.empty()) << path << " shows \"" << text << "\": " << found;
+  }
 }
 
 // Asking for help, or mistyping an option, must never take the word for the output folder.

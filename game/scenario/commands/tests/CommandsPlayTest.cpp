@@ -91,7 +91,7 @@ std::vector<Mark> SoundMarks() {
 
 // The shop's opening (background, fade, window, two lines, then its report of what it opened):
 // its last line, and its report's page over the dimmed stage.
-constexpr uint32_t kShopLastLine = 8, kShopReport = 9, kShopEnd = 10;
+constexpr uint32_t kShopLastLine = 8, kShopReport = 9, kShopEnd = 12;
 std::vector<Mark> ReportMarks() { return {{"last line", kShopLastLine, 45}, {"report", kShopReport, 45}}; }
 
 struct Sample {
