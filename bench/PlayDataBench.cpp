@@ -1,14 +1,18 @@
 // Writing the settings file and one save beside zlib's compress2 of the same payload, run
 // interleaved in the same loop. The write path forces every file to the disc before its rename,
 // so the ratio covers the serialising and packing (what the game does beyond the compression);
-// the whole Save, fsync included, is timed on its own for reference.
+// the whole Save, fsync included, is timed on its own for reference. A zero-extended save of 1 GiB
+// at start and exit is timed, and its peak memory taken, beside a save the game wrote.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/SerialStream.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/data/RecordStream.h"
 #include "game/shell/data/SaveData.h"
 
 namespace {
@@ -130,8 +135,67 @@ void BM_SaveSaveWhole(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(save.Save("save\\save01.sav"));
 }
 
+// Peak resident memory less what was resident before, in MB, over one call of work (the
+// kernel's peak reset first); its time in *seconds.
+template <class Work>
+double PeakGrowthMb(Work&& work, double* seconds) {
+  auto status = [](const char* key) {
+    std::ifstream file("/proc/self/status");
+    std::string line;
+    while (std::getline(file, line))
+      if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024;
+    return 0.0;
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const double before = status("VmRSS:");
+  const double start = Now();
+  work();
+  *seconds = Now() - start;
+  return status("VmHWM:") - before;
+}
+
+// What a save costs at start (its load) and at exit (the check before it is written over), for a
+// 1 GiB zero-extended save00.sav, against the same for a save the game wrote, interleaved.
+void BM_OversizedSaveAtStartAndExit(benchmark::State& state) {
+  BenchFolder folder;
+  std::filesystem::create_directories("save");
+  CSaveData written;
+  FillSave(written);
+  written.Save("save\\save01.sav");
+  { std::ofstream("save/save00.sav"); }
+  std::filesystem::resize_file("save/save00.sav", uintmax_t{1} << 30);
+  auto startAndExit = [](const std::string& name) {
+    const std::string path = "save\\" + name, hostPath = "save/" + name;
+    CSaveData save;
+    benchmark::DoNotOptimize(save.Load(path.c_str()));
+    benchmark::DoNotOptimize(KeepUnreadableFileAside(path.c_str(), "bench"));
+    // Put back where the check set it aside, for the next round.
+    std::error_code ignored;
+    std::filesystem::rename(hostPath + ".damaged", hostPath, ignored);
+  };
+  double ours = 0, reference = 0, oursPeak = 0, referencePeak = 0;
+  bool referenceFirst = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool isReference = (turn == 0) == referenceFirst;
+      double seconds = 0;
+      const double peak = PeakGrowthMb([&] { startAndExit(isReference ? "save01.sav" : "save00.sav"); }, &seconds);
+      (isReference ? reference : ours) += seconds;
+      double& most = isReference ? referencePeak : oursPeak;
+      most = std::max(most, peak);
+      if (!isReference) state.SetIterationTime(seconds);
+    }
+    referenceFirst = !referenceFirst;
+  }
+  state.counters["written_save_us"] = reference * 1e6 / static_cast<double>(state.iterations());
+  state.counters["x_written_save"] = reference > 0 ? ours / reference : 0;
+  state.counters["peak_mb"] = oursPeak;
+  state.counters["written_save_peak_mb"] = referencePeak;
+}
+
 }  // namespace
 
+BENCHMARK(BM_OversizedSaveAtStartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigSerializePack)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveSerializePack)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConfigSaveWhole)->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file.Open("a.ogg")) return 0;
   file.GetLengthMs();
   file.GetLengthSeconds();
-  std::vector<uint8_t> buffer(32768);
+  // One buffer for every run: a fresh one a run is a fresh 32 KB for the allocator to hand out.
+  static std::vector<uint8_t> buffer(32768);
   int ended = 0;
   file.Read(buffer.data(), static_cast<unsigned>(buffer.size()), false, &ended);
   file.SeekMs(1000);

@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ServeAsFile(settings ? "save\\cfg.sav" : "save\\save01.sav", data, size);
 
   static CSaveData save;  // every load replaces all of it
-  // The packed file, else the input as the file's content: one load of the record per run.
-  if (!save.Load("save\\save01.sav")) save.LoadPayload(data, size);
+  // The packed file, else the input as the file's content: one load of the record per run. The
+  // file not served is simply missing, the same every run, and is not asked for.
+  if (settings || !save.Load("save\\save01.sav")) save.LoadPayload(data, size);
   // What loaded must store again, and every value it holds reach the keyed and numbered reads.
   static CRecordStream stored(true);  // as the game stores a save
   stored.GetBuffer().clear();
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static CConfigData config;  // loads save\cfg.sav; never written, see below
   config.SetAutoSave(false);
-  if (!config.Load()) config.LoadPayload(data, size);
+  if (!settings || !config.Load()) config.LoadPayload(data, size);
   fuzz::ServeAsFiles({});
   return 0;
 }

@@ -21,9 +21,8 @@ static_assert((0xFFFFFFFFu >> kKeyShift) + kKeyAddend <= 0xFF && kKeyAddend != 0
 constexpr uint32_t kScrambledBytes = 32;
 
 // Deflate cannot expand data by more than about 1032 to 1; a recorded length beyond that (or
-// beyond the absolute cap) is a corrupt or hostile block, refused before allocating.
+// beyond the caller's cap) is a corrupt or hostile block, refused before allocating.
 constexpr uint64_t kMaxRatio = 1032;
-constexpr uint64_t kMaxUnpacked = 512ull * 1024 * 1024;
 // The room UnpackTo gives the stream first; each further step doubles what it has.
 constexpr size_t kFirstUnpackStep = 4096;
 
@@ -70,7 +69,7 @@ bool CMemoryCompressor::SetUnpackSource(void* data, uint32_t size) {
   return true;
 }
 
-bool CMemoryCompressor::_UnpackedLength(uint32_t* length) {
+bool CMemoryCompressor::_UnpackedLength(uint32_t* length, uint32_t maxLength) {
   if (m_UnpackSource == nullptr || m_UnpackSourceSize == 0) return false;
   uint32_t size = m_UnpackSourceSize;
   Scramble(m_UnpackSource, size);
@@ -81,7 +80,7 @@ bool CMemoryCompressor::_UnpackedLength(uint32_t* length) {
   *length = 0;
   for (int i = 0; i < 4; ++i) *length |= static_cast<uint32_t>(m_UnpackSource[size - 4 + i]) << (8 * i);
   uint64_t limit = static_cast<uint64_t>(size - 4) * kMaxRatio + 64;
-  if (*length > limit || *length > kMaxUnpacked) {
+  if (*length > limit || *length > maxLength) {
     DebugPrintf("CMemoryCompressor::Unpack() 展開サイズが不正です。[%u/%ubyte]", *length, size);
     return false;
   }
@@ -90,7 +89,7 @@ bool CMemoryCompressor::_UnpackedLength(uint32_t* length) {
 
 bool CMemoryCompressor::Unpack() {
   uint32_t length = 0;
-  if (!_UnpackedLength(&length)) return false;
+  if (!_UnpackedLength(&length, kMaxUnpacked)) return false;
   FreeUnpacked();
   if (AllocUnpacked(length) == nullptr) return false;
   // One call that must finish: the output holds the whole result, so zlib keeps no window copy
@@ -114,13 +113,14 @@ bool CMemoryCompressor::Unpack() {
   return false;
 }
 
-bool CMemoryCompressor::UnpackTo(std::vector<uint8_t>& out) {
+bool CMemoryCompressor::UnpackTo(std::vector<uint8_t>& out, uint32_t maxLength) {
   out.clear();
   uint32_t length = 0;
-  if (!_UnpackedLength(&length)) return false;
-  // Room for the announced length is reserved, but filled (and so touched) in doubling steps as
-  // far as the stream goes: a damaged length costs about the bytes really there, and a whole
-  // record is written once, where it stays.
+  if (!_UnpackedLength(&length, maxLength)) return false;
+  // Room for the announced length (no more than the cap and what the block's size can inflate
+  // to) is reserved, not filled: it is filled (and so touched) in doubling steps only as far as
+  // the stream goes, so a damaged length costs about the bytes really there, and a whole record
+  // is written once, where it stays.
   try {
     out.reserve(length);
   } catch (const std::bad_alloc&) {

@@ -23,9 +23,12 @@ class CMemoryCompressor {
   bool Unpack();
   const uint8_t* GetUnpackedData() const { return m_Unpacked.get(); }
   uint32_t GetUnpackedSize() const { return m_UnpackedSize; }
+  // Unpack refuses a block announcing more than this unpacked.
+  static constexpr uint32_t kMaxUnpacked = 512u << 20;
   // The same result (and the same failures) as Unpack, written straight into out, which then
-  // holds exactly the unpacked bytes (none on failure); the compressor keeps no copy.
-  bool UnpackTo(std::vector<uint8_t>& out);
+  // holds exactly the unpacked bytes (none on failure); the compressor keeps no copy. A block
+  // announcing more than maxLength is refused as Unpack refuses one beyond kMaxUnpacked.
+  bool UnpackTo(std::vector<uint8_t>& out, uint32_t maxLength = kMaxUnpacked);
 
   void FreePacked();
   void FreeUnpacked();
@@ -39,8 +42,8 @@ class CMemoryCompressor {
 
  private:
   // Unscrambles the source and reads its announced length: false, with a log line, for a block
-  // too short to hold one or a length no deflate stream of its size could reach.
-  bool _UnpackedLength(uint32_t* length);
+  // too short to hold one, a length over maxLength or one no deflate stream of its size could reach.
+  bool _UnpackedLength(uint32_t* length, uint32_t maxLength);
 
   const uint8_t* m_PackSource = nullptr;
   uint8_t* m_UnpackSource = nullptr;

@@ -204,7 +204,7 @@ bool CSerialStream::LoadFromFile(const char* path) {
   CMemoryCompressor compressor;
   // Unpacked straight into the stream's own bytes: a large record is neither held twice nor copied.
   if (!buffer || file.Read(buffer.get(), static_cast<unsigned int>(size), 1) != 1 ||
-      !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.UnpackTo(m_Bytes)) {
+      !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.UnpackTo(m_Bytes, static_cast<uint32_t>(kMaxFileBytes))) {
     Reset();
     SetDirection(direction);
     return false;

@@ -29,12 +29,17 @@ class CSerialStream {
   CSerialStream(const CSerialStream&) = delete;
   CSerialStream& operator=(const CSerialStream&) = delete;
 
-  // Twice the largest packed block the compressor opens.
-  static constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+  // The largest file LoadFromFile reads, and the most it unpacks one to. Nothing the game saves
+  // comes near it: the settings are 600,092 bytes (600,291 at most packed); a save is its fixed
+  // fields and the texts of one scene, its log at most 80 lines; the read marks take 8 bytes a
+  // range, at most one range a command id, and a command takes at least 344 bytes of its script,
+  // so even 1 GiB of scripts, every command a range of its own, gives under 25 MB. A larger file is not
+  // one of ours: it is refused before a byte of it is read.
+  static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
 
   virtual void Reset();
-  // Fails for a missing or empty file, one larger than kMaxFileBytes or a block that does not
-  // unpack; the stream is then empty.
+  // Fails for a missing or empty file, one larger than kMaxFileBytes, a block that does not
+  // unpack or announces more than kMaxFileBytes unpacked; the stream is then empty.
   virtual bool LoadFromFile(const char* path);
   // Writes a temporary file beside the path, forces it to the disc and renames it over the
   // old file: false (and the old file whole) when any step fails.

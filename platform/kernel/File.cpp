@@ -165,9 +165,9 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
 }
 
 std::string WindowsCurrentFolder() {
-  std::vector<char> buffer(4096);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
-  return HostToWindowsPath(buffer.data());
+  char buffer[4096];  // on the stack: every full path of a relative name comes here
+  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  return HostToWindowsPath(buffer);
 }
 
 // Windows full-path rules on our drive Z: relative paths join the current folder, "." and ".."

@@ -151,9 +151,9 @@ FolderListings& GetFolderListings() {
 }
 
 std::string CurrentFolder() {
-  std::vector<char> buffer(4096);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
-  return buffer.data();
+  char buffer[4096];  // on the stack: every relative path made absolute comes here
+  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  return buffer;
 }
 
 // Lexical clean-up of an absolute host path: no ".", "..", or doubled slashes.

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "engine/foundation/MemoryCompressor.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/IoSteps.h"
 #include "tests/support/TempDir.h"
@@ -272,6 +274,34 @@ TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {
   EXPECT_FALSE(in.LoadFromFile("save\\bad.sav"));
   EXPECT_TRUE(in.GetBuffer().empty());
   EXPECT_TRUE(in.IsLoading());
+}
+
+// The unpacked length a file announces is outside input: one beyond the largest record, though
+// deflate could reach it from the block's size, is refused with its line before room for it is
+// taken, where it once loaded what the block held.
+TEST(SerialStream, ALengthBeyondAnyRecordIsRefusedBeforeItsRoomIsTaken) {
+  TempDir dir;
+  std::string noise(200000, '\0');  // packs to about its own size: deflate could give 200 MB
+  uint32_t state = 1;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  CMemoryCompressor compressor;
+  compressor.SetPackSource(noise.data(), static_cast<uint32_t>(noise.size()));
+  ASSERT_TRUE(compressor.Pack(9));
+  for (const uint32_t announced : {static_cast<uint32_t>(CSerialStream::kMaxFileBytes) + 1, 150000000u}) {
+    std::string block(reinterpret_cast<const char*>(compressor.GetPackedData()), compressor.GetPackedSize());
+    for (int i = 0; i < 4; ++i) block[block.size() - 4 + i] = static_cast<char>(announced >> (8 * i));
+    WriteFileBytes("big.sav", block);
+    LogCapture log;
+    CSerialStream in(false);
+    EXPECT_FALSE(in.LoadFromFile("big.sav")) << announced;
+    EXPECT_TRUE(in.GetBuffer().empty());
+    EXPECT_TRUE(log.Has("CMemoryCompressor::Unpack() 展開サイズが不正です。[" + std::to_string(announced) + "/" +
+                        std::to_string(block.size()) + "byte]"))
+        << announced;
+  }
 }
 
 TEST(SerialStream, AFailedSaveKeepsTheOldFileWhole) {

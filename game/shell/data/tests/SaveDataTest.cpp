@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -393,9 +394,21 @@ TEST(SaveData, AFifoInARecordsPlaceIsNamedAndNeverOpened) {
   }
 }
 
+// The bytes this process has had from read() so far, as the system counts them.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
 // A file far larger than any record (here zero-extended, costing no disc) is damaged like any
-// other: named so when loading, and kept aside whole before the record is written in its place.
-TEST(SaveData, AFileOverTwoGigabytesIsKeptAsideBeforeTheWrite) {
+// other: named so when loading, and kept aside whole before the record is written in its place,
+// neither the load nor the check before the write reading it.
+TEST(SaveData, AFileFarLargerThanAnyRecordIsKeptAsideUnread) {
   struct Record {
     const char* path;
     const char* loadLine;
@@ -420,15 +433,17 @@ TEST(SaveData, AFileOverTwoGigabytesIsKeptAsideBeforeTheWrite) {
          return config.Save();
        }},
   };
-  // Past what a 32-bit size holds, and a size whose low 32 bits are 0.
-  for (const uintmax_t size : {uintmax_t{3} << 30, uintmax_t{4} << 30}) {
+  // 1 GiB, past what a 32-bit size holds, and a size whose low 32 bits are 0.
+  for (const uintmax_t size : {uintmax_t{1} << 30, uintmax_t{3} << 30, uintmax_t{4} << 30}) {
     for (const Record& r : records) {
       TempDir dir;
       std::filesystem::create_directories("save");
       WriteFileBytes(r.path, "");
       std::filesystem::resize_file(r.path, size);
       LogCapture log;
+      const uint64_t readBefore = BytesReadSoFar();
       EXPECT_TRUE(r.loadAndSave()) << r.path << " " << size;
+      EXPECT_LT(BytesReadSoFar() - readBefore, uint64_t{1} << 20) << r.path << " " << size << " read";
       EXPECT_TRUE(log.Has(r.loadLine)) << r.path << " " << size;
       EXPECT_TRUE(log.Has(r.asideLine)) << r.path << " " << size;
       const std::string aside = std::string(r.path) + ".damaged";
