@@ -205,8 +205,9 @@ TEST_F(SignalPlayTest, AFifoInASavesPlaceHoldsNeitherTheStartNorTheExit) {
     EXPECT_TRUE(game.Logged(std::string("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\") + cases[i].name + ">"))
         << game.LogText();
     EXPECT_TRUE(std::filesystem::is_fifo(game.Folder() + "/save/" + cases[i].name));
-    for (const std::string& name : kExitSaves)
+    for (const std::string& name : kExitSaves) {
       if (name != cases[i].name) EXPECT_TRUE(Exists(game.Folder() + "/save/" + name)) << name;
+    }
     EXPECT_EQ(platform::ReadMessageBoxLog(game.File("boxes.txt")).size(), 1u);
     EXPECT_EQ(game.SanitizerReport(), "");
   }
