@@ -206,7 +206,8 @@ TEST_F(SignalPlayTest, AFifoInASavesPlaceHoldsNeitherTheStartNorTheExit) {
         << game.LogText();
     EXPECT_TRUE(std::filesystem::is_fifo(game.Folder() + "/save/" + cases[i].name));
     for (const std::string& name : kExitSaves) {
-      if (name != cases[i].name) EXPECT_TRUE(Exists(game.Folder() + "/save/" + name)) << name;
+      if (name == cases[i].name) continue;
+      EXPECT_TRUE(Exists(game.Folder() + "/save/" + name)) << name;
     }
     EXPECT_EQ(platform::ReadMessageBoxLog(game.File("boxes.txt")).size(), 1u);
     EXPECT_EQ(game.SanitizerReport(), "");
