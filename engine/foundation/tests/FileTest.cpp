@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/foundation/FastMemCopy.h"
@@ -111,15 +110,7 @@ TEST(File, SeeksAndTellsPastTwoAndFourGigabytes) {
   TempDir dir;
   constexpr int64_t kGiB = int64_t{1} << 30;
   constexpr int64_t kSize = 5 * kGiB, kPast2 = 2 * kGiB + 1, kPast4 = 4 * kGiB + 1;
-  WriteFileBytes("huge.bin", "0");
-  {
-    std::fstream out("huge.bin", std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp(kPast2);
-    out.put('A');
-    out.seekp(kPast4);
-    out.put('B');
-  }
-  std::filesystem::resize_file("huge.bin", static_cast<uintmax_t>(kSize));
+  testsupport::WriteSparseFile("huge.bin", kSize, {{0, "0"}, {kPast2, "A"}, {kPast4, "B"}});
   struct Move {
     int64_t offset;
     int origin;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/foundation/DebugLog.h"
@@ -147,12 +146,8 @@ TEST(PakArchive, BlocksPastTwoGigabytesAreReadAndPositionsPastFourStayWhole) {
       const uint32_t size = u32(kind.bytes, kind.offsetField + 4) ^ key;
       std::string head = kind.bytes.substr(0, offset);
       PutU32(&head, kind.offsetField, at ^ key);
-      WriteFileBytes(kind.archive, head);
-      {
-        std::fstream out(kind.archive, std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp(at);
-        out.write(kind.bytes.data() + offset, size);
-      }
+      testsupport::WriteSparseFile(kind.archive, int64_t{at} + size,
+                                   {{0, head}, {at, kind.bytes.substr(offset, size)}});
       EXPECT_EQ(ReadAll(kind.request), payload);
       CFile file;
       ASSERT_TRUE(file.Open(kind.request));

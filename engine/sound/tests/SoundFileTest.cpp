@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,15 +170,7 @@ class OggDecoderTest : public ::testing::Test {
 TEST_F(OggDecoderTest, SourceSeeksAndTellsPassOffsetsPastFourGigabytesWhole) {
   constexpr int64_t kGiB = int64_t{1} << 30;
   constexpr int64_t kSize = 5 * kGiB, kPast2 = 2 * kGiB + 7, kPast4 = 4 * kGiB + 7;
-  testsupport::WriteFileBytes("far.ogg", "0");
-  {
-    std::fstream out("far.ogg", std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp(kPast2);
-    out.put('A');
-    out.seekp(kPast4);
-    out.put('B');
-  }
-  std::filesystem::resize_file("far.ogg", static_cast<uintmax_t>(kSize));
+  testsupport::WriteSparseFile("far.ogg", kSize, {{0, "0"}, {kPast2, "A"}, {kPast4, "B"}});
   CFile file;
   ASSERT_TRUE(file.Open("far.ogg"));
   struct Move {
