@@ -118,7 +118,7 @@ void OpenLongHintTab(benchmark::State& state) {
         for (const std::string& path : stage.files) {
           CFile file;
           if (!file.Open(path.c_str())) continue;
-          std::vector<char> bytes(static_cast<size_t>(std::max(file.GetSize(), 0)));
+          std::vector<char> bytes(static_cast<size_t>(std::max<int64_t>(file.GetSize(), 0)));
           benchmark::DoNotOptimize(file.Read(bytes.data(), 1, static_cast<unsigned int>(bytes.size())));
         }
       },

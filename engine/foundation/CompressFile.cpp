@@ -33,12 +33,12 @@ void CCompressFileBase::Close() {
 }
 
 unsigned int CCompressFileBase::Read(void* buffer, unsigned int elementSize, unsigned int count) {
-  if (count == 0 || elementSize == 0 || m_Data == nullptr || m_Position >= m_Size) return 0;
+  if (count == 0 || elementSize == 0 || m_Data == nullptr || m_Position < 0 || m_Position >= m_Size) return 0;
   uint64_t wanted = static_cast<uint64_t>(elementSize) * count;
-  uint32_t left = m_Size - m_Position;
+  uint32_t left = m_Size - static_cast<uint32_t>(m_Position);
   if (wanted <= left) {
     FastMemCopy(buffer, m_Cursor, static_cast<uint32_t>(wanted));
-    m_Position += static_cast<uint32_t>(wanted);
+    m_Position += static_cast<int64_t>(wanted);
     m_Cursor = m_Data + m_Position;
     return count;
   }
@@ -53,21 +53,25 @@ unsigned int CCompressFileBase::Write(const void*, unsigned int, unsigned int) {
   return 0;
 }
 
-int CCompressFileBase::GetSize() { return static_cast<int>(m_Size); }
+int64_t CCompressFileBase::GetSize() { return m_Size; }
 
-bool CCompressFileBase::Seek(int offset, int origin) {
+bool CCompressFileBase::Seek(int64_t offset, int origin) {
+  int64_t base = 0;
   switch (origin) {
-    case 0: m_Position = static_cast<uint32_t>(offset); break;
-    case 1: m_Position += static_cast<uint32_t>(offset); break;
-    case 2: m_Position = m_Size + static_cast<uint32_t>(offset); break;
+    case 0: base = 0; break;
+    case 1: base = m_Position; break;
+    case 2: base = m_Size; break;
     default: return false;
   }
+  int64_t position = 0;
+  if (__builtin_add_overflow(base, offset, &position)) return false;
+  m_Position = position;
   // The cursor only follows a position inside the entry; Read checks the position first.
-  m_Cursor = m_Data != nullptr && m_Position <= m_Size ? m_Data + m_Position : m_Data;
+  m_Cursor = m_Data != nullptr && m_Position >= 0 && m_Position <= m_Size ? m_Data + m_Position : m_Data;
   return true;
 }
 
-int CCompressFileBase::Tell() { return static_cast<int>(m_Position); }
+int64_t CCompressFileBase::Tell() { return m_Position; }
 
 bool CCompressFileBase::Rewind() { return Seek(0, 0); }
 
@@ -77,13 +81,13 @@ bool CCompressFileBase::_LoadBlock(const char* archivePath, uint32_t offset, uin
                                    const char* path) {
   CPlainFile archive;
   if (archive.Open(archivePath) != 1) return false;
-  int fileSize = archive.GetSize();
+  const int64_t fileSize = archive.GetSize();
   // Offsets and sizes come from the file: an entry must lie inside it.
   if (fileSize < 0 || static_cast<uint64_t>(offset) + size > static_cast<uint64_t>(fileSize)) {
     DebugPrintf("%s エントリの位置が不正です。[%s][offset:%u][size:%u]", logName, path, offset, size);
     return false;
   }
-  if (!archive.Seek(static_cast<int>(offset), 0)) return false;
+  if (!archive.Seek(offset, 0)) return false;
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 8]);
   if (!block) {
     DebugPrintf("%s メモリ割り当てに失敗！[%s][src_size:%dbyte]", logName, path, static_cast<int>(size));

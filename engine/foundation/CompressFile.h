@@ -14,9 +14,9 @@ class CCompressFileBase : public IFileImpl {
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;
   unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count) override;
-  int GetSize() override;
-  bool Seek(int offset, int origin) override;
-  int Tell() override;
+  int64_t GetSize() override;
+  bool Seek(int64_t offset, int origin) override;
+  int64_t Tell() override;
   bool Rewind() override;
   bool IsOpen() override;
 
@@ -32,7 +32,7 @@ class CCompressFileBase : public IFileImpl {
   const uint8_t* m_Data = nullptr;
   uint32_t m_Size = 0;
   const uint8_t* m_Cursor = nullptr;
-  uint32_t m_Position = 0;
+  int64_t m_Position = 0;  // not limited to the entry: a position outside it reads nothing
 };
 
 class CZipArchiveFile : public CCompressFileBase {

@@ -24,8 +24,9 @@ bool CCsvReader::LoadFile(const char* path) {
       DebugPrintf("CCsvReader::LoadFile() ファイルがありません[%s]", path != nullptr ? path : "");
     return false;
   }
-  const int size = file.GetSize();
-  const bool tooLarge = size > 0 && static_cast<uint32_t>(size) > kMaxFileBytes;
+  // Any size, 2 GiB and more too: only the head is read of a file past the limit.
+  const int64_t size = file.GetSize();
+  const bool tooLarge = size > static_cast<int64_t>(kMaxFileBytes);
   const uint32_t wanted = tooLarge ? kMaxFileBytes : size > 0 ? static_cast<uint32_t>(size) : 0;
   char* text = AllocBuffer(wanted);
   if (text == nullptr) return false;

@@ -1,5 +1,6 @@
 #include "engine/foundation/File.h"
 
+#include <climits>
 #include <string>
 
 #include "engine/foundation/CompressFile.h"
@@ -62,14 +63,22 @@ unsigned int CFile::Write(const void* buffer, unsigned int elementSize, unsigned
   return m_Impl ? m_Impl->Write(buffer, elementSize, count) : 0;
 }
 
-int CFile::GetSize() { return m_Impl ? m_Impl->GetSize() : 0; }
+int64_t CFile::GetSize() { return m_Impl ? m_Impl->GetSize() : 0; }
 
-bool CFile::Seek(int offset, int origin) { return m_Impl ? m_Impl->Seek(offset, origin) : false; }
+bool CFile::Seek(int64_t offset, int origin) { return m_Impl ? m_Impl->Seek(offset, origin) : false; }
 
-int CFile::Tell() { return m_Impl ? m_Impl->Tell() : 0; }
+int64_t CFile::Tell() { return m_Impl ? m_Impl->Tell() : 0; }
 
 void CFile::Rewind() {
   if (m_Impl) m_Impl->Rewind();
 }
 
 bool CFile::IsOpen() { return m_Impl ? m_Impl->IsOpen() : false; }
+
+bool FitsOneBuffer(int64_t size, const char* caller, const char* path) {
+  if (size < 0) return false;
+  if (size <= INT_MAX) return true;
+  DebugPrintf("%s ファイルが大きすぎるため読めません。[%s][%lldbyte]", caller, path != nullptr ? path : "",
+              static_cast<long long>(size));
+  return false;
+}

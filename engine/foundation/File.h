@@ -3,9 +3,12 @@
 // by walking up the path); writing always makes a plain file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-// Origins of Seek: 0 from the beginning, 1 from the current position, 2 from the end.
+// Origins of Seek: 0 from the beginning, 1 from the current position, 2 from the end. Sizes and
+// positions are 64-bit all through: a file of 2 GiB or more is neither misread nor refused here.
+// A caller that needs a size as a buffer's length checks it (FitsBuffer) rather than cutting it.
 class IFileImpl {
  public:
   virtual bool Create(const char* path, bool truncate) = 0;
@@ -15,9 +18,9 @@ class IFileImpl {
   // The number of whole elements read.
   virtual unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) = 0;
   virtual unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count) = 0;
-  virtual int GetSize() = 0;
-  virtual bool Seek(int offset, int origin) = 0;
-  virtual int Tell() = 0;
+  virtual int64_t GetSize() = 0;
+  virtual bool Seek(int64_t offset, int origin) = 0;
+  virtual int64_t Tell() = 0;
   virtual bool Rewind() = 0;
   virtual bool IsOpen() = 0;
   virtual ~IFileImpl() = default;
@@ -34,9 +37,9 @@ class CFile {
   virtual void Close();
   virtual unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count);
   virtual unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count);
-  virtual int GetSize();
-  virtual bool Seek(int offset, int origin);
-  virtual int Tell();
+  virtual int64_t GetSize();
+  virtual bool Seek(int64_t offset, int origin);
+  virtual int64_t Tell();
   virtual void Rewind();
   virtual bool IsOpen();
   virtual ~CFile();
@@ -47,3 +50,8 @@ class CFile {
 
   std::unique_ptr<IFileImpl> m_Impl;
 };
+
+// Whether a file of this size may be read whole into one buffer (at most INT_MAX bytes). A larger
+// one is refused with one log line naming the caller and the path, never cut to its low bits; a
+// size below 0 (none could be read) is refused without one.
+bool FitsOneBuffer(int64_t size, const char* caller, const char* path);

@@ -49,10 +49,10 @@ bool FindDatForPath(const std::string& path, std::string& archivePath, std::stri
 bool CLZSSFileBase::_ReadAndDecode(CPlainFile& file, const char* logName, const char* path, uint64_t codedSize,
                                    uint64_t decodedSize) {
   // Sizes come from the file: the code must lie inside it and be able to make the entry, so a
-  // damaged record never asks for a huge buffer.
-  int fileSize = file.GetSize();
-  int position = file.Tell();
-  bool inside = fileSize >= 0 && position >= 0 &&
+  // damaged record never asks for a huge buffer. A code is read in one piece of at most 4 GiB.
+  const int64_t fileSize = file.GetSize();
+  const int64_t position = file.Tell();
+  bool inside = fileSize >= 0 && position >= 0 && position <= fileSize && codedSize <= UINT32_MAX &&
                 codedSize <= static_cast<uint64_t>(fileSize) - static_cast<uint64_t>(position);
   if (!inside) {
     ShowDataErrorBox("ReadError", path);
@@ -112,8 +112,8 @@ int CLZSSArchiveFile::_OpenDatFile(const char* path) {
     uint32_t decodedSize = storedDecoded ^ kDatDirectoryKey;
     uint32_t codedSize = storedCoded ^ kDatDirectoryKey;
     uint32_t offset = storedOffset ^ kDatDirectoryKey;
-    int fileSize = file.GetSize();
-    if (fileSize < 0 || offset > static_cast<uint32_t>(fileSize) || !file.Seek(static_cast<int>(offset), 0)) {
+    const int64_t fileSize = file.GetSize();
+    if (fileSize < 0 || offset > fileSize || !file.Seek(offset, 0)) {
       ShowDataErrorBox("ReadError", path);
       DebugPrintf("CLZSSArchiveFile::_OpenDatFile() データ読み込みに失敗！(データ破損の可能性あり)[%s]", path);
       Close();

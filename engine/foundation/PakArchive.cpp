@@ -36,7 +36,7 @@ bool ReadSingleHeader(CPlainFile& file, const std::string& archivePath, std::str
     return false;
   }
   uint32_t length = ReadU32(header + 10);
-  int fileSize = file.GetSize();
+  const int64_t fileSize = file.GetSize();
   uint64_t need = static_cast<uint64_t>(length) + (withFields ? 8 : 0);
   if (length == 0 || length > kPakMaxName || fileSize < 0 || kPakHeaderSize + need > static_cast<uint64_t>(fileSize)) {
     if (IsFirstFailureOf(archivePath))
@@ -91,7 +91,7 @@ bool ReadPakDirectory(const std::string& archivePath, std::vector<PakRecord>* re
     return false;
   }
   uint32_t length = ReadU32(header + 10);
-  int fileSize = file.GetSize();
+  const int64_t fileSize = file.GetSize();
   if (fileSize < 0 || static_cast<uint64_t>(length) + kPakHeaderSize > static_cast<uint64_t>(fileSize)) {
     if (IsFirstFailureOf(archivePath))
       DebugPrintf("ReadPakDirectory() ディレクトリ長が不正です。[%s][%u]", archivePath.c_str(), length);

@@ -65,8 +65,8 @@ unsigned int CPlainFile::Read(void* buffer, unsigned int elementSize, unsigned i
   // In 64 bits: a product past 4 GiB is simply more than the file holds.
   uint64_t wanted = static_cast<uint64_t>(elementSize) * count;
   if (wanted <= UINT32_MAX && m_File.Read(buffer, static_cast<uint32_t>(wanted))) return count;
-  int64_t size = m_File.GetSize64();
-  int position = m_File.Tell();
+  const int64_t size = m_File.GetSize();
+  const int64_t position = m_File.Tell();
   if (size < 0 || size < position) return 0;
   uint64_t left = static_cast<uint64_t>(size - position);
   if (left >= wanted) return 0;
@@ -81,16 +81,14 @@ unsigned int CPlainFile::Write(const void* buffer, unsigned int elementSize, uns
   return m_File.Write(buffer, static_cast<uint32_t>(total)) ? count : 0;
 }
 
-int CPlainFile::GetSize() { return m_File.GetSize(); }
+int64_t CPlainFile::GetSize() { return m_File.GetSize(); }
 
-int64_t CPlainFile::GetSize64() { return m_File.GetSize64(); }
-
-bool CPlainFile::Seek(int offset, int origin) {
+bool CPlainFile::Seek(int64_t offset, int origin) {
   if (origin < 0 || origin > 2) return false;
   return m_File.Seek(offset, static_cast<DWORD>(origin));
 }
 
-int CPlainFile::Tell() { return m_File.Tell(); }
+int64_t CPlainFile::Tell() { return m_File.Tell(); }
 
 bool CPlainFile::Rewind() { return m_File.Rewind(); }
 

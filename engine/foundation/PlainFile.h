@@ -28,11 +28,11 @@ class CPlainFile : public IFileImpl {
   void Close() override;
   unsigned int Read(void* buffer, unsigned int elementSize, unsigned int count) override;
   unsigned int Write(const void* buffer, unsigned int elementSize, unsigned int count) override;
-  // -1 for a size an int does not hold; GetSize64 gives any size.
-  int GetSize() override;
-  int64_t GetSize64();
-  bool Seek(int offset, int origin) override;
-  int Tell() override;
+  // -1 without a handle or when the size cannot be read.
+  int64_t GetSize() override;
+  int64_t GetSize64() { return GetSize(); }
+  bool Seek(int64_t offset, int origin) override;
+  int64_t Tell() override;
   bool Rewind() override;
   bool IsOpen() override;
   // Forces the written bytes to the disc; the serial stream relies on it before a rename.

@@ -1,7 +1,5 @@
 #include "engine/foundation/Win32File.h"
 
-#include <climits>
-
 #include "platform/kernel/File.h"
 #include "platform/kernel/Handle.h"
 
@@ -53,8 +51,8 @@ bool CWin32File::IsOpen() const { return m_Handle != nullptr && m_Handle != INVA
 
 bool CWin32File::Read(void* buffer, uint32_t n) {
   if (!IsOpen()) return false;
-  int start = Tell();
-  int64_t size = GetSize64();
+  const int64_t start = Tell();
+  const int64_t size = GetSize();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     uint32_t arrived = 0;
     bool retry = false;
@@ -80,7 +78,7 @@ bool CWin32File::Read(void* buffer, uint32_t n) {
 
 bool CWin32File::Write(const void* buffer, uint32_t n) {
   if (!IsOpen()) return false;
-  int start = Tell();
+  const int64_t start = Tell();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     uint32_t written = 0;
     while (written < n) {
@@ -98,32 +96,23 @@ bool CWin32File::Write(const void* buffer, uint32_t n) {
 
 bool CWin32File::Flush() { return IsOpen() && FlushFileBuffers(m_Handle) != 0; }
 
-int CWin32File::GetSize() {
-  // A size past what an int holds is no size at all here: its low bits would pass for a small
-  // file, and a reader would take the head of a huge one for the whole.
-  const int64_t size = GetSize64();
-  return size >= 0 && size <= INT_MAX ? static_cast<int>(size) : -1;
+int64_t CWin32File::GetSize() {
+  LARGE_INTEGER size{};
+  if (!IsOpen() || !GetFileSizeEx(m_Handle, &size)) return -1;
+  return size.QuadPart;
 }
 
-int64_t CWin32File::GetSize64() {
-  if (!IsOpen()) return -1;
-  DWORD high = 0;
-  DWORD low = GetFileSize(m_Handle, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
-  return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-}
-
-bool CWin32File::Seek(int distance, DWORD method) {
+bool CWin32File::Seek(int64_t distance, DWORD method) {
   if (!IsOpen()) return false;
-  DWORD result = SetFilePointer(m_Handle, distance, nullptr, method);
-  return !(result == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS);
+  LARGE_INTEGER move{};
+  move.QuadPart = distance;
+  return SetFilePointerEx(m_Handle, move, nullptr, method) != 0;
 }
 
-int CWin32File::Tell() {
-  if (!IsOpen()) return 0;
-  DWORD result = SetFilePointer(m_Handle, 0, nullptr, FILE_CURRENT);
-  if (result == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return 0;
-  return static_cast<int>(result);
+int64_t CWin32File::Tell() {
+  LARGE_INTEGER position{};
+  if (!IsOpen() || !SetFilePointerEx(m_Handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) return 0;
+  return position.QuadPart;
 }
 
 bool CWin32File::Rewind() { return Seek(0, FILE_BEGIN); }

@@ -22,10 +22,10 @@ class CWin32File {
   bool Read(void* buffer, uint32_t n);
   bool Write(const void* buffer, uint32_t n);
   bool Flush();
-  int GetSize();
-  int64_t GetSize64();
-  bool Seek(int distance, DWORD method);
-  int Tell();
+  // Sizes and positions are 64-bit; -1 (GetSize) and 0 (Tell) without a handle or on failure.
+  int64_t GetSize();
+  bool Seek(int64_t distance, DWORD method);
+  int64_t Tell();
   bool Rewind();
   bool SetEnd();
 

@@ -112,8 +112,8 @@ bool CD3DTexture::LoadAlphaFile(const std::string& name, int width, int height) 
   CFile file;
   if (!file.Open(name.c_str())) return false;
   int64_t needed = static_cast<int64_t>(width) * height;
-  int size = file.GetSize();
-  if (size < needed) return false;
+  const int64_t size = file.GetSize();
+  if (size < needed || !FitsOneBuffer(size, "CD3DTexture::LoadAlphaFile()", name.c_str())) return false;
   std::vector<uint8_t> plane(static_cast<size_t>(size));
   if (!Lock()) return false;
   if (file.Read(plane.data(), 1, static_cast<unsigned int>(size)) != static_cast<unsigned int>(size)) {

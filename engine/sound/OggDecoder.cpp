@@ -20,27 +20,26 @@ size_t ReadCallback(void* buffer, size_t size, size_t count, void* source) {
                     static_cast<unsigned int>(std::min<size_t>(count, UINT_MAX / size)));
 }
 
-int SeekCallback(void* source, ogg_int64_t offset, int origin) {
-  CFile* file = static_cast<CFile*>(source);
-  if (file == nullptr) return -1;
-  // The file layer addresses 32 bits.
-  return file->Seek(static_cast<int>(static_cast<uint32_t>(offset)), origin) ? 0 : -1;
-}
-
 int CloseCallback(void* source) {
   if (source != nullptr) static_cast<CFile*>(source)->Close();
   return 0;
-}
-
-long TellCallback(void* source) {
-  CFile* file = static_cast<CFile*>(source);
-  return file == nullptr ? -1 : file->Tell();
 }
 
 // Holes and bad links are skipped; this many in a row with nothing decoded ends the stream.
 constexpr int kMaxFailuresInARow = 64;
 
 }  // namespace
+
+int COggDecoder::SeekSource(void* source, int64_t offset, int origin) {
+  CFile* file = static_cast<CFile*>(source);
+  if (file == nullptr) return -1;
+  return file->Seek(offset, origin) ? 0 : -1;
+}
+
+long COggDecoder::TellSource(void* source) {
+  CFile* file = static_cast<CFile*>(source);
+  return file == nullptr ? -1 : static_cast<long>(file->Tell());
+}
 
 COggDecoder::COggDecoder() : m_Stream(std::make_unique<Stream>()) {}
 
@@ -50,7 +49,7 @@ bool COggDecoder::Open(const char* name) {
   Close();
   auto file = std::make_unique<CFile>();
   if (name == nullptr || !file->Open(name)) return Opened(true, nullptr);
-  ov_callbacks callbacks{&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
+  ov_callbacks callbacks{&ReadCallback, &SeekSource, &CloseCallback, &TellSource};
   if (ov_open_callbacks(file.get(), &m_Stream->file, nullptr, 0, callbacks) != 0)
     return Opened(false, "Ogg Vorbisとして読めません");
   m_File = std::move(file);
@@ -136,4 +135,4 @@ unsigned int COggDecoder::Read(void* buffer, unsigned int bytes, bool loop, int*
   return delivered;
 }
 
-unsigned int COggDecoder::GetFileSize() { return m_File ? static_cast<unsigned int>(m_File->GetSize()) : 0; }
+unsigned int COggDecoder::GetFileSize() { return m_File ? SoundFileSize(m_File->GetSize()) : 0; }

@@ -2,6 +2,7 @@
 // inside archives play too. Output is 16-bit signed little-endian PCM.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/foundation/File.h"
@@ -27,6 +28,11 @@ class COggDecoder : public CSoundDecoder {
   unsigned int GetFileSize() override;
   bool IsOpen() override { return m_File != nullptr; }
   int GetType() override { return kOgg; }
+
+  // The positioning calls vorbisfile makes on the CFile it reads (its data source): offsets and
+  // positions pass whole, past 4 GiB too. Seek answers 0 or -1, Tell -1 without a file.
+  static int SeekSource(void* file, int64_t offset, int origin);
+  static long TellSource(void* file);
 
  private:
   struct Stream;  // the vorbisfile state

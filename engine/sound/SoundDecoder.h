@@ -2,6 +2,9 @@
 // through CFile, so sounds may come from the engine's archives as well as from loose files.
 #pragma once
 
+#include <climits>
+#include <cstdint>
+
 #include "platform/dsound/DirectSound.h"
 
 class CSoundDecoder {
@@ -35,6 +38,10 @@ class CSoundDecoder {
     m_Missing = missing;
     m_Failure = failure;
     return !missing && failure == nullptr;
+  }
+  // A file's size as GetFileSize answers it: one past 4 GiB as the largest, never as its low bits.
+  static unsigned int SoundFileSize(int64_t size) {
+    return size <= 0 ? 0u : size >= UINT_MAX ? UINT_MAX : static_cast<unsigned int>(size);
   }
 
  private:

@@ -46,22 +46,23 @@ void CWaveDecoder::Close() {
 }
 
 bool CWaveDecoder::_FindDataChunk() {
-  int size = m_File.GetSize();
-  // Only words with a size field and at least one byte after them count.
+  // Only words with a size field and at least one byte after them count; a RIFF file addresses
+  // 32 bits, so no data start lies past them.
+  const int64_t size = std::min<int64_t>(m_File.GetSize(), UINT32_MAX);
   constexpr uint32_t kFirst = 36;
   constexpr uint32_t kBlock = 64 * 1024;
   std::vector<uint8_t> block;
   for (int64_t base = kFirst; base + 8 < size; base += kBlock) {
     uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kBlock + 8, size - base));
     block.assign(want, 0);
-    if (!m_File.Seek(static_cast<int>(base), 0)) break;
+    if (!m_File.Seek(base, 0)) break;
     uint32_t got = m_File.Read(block.data(), 1, want);
     for (uint32_t o = 0; o + 8 <= got && o < kBlock; o += 4) {
       if (base + o + 8 >= size) break;
       if (std::memcmp(block.data() + o, "data", 4) != 0) continue;
       m_DataSize = Le32(block.data() + o + 4);
       m_DataStart = static_cast<uint32_t>(base + o + 8);
-      if (!m_File.Seek(static_cast<int>(m_DataStart), 0)) break;
+      if (!m_File.Seek(m_DataStart, 0)) break;
       return true;
     }
   }
@@ -69,7 +70,7 @@ bool CWaveDecoder::_FindDataChunk() {
   return false;
 }
 
-unsigned int CWaveDecoder::GetFileSize() { return m_File.IsOpen() ? static_cast<unsigned int>(m_File.GetSize()) : 0; }
+unsigned int CWaveDecoder::GetFileSize() { return m_File.IsOpen() ? SoundFileSize(m_File.GetSize()) : 0; }
 
 bool CWaveDecoder::IsOpen() { return m_File.IsOpen(); }
 
@@ -82,7 +83,7 @@ double CWaveDecoder::GetLengthSeconds() { return GetLengthMs() / 1000; }
 
 int CWaveDecoder::GetPositionMs() {
   if (m_Format.nAvgBytesPerSec == 0 || !m_File.IsOpen()) return 0;
-  int position = m_File.Tell();
+  const int64_t position = m_File.Tell();
   if (position < static_cast<int64_t>(m_DataStart)) return 0;
   return static_cast<int>(static_cast<uint64_t>(position - m_DataStart) * 1000 / m_Format.nAvgBytesPerSec);
 }
@@ -93,7 +94,7 @@ bool CWaveDecoder::SeekMs(int ms) {
   uint64_t offset = static_cast<uint64_t>(m_Format.nAvgBytesPerSec) * static_cast<uint64_t>(ms) / 1000;
   if (m_Format.nBlockAlign != 0) offset -= offset % m_Format.nBlockAlign;
   // A time past the end lands past the data; Read then starts over from the data start.
-  return m_File.Seek(static_cast<int>(std::min<uint64_t>(m_DataStart + offset, 0x7FFFFFFF)), 0);
+  return m_File.Seek(static_cast<int64_t>(m_DataStart + offset), 0);
 }
 
 unsigned int CWaveDecoder::Read(void* buffer, unsigned int bytes, bool loop, int* ended) {
@@ -118,7 +119,7 @@ unsigned int CWaveDecoder::Read(void* buffer, unsigned int bytes, bool loop, int
     delivered += got;
     if (got == remaining) return delivered;
     // Back to the data start: the chunk was found at open, and the file does not change.
-    if (!m_File.Seek(static_cast<int>(m_DataStart), 0)) break;
+    if (!m_File.Seek(m_DataStart, 0)) break;
     if (!loop || (freshStart && got == 0)) {
       if (ended != nullptr) *ended = 1;
       return delivered;

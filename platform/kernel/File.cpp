@@ -510,19 +510,15 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   return TRUE;
 }
 
-DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+namespace {
+
+// Moves the file's position by move from the origin; its new value in *target.
+bool MoveFilePointer(HANDLE file, int64_t move, DWORD moveMethod, int64_t* target, bool fitsLow32) {
   std::shared_ptr<FileObject> object = LookupFile(file);
-  if (!object) return INVALID_SET_FILE_POINTER;
+  if (!object) return false;
   int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
              : moveMethod == FILE_END   ? SEEK_END : -1;
-  if (whence < 0) {
-    FileFail(ERROR_INVALID_PARAMETER);
-    return INVALID_SET_FILE_POINTER;
-  }
-  int64_t move = distanceHigh != nullptr
-                     ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                            static_cast<uint32_t>(distance))
-                     : static_cast<int64_t>(distance);
+  if (whence < 0) return FileFail(ERROR_INVALID_PARAMETER);
   int64_t base = 0;
   const std::string* bytes = object->Bytes();
   if (whence == SEEK_CUR) base = bytes ? object->Position() : lseek(object->Fd(), 0, SEEK_CUR);
@@ -530,40 +526,69 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     struct stat st;
     base = bytes ? static_cast<int64_t>(bytes->size()) : fstat(object->Fd(), &st) == 0 ? st.st_size : -1;
   }
-  if (base < 0) {
-    FileFail(ERROR_INVALID_FUNCTION);
-    return INVALID_SET_FILE_POINTER;
-  }
-  int64_t target = base + move;
-  if (target < 0) {
-    FileFail(ERROR_NEGATIVE_SEEK);
-    return INVALID_SET_FILE_POINTER;
-  }
+  if (base < 0) return FileFail(ERROR_INVALID_FUNCTION);
+  if (move > 0 && base > INT64_MAX - move) return FileFail(ERROR_INVALID_PARAMETER);
+  const int64_t to = base + move;
+  if (to < 0) return FileFail(ERROR_NEGATIVE_SEEK);
+  // A caller that takes the position in 32 bits would read a wrong one: refused, not moved.
+  if (fitsLow32 && to > static_cast<int64_t>(UINT32_MAX)) return FileFail(ERROR_INVALID_PARAMETER);
   if (bytes) {
-    object->Position() = target;
-  } else if (lseek(object->Fd(), target, SEEK_SET) < 0) {
-    FileFail(ErrorFromErrno(errno));
-    return INVALID_SET_FILE_POINTER;
+    object->Position() = to;
+  } else if (lseek(object->Fd(), to, SEEK_SET) < 0) {
+    return FileFail(ErrorFromErrno(errno));
   }
-  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
+  *target = to;
   SetLastError(ERROR_SUCCESS);  // a low part of 0xFFFFFFFF is then told apart from failure
+  return true;
+}
+
+bool FileSize(HANDLE file, uint64_t* size) {
+  std::shared_ptr<FileObject> object = LookupFile(file);
+  if (!object) return false;
+  if (object->Bytes()) {
+    *size = object->Bytes()->size();
+  } else {
+    struct stat st;
+    if (fstat(object->Fd(), &st) != 0) return FileFail(ErrorFromErrno(errno));
+    *size = static_cast<uint64_t>(st.st_size);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+}  // namespace
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+  int64_t move = distanceHigh != nullptr
+                     ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                            static_cast<uint32_t>(distance))
+                     : static_cast<int64_t>(distance);
+  int64_t target = 0;
+  if (!MoveFilePointer(file, move, moveMethod, &target, distanceHigh == nullptr)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
   return static_cast<DWORD>(target);
 }
 
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
+  int64_t target = 0;
+  if (!MoveFilePointer(file, distance.QuadPart, moveMethod, &target, false)) return FALSE;
+  if (newPosition != nullptr) newPosition->QuadPart = target;
+  return TRUE;
+}
+
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
-  std::shared_ptr<FileObject> object = LookupFile(file);
-  if (!object) return INVALID_FILE_SIZE;
-  struct stat st;
-  if (object->Bytes()) {
-    st.st_size = static_cast<off_t>(object->Bytes()->size());
-  } else if (fstat(object->Fd(), &st) != 0) {
-    FileFail(ErrorFromErrno(errno));
-    return INVALID_FILE_SIZE;
-  }
-  uint64_t size = static_cast<uint64_t>(st.st_size);
+  uint64_t size = 0;
+  if (!FileSize(file, &size)) return INVALID_FILE_SIZE;
   if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(size >> 32);
-  SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size);
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+  uint64_t bytes = 0;
+  if (size == nullptr) return FileFail(ERROR_INVALID_PARAMETER);
+  if (!FileSize(file, &bytes)) return FALSE;
+  size->QuadPart = static_cast<LONGLONG>(bytes);
+  return TRUE;
 }
 
 BOOL SetEndOfFile(HANDLE file) {

@@ -62,4 +62,15 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void WriteSparseFile(const std::string& path, int64_t size, const std::vector<std::pair<int64_t, std::string>>& pieces) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& [offset, bytes] : pieces) {
+      out.seekp(offset);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
 }  // namespace testsupport

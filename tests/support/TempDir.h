@@ -1,9 +1,12 @@
 // A private folder for one test, removed afterwards; optionally the current folder meanwhile.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,5 +46,8 @@ class WrittenOnce {
 // Whole contents of a file ("" when missing).
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A file of size bytes holding each piece at its offset and zeros elsewhere, left as holes the
+// disc does not store: a file of gigabytes costs no time and no space.
+void WriteSparseFile(const std::string& path, int64_t size, const std::vector<std::pair<int64_t, std::string>>& pieces);
 
 }  // namespace testsupport

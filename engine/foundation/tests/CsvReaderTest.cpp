@@ -134,6 +134,10 @@ TEST(CsvReader, AFileOverTheBoundIsReadToItsLastLineBreakWithin) {
        row.substr(0, kRow - 1), kMax - kRow - 1},
       {"no line break within the bound", std::string(kMax + 1, 'z'), 0, 0, "", 0},
       {"200 MB with no line break after its rows", "a,1\nb,2\n", uintmax_t{200} << 20, 2, "b", 7},
+      // Sizes an int or 32 bits do not hold are no less cut: never empty, never their low bits.
+      {"2 GiB", "a,1\nb,2\n", uintmax_t{2} << 30, 2, "b", 7},
+      {"3 GiB", "a,1\nb,2\n", uintmax_t{3} << 30, 2, "b", 7},
+      {"4 GiB and 5 bytes", "a,1\nb,2\n", (uintmax_t{4} << 30) + 5, 2, "b", 7},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {

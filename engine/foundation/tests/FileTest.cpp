@@ -80,28 +80,64 @@ TEST(Win32File, FailedWritesLeaveThePosition) {
   EXPECT_FALSE(file.Write("defg", 4));
   platform::testing::FailFileWrites(false);
   EXPECT_EQ(file.Tell(), 3);
-  EXPECT_EQ(file.GetSize64(), 3);
+  EXPECT_EQ(file.GetSize(), 3);
   CWin32File closed;
   EXPECT_EQ(closed.GetSize(), -1);
   EXPECT_FALSE(closed.Read(nullptr, 0));
   EXPECT_FALSE(closed.SetEnd());
 }
 
-// A size an int cannot hold is never given as one it can: the low 32 bits of 4 GiB + 5 would
-// pass the file off as 5 bytes long.
-TEST(PlainFile, SizesPastTwoGigabytesAreWholeOrRefused) {
+// Sizes and positions are whole at any size: the low 32 bits of 4 GiB + 5 would pass the file
+// off as 5 bytes long, and an int would take 3 GiB for a negative size.
+TEST(PlainFile, SizesPastTwoGigabytesAreWhole) {
   TempDir dir;
   for (const int64_t size : {int64_t{3} << 30, (int64_t{4} << 30) + 5, int64_t{INT_MAX}}) {
     WriteFileBytes("huge.bin", "");
     std::filesystem::resize_file("huge.bin", static_cast<uintmax_t>(size));
     CPlainFile plain;
     ASSERT_EQ(plain.Open("huge.bin"), 1);
+    EXPECT_EQ(plain.GetSize(), size);
     EXPECT_EQ(plain.GetSize64(), size);
-    EXPECT_EQ(plain.GetSize(), size <= INT_MAX ? static_cast<int>(size) : -1) << size;
     CFile file;
     ASSERT_TRUE(file.Open("huge.bin"));
-    EXPECT_EQ(file.GetSize(), size <= INT_MAX ? static_cast<int>(size) : -1) << size;
+    EXPECT_EQ(file.GetSize(), size);
   }
+}
+
+// A sparse file of 5 GiB with a marker byte past 2 GiB and one past 4 GiB: each move lands where
+// it says from every origin, and the byte there is read.
+TEST(File, SeeksAndTellsPastTwoAndFourGigabytes) {
+  TempDir dir;
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  constexpr int64_t kSize = 5 * kGiB, kPast2 = 2 * kGiB + 1, kPast4 = 4 * kGiB + 1;
+  testsupport::WriteSparseFile("huge.bin", kSize, {{0, "0"}, {kPast2, "A"}, {kPast4, "B"}});
+  struct Move {
+    int64_t offset;
+    int origin;
+    int64_t position;
+    char byte;  // read there; the position then moves one on
+  } moves[] = {
+      {kPast2, 0, kPast2, 'A'},
+      {kPast4 - (kPast2 + 1), 1, kPast4, 'B'},
+      {kPast2 - kSize, 2, kPast2, 'A'},
+      {kPast4 - kSize, 2, kPast4, 'B'},
+      {-(kPast4 + 1), 1, 0, '0'},
+      {kPast4, 0, kPast4, 'B'},
+  };
+  CFile file;
+  ASSERT_TRUE(file.Open("huge.bin"));
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.position);
+    ASSERT_TRUE(file.Seek(m.offset, m.origin));
+    EXPECT_EQ(file.Tell(), m.position);
+    char got = 0;
+    ASSERT_EQ(file.Read(&got, 1, 1), 1u);
+    EXPECT_EQ(got, m.byte);
+    EXPECT_EQ(file.Tell(), m.position + 1);
+  }
+  // A move before the start fails and stays.
+  EXPECT_FALSE(file.Seek(-kSize, 1));
+  EXPECT_EQ(file.Tell(), kPast4 + 1);
 }
 
 TEST(File, CreateAppendsOrEmpties) {

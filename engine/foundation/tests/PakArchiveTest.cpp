@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -115,6 +116,53 @@ TEST(PakArchive, EntriesReadSeekAndRefuseWrites) {
   file.Rewind();
   EXPECT_EQ(file.Read(buffer, 1, 1), 1u);
   EXPECT_EQ(buffer[0], '0');
+}
+
+// An archive past 2 GiB (sparse here: its block lies beyond a hole, up to the 4 GiB its offsets
+// reach) reads like any other, and an entry's position stays whole past 4 GiB.
+TEST(PakArchive, BlocksPastTwoGigabytesAreReadAndPositionsPastFourStayWhole) {
+  TempDir dir;
+  const std::string payload = "0123456789";
+  const uint32_t key = PakNameKey("x.bin");
+  struct Kind {
+    const char* archive;
+    const char* request;
+    std::string bytes;
+    size_t offsetField;  // the keyed offset of the block; its keyed size follows
+  } kinds[] = {
+      {"cfg.pak", "cfg\\x.bin", BuildDirectoryPak({{"x.bin", payload}}), kPakHeaderSize + 4 + 6},
+      {"x98105110.pak", "x.bin", BuildSingleFilePak("x.bin", payload), kPakHeaderSize + 6},
+  };
+  auto u32 = [](const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+  };
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  for (const Kind& kind : kinds) {
+    for (const uint32_t at : {uint32_t{3} << 30, 0xFFFFFF00u}) {
+      SCOPED_TRACE(std::string(kind.archive) + " at " + std::to_string(at));
+      const uint32_t offset = u32(kind.bytes, kind.offsetField) ^ key;
+      const uint32_t size = u32(kind.bytes, kind.offsetField + 4) ^ key;
+      std::string head = kind.bytes.substr(0, offset);
+      PutU32(&head, kind.offsetField, at ^ key);
+      testsupport::WriteSparseFile(kind.archive, int64_t{at} + size,
+                                   {{0, head}, {at, kind.bytes.substr(offset, size)}});
+      EXPECT_EQ(ReadAll(kind.request), payload);
+      CFile file;
+      ASSERT_TRUE(file.Open(kind.request));
+      ASSERT_TRUE(file.Seek(5 * kGiB, 0));
+      EXPECT_EQ(file.Tell(), 5 * kGiB);
+      char byte = 0;
+      EXPECT_EQ(file.Read(&byte, 1, 1), 0u);
+      ASSERT_TRUE(file.Seek(3 - 5 * kGiB, 1));
+      EXPECT_EQ(file.Tell(), 3);
+      ASSERT_EQ(file.Read(&byte, 1, 1), 1u);
+      EXPECT_EQ(byte, '3');
+      file.Close();
+      std::filesystem::remove(kind.archive);
+    }
+  }
 }
 
 TEST(PakArchive, EmptyDirectoryFindsNothing) {

@@ -121,7 +121,7 @@ const char* CBMPImageFile::_ReadPixels(CFile& file) {
   const int64_t fileSize = file.GetSize();
   if (bitCount != 8) {
     if (fileSize < dataOffset + rows) return kShort;
-    if (dataOffset > kLargestBlock || !file.Seek(static_cast<int>(dataOffset), 0)) return kShort;
+    if (dataOffset > kLargestBlock || !file.Seek(dataOffset, 0)) return kShort;
     m_Bits = Allocate(rows);
     if (!m_Bits) return kNoMemory;
     // A block shorter than announced is a damaged file, not a picture.
@@ -131,8 +131,8 @@ const char* CBMPImageFile::_ReadPixels(CFile& file) {
   // The palette follows the headers up to the pixels; entries a short palette lacks are black.
   uint8_t palette[kPaletteBytes] = {};
   const unsigned paletteBytes = static_cast<unsigned>(std::clamp<int64_t>(dataOffset - headersEnd, 0, kPaletteBytes));
-  if (!file.Seek(static_cast<int>(headersEnd), 0) || file.Read(palette, 1, paletteBytes) != paletteBytes) return kShort;
-  if (!file.Seek(static_cast<int>(dataOffset), 0)) return kShort;
+  if (!file.Seek(headersEnd, 0) || file.Read(palette, 1, paletteBytes) != paletteBytes) return kShort;
+  if (!file.Seek(dataOffset, 0)) return kShort;
   const int indexPitch = RowBytes(8, static_cast<int>(width));
   if (fileSize < dataOffset + static_cast<int64_t>(indexPitch) * height) return kShort;
   m_InfoHeader.biBitCount = 24;

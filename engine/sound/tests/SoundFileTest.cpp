@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/File.h"
 #include "engine/foundation/LoadReport.h"
 #include "engine/sound/OggDecoder.h"
 #include "engine/sound/SoundFile.h"
@@ -161,6 +164,40 @@ class OggDecoderTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir_;
 };
+
+// vorbisfile positions its source through these calls: offsets past 2 and 4 GiB pass whole, from
+// every origin (a sparse file of 5 GiB with a marker byte past each).
+TEST_F(OggDecoderTest, SourceSeeksAndTellsPassOffsetsPastFourGigabytesWhole) {
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  constexpr int64_t kSize = 5 * kGiB, kPast2 = 2 * kGiB + 7, kPast4 = 4 * kGiB + 7;
+  testsupport::WriteSparseFile("far.ogg", kSize, {{0, "0"}, {kPast2, "A"}, {kPast4, "B"}});
+  CFile file;
+  ASSERT_TRUE(file.Open("far.ogg"));
+  struct Move {
+    int64_t offset;
+    int origin;
+    long position;
+    char byte;
+  } moves[] = {
+      {kPast4, SEEK_SET, kPast4, 'B'},
+      {kPast2 - (kPast4 + 1), SEEK_CUR, kPast2, 'A'},
+      {kPast4 - kSize, SEEK_END, kPast4, 'B'},
+      {kPast2, SEEK_SET, kPast2, 'A'},
+      {0, SEEK_SET, 0, '0'},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.position);
+    ASSERT_EQ(COggDecoder::SeekSource(&file, m.offset, m.origin), 0);
+    EXPECT_EQ(COggDecoder::TellSource(&file), m.position);
+    char got = 0;
+    ASSERT_EQ(file.Read(&got, 1, 1), 1u);
+    EXPECT_EQ(got, m.byte);
+  }
+  EXPECT_EQ(COggDecoder::SeekSource(&file, -kSize, SEEK_CUR), -1);
+  EXPECT_EQ(COggDecoder::TellSource(&file), 1);
+  EXPECT_EQ(COggDecoder::SeekSource(nullptr, 0, SEEK_SET), -1);
+  EXPECT_EQ(COggDecoder::TellSource(nullptr), -1);
+}
 
 TEST_F(OggDecoderTest, FormatLengthAndSecondSeeks) {
   testsupport::WriteFileBytes("v.ogg", sampledata::OggBytes(sampledata::MakeVoice(22050, 1.5)));

@@ -88,8 +88,8 @@ bool CAdvCommandControl::LoadScript(const char* path) {
                 archive != nullptr ? archive : DescribeStoredFileState(state), path != nullptr ? path : "");
     return false;
   }
-  const int size = file.GetSize();
-  if (size < 0) return false;
+  const int64_t size = file.GetSize();
+  if (!FitsOneBuffer(size, "CAdvCommandControl::LoadScript()", path)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const unsigned int got = size == 0 ? 0 : file.Read(bytes.data(), 1, static_cast<unsigned int>(size));
   bytes.resize(got);

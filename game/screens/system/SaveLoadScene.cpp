@@ -81,8 +81,8 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
   CPlainFile file;
   if (file.Open(path.c_str()) != 1) return false;
-  const int size = file.GetSize();
-  if (size < 0) return false;
+  const int64_t size = file.GetSize();
+  if (!FitsOneBuffer(size, "CSaveLoadScene::WriteSlot()", path.c_str())) return false;
   bytes->resize(static_cast<size_t>(size));
   return size == 0 || file.Read(bytes->data(), 1, static_cast<unsigned int>(size)) == static_cast<unsigned int>(size);
 }

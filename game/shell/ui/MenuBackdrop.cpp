@@ -19,11 +19,11 @@ constexpr float kScrollerQuadTop = backdrop::kScrollerTop + 0.5f;
 constexpr float kStripQuadTop = backdrop::kStripTop + 0.5f;
 constexpr D3DCOLOR kGreenKey = 0xFF00FF00u;
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, const char* caller) {
   CFile file;
   if (!file.Open(path)) return false;
-  int size = file.GetSize();
-  if (size <= 0) return false;
+  const int64_t size = file.GetSize();
+  if (size == 0 || !FitsOneBuffer(size, caller, path)) return false;
   bytes.resize(static_cast<size_t>(size));
   return file.Read(bytes.data(), 1, static_cast<unsigned int>(size)) == static_cast<unsigned int>(size);
 }
@@ -83,7 +83,7 @@ CBackdropScroller::~CBackdropScroller() = default;
 
 bool CBackdropScroller::Load() {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(backdrop::kScrollerPath, bytes)) return false;
+  if (!ReadWholeFile(backdrop::kScrollerPath, bytes, "CBackdropScroller::Load()")) return false;
   if (!CreateBackdropTexture(m_Texture, 256)) return false;
   int width = 0, height = 0;
   if (!FillFromFile(m_Texture, bytes, nullptr, 0, &width, &height)) {
@@ -122,7 +122,7 @@ CBackdropStrips::~CBackdropStrips() = default;
 // the backdrop does not make two strips it never shows).
 bool CBackdropStrips::Load() {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(backdrop::kStripsPath, bytes)) return false;
+  if (!ReadWholeFile(backdrop::kStripsPath, bytes, "CBackdropStrips::Load()")) return false;
   CD3DDeviceCaps* caps = CD3DResource::GetCaps();
   if (CD3DResource::GetDevice() == nullptr || caps == nullptr) return false;
   m_TextureSize = caps->GetMaxTextureWidth() > 256 || caps->GetMaxTextureHeight() > 256 ? 512 : 256;
@@ -146,7 +146,7 @@ CD3DTexture& CBackdropStrips::GetTexture(int index) {
   if (m_Pending[index] && m_Textures[0].IsCreated()) {
     m_Pending[index] = false;
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(backdrop::kStripsPath, bytes)) _Make(index, bytes);
+    if (ReadWholeFile(backdrop::kStripsPath, bytes, "CBackdropStrips::GetTexture()")) _Make(index, bytes);
   }
   return m_Textures[index];
 }

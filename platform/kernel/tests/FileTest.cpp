@@ -296,6 +296,58 @@ TEST(File, MemoryFilesAreReadLikeFilesAndNeverWritten) {
   EXPECT_EQ(OpenRead("mem\\a.pak"), INVALID_HANDLE_VALUE);
 }
 
+// Sizes and positions past 32 bits: the 64-bit calls carry them whole, on a sparse file and a
+// memory file alike; the 32-bit call without its high half refuses such a position (and stays)
+// rather than answering its low bits.
+TEST(File, SizesAndPositionsPastFourGigabytesAreWhole) {
+  TempDir dir;
+  constexpr LONGLONG kGiB = LONGLONG{1} << 30;
+  constexpr LONGLONG kSize = 4 * kGiB + 5;
+  WriteFileBytes("huge.bin", "");
+  std::filesystem::resize_file("huge.bin", static_cast<uintmax_t>(kSize));
+  HANDLE disc = OpenRead("huge.bin");
+  platform::testing::SetMemoryFiles({{"mem\\a.bin", "abc"}});
+  HANDLE memory = OpenRead("mem\\a.bin");
+  ASSERT_NE(disc, INVALID_HANDLE_VALUE);
+  ASSERT_NE(memory, INVALID_HANDLE_VALUE);
+  struct Case {
+    HANDLE file;
+    LONGLONG size;
+  } cases[] = {{disc, kSize}, {memory, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    LARGE_INTEGER size{}, move{}, at{};
+    const LONGLONG last = c.size + 5 * kGiB;
+    ASSERT_TRUE(GetFileSizeEx(c.file, &size));
+    EXPECT_EQ(size.QuadPart, c.size);
+    struct Move {
+      LONGLONG distance;
+      DWORD method;
+      LONGLONG position;
+    } moves[] = {{5 * kGiB, FILE_BEGIN, 5 * kGiB},
+                 {-3 * kGiB, FILE_CURRENT, 2 * kGiB},
+                 {5 * kGiB, FILE_END, last},
+                 {-c.size - 1, FILE_END, last}};  // before the start: refused, stays
+    for (const Move& m : moves) {
+      move.QuadPart = m.distance;
+      EXPECT_EQ(SetFilePointerEx(c.file, move, &at, m.method) != 0, m.distance != -c.size - 1);
+      ASSERT_TRUE(SetFilePointerEx(c.file, LARGE_INTEGER{}, &at, FILE_CURRENT));
+      EXPECT_EQ(at.QuadPart, m.position) << m.distance;
+    }
+    EXPECT_EQ(SetFilePointer(c.file, 0, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    LONG high = 0;
+    EXPECT_EQ(SetFilePointer(c.file, 0, &high, FILE_CURRENT), static_cast<DWORD>(last));
+    EXPECT_EQ(high, static_cast<LONG>(last >> 32));
+  }
+  DWORD high = 0;
+  EXPECT_EQ(GetFileSize(disc, &high), 5u);
+  EXPECT_EQ(high, 1u);
+  CloseHandle(disc);
+  CloseHandle(memory);
+  platform::testing::SetMemoryFiles({});
+}
+
 // While memory files are served they are all there is, in any letter case: a file on the disc
 // is not found and nothing is written, so a fuzzer's run never reaches the disc.
 TEST(File, ServedMemoryFilesHideTheDisc) {

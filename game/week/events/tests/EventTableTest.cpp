@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/CsvReader.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/data/ParamBlock.h"
 #include "game/shell/tests/support/HeadlessGame.h"
@@ -338,6 +339,33 @@ TEST(EventTable, AFileWithFarMoreEventsKeepsTheFirstAndSaysWhereItStopped) {
   // Records are counted by the reader: the comment is no record, each event has two.
   EXPECT_EQ(log.lines, std::vector<std::string>{"CEventTable::Load() イベントが多すぎるため" +
                                                 std::to_string(2 * last + 1) + "件目以降を読みません"});
+}
+
+// cfg\event.csv of 3 GiB (a hole of zeros after 8 MB of rows, as a damaged disc or a copy that
+// stopped leaves it) keeps the events of its first 8 MB, and says where it was cut; it is never
+// taken for an empty table.
+TEST(EventTable, AThreeGigabyteFileKeepsTheRowsOfItsFirstEightMegabytes) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories("cfg");
+  // Each event with a comment line after it is 8 KiB, so the bound falls between two events.
+  constexpr size_t kEventBytes = 8 << 10;
+  const size_t kept = CCsvReader::kMaxFileBytes / kEventBytes;
+  std::string csv;
+  for (size_t id = 1; id <= kept + 100; ++id) {
+    const std::string row = "e," + std::to_string(id) + ",5,0,0,f,s\n//";
+    csv += row + std::string(kEventBytes - row.size() - 1, 'x') + "\n";
+  }
+  testsupport::WriteFileBytes("cfg/event.csv", csv);
+  std::filesystem::resize_file("cfg/event.csv", uintmax_t{3} << 30);
+  LogCapture log;
+  CEventTable table;
+  ASSERT_TRUE(table.Load("cfg\\event.csv"));
+  EXPECT_EQ(table.GetCount(), kept);
+  EXPECT_NE(table.FindById(static_cast<int>(kept)), nullptr);
+  EXPECT_EQ(table.FindById(static_cast<int>(kept) + 1), nullptr);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"CCsvReader::LoadFile() ファイルが大きすぎるため先頭の" +
+                                                std::to_string(CCsvReader::kMaxFileBytes - 1) +
+                                                "バイトだけを読みます[cfg\\event.csv]"});
 }
 
 TEST(EventTable, ASelectKeepsAtMostFiveChoices) {
