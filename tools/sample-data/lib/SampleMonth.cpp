@@ -51,7 +51,7 @@ uint32_t ReportOffice(int x, int y) {
 // What each cell of the digit sheet shows: the digits, the money's unit after prices and money,
 // the percent after fullness, the unit after the report's first two rows, and the separator
 // between a page and the page count.
-const char* const kDigitCaptions[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "G", "%", "pt", "/"};
+const char* const kDigitCaptions[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "G", "%", "点", "/"};
 
 std::string DigitSheet() {
   return CaptionRow({std::begin(kDigitCaptions), std::end(kDigitCaptions)}, kMonthDigitWidth, kMonthDigitHeight,

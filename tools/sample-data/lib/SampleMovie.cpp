@@ -39,7 +39,9 @@ Colour MovieFrame(const MovieOptions& o, int frame, int frames) {
     const int r = (x * 255 / w + frame * 3) & 255, g = (y * 255 / h) & 255, b = (frame * 5) & 255;
     return static_cast<uint32_t>(r / 2 + 32) << 16 | static_cast<uint32_t>(g / 2 + 32) << 8 | static_cast<uint32_t>(b / 2 + 64);
   };
-  // The words keep below the top two fifths, where a test looks for the gradient alone.
+  // The words keep below the top two fifths, where a test looks for the gradient alone. Only the
+  // game's own movie carries them: the small movies the player's tests make stay plain.
+  if (h < 300) return plain;
   Colour titled = WithText(plain, w, "ヴェルモラ", w / 2, h / 2, std::max(kSmallestText, h / 10));
   return WithText(titled, w, "オープニング", w / 2, h / 2 + h / 5, std::max(kSmallestText, h / 20));
 }

@@ -85,7 +85,7 @@ void AddOptionsScreen(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_026.bmp", MakeBmp24(280, 40, WithCaptions(heading, 280, {{"設定", 140, 20, 22}}, "")));
   // The page tabs and the screen's own buttons, their states told by their shades.
   writer.AddPlain("obj\\c000_027.bmp", CaptionedButtonSheet({"画面", "文字", "音", "声", "右クリック", "リンク", "初期設定",
-                                                              "OK", "取り消し"},
+                                                              "決定", "取り消し"},
                                                              72, 28));
   // The pages' own buttons: the window's modes, the two depths, the shared on and off, the skip's
   // two kinds, the sound test, and the right-click page's five actions.
