@@ -109,6 +109,8 @@ struct Wnd {
   bool hasUpdate = false;
   RECT update{};
   SDL_Window* sdl = nullptr;
+  // A mode switch or placement the server has yet to show: no picture until it has (ShowPicture).
+  bool switching = false;
   // Chosen at the first picture shown: a renderer and its texture, or the window's surface.
   PresentPath presentPath = PresentPath::Automatic;
   SDL_Renderer* renderer = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
@@ -130,6 +131,8 @@ void ChoosePresentPath(Wnd& w, PresentPath path) {
   }
   if (path == PresentPath::SoftwareRenderer) w.renderer = SDL_CreateRenderer(w.sdl, -1, SDL_RENDERER_SOFTWARE);
   w.presentPath = path;
+  // A renderer may have made the real window anew.
+  PaintBlackUntilShown(w.sdl);
 }
 
 // The picture blitted into the window's surface, scaled with its aspect kept, black bars
@@ -181,6 +184,18 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   Lock guard(s.lock);
   if (s.dummyDriver) return true;
   if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
+  // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
+  // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
+  // catches up, and the server shows the blank it was given meanwhile.
+  if (w->switching) {
+    int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
+    SDL_GetWindowPosition(w->sdl, &sdlX, &sdlY);
+    SDL_GetWindowSize(w->sdl, &sdlW, &sdlH);
+    if (ReadServerGeometry(w->sdl, &serverX, &serverY, &serverW, &serverH) &&
+        (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH))
+      return true;
+    w->switching = false;
+  }
   if (w->presentPath == PresentPath::WindowSurface) {
     if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
     ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
@@ -257,6 +272,13 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     }
     w->rect = r;
     if (w->sdl != nullptr && OnSdlThread() && !w->fullScreen) {
+      // The server carries a moved window's picture along: it is blanked first, and the next
+      // picture shown at the new place (a switch to full screen places the window at the
+      // screen's corner at its own size on the way).
+      if (w->visible && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        BlankUntilShown(w->sdl);
+        w->switching = true;
+      }
       if (flags & SWP_FRAMECHANGED)
         SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
       int ox, oy, cw, ch;
