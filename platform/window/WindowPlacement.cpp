@@ -44,6 +44,19 @@ void Deactivate(HWND window) {
   SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
 }
 
+bool SettleSwitch(Wnd& w) {
+  if (!w.switching || w.sdl == nullptr || !OnSdlThread()) return true;
+  int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
+  SDL_GetWindowPosition(w.sdl, &sdlX, &sdlY);
+  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
+  if (ReadServerGeometry(w.sdl, &serverX, &serverY, &serverW, &serverH) &&
+      (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH))
+    return false;
+  w.switching = false;
+  RefreshPointer(w);
+  return true;
+}
+
 }  // namespace platform::windowing
 
 namespace platform {
@@ -187,15 +200,7 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
   // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
   // catches up, and the server shows the blank it was given meanwhile.
-  if (w->switching) {
-    int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
-    SDL_GetWindowPosition(w->sdl, &sdlX, &sdlY);
-    SDL_GetWindowSize(w->sdl, &sdlW, &sdlH);
-    if (ReadServerGeometry(w->sdl, &serverX, &serverY, &serverW, &serverH) &&
-        (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH))
-      return true;
-    w->switching = false;
-  }
+  if (!SettleSwitch(*w)) return true;
   if (w->presentPath == PresentPath::WindowSurface) {
     if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
     ChoosePresentPath(*w, PresentPath::SoftwareRenderer);

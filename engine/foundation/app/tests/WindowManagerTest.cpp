@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/MainWindow.h"
+#include "engine/foundation/app/Mouse.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/WaitUntil.h"
@@ -188,6 +190,40 @@ TEST_F(WindowUnderAWindowManager, LeavingTheFullScreenItsMaximiseMadeGivesTheFra
   WaitFor("the framed window", [&] { return WindowedAndFramed(); });
   Settle();
   ExpectFramedWindow();
+}
+
+// The pointer stays still while the window switches mode under it (SDL may put it back at its
+// place in the window): the mouse reads its new place in the picture from the pointer's real
+// place on the screen, not the place it had in the old geometry.
+TEST_F(WindowUnderAWindowManager, ThePointerIsReadAgainAfterAModeChange) {
+  CMouse mouse;
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+  testsupport::Shell("xdotool mousemove " + std::to_string(g.x + 600) + " " + std::to_string(g.y + 450));
+  POINT at{};
+  // Where the pointer really is, in the picture of the window's current geometry.
+  auto mouseAtThePointer = [&](bool fullScreen) {
+    int rootX = -1, rootY = -1;
+    std::sscanf(testsupport::Shell("xdotool getmouselocation").c_str(), "x:%d y:%d", &rootX, &rootY);
+    const testsupport::ClientGeometry now = testsupport::ReadClientGeometry(id_);
+    POINT want{rootX - now.x, rootY - now.y};
+    if (fullScreen) {
+      // The picture scaled into the largest 4:3 rectangle, centred.
+      int w = screenWidth_, h = screenHeight_;
+      if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
+      want = POINT{(rootX - (screenWidth_ - w) / 2) * 800 / w, (rootY - (screenHeight_ - h) / 2) * 600 / h};
+    }
+    mouse.Update();
+    mouse.GetCursorPosition(&at);
+    return at.x == want.x && at.y == want.y;
+  };
+  WaitFor("the mouse at the pointer in the window", [&] { return mouseAtThePointer(false); });
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("the mouse at the pointer's place in full screen", [&] {
+    return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN") && mouseAtThePointer(true);
+  });
+  Ask("remove,fullscreen");
+  WaitFor("the mouse at the pointer's place in the framed window",
+          [&] { return WindowedAndFramed() && mouseAtThePointer(false); });
 }
 
 // Every picture the screen shows while the window switches between its framed window and full
