@@ -49,9 +49,18 @@ bool SettleSwitch(Wnd& w) {
   int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
   SDL_GetWindowPosition(w.sdl, &sdlX, &sdlY);
   SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
-  if (ReadServerGeometry(w.sdl, &serverX, &serverY, &serverW, &serverH) &&
-      (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH))
-    return false;
+  if (ReadServerGeometry(w.sdl, &serverX, &serverY, &serverW, &serverH)) {
+    if (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH) return false;
+    // SDL may still be reading the server's notices of the old mode, which agree with the server
+    // until it applies the new one: the switch is over only once the screen's size is gained or
+    // given up as the mode asks (the server shrinks or moves a window with its picture).
+    const SIZE screen = DesktopSize();
+    int ox, oy, cw, ch;
+    ClientOf(w, &ox, &oy, &cw, &ch);
+    const bool screenSized = serverW == screen.cx && serverH == screen.cy;
+    if (w.fullScreen && !screenSized) return false;
+    if (!w.fullScreen && !w.maximized && screenSized && (cw != screen.cx || ch != screen.cy)) return false;
+  }
   w.switching = false;
   RefreshPointer(w);
   return true;
