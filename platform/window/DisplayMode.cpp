@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
@@ -125,6 +126,8 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
           // The window manager's maximise that led here is given up, before full screen ends:
           // SDL asks the manager to maximise again a window it still counts maximised. The
           // framed window comes back at its own size.
+          BlankUntilShown(w->sdl);
+          w->switching = true;
           if (unmaximize) SDL_RestoreWindow(w->sdl);
           SDL_SetWindowFullscreen(w->sdl, 0);
           int ox, oy, cw, ch;
@@ -163,7 +166,12 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
     w->fullScreen = true;
     w->managerHeldFullScreen = false;
     w->maximized = false;
-    if (w->sdl != nullptr && OnSdlThread()) SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (w->sdl != nullptr && OnSdlThread()) {
+      // Whatever the manager does on its way to full screen carries a blank, not the framed picture.
+      BlankUntilShown(w->sdl);
+      w->switching = true;
+      SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     InvalidateWhole(*w);
   }
   return DISP_CHANGE_SUCCESSFUL;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/window/ManagerState.h"
+#include "platform/window/RealWindow.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -108,6 +109,32 @@ LPARAM PlaceCursor(Wnd& w, int x, int y) {
 
 }  // namespace
 
+// Under the lock, on the SDL thread: the window moved or changed size under a still pointer (a
+// mode switch), so the cursor is read again from the real pointer; the hover follows its real
+// place, not the place it had in the old geometry.
+void RefreshPointer(Wnd& w) {
+  State& s = S();
+  if (!s.cursorFromSdl || w.sdl == nullptr || w.handle != s.active) return;
+  int x = 0, y = 0;
+  if (!ReadServerPointer(w.sdl, &x, &y)) {
+    int wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(w.sdl, &wx, &wy);
+    x -= wx;
+    y -= wy;
+  }
+  int realW = 0, realH = 0;
+  GetRealWindowSize(w.handle, &realW, &realH);
+  if (x >= 0 && y >= 0 && x < realW && y < realH) {
+    PlaceCursor(w, x, y);
+    return;
+  }
+  int ox, oy, cw, ch;
+  ClientOf(w, &ox, &oy, &cw, &ch);
+  s.cursor = POINT{ox - 1, oy - 1};
+}
+
+
 void TranslateRaw(const RawEvent& e) {
   State& s = S();
   std::shared_ptr<Wnd> w = Find(e.window);
@@ -136,6 +163,7 @@ void TranslateRaw(const RawEvent& e) {
     }
     case RawEvent::kMove: {
       Lock guard(s.lock);
+      s.cursorFromSdl = e.fromSdl;
       LPARAM pos = PlaceCursor(*w, e.x, e.y);
       PushPosted(w->thread, MakeMsg(e.window, WM_MOUSEMOVE, MouseKeyFlags(), pos));
       break;
@@ -156,6 +184,7 @@ void TranslateRaw(const RawEvent& e) {
       UINT command = 0;
       {
         Lock guard(s.lock);
+        s.cursorFromSdl = e.fromSdl;
         LPARAM pos = PlaceCursor(*w, e.x, e.y);
         static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
         int physical = std::clamp(e.button, 0, 2);
@@ -303,6 +332,10 @@ void PumpSdl() {
     listening = true;
   }
   SDL_PumpEvents();
+  {
+    Lock guard(s.lock);
+    for (auto& [handle, w] : s.windows) SettleSwitch(*w);
+  }
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     RawEvent r{};
@@ -365,6 +398,11 @@ void PumpSdl() {
         break;
       case SDL_WINDOWEVENT:
         windowId = ev.window.windowID;
+        if (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Lock guard(s.lock);
+          auto it = s.bySdlId.find(windowId);
+          if (auto moved = it != s.bySdlId.end() ? Find(it->second) : nullptr) RefreshPointer(*moved);
+        }
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE: r.kind = RawEvent::kClose; break;
           case SDL_WINDOWEVENT_MINIMIZED: r.kind = RawEvent::kMinimize; break;
@@ -381,6 +419,7 @@ void PumpSdl() {
       default:
         continue;
     }
+    r.fromSdl = true;
     {
       Lock guard(s.lock);
       auto it = s.bySdlId.find(windowId);

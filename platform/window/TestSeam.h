@@ -81,5 +81,8 @@ int WindowCount();
 void CaptureFrames(bool on);
 // Whether the display is in a changed (full screen) mode, and that mode's size and depth.
 bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = nullptr);
+// The whole X screen as it shows now (X00R8G8B8 words, rows tightly packed), read through a
+// connection of its own, from any thread. False without an X display.
+bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
 
 }  // namespace platform::testing

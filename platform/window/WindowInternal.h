@@ -39,6 +39,7 @@ struct RawEvent {
   int wheel = 0;   // notches, positive away from the user
   bool down = false;
   bool leftFullScreen = false;  // kRestore: the window manager ended full screen
+  bool fromSdl = false;         // the real pointer's, not a test's injected input
   std::string text;
 };
 
@@ -109,6 +110,8 @@ struct Wnd {
   bool hasUpdate = false;
   RECT update{};
   SDL_Window* sdl = nullptr;
+  // A mode switch or placement the server has yet to show: no picture until it has (ShowPicture).
+  bool switching = false;
   // Chosen at the first picture shown: a renderer and its texture, or the window's surface.
   PresentPath presentPath = PresentPath::Automatic;
   SDL_Renderer* renderer = nullptr;
@@ -150,6 +153,8 @@ struct State {
   HWND focus = nullptr;
   BYTE keys[256] = {};
   POINT cursor{-32768, -32768};
+  // The cursor was last placed by the real pointer (SDL's), so it may be read again from it.
+  bool cursorFromSdl = false;
   bool swapButtons = false;
   int desktopBits = 32;
   // A desktop size and refresh rate a test fixed (0: the display's own).
@@ -206,6 +211,14 @@ inline void InvalidateWhole(Wnd& w) {
   w.paintPending = true;
   w.updateWhole = true;
 }
+
+// Under the lock, on the SDL thread. A window whose mode switch or placement is under way has
+// settled once the server has it where SDL has it: the pointer is read again then. Answers
+// whether it is settled (a window not switching is).
+bool SettleSwitch(Wnd& w);
+// The cursor read again from the real pointer after the window moved under it (the test's
+// injected pointer stays where it was put).
+void RefreshPointer(Wnd& w);
 
 // Activation as a shown top-level window gets it and loses it.
 void Activate(HWND window);

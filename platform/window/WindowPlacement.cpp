@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
@@ -41,6 +42,28 @@ void Deactivate(HWND window) {
   }
   SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+bool SettleSwitch(Wnd& w) {
+  if (!w.switching || w.sdl == nullptr || !OnSdlThread()) return true;
+  int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
+  SDL_GetWindowPosition(w.sdl, &sdlX, &sdlY);
+  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
+  if (ReadServerGeometry(w.sdl, &serverX, &serverY, &serverW, &serverH)) {
+    if (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH) return false;
+    // SDL may still be reading the server's notices of the old mode, which agree with the server
+    // until it applies the new one: the switch is over only once the screen's size is gained or
+    // given up as the mode asks (the server shrinks or moves a window with its picture).
+    const SIZE screen = DesktopSize();
+    int ox, oy, cw, ch;
+    ClientOf(w, &ox, &oy, &cw, &ch);
+    const bool screenSized = serverW == screen.cx && serverH == screen.cy;
+    if (w.fullScreen && !screenSized) return false;
+    if (!w.fullScreen && !w.maximized && screenSized && (cw != screen.cx || ch != screen.cy)) return false;
+  }
+  w.switching = false;
+  RefreshPointer(w);
+  return true;
 }
 
 }  // namespace platform::windowing
@@ -130,6 +153,8 @@ void ChoosePresentPath(Wnd& w, PresentPath path) {
   }
   if (path == PresentPath::SoftwareRenderer) w.renderer = SDL_CreateRenderer(w.sdl, -1, SDL_RENDERER_SOFTWARE);
   w.presentPath = path;
+  // A renderer may have made the real window anew.
+  PaintBlackUntilShown(w.sdl);
 }
 
 // The picture blitted into the window's surface, scaled with its aspect kept, black bars
@@ -181,6 +206,10 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   Lock guard(s.lock);
   if (s.dummyDriver) return true;
   if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
+  // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
+  // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
+  // catches up, and the server shows the blank it was given meanwhile.
+  if (!SettleSwitch(*w)) return true;
   if (w->presentPath == PresentPath::WindowSurface) {
     if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
     ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
@@ -257,6 +286,13 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     }
     w->rect = r;
     if (w->sdl != nullptr && OnSdlThread() && !w->fullScreen) {
+      // The server carries a moved window's picture along: it is blanked first, and the next
+      // picture shown at the new place (a switch to full screen places the window at the
+      // screen's corner at its own size on the way).
+      if (w->visible && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        BlankUntilShown(w->sdl);
+        w->switching = true;
+      }
       if (flags & SWP_FRAMECHANGED)
         SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
       int ox, oy, cw, ch;

@@ -11,6 +11,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/window/CloseSignals.h"
 #include "platform/window/Window.h"
+#include "platform/window/RealWindow.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -266,6 +267,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       w->sdl = SDL_CreateWindow(Cp932ToUtf8(w->title).c_str(), x, y, std::max(1, cw), std::max(1, ch), flags);
       if (w->sdl != nullptr) {
         SDL_SetWindowMinimumSize(w->sdl, 160, 120);
+        PaintBlackUntilShown(w->sdl);
         s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;
       }
     }

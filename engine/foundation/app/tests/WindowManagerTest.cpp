@@ -3,12 +3,23 @@
 // its title bar is sent as X input. Elsewhere every test here skips itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/MainWindow.h"
+#include "engine/foundation/app/Mouse.h"
+#include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowManager.h"
@@ -179,6 +190,236 @@ TEST_F(WindowUnderAWindowManager, LeavingTheFullScreenItsMaximiseMadeGivesTheFra
   WaitFor("the framed window", [&] { return WindowedAndFramed(); });
   Settle();
   ExpectFramedWindow();
+}
+
+// The pointer stays still while the window switches mode under it (SDL may put it back at its
+// place in the window): the mouse reads its new place in the picture from the pointer's real
+// place on the screen, not the place it had in the old geometry.
+TEST_F(WindowUnderAWindowManager, ThePointerIsReadAgainAfterAModeChange) {
+  CMouse mouse;
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+  testsupport::Shell("xdotool mousemove " + std::to_string(g.x + 600) + " " + std::to_string(g.y + 450));
+  POINT at{};
+  // Where the pointer really is, in the picture of the window's current geometry.
+  auto mouseAtThePointer = [&](bool fullScreen) {
+    int rootX = -1, rootY = -1;
+    std::sscanf(testsupport::Shell("xdotool getmouselocation").c_str(), "x:%d y:%d", &rootX, &rootY);
+    const testsupport::ClientGeometry now = testsupport::ReadClientGeometry(id_);
+    POINT want{rootX - now.x, rootY - now.y};
+    if (fullScreen) {
+      // The picture scaled into the largest 4:3 rectangle, centred.
+      int w = screenWidth_, h = screenHeight_;
+      if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
+      want = POINT{(rootX - (screenWidth_ - w) / 2) * 800 / w, (rootY - (screenHeight_ - h) / 2) * 600 / h};
+    }
+    mouse.Update();
+    mouse.GetCursorPosition(&at);
+    return at.x == want.x && at.y == want.y;
+  };
+  WaitFor("the mouse at the pointer in the window", [&] { return mouseAtThePointer(false); });
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("the mouse at the pointer's place in full screen", [&] {
+    return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN") && mouseAtThePointer(true);
+  });
+  Ask("remove,fullscreen");
+  WaitFor("the mouse at the pointer's place in the framed window",
+          [&] { return WindowedAndFramed() && mouseAtThePointer(false); });
+}
+
+// Every picture the screen shows while the window switches between its framed window and full
+// screen, read back from the X server every 30 ms: the framed window's picture at its place, the
+// full-screen picture scaled into the screen, or a blank, never the picture at a wrong scale or
+// place. The program presents a picture of small coloured cells, so a shifted, doubled or
+// unscaled part shows as cells of the wrong colour.
+class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
+ protected:
+  static constexpr int kCell = 25;
+  static constexpr int kColumns = 800 / kCell, kRows = 600 / kCell;
+
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  enum class Seen { kFramed, kFullScreen, kBlank, kWrong };
+  struct Capture {
+    Seen seen = Seen::kWrong;
+    std::string wrong;  // for a wrong one, where it first differs from each allowed picture
+  };
+
+  void SetUp() override {
+    WindowUnderAWindowManager::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    picture_.resize(800 * 600);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) picture_[y * 800 + x] = CellColour(x / kCell, y / kCell);
+    const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+    framed_ = Rect{g.x, g.y, g.width, g.height};
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(platform::testing::CaptureScreen(&pixels, &screenW_, &screenH_)) << "no X screen to read back";
+    // The largest 4:3 rectangle, centred.
+    full_ = Rect{0, 0, screenW_, screenH_};
+    if (screenW_ * 3 > screenH_ * 4) full_.width = screenH_ * 4 / 3; else full_.height = screenW_ * 3 / 4;
+    full_.x = (screenW_ - full_.width) / 2;
+    full_.y = (screenH_ - full_.height) / 2;
+  }
+
+  // Distinct for every cell and far from black, so neither a neighbour nor a blank passes for it.
+  static uint32_t CellColour(int column, int row) {
+    const uint32_t r = 40 + 6 * static_cast<uint32_t>(column);
+    const uint32_t g = 40 + 8 * static_cast<uint32_t>(row);
+    const uint32_t b = (column + row) % 2 == 0 ? 90 : 200;
+    return (r << 16) | (g << 8) | b;
+  }
+
+  static bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+      if (std::abs(d) > tolerance) return false;
+    }
+    return true;
+  }
+
+  // Whether the screen shows the picture scaled into the rectangle (black outside it when the
+  // rectangle is the full screen's), or only black there; where it first differs when not.
+  bool Shows(const std::vector<uint32_t>& screen, const Rect& r, bool blank, bool bars, std::string* where) const {
+    auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * screenW_ + x]; };
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column)
+        for (int oy : {7, 12, 18})
+          for (int ox : {7, 12, 18}) {
+            const int px = column * kCell + ox, py = row * kCell + oy;
+            const int sx = r.x + px * r.width / 800, sy = r.y + py * r.height / 600;
+            if (sx < 0 || sy < 0 || sx >= screenW_ || sy >= screenH_) return false;
+            const uint32_t want = blank ? 0 : CellColour(column, row);
+            if (!Near(at(sx, sy), want, blank ? 8 : 3)) {
+              std::ostringstream out;
+              out << "picture (" << px << "," << py << ") at (" << sx << "," << sy << ") is " << std::hex << at(sx, sy)
+                  << " not " << want;
+              *where = out.str();
+              return false;
+            }
+          }
+    if (!bars) return true;
+    for (int sy = 0; sy < screenH_; sy += 4)
+      for (int sx = 0; sx < screenW_; sx += 16) {
+        if (sx >= r.x && sx < r.x + r.width && sy >= r.y && sy < r.y + r.height) continue;
+        if (!Near(at(sx, sy), 0, 8)) {
+          std::ostringstream out;
+          out << "the border at (" << sx << "," << sy << ") is " << std::hex << at(sx, sy);
+          *where = out.str();
+          return false;
+        }
+      }
+    return true;
+  }
+
+  Capture Classify(const std::vector<uint32_t>& screen) const {
+    Capture c;
+    std::string framed, full, unused;
+    if (Shows(screen, framed_, false, false, &framed)) c.seen = Seen::kFramed;
+    else if (Shows(screen, full_, false, true, &full)) c.seen = Seen::kFullScreen;
+    else if (Shows(screen, framed_, true, false, &unused) || Shows(screen, full_, true, true, &unused))
+      c.seen = Seen::kBlank;
+    else c.wrong = "framed: " + framed + "; full screen: " + full;
+    return c;
+  }
+
+  // One frame of the program: its messages, then its picture, at most every 16 ms.
+  void Frame() {
+    app_.PumpMessages();
+    const double now = testsupport::MonotonicNow();
+    if (now - lastPresent_ < 0.016) return;
+    lastPresent_ = now;
+    platform::PresentFrame(hwnd_, picture_.data(), 800, 600, 800 * 4);
+  }
+
+  void RunUntil(const char* what, const std::function<bool()>& done) {
+    const bool met = testsupport::WaitUntil([&] {
+      Frame();
+      return done();
+    }, 4 * testsupport::kWaitSeconds);
+    ASSERT_TRUE(met) << "never: " << what << "; " << testsupport::DescribeManagedWindow(id_);
+  }
+
+  Seen SeenNow() {
+    std::vector<uint32_t> screen;
+    int w = 0, h = 0;
+    if (!platform::testing::CaptureScreen(&screen, &w, &h) || w != screenW_ || h != screenH_) return Seen::kWrong;
+    return Classify(screen).seen;
+  }
+
+  // Runs the program through the switch that ask() starts, until it is in the mode wanted and
+  // the screen shows that mode's picture in a few captures in a row, while another thread reads
+  // the screen back every 30 ms; then checks every capture.
+  void ExpectEveryCaptureAllowed(const std::function<void()>& ask, bool toFullScreen) {
+    const Seen from = toFullScreen ? Seen::kFramed : Seen::kFullScreen;
+    const Seen to = toFullScreen ? Seen::kFullScreen : Seen::kFramed;
+    RunUntil("the first mode's picture on the screen", [&] { return SeenNow() == from; });
+    if (HasFatalFailure()) return;
+    std::mutex lock;
+    std::vector<Capture> captures;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      std::vector<uint32_t> screen;
+      int w = 0, h = 0;
+      double next = testsupport::MonotonicNow();
+      while (!stop) {
+        // The interval is the rate the screen is sampled at, not a wait for anything.
+        while (testsupport::MonotonicNow() < next && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        next += 0.030;
+        if (!platform::testing::CaptureScreen(&screen, &w, &h) || w != screenW_ || h != screenH_) continue;
+        Capture c = Classify(screen);
+        std::lock_guard<std::mutex> guard(lock);
+        captures.push_back(std::move(c));
+      }
+    });
+    ask();
+    // Done once the mode is reached and five captures in a row show its picture.
+    RunUntil("the new mode's picture in five captures in a row", [&] {
+      if (app_.IsFullScreen() != toFullScreen) return false;
+      std::lock_guard<std::mutex> guard(lock);
+      if (captures.size() < 5) return false;
+      return std::all_of(captures.end() - 5, captures.end(), [&](const Capture& c) { return c.seen == to; });
+    });
+    stop = true;
+    reader.join();
+    int wrong = 0;
+    std::ostringstream report;
+    for (size_t i = 0; i < captures.size(); ++i)
+      if (captures[i].seen == Seen::kWrong && ++wrong <= 5) report << "\n  capture " << i << ": " << captures[i].wrong;
+    EXPECT_EQ(wrong, 0) << wrong << " of " << captures.size() << " captures show neither picture nor a blank:"
+                        << report.str();
+  }
+
+  std::vector<uint32_t> picture_;
+  Rect framed_, full_;
+  int screenW_ = 0, screenH_ = 0;
+  double lastPresent_ = 0;
+};
+
+TEST_F(SwitchFramesUnderAWindowManager, TheManagersMaximise) {
+  ExpectEveryCaptureAllowed([&] { Ask("add,maximized_vert,maximized_horz"); }, true);
+}
+
+TEST_F(SwitchFramesUnderAWindowManager, ADoubleClickOnTheTitleBar) {
+  const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id_);
+  ASSERT_GT(e.top, 4);
+  const std::string at = std::to_string(framed_.x + framed_.width / 2) + " " + std::to_string(framed_.y - e.top / 2);
+  ExpectEveryCaptureAllowed(
+      [&] { testsupport::Shell("xdotool mousemove " + at + " click --repeat 2 --delay 60 1"); }, true);
+}
+
+TEST_F(SwitchFramesUnderAWindowManager, TheOptionsFullScreen) {
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
+}
+
+TEST_F(SwitchFramesUnderAWindowManager, LeavingThroughTheManager) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectEveryCaptureAllowed([&] { Ask("remove,fullscreen"); }, false);
+}
+
+TEST_F(SwitchFramesUnderAWindowManager, TheOptionsWindow) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(0)); }, false);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "platform/window/RealWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace platform::windowing {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+bool X11Of(SDL_Window* window, Display** display, ::Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return *display != nullptr && *xwindow != 0;
+}
+
+}  // namespace
+
+void PaintBlackUntilShown(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, &display, &xwindow)) return;
+  // Forget gravity: a resized window's old picture is dropped, not carried to its new corner.
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  attributes.bit_gravity = ForgetGravity;
+  XChangeWindowAttributes(display, xwindow, CWBackPixel | CWBitGravity, &attributes);
+  XFlush(display);
+}
+
+void BlankUntilShown(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, &display, &xwindow)) return;
+  XClearWindow(display, xwindow);
+  XFlush(display);
+}
+
+bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, &display, &xwindow)) return false;
+  ::Window root = 0, child = 0;
+  int ox = 0, oy = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, xwindow, &root, &ox, &oy, &w, &h, &border, &depth) == 0) return false;
+  // The place relative to the manager's frame says nothing of the screen: the root's counts.
+  if (XTranslateCoordinates(display, xwindow, root, 0, 0, x, y, &child) == 0) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, &display, &xwindow)) return false;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0;
+  unsigned mask = 0;
+  return XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, x, y, &mask) != 0;
+}
+
+#else
+
+void PaintBlackUntilShown(SDL_Window*) {}
+void BlankUntilShown(SDL_Window*) {}
+bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
+bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }
+
+#endif
+
+}  // namespace platform::windowing

@@ -1,0 +1,66 @@
+// Test seam: the X screen read back as it shows, through a connection of its own, so a test can
+// sample what a person sees while the program's own thread presents and switches modes.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/window/TestSeam.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace platform::testing {
+
+bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (pixels == nullptr || width == nullptr || height == nullptr || std::getenv("DISPLAY") == nullptr) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const ::Window root = DefaultRootWindow(display);
+  const int screen = DefaultScreen(display);
+  const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  bool ok = false;
+  if (image != nullptr) {
+    pixels->resize(static_cast<size_t>(w) * h);
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    for (int y = 0; y < h; ++y) {
+      uint32_t* row = pixels->data() + static_cast<size_t>(y) * w;
+      if (direct) {
+        std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line, static_cast<size_t>(w) * 4);
+        for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFF;
+        continue;
+      }
+      // Another visual: the channels by their masks.
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        auto channel = [p](unsigned long mask) {
+          if (mask == 0) return 0u;
+          unsigned shift = 0;
+          while (((mask >> shift) & 1) == 0) ++shift;
+          const unsigned long max = mask >> shift;
+          return static_cast<unsigned>(((p & mask) >> shift) * 255 / max);
+        };
+        row[x] = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
+      }
+    }
+    *width = w;
+    *height = h;
+    ok = true;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return ok;
+#else
+  (void)pixels;
+  (void)width;
+  (void)height;
+  return false;
+#endif
+}
+
+}  // namespace platform::testing
