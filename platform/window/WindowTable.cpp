@@ -9,6 +9,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -49,7 +50,8 @@ std::shared_ptr<Wnd> Find(HWND window) {
 
 bool OnSdlThread() {
   State& s = S();
-  return s.sdlOk && s.sdlThread == CurrentThreadId();
+  // Once the X server is gone, every call into SDL's video would wait for it or fail.
+  return s.sdlOk && s.sdlThread == CurrentThreadId() && !DisplayLost();
 }
 
 void EnsureSystemClasses() {
@@ -69,7 +71,7 @@ void EnsureSystemClasses() {
 
 bool InitSdlVideo() {
   State& s = S();
-  if (s.sdlTried) return s.sdlOk && s.sdlThread == CurrentThreadId();
+  if (s.sdlTried) return OnSdlThread();
   s.sdlTried = true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -266,6 +268,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       if (w->sdl != nullptr) {
         SDL_SetWindowMinimumSize(w->sdl, 160, 120);
         s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;
+        WatchDisplay(w->sdl);
       }
     }
     s.windows[w->handle] = w;
