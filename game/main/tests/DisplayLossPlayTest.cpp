@@ -107,18 +107,6 @@ std::string OnDisplay(const std::string& display, const std::string& command) {
   return out;
 }
 
-bool TraceComes(GameRun& run, const std::string& text) {
-  bool traced = false;
-  testsupport::WaitUntil(
-      [&] {
-        for (const std::string& line : run.TraceLines())
-          if (line.find(text) != std::string::npos) traced = true;
-        return traced || !run.Running();
-      },
-      600);
-  return traced;
-}
-
 class DisplayLossPlayTest : public ::testing::Test {
  protected:
   // The sample game on the test's X server, at its title menu.
@@ -132,7 +120,7 @@ class DisplayLossPlayTest : public ::testing::Test {
     script.ToTitleMenu();
     game->Input(script);
     EXPECT_TRUE(game->Start());
-    EXPECT_TRUE(TraceComes(*game, "scene title menu")) << game->LogText() << game->Stderr();
+    EXPECT_TRUE(game->WaitForTrace("scene title menu")) << game->LogText() << game->Stderr();
     return game;
   }
   // The program ended as closed: status 0, the line, and the three exit saves whole, read back
