@@ -23,7 +23,7 @@ void SetDisplayLossHook(DisplayLossHook taken);
 
 namespace windowing {
 // After SDL made a window on the SDL thread: from the first one on, the display's errors are
-// ours to take (an X error about another resource still goes to the handler before ours).
+// ours to take (an X error about anything but our windows still goes to the handler before ours).
 void WatchDisplay(SDL_Window* window);
 // True once the X server's connection is lost: SDL's video may not be called any more.
 bool DisplayLost();
