@@ -21,6 +21,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/PictureHeap.h"
 #include "platform/window/CloseSignals.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
@@ -28,6 +29,13 @@ namespace {
 
 // On the application thread, as its pump turns the signal into the window's close.
 void LogCloseSignal(const char* signalName) { DebugPrintf("WinMain() %sを受けたため終了します。", signalName); }
+
+// The same, when the display went away under the program.
+void LogDisplayLoss(platform::DisplayLoss what) {
+  DebugPrintf("WinMain() %sため終了します。", what == platform::DisplayLoss::kConnection
+                                                 ? "画面(Xサーバ)との接続が切れた"
+                                                 : "ウィンドウが外から破棄された");
+}
 
 }  // namespace
 
@@ -70,6 +78,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         EnableDebugLog();
         // A logout, a shutdown or Ctrl+C closes the window, so the exit saves are written.
         platform::CatchCloseSignals(LogCloseSignal);
+        // So does the X server ending under it (a logout often ends it before any signal comes).
+        platform::SetDisplayLossHook(LogDisplayLoss);
         CGameApp app;
         app.Run();
         GetThreadList().WaitAll();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/ManagerState.h"
 #include "platform/window/RealWindow.h"
 #include "platform/window/TestSeam.h"
@@ -346,6 +347,7 @@ void PumpSdl() {
           Lock guard(s.lock);
           for (auto& [handle, w] : s.windows) FollowManager(*w);
         }
+        NoteWindowDestroyed(ev);
         continue;
       case SDL_KEYDOWN:
       case SDL_KEYUP:

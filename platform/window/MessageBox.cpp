@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/text/Cp932.h"
+#include "platform/window/DisplayLoss.h"
 
 namespace platform {
 namespace {
@@ -179,7 +180,8 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   int cancelId = IDOK;
   std::vector<Button> buttons = ButtonsOf(type, cancelId);
   int defaultId = DefaultAnswer(buttons, type);
-  if (!Headless()) {
+  // With the X server gone there is nowhere to show it: it is recorded as a headless one is.
+  if (!Headless() && !windowing::DisplayLost()) {
     int answer = ShowDialog(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
                             defaultId, cancelId);
     if (answer != 0) {

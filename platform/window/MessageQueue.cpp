@@ -13,6 +13,7 @@
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/CloseSignals.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/FrameDump.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
@@ -88,6 +89,7 @@ bool TakeMessage(LPMSG out, HWND window, UINT low, UINT high, bool remove) {
   ProcessSent(thread);
   PumpSdl();
   TakeCloseSignal(thread);
+  TakeDisplayLoss(thread);
   ProcessRaw(thread);
   RunPumpHooks();
   Lock guard(s.lock);

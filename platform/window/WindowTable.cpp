@@ -10,6 +10,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/CloseSignals.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/Window.h"
 #include "platform/window/RealWindow.h"
 #include "platform/window/WindowInternal.h"
@@ -51,7 +52,8 @@ std::shared_ptr<Wnd> Find(HWND window) {
 
 bool OnSdlThread() {
   State& s = S();
-  return s.sdlOk && s.sdlThread == CurrentThreadId();
+  // Once the X server is gone, every call into SDL's video would wait for it or fail.
+  return s.sdlOk && s.sdlThread == CurrentThreadId() && !DisplayLost();
 }
 
 void EnsureSystemClasses() {
@@ -71,7 +73,7 @@ void EnsureSystemClasses() {
 
 bool InitSdlVideo() {
   State& s = S();
-  if (s.sdlTried) return s.sdlOk && s.sdlThread == CurrentThreadId();
+  if (s.sdlTried) return OnSdlThread();
   s.sdlTried = true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -269,6 +271,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         SDL_SetWindowMinimumSize(w->sdl, 160, 120);
         PaintBlackUntilShown(w->sdl);
         s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;
+        WatchDisplay(w->sdl);
       }
     }
     s.windows[w->handle] = w;

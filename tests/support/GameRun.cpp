@@ -401,6 +401,18 @@ bool GameRun::Logged(const std::string& text) const {
 
 std::vector<std::string> GameRun::TraceLines() const { return SplitLines(ReadFileBytes(m_Home.File("trace.txt"))); }
 
+bool GameRun::WaitForTrace(const std::string& text, double seconds) {
+  bool traced = false;
+  WaitUntil(
+      [&] {
+        for (const std::string& line : TraceLines())
+          if (line.find(text) != std::string::npos) traced = true;
+        return traced || !Running();
+      },
+      seconds);
+  return traced;
+}
+
 std::string GameRun::Stderr() const { return ReadFileBytes(m_Home.File("stderr.txt")); }
 
 std::string GameRun::SanitizerReport() const {

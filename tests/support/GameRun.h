@@ -146,6 +146,9 @@ class GameRun {
   bool Logged(const std::string& text) const;
   // The trace lines of the last run (UTF-8).
   std::vector<std::string> TraceLines() const;
+  // Waits until the trace has a line holding text (UTF-8); false once the program has ended
+  // without it, or after the deadline.
+  bool WaitForTrace(const std::string& text, double seconds = 600);
   // What the last run wrote to stderr, and the first sanitizer report in it ("" when none).
   std::string Stderr() const;
   std::string SanitizerReport() const;

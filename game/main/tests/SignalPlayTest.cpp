@@ -52,19 +52,6 @@ void Send(const GameRun& run, int number) {
   ASSERT_EQ(kill(run.Pid(), number), 0);
 }
 
-// Whether the run's trace has a line holding text; false once the program has ended without it.
-bool WaitForTrace(GameRun& run, const std::string& text) {
-  bool traced = false;
-  testsupport::WaitUntil(
-      [&] {
-        for (const std::string& line : run.TraceLines())
-          if (line.find(text) != std::string::npos) traced = true;
-        return traced || !run.Running();
-      },
-      600);
-  return traced;
-}
-
 class SignalPlayTest : public ::testing::Test {
  protected:
   std::unique_ptr<GameRun> Game(const std::string& name) {
@@ -103,7 +90,7 @@ TEST_F(SignalPlayTest, ALogoutAtTheTitleMenuLeavesThroughTheExitSaves) {
   script.ToTitleMenu();
   game->Input(script);
   ASSERT_TRUE(game->Start());
-  ASSERT_TRUE(WaitForTrace(*game, "scene title menu")) << game->LogText();
+  ASSERT_TRUE(game->WaitForTrace("scene title menu")) << game->LogText();
 
   Send(*game, SIGTERM);
   ASSERT_TRUE(testsupport::WaitUntil([&] { return game->Logged("WinMain() SIGTERMを受けたため終了します。") || !game->Running(); },
@@ -134,7 +121,7 @@ TEST_F(SignalPlayTest, EachSignalOfASessionsEndIsTheWindowsClose) {
   for (size_t i = 0; i < games.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     GameRun& game = *games[i];
-    ASSERT_TRUE(WaitForTrace(game, "scene boot")) << "the frame loop runs";
+    ASSERT_TRUE(game.WaitForTrace("scene boot")) << "the frame loop runs";
     Send(game, cases[i].number);
   }
   for (size_t i = 0; i < games.size(); ++i) {
@@ -155,7 +142,7 @@ TEST_F(SignalPlayTest, ExitSavesThatCannotBeWrittenAfterASignalAreShownAndFailTh
   const std::string boxes = dir_.File("boxes.txt");
   game->Env("VELMORA_MESSAGEBOX_LOG=" + boxes);
   ASSERT_TRUE(game->Start());
-  ASSERT_TRUE(WaitForTrace(*game, "scene boot"));
+  ASSERT_TRUE(game->WaitForTrace("scene boot"));
   Send(*game, SIGTERM);
   EXPECT_EQ(game->Wait(kRunSeconds), 1);
   const std::vector<platform::RecordedMessageBox> shown = platform::ReadMessageBoxLog(boxes);

@@ -1,0 +1,162 @@
+// The X handlers only record what was lost; the window is detached from SDL and the close
+// posted at the SDL thread's message pump, where any call is safe.
+#include "platform/window/DisplayLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace platform {
+namespace {
+
+std::atomic<DisplayLossHook> g_taken{nullptr};
+std::atomic<bool> g_connectionLost{false};
+std::atomic<bool> g_connectionTaken{false};
+// Our windows the X server says were destroyed, not yet taken by the pump.
+std::mutex g_lostLock;
+std::vector<HWND> g_lostWindows;
+
+}  // namespace
+
+void SetDisplayLossHook(DisplayLossHook taken) { g_taken = taken; }
+
+namespace windowing {
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL's connection (one for the life of its video); set on the SDL thread before any handler runs.
+Display* g_display = nullptr;
+XErrorHandler g_previousErrors = nullptr;
+
+// The X window SDL shows the window in now: SDL makes a new one when a renderer needs another kind.
+::Window XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+// Records our window shown in this X window as destroyed; false when none of ours is.
+bool NoteLost(unsigned long xwindow) {
+  State& s = S();
+  Lock guard(s.lock);
+  for (auto& [handle, w] : s.windows) {
+    if (w->sdl == nullptr || XWindowOf(w->sdl) != xwindow) continue;
+    std::lock_guard<std::mutex> lost(g_lostLock);
+    if (std::find(g_lostWindows.begin(), g_lostWindows.end(), handle) == g_lostWindows.end())
+      g_lostWindows.push_back(handle);
+    return true;
+  }
+  return false;
+}
+
+// Called for every display; only SDL's is ours to keep (another still ends the process after it).
+int TakeIoError(Display* display) {
+  if (display == g_display) g_connectionLost = true;
+  return 0;
+}
+
+// In place of Xlib's exit: the connection is marked dead and every call on it returns at once.
+// Xlib took the display's user lock for an exit that now does not come; it is given back, or
+// the first call on the display from another thread (a library's destructor at exit) waits on
+// this one forever.
+void KeepRunning(Display* display, void*) { XUnlockDisplay(display); }
+
+// A request on our window after it was destroyed from outside; any other error goes on as before.
+int TakeError(Display* display, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && display == g_display &&
+      NoteLost(error->resourceid))
+    return 0;
+  return g_previousErrors != nullptr ? g_previousErrors(display, error) : 0;
+}
+#endif
+
+// The thread's first top-level window of its own is its main window (handles only grow).
+HWND MainWindowOf(DWORD thread) {
+  State& s = S();
+  Lock guard(s.lock);
+  for (auto& [handle, w] : s.windows)
+    if (w->thread == thread && w->parent == nullptr && !w->systemClass) return handle;
+  return nullptr;
+}
+
+void Take(DisplayLoss what, HWND window) {
+  if (DisplayLossHook hook = g_taken) hook(what);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+void WatchDisplay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_display != nullptr || window == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr)
+    return;
+  g_display = info.info.x11.display;
+  XSetIOErrorHandler(TakeIoError);
+  XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
+  // SDL's own handler (which hands on to Xlib's, which exits) comes after ours.
+  g_previousErrors = XSetErrorHandler(TakeError);
+#else
+  (void)window;
+#endif
+}
+
+bool DisplayLost() { return g_connectionLost.load(std::memory_order_relaxed); }
+
+bool NoteWindowDestroyed(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  return x.type == DestroyNotify && x.xdestroywindow.display == g_display && NoteLost(x.xdestroywindow.window);
+#else
+  (void)event;
+  return false;
+#endif
+}
+
+void TakeDisplayLoss(DWORD thread) {
+  State& s = S();
+  // Only the SDL thread has windows on the display.
+  if (!s.sdlOk || s.sdlThread != thread) return;
+  std::vector<HWND> lost;
+  {
+    std::lock_guard<std::mutex> guard(g_lostLock);
+    lost.swap(g_lostWindows);
+  }
+  for (HWND handle : lost) {
+    {
+      Lock guard(s.lock);
+      std::shared_ptr<Wnd> w = Find(handle);
+      if (!w || w->sdl == nullptr) continue;
+      // SDL's window and what drew into it are left as they are: destroying them would wait for
+      // the X server to unmap a window that no longer exists.
+      s.bySdlId.erase(SDL_GetWindowID(w->sdl));
+      w->sdl = nullptr;
+      w->renderer = nullptr;
+      w->texture = nullptr;
+    }
+    Take(DisplayLoss::kWindow, handle);
+  }
+  if (!g_connectionLost.load(std::memory_order_relaxed) || g_connectionTaken.load()) return;
+  const HWND target = MainWindowOf(thread);
+  if (target != nullptr && !g_connectionTaken.exchange(true)) Take(DisplayLoss::kConnection, target);
+}
+
+}  // namespace windowing
+}  // namespace platform
