@@ -180,7 +180,7 @@ TEST_F(SignalPlayTest, AFifoInASavesPlaceHoldsNeitherTheStartNorTheExit) {
   for (size_t i = 0; i < games.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     GameRun& game = *games[i];
-    ASSERT_TRUE(WaitForTrace(game, "scene boot")) << "the start went on\n" << game.LogText();
+    ASSERT_TRUE(game.WaitForTrace("scene boot")) << "the start went on\n" << game.LogText();
     EXPECT_TRUE(game.Logged(cases[i].loaded)) << game.LogText();
     Send(game, SIGTERM);
   }
