@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/PakArchive.h"
 #include "engine/foundation/PathUtil.h"
+#include "engine/foundation/SerialStream.h"
 #include "platform/kernel/HostPath.h"
 #include "tools/sample-data/lib/DatWriter.h"
 #include "tools/sample-data/lib/PakWriter.h"
@@ -102,6 +104,16 @@ bool WriteSampleData(const std::string& hostFolder) {
   SampleDataWriter writer(hostFolder);
   AddSampleGame(writer);
   return writer.Write();
+}
+
+std::string PackedRecord(const std::function<void(CSerialStream&)>& serialize) {
+  CSerialStream stream(true);
+  serialize(stream);
+  std::vector<uint8_t>& bytes = stream.GetBuffer();
+  CMemoryCompressor packer;
+  packer.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (!packer.Pack(9)) return {};
+  return std::string(reinterpret_cast<const char*>(packer.GetPackedData()), packer.GetPackedSize());
 }
 
 void AddSampleGame(SampleDataWriter& writer) {

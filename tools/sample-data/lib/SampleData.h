@@ -2,9 +2,12 @@
 // loose and some inside archives of both kinds.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+class CSerialStream;
 
 namespace sampledata {
 
@@ -46,5 +49,8 @@ void AddSampleGame(SampleDataWriter& writer);
 
 // The whole set into a host folder (created when missing).
 bool WriteSampleData(const std::string& hostFolder);
+
+// A record as the game stores it (settings, saves): serialized, then packed; empty when packing fails.
+std::string PackedRecord(const std::function<void(CSerialStream&)>& serialize);
 
 }  // namespace sampledata

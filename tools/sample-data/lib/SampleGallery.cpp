@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/MemoryCompressor.h"
-#include "engine/foundation/SerialStream.h"
 #include "game/shell/data/ConfigData.h"
 #include "tools/sample-data/lib/SampleDrawing.h"
 #include "tools/sample-data/lib/SamplePictures.h"
@@ -285,13 +283,7 @@ std::string ProgressBytes() {
   for (int i = 0; i < kSampleSeenPictureCount; ++i) config.m_CgSeen[static_cast<size_t>(kSampleSeenPictures[i])] = 1;
   for (int i = 0; i < kSampleSeenReplayCount; ++i) config.m_ReplaySeen[static_cast<size_t>(kSampleSeenReplays[i])] = 1;
   for (int i = 0; i < kSampleHeardTrackCount; ++i) config.m_BgmHeard[kSampleHeardTracks[i]] = 1;
-  CSerialStream stream(true);
-  config.Serialize(stream);
-  std::vector<uint8_t>& bytes = stream.GetBuffer();
-  CMemoryCompressor packer;
-  packer.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (!packer.Pack(9)) return {};
-  return std::string(reinterpret_cast<const char*>(packer.GetPackedData()), packer.GetPackedSize());
+  return PackedRecord([&](CSerialStream& stream) { config.Serialize(stream); });
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tools/sample-data/lib/SampleSaves.h"
 
-#include "engine/foundation/MemoryCompressor.h"
-#include "engine/foundation/SerialStream.h"
 #include "game/shell/data/PlayDataKeys.h"
 #include "game/shell/data/SaveData.h"
 #include "tools/sample-data/lib/SampleSystem.h"
@@ -50,17 +48,6 @@ const PlayPoint kMonthEndAtHome = {
     {{100, 4, "", 0}, {101, 2, "", 0x80000000u}},
     "bgm\\bgm_001.ogg",
 };
-
-std::string SaveBytes(CSaveData& save) {
-  CSerialStream stream(true);
-  save.Serialize(stream);
-  std::vector<uint8_t>& bytes = stream.GetBuffer();
-  CMemoryCompressor packer;
-  packer.SetPackSource(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (!packer.Pack(9)) return {};
-  const auto* packed = reinterpret_cast<const char*>(packer.GetPackedData());
-  return std::string(packed, packer.GetPackedSize());
-}
 
 struct SampleSlot {
   int slot;
@@ -139,7 +126,7 @@ void AddSampleSaves(SampleDataWriter& writer) {
     std::string path, thumbnail;
     CSaveData::GetSlotPath(s.slot, &path);
     CSaveData::GetSlotThumbnailPath(s.slot, &thumbnail);
-    writer.AddPlain(path, SaveBytes(save));
+    writer.AddPlain(path, PackedRecord([&](CSerialStream& stream) { save.Serialize(stream); }));
     if (s.clearData) writer.AddPlain(thumbnail, ClearDataThumbnail());
     if (s.thumbnail != nullptr) {
       const uint32_t shade = 0x405060 + 0x101010 * static_cast<uint32_t>(s.slot);
