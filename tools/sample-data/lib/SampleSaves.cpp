@@ -61,7 +61,7 @@ struct SampleSlot {
 const SampleSlot kSlots[] = {
     {1, "二週目の朝", &kSecondWeekAtTheHub, false, "四月 二週目\n仕事場", 11, 10, 5},
     {2, "クリアデータ", nullptr, true, nullptr, 12, 11, 10},
-    {3, "月末、家に帰った。とても長いメモを書いてみました。最後まで表示されるでしょうか。", &kMonthEndAtHome, false,
+    {3, "四月の月末、家に帰った", &kMonthEndAtHome, false,
      "四月 月末\n家", 13, 12, 15},
     {4, "", nullptr, false, nullptr, 14, 13, 20},  // written, but holding no game: an empty slot
 };
