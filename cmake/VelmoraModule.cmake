@@ -313,8 +313,11 @@ function(velmora_window_manager_test name program filter)
       return()
     endif()
   endforeach()
+  # -br: the root is painted black where a window leaves it, as a desktop paints its background.
+  # Without it the server leaves there whatever was on the screen, so a window the manager shrinks
+  # leaves its old picture around (and under) its new place whatever the program draws.
   add_test(NAME ${name}
-           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "-screen 0 1280x1024x24"
+           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "-screen 0 1280x1024x24 -br"
                    sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
