@@ -43,7 +43,6 @@ int LabelHeight(int scale) { return 7 * scale; }
 
 bool LabelInk(const std::string& text, int scale, int x, int y) {
   if (scale <= 0 || x < 0 || y < 0 || y >= 7 * scale) return false;
-  NoteDrawnText(text);
   size_t index = static_cast<size_t>(x / (6 * scale));
   if (index >= text.size()) return false;
   int column = (x % (6 * scale)) / scale;
@@ -64,6 +63,8 @@ std::function<uint32_t(int, int)> WithLabel(const std::function<uint32_t(int, in
   return [=](int x, int y) {
     // Outside the text and its outline: most of a picture.
     if (x < left - 1 || x > right || y < top - 1 || y > bottom) return colour(x, y);
+    // Noted once the picture draws the text's area: a label made but drawn nowhere says nothing.
+    NoteDrawnText(text);
     if (LabelInk(text, scale, x - left, y - top)) return ink;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
