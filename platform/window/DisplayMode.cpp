@@ -109,7 +109,7 @@ std::shared_ptr<Wnd> FullScreenCandidate() {
   return best;
 }
 
-LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
+LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   State& s = S();
   Lock guard(s.lock);
   if (mode == nullptr) {
@@ -167,9 +167,16 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
     w->managerHeldFullScreen = false;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
-      // Whatever the manager does on its way to full screen carries a blank, not the framed picture.
+      // Full screen takes the place of any placement still pending. Whatever the manager does on
+      // its way carries a blank, not the framed picture at a passing place; the picture is held
+      // to show again at the new size.
+      HoldPicture(*w);
       BlankUntilShown(w->sdl);
       w->switching = true;
+      // The frame's style is kept: the manager frames the window again by it on the way back.
+      if (std::exchange(w->placePending, 0u) & kPlaceFrame)
+        SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+      *toFullScreen = w->handle;
       SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     InvalidateWhole(*w);
@@ -181,7 +188,9 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags) {
 
 LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
   DisplayMode before = GetCurrentDisplayMode();
-  LONG result = ChangeDisplay(mode, flags);
+  HWND toFullScreen = nullptr;
+  LONG result = ChangeDisplay(mode, flags, &toFullScreen);
+  if (toFullScreen != nullptr) ShowHeldPictureOnceSwitched(toFullScreen);
   PublishIfDisplayChanged(before);
   return result;
 }

@@ -335,7 +335,10 @@ void PumpSdl() {
   SDL_PumpEvents();
   {
     Lock guard(s.lock);
-    for (auto& [handle, w] : s.windows) SettleSwitch(*w);
+    for (auto& [handle, w] : s.windows) {
+      TakePendingPlace(*w);
+      SettleSwitch(*w);
+    }
   }
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {

@@ -59,6 +59,18 @@ bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* hei
   return true;
 }
 
+bool ReadServerSize(SDL_Window* window, int* width, int* height) {
+  Display* display = nullptr;
+  ::Window xwindow = 0, root = 0;
+  if (!X11Of(window, &display, &xwindow)) return false;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
 bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -74,6 +86,7 @@ bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
 void PaintBlackUntilShown(SDL_Window*) {}
 void BlankUntilShown(SDL_Window*) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
+bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }
 
 #endif

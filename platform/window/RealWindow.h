@@ -10,11 +10,13 @@ namespace platform::windowing {
 // The server paints a window black when it is resized or exposed, until the next picture: a
 // switch between modes shows a blank, never the screen's stale contents. Only on the SDL thread.
 void PaintBlackUntilShown(SDL_Window* window);
-// The window's place on the screen and size on the server; false when there is no X server to
-// ask (SDL's idea counts).
 // The window is painted black now, until the next picture.
 void BlankUntilShown(SDL_Window* window);
+// The window's place on the screen and size on the server; false when there is no X server to
+// ask (SDL's idea counts).
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);
+// Its size alone, in one round trip.
+bool ReadServerSize(SDL_Window* window, int* width, int* height);
 // The pointer's place in the window's coordinates on the server; false when there is no X
 // server to ask or the pointer is on another screen.
 bool ReadServerPointer(SDL_Window* window, int* x, int* y);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
@@ -66,6 +67,34 @@ bool SettleSwitch(Wnd& w) {
   return true;
 }
 
+void TakePendingPlace(Wnd& w) {
+  if (w.placePending == 0 || w.sdl == nullptr || !OnSdlThread()) return;
+  const unsigned pending = std::exchange(w.placePending, 0u);
+  if (w.fullScreen) return;
+  // The server carries a moved window's picture along: it is blanked first, and the next
+  // picture shown at the new place.
+  if (w.visible && (pending & (kPlaceMove | kPlaceSize))) {
+    BlankUntilShown(w.sdl);
+    w.switching = true;
+  }
+  if (pending & kPlaceFrame)
+    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+  int ox, oy, cw, ch;
+  ClientOf(w, &ox, &oy, &cw, &ch);
+  if (!w.maximized && (pending & kPlaceSize)) SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch));
+  // The outer corner, as at creation: the window manager's frame goes there.
+  if (!w.maximized && (pending & kPlaceMove)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
+}
+
+bool StillFullScreenSized(Wnd& w) {
+  if (!w.fullScreen || w.sdl == nullptr || !OnSdlThread()) return true;
+  const SIZE screen = DesktopSize();
+  int sdlW = 0, sdlH = 0, serverW = 0, serverH = 0;
+  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
+  if (sdlW != screen.cx || sdlH != screen.cy) return false;
+  return !ReadServerSize(w.sdl, &serverW, &serverH) || (serverW == screen.cx && serverH == screen.cy);
+}
+
 }  // namespace platform::windowing
 
 namespace platform {
@@ -109,7 +138,7 @@ bool GetRealWindowSize(HWND window, int* width, int* height) {
     *height = w->forcedHeight;
     return true;
   }
-  if (w->sdl != nullptr && OnSdlThread()) {
+  if (w->sdl != nullptr && OnSdlThread() && !(w->placePending & kPlaceSize)) {
     SDL_GetWindowSize(w->sdl, width, height);
     if (*width > 0 && *height > 0) return true;
   }
@@ -192,11 +221,76 @@ bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch)
       w.shownWidth = w.shownHeight = 0;
     }
   }
+  w.drawnWidth = target->w;
+  w.drawnHeight = target->h;
   SDL_UpdateWindowSurface(w.sdl);
   return true;
 }
 
 }  // namespace
+
+namespace windowing {
+
+void HoldPicture(Wnd& w) {
+  w.held.clear();
+  w.heldWidth = w.heldHeight = 0;
+  // A renderer keeps the picture in its texture; only the window's own surface is read back.
+  if (w.sdl == nullptr || w.presentPath != PresentPath::WindowSurface) return;
+  // A window the manager has resized since (its maximise) has a new surface, with no picture.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.sdl, &width, &height);
+  if (width != w.drawnWidth || height != w.drawnHeight) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
+  if (surface == nullptr || surface->w != width || surface->h != height) return;
+  const RECT r = PictureRectInWindow(width, height);
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return;
+  w.held.resize(static_cast<size_t>(width) * height);
+  const auto* corner = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch +
+                       static_cast<size_t>(r.left) * surface->format->BytesPerPixel;
+  if (SDL_ConvertPixels(width, height, surface->format->format, corner, surface->pitch, SDL_PIXELFORMAT_RGB888,
+                        w.held.data(), width * 4) != 0) {
+    w.held.clear();
+    return;
+  }
+  w.heldWidth = width;
+  w.heldHeight = height;
+}
+
+void ShowHeldPictureOnceSwitched(HWND window) {
+  auto w = Find(window);
+  if (!w || !OnSdlThread()) return;
+  State& s = S();
+  {
+    Lock guard(s.lock);
+    if (w->sdl == nullptr || s.dummyDriver || !w->switching) return;
+  }
+  // A moment, not a wait for the manager: if it takes longer, the program's next picture shows.
+  const Uint32 until = SDL_GetTicks() + 250;
+  for (;;) {
+    SDL_PumpEvents();
+    {
+      Lock guard(s.lock);
+      if (!w->fullScreen) return;
+      if (SettleSwitch(*w) && StillFullScreenSized(*w)) break;
+    }
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return;
+    SDL_Delay(2);
+  }
+  std::vector<uint32_t> held;
+  int width = 0, height = 0;
+  {
+    Lock guard(s.lock);
+    held = std::move(w->held);
+    width = std::exchange(w->heldWidth, 0);
+    height = std::exchange(w->heldHeight, 0);
+    if (held.empty() && w->renderer == nullptr) return;
+  }
+  ShowPicture(window, held.empty() ? nullptr : held.data(), width, height, width * 4);
+}
+
+}  // namespace windowing
 
 bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
   auto w = Find(window);
@@ -206,10 +300,11 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   Lock guard(s.lock);
   if (s.dummyDriver) return true;
   if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
+  TakePendingPlace(*w);
   // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
   // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
   // catches up, and the server shows the blank it was given meanwhile.
-  if (!SettleSwitch(*w)) return true;
+  if (!SettleSwitch(*w) || !StillFullScreenSized(*w)) return true;
   if (w->presentPath == PresentPath::WindowSurface) {
     if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
     ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
@@ -286,20 +381,9 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     }
     w->rect = r;
     if (w->sdl != nullptr && OnSdlThread() && !w->fullScreen) {
-      // The server carries a moved window's picture along: it is blanked first, and the next
-      // picture shown at the new place (a switch to full screen places the window at the
-      // screen's corner at its own size on the way).
-      if (w->visible && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
-        BlankUntilShown(w->sdl);
-        w->switching = true;
-      }
-      if (flags & SWP_FRAMECHANGED)
-        SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
-      int ox, oy, cw, ch;
-      ClientOf(*w, &ox, &oy, &cw, &ch);
-      if (!w->maximized && !(flags & SWP_NOSIZE)) SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
-      // The outer corner, as at creation: the window manager's frame goes there.
-      if (!w->maximized && !(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, w->rect.left, w->rect.top);
+      if (!(flags & SWP_NOMOVE)) w->placePending |= kPlaceMove;
+      if (!(flags & SWP_NOSIZE)) w->placePending |= kPlaceSize;
+      if (flags & SWP_FRAMECHANGED) w->placePending |= kPlaceFrame;
     }
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
@@ -323,6 +407,8 @@ BOOL ShowWindow(HWND window, int command) {
     wasVisible = w->visible;
     bool topLevel = w->parent == nullptr && !(w->style & WS_CHILD);
     SDL_Window* sdl = OnSdlThread() ? w->sdl : nullptr;
+    // A window shows at the place and size it was last given, not on its way there.
+    if (sdl != nullptr && command != SW_HIDE) TakePendingPlace(*w);
     switch (command) {
       case SW_HIDE:
         w->visible = false;
