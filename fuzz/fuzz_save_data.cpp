@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ServeAsFile(settings ? "save\\cfg.sav" : "save\\save01.sav", data, size);
 
   static CSaveData save;  // every load replaces all of it
+  // Both records unpack into one stream kept across runs: a fresh block each run, as large as
+  // the length the input announces (600 KB for the settings), cost its mapping and a fault a
+  // page, most of such a run's time.
+  static CRecordStream unpacked(false);
   // The packed file, else the input as the file's content: one load of the record per run. The
   // file not served is simply missing, the same every run, and is not asked for.
-  if (settings || !save.Load("save\\save01.sav")) save.LoadPayload(data, size);
+  if (settings || !save.Load("save\\save01.sav", unpacked)) save.LoadPayload(data, size);
   // What loaded must store again, and every value it holds reach the keyed and numbered reads.
   static CRecordStream stored(true);  // as the game stores a save
   stored.GetBuffer().clear();
@@ -46,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static CConfigData config;  // loads save\cfg.sav; never written, see below
   config.SetAutoSave(false);
-  if (!settings || !config.Load()) config.LoadPayload(data, size);
+  if (!settings || !config.Load(unpacked)) config.LoadPayload(data, size);
   fuzz::ServeAsFiles({});
   return 0;
 }

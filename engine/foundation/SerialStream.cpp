@@ -190,7 +190,10 @@ bool CSerialStream::SaveToFile(const char* path) {
 
 bool CSerialStream::LoadFromFile(const char* path) {
   bool direction = m_Storing;
-  Reset();
+  // Emptied, not freed: a stream that loads again (a settings record's 600 KB, a fuzzer's
+  // thousands of loads) unpacks into the room, and the pages, it already has.
+  m_Bytes.clear();
+  m_Position = 0;
   CPlainFile file;
   if (file.Open(path) != 1) {
     SetDirection(direction);
@@ -205,7 +208,7 @@ bool CSerialStream::LoadFromFile(const char* path) {
   // Unpacked straight into the stream's own bytes: a large record is neither held twice nor copied.
   if (!buffer || file.Read(buffer.get(), static_cast<unsigned int>(size), 1) != 1 ||
       !compressor.SetUnpackSource(buffer.get(), static_cast<uint32_t>(size)) || !compressor.UnpackTo(m_Bytes, static_cast<uint32_t>(kMaxFileBytes))) {
-    Reset();
+    m_Bytes.clear();
     SetDirection(direction);
     return false;
   }

@@ -39,7 +39,8 @@ class CSerialStream {
 
   virtual void Reset();
   // Fails for a missing or empty file, one larger than kMaxFileBytes, a block that does not
-  // unpack or announces more than kMaxFileBytes unpacked; the stream is then empty.
+  // unpack or announces more than kMaxFileBytes unpacked; the stream is then empty. The room of
+  // its bytes is kept from one load to the next.
   virtual bool LoadFromFile(const char* path);
   // Writes a temporary file beside the path, forces it to the disc and renames it over the
   // old file: false (and the old file whole) when any step fails.

@@ -119,6 +119,11 @@ void CConfigData::Serialize(CSerialStream& stream) {
 
 bool CConfigData::Load() {
   CRecordStream stream(false);
+  return Load(stream);
+}
+
+bool CConfigData::Load(CRecordStream& stream) {
+  stream.SetDirection(false);
   if (!stream.LoadFromFile(kConfigPath)) {
     // What stands there is kept (aside, or in place) when the settings are next written.
     if (stream.WasMissing())

@@ -51,6 +51,9 @@ class CConfigData {
   void Reset();
   // A missing, damaged or cut file: one log line, Reset, false.
   bool Load();
+  // The same through the caller's stream, whose room is kept for its next load: a reader that
+  // loads the file again and again (a fuzzer) unpacks each time into memory it already has.
+  bool Load(CRecordStream& stream);
   // The same from the unpacked content of a file.
   bool LoadPayload(const void* data, size_t size);
   // Through a temporary beside the file: false, and the old file whole, when the write fails.

@@ -275,8 +275,13 @@ void CSaveData::Serialize(CSerialStream& stream) {
 }
 
 bool CSaveData::Load(const char* path, bool* missing) {
-  if (missing != nullptr) *missing = false;
   CRecordStream stream(false);
+  return Load(path, stream, missing);
+}
+
+bool CSaveData::Load(const char* path, CRecordStream& stream, bool* missing) {
+  if (missing != nullptr) *missing = false;
+  stream.SetDirection(false);
   if (stream.LoadFromFile(path)) return _LoadFrom(stream, path);
   Reset();
   // A slot never written is simply empty; only a file that is there and fails is news.

@@ -198,6 +198,8 @@ class CSaveData {
   // A damaged or cut file: one log line, the save reset, false. A missing file: no line, and
   // *missing (when asked for) says so.
   bool Load(const char* path, bool* missing = nullptr);
+  // The same through the caller's stream, whose room is kept for its next load.
+  bool Load(const char* path, CRecordStream& stream, bool* missing = nullptr);
   // The same from the unpacked content of a file.
   bool LoadPayload(const void* data, size_t size);
   // Written to a temporary beside the path and renamed over it: false, and any old file whole,

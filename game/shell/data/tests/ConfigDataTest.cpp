@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "engine/foundation/SerialStream.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/shell/data/RecordStream.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 
@@ -159,6 +161,45 @@ TEST_F(ConfigDataTest, AFileThatDoesNotUnpackGivesTheDefaults) {
   config.SetAutoSave(false);
   EXPECT_EQ(log.CountFrom("CConfigData"), 1u);  // the unpacking adds a line of its own
   EXPECT_EQ(config.m_VoiceVolume, 80);
+}
+
+// A stream kept from load to load holds nothing of the last one: after a whole file, a cut one
+// reads its missing fields as 0 and one that does not unpack gives the defaults, as a fresh load
+// of each does; a storing stream handed in loads all the same.
+TEST_F(ConfigDataTest, AStreamKeptAcrossLoadsLoadsAsAFreshOne) {
+  CConfigData good;
+  good.SetAutoSave(false);
+  good.m_BgmVolume = 3;
+  good.m_CgSeen[99999] = 1;
+  good.m_ReplaySeen[7] = 1;
+  good.m_VariantMasks[99999] = 0x05;
+  const std::vector<uint8_t> whole = Stored(good);
+  auto packed = [](std::vector<uint8_t> content) {
+    CSerialStream file(true);
+    file.GetBuffer() = std::move(content);
+    ASSERT_TRUE(file.SaveToFile(kConfigPath));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool loads;
+  } cases[] = {
+      {"whole", [&] { packed(whole); }, true},
+      {"cut inside the masks", [&] { packed(std::vector<uint8_t>(whole.begin(), whole.begin() + 200092 + 6)); }, true},
+      {"not packed", [] { WriteFileBytes("save/cfg.sav", "garbage, not a packed block"); }, false},
+      {"whole again", [&] { packed(whole); }, true},
+  };
+  CRecordStream kept(true);
+  CConfigData reused;
+  reused.SetAutoSave(false);
+  for (const Case& c : cases) {
+    c.write();
+    CConfigData fresh;
+    fresh.SetAutoSave(false);
+    EXPECT_EQ(reused.Load(kept), c.loads) << c.what;
+    EXPECT_EQ(Stored(reused), Stored(fresh)) << c.what;
+  }
+  EXPECT_EQ(reused.m_VariantMasks[99999], 0x05);
 }
 
 // A settings file that does not unpack is kept beside the new one at the first write, one copy,

@@ -18,6 +18,7 @@
 #include "engine/foundation/SerialStream.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/data/RecordStream.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -279,6 +280,33 @@ TEST(SaveData, MissingFilesOrBlocksThatDoNotUnpackGiveAResetSave) {
     EXPECT_EQ(save.m_HasGame, 0) << c.path;
     EXPECT_EQ(save.m_Memo, "") << c.path;
   }
+}
+
+// A stream kept from load to load holds nothing of the last one: each file loads through it as
+// through a fresh stream, after a longer file, a missing one or one that does not unpack; a
+// storing stream handed in loads all the same.
+TEST(SaveData, AStreamKeptAcrossLoadsLoadsAsAFreshOne) {
+  TempDir dir;
+  CSaveData filled;
+  Fill(filled);
+  ASSERT_TRUE(filled.Save("save\\save01.sav"));
+  const std::vector<uint8_t> whole = Stored(filled);
+  CSerialStream cut(true);
+  cut.GetBuffer().assign(whole.begin(), whole.begin() + 9300);
+  ASSERT_TRUE(cut.SaveToFile("save\\save02.sav"));
+  WriteFileBytes("save/save03.sav", "not a packed block");
+  CRecordStream kept(true);
+  CSaveData reused;
+  for (const char* path : {"save\\save01.sav", "save\\save02.sav", "save\\save04.sav", "save\\save03.sav",
+                           "save\\save01.sav"}) {
+    CSaveData fresh;
+    bool freshMissing = false, reusedMissing = true;
+    const bool loads = fresh.Load(path, &freshMissing);
+    EXPECT_EQ(reused.Load(path, kept, &reusedMissing), loads) << path;
+    EXPECT_EQ(reusedMissing, freshMissing) << path;
+    EXPECT_EQ(Stored(reused), Stored(fresh)) << path;
+  }
+  EXPECT_EQ(Stored(reused), whole);
 }
 
 // A save file that does not unpack is kept beside the new one at the first write; one that
