@@ -275,10 +275,15 @@ void TranslateRaw(const RawEvent& e) {
       break;
     }
     case RawEvent::kFocus:
-      if (e.down)
+      if (e.down) {
         Activate(e.window);
-      else
+        // A window that moved while it had no focus (a switch unmaps and maps it again) read
+        // no pointer then: it is read now.
+        Lock guard(s.lock);
+        RefreshPointer(*w);
+      } else {
         Deactivate(e.window);
+      }
       break;
     case RawEvent::kImeEdit:
     case RawEvent::kImeCommit:

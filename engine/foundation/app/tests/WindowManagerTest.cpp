@@ -254,6 +254,8 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
       for (int x = 0; x < 800; ++x) picture_[y * 800 + x] = CellColour(x / kCell, y / kCell);
     const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
     framed_ = Rect{g.x, g.y, g.width, g.height};
+    const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id_);
+    frameCorner_ = Rect{g.x - e.left, g.y - e.top, 0, 0};
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(platform::testing::CaptureScreen(&pixels, &screenW_, &screenH_)) << "no X screen to read back";
     // The largest 4:3 rectangle, centred.
@@ -325,13 +327,14 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     else if (Shows(screen, full_, false, true, &full)) c.seen = Seen::kFullScreen;
     else if (Shows(screen, framed_, true, false, &unused) || Shows(screen, full_, true, true, &unused))
       c.seen = Seen::kBlank;
-    // The manager takes a window out of full screen in two steps: its frame goes back to the
-    // framed place and size first, carrying the window still at the screen's size, and then the
-    // window is resized (which blanks it). In between, the server shows the full-screen picture's
-    // top-left part through the frame. No picture of the program's makes that; nothing it could
-    // do would prevent it either, as it hears of the manager's step only afterwards.
-    else if (Shows(screen, Rect{framed_.x + full_.x, framed_.y + full_.y, full_.width, full_.height}, false, false,
-                   &unused, &framed_))
+    // The manager takes a window out of full screen in steps: its frame goes back to the framed
+    // place first, carrying the window still at the screen's size at the frame's corner, and only
+    // then are the window's frame and size given back (the resize blanks it). In between, the
+    // server shows the full-screen picture's top-left part there. No picture of the program's
+    // makes that, and nothing it does could prevent it: it hears of the manager's step afterwards.
+    else if (const Rect seen{frameCorner_.x + 2, frameCorner_.y + 2, framed_.width - 4, framed_.height - 4};
+             Shows(screen, Rect{frameCorner_.x + full_.x, frameCorner_.y + full_.y, full_.width, full_.height}, false,
+                   false, &unused, &seen))
       c.seen = Seen::kCarried;
     else c.wrong = "framed: " + framed + "; full screen: " + full;
     return c;
@@ -415,6 +418,7 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
 
   std::vector<uint32_t> picture_;
   Rect framed_, full_;
+  Rect frameCorner_;  // the outer corner of the manager's frame around the framed window
   int screenW_ = 0, screenH_ = 0;
   double lastPresent_ = 0;
 };
