@@ -262,9 +262,15 @@ void ShowHeldPictureOnceSwitched(HWND window) {
   auto w = Find(window);
   if (!w || !OnSdlThread()) return;
   State& s = S();
+  // Taken out at once: whatever happens below, the window keeps no copy.
+  std::vector<uint32_t> held;
+  int width = 0, height = 0;
   {
     Lock guard(s.lock);
-    if (w->sdl == nullptr || s.dummyDriver || !w->switching) return;
+    held = std::move(w->held);
+    width = std::exchange(w->heldWidth, 0);
+    height = std::exchange(w->heldHeight, 0);
+    if (w->sdl == nullptr || s.dummyDriver || !w->switching || (held.empty() && w->renderer == nullptr)) return;
   }
   // A moment, not a wait for the manager: if it takes longer, the program's next picture shows.
   const Uint32 until = SDL_GetTicks() + 250;
@@ -277,15 +283,6 @@ void ShowHeldPictureOnceSwitched(HWND window) {
     }
     if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return;
     SDL_Delay(2);
-  }
-  std::vector<uint32_t> held;
-  int width = 0, height = 0;
-  {
-    Lock guard(s.lock);
-    held = std::move(w->held);
-    width = std::exchange(w->heldWidth, 0);
-    height = std::exchange(w->heldHeight, 0);
-    if (held.empty() && w->renderer == nullptr) return;
   }
   ShowPicture(window, held.empty() ? nullptr : held.data(), width, height, width * 4);
 }
