@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/StagedCopy.h"
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
@@ -90,14 +93,54 @@ class CInstallationLock {
   bool m_Held = false;
 };
 
-// Copies one file over its installed copy, first clearing out what killed runs left beside it.
-// failure says why not.
-bool Replace(const char* source, const char* target, std::string* failure) {
-  platform::RemoveStaleCopies(target);
-  if (CopyFileA(source, target, FALSE) != 0) return true;
-  *failure = "(" + std::string(source) + " was not copied over " + Shown(target) + ": error " +
-             std::to_string(GetLastError()) + ")";
-  return false;
+std::string WithError(const std::string& what) { return what + ": error " + std::to_string(GetLastError()); }
+
+// Both installed files are replaced or neither: the patch is checked whole before anything is
+// touched, each new copy is staged beside its target, and once both are there they take their
+// places, the first put back if the second cannot. failure says why not.
+bool ReplaceBoth(const char* executable, const char* archive, std::string* failure) {
+  struct Replacement {
+    const char* source;
+    const char* target;
+  };
+  const Replacement files[] = {{kNewExecutable, executable}, {kNewArchive, archive}};
+  const std::string untouched = "; nothing was replaced)";
+  for (const Replacement& file : files) {
+    HANDLE source = CreateFileA(file.source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) {
+      *failure = "(" + WithError(std::string(file.source) + " cannot be read") + untouched;
+      return false;
+    }
+    CloseHandle(source);
+  }
+  for (const Replacement& file : files) {
+    // What killed runs left beside it goes first.
+    platform::RemoveStaleCopies(file.target);
+    // Installed files may be read-only; a target that is not there yet is no failure.
+    SetFileAttributesA(file.target, FILE_ATTRIBUTE_NORMAL);
+  }
+  platform::CStagedCopy copies[std::size(files)];
+  for (size_t i = 0; i < std::size(files); ++i) {
+    if (!copies[i].Stage(files[i].source, files[i].target)) {
+      *failure = "(" + WithError(std::string(files[i].source) + " was not copied beside " + Shown(files[i].target)) +
+                 untouched;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < std::size(files); ++i) {
+    if (copies[i].Replace()) continue;
+    *failure = "(" + WithError(Shown(files[i].target) + " was not replaced");
+    bool restored = true;
+    for (size_t j = i; j-- > 0;) {
+      if (copies[j].PutBack()) continue;
+      *failure += ", and the old " + WithError(Shown(files[j].target) + " could not be put back");
+      restored = false;
+    }
+    *failure += restored ? untouched : ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -119,25 +162,21 @@ int CMenderin::Run() {
   ShowStart();
   if (!FindInstallation()) {
     ShowNotFound();
-    return 0;
+    return kFailedStatus;
   }
   bool replaced = false;
   std::string failure;
   {
     CInstallationLock lock(m_FolderPath);
-    if (lock.IsHeld()) {
-      // Installed files may be read-only; a target that is not there yet is no failure.
-      SetFileAttributesA(m_ExecutablePath, FILE_ATTRIBUTE_NORMAL);
-      SetFileAttributesA(m_ArchivePath, FILE_ATTRIBUTE_NORMAL);
-      replaced = Replace(kNewExecutable, m_ExecutablePath, &failure) &&
-                 Replace(kNewArchive, m_ArchivePath, &failure);
-    } else {
+    if (lock.IsHeld())
+      replaced = ReplaceBoth(m_ExecutablePath, m_ArchivePath, &failure);
+    else
       failure = "(another patch of " + Shown(m_FolderPath) + " is still running)";
-    }
   }
-  if (replaced)
-    ShowDone("(" + Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced)");
-  else
+  if (!replaced) {
     ShowFailed(failure);
-  return 0;
+    return kFailedStatus;
+  }
+  ShowDone("(" + Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced)");
+  return kDoneStatus;
 }

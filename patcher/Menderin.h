@@ -7,7 +7,12 @@
 
 class CMenderin {
  public:
-  // Runs once, top to bottom; every path answers 0, the program's exit code.
+  // The program's exit codes: a run that reports a failure must not look like a success to
+  // whoever started it.
+  static constexpr int kDoneStatus = 0;    // both files replaced
+  static constexpr int kFailedStatus = 1;  // the game not found, or the patch not installed
+
+  // Runs once, top to bottom, and answers one of the exit codes above.
   int Run();
 
  private:

@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/IoSteps.h"
 #include "platform/kernel/Sync.h"
@@ -128,6 +130,7 @@ struct Case {
   std::string executable;  // contents of install/Velmora.exe afterwards
   std::string archive;     // of install/cfg.pak ("" when missing)
   std::vector<Notice> notices;
+  int status;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -138,7 +141,7 @@ TEST_P(MenderinCases, ReplacesTheInstalledFilesOrSaysWhyNot) {
   const Case& c = GetParam();
   c.arrange(*this);
   CMenderin menderin;
-  EXPECT_EQ(menderin.Run(), 0);
+  EXPECT_EQ(menderin.Run(), c.status);
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), c.executable);
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), c.archive);
   ExpectNotices(platform::GetRecordedMessageBoxes(), c.notices);
@@ -146,58 +149,41 @@ TEST_P(MenderinCases, ReplacesTheInstalledFilesOrSaysWhyNot) {
 
 const Case kCases[] = {
     {"MachineKeyWithBothValues", [](MenderinTest& t) { t.RegisterInstall(HKEY_LOCAL_MACHINE); },
-     "new program", "new archive", {kStart, kDone}},
+     "new program", "new archive", {kStart, kDone}, 0},
     {"OnlyTheCurrentUsersKey", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); },
-     "new program", "new archive", {kStart, kDone}},
+     "new program", "new archive", {kStart, kDone}, 0},
     {"MachineKeyWithoutPathDoesNotFallBackToTheUser",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, t.InstalledExecutable().c_str(), nullptr);
        t.RegisterInstall(HKEY_CURRENT_USER);
      },
-     "old program", "old archive", {kStart, kNotFound}},
+     "old program", "old archive", {kStart, kNotFound}, 1},
     {"MachineKeyWithoutExecutable",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
      },
-     "old program", "old archive", {kStart, kNotFound}},
-    {"NoKeyInEitherPlace", [](MenderinTest&) {}, "old program", "old archive", {kStart, kNotFound}},
-    {"NoDataFolder",
-     [](MenderinTest& t) {
-       t.RegisterInstall(HKEY_LOCAL_MACHINE);
-       std::filesystem::remove_all("data");
-     },
-     "old program", "old archive", {kStart, kFailed}},
+     "old program", "old archive", {kStart, kNotFound}, 1},
+    {"NoKeyInEitherPlace", [](MenderinTest&) {}, "old program", "old archive", {kStart, kNotFound}, 1},
     {"ReadOnlyInstalledFiles",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_LOCAL_MACHINE);
        chmod("install/Velmora.exe", 0555);
        chmod("install/cfg.pak", 0444);
      },
-     "new program", "new archive", {kStart, kDone}},
+     "new program", "new archive", {kStart, kDone}, 0},
     {"InstallationWithoutArchive",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_CURRENT_USER);
        std::filesystem::remove("install/cfg.pak");
      },
-     "new program", "new archive", {kStart, kDone}},
-    {"ArchiveCopyFailsAfterTheProgram",
-     [](MenderinTest& t) {
-       t.RegisterInstall(HKEY_LOCAL_MACHINE);
-       std::filesystem::remove("data/cfg.pak");
-     },
-     "new program", "old archive", {kStart, kFailed}},
-    {"ProgramCopyFailsIntoAMissingFolder",
-     [](MenderinTest& t) {
-       t.Register(HKEY_LOCAL_MACHINE, "Z:\\nonexistent-velmora\\Velmora.exe", t.InstalledFolder().c_str());
-     },
-     "old program", "old archive", {kStart, kFailed}},
+     "new program", "new archive", {kStart, kDone}, 0},
     {"PatchFolderInAnotherLetterCase",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_LOCAL_MACHINE);
        std::filesystem::rename("data", "DATA");
        std::filesystem::rename("DATA/Velmora.exe", "DATA/VELMORA.EXE");
      },
-     "new program", "new archive", {kStart, kDone}},
+     "new program", "new archive", {kStart, kDone}, 0},
     {"ExecutableValueWithoutTerminatorFillingTheBuffer",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
@@ -207,11 +193,98 @@ const Case kCases[] = {
        RegSetValueExA(key, "", 0, REG_BINARY, reinterpret_cast<const BYTE*>(full.data()), 264);
        RegCloseKey(key);
      },
-     "old program", "old archive", {kStart, kNotFound}},
+     "old program", "old archive", {kStart, kNotFound}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A patch that cannot be installed whole is not installed at all: every file under the working
+// folder (the patch, the installed game, the registry file) stays byte for byte as it was, with
+// no copy left beside anything, and the run says it failed, also in its exit code.
+struct FailedCase {
+  const char* name;
+  std::function<void(MenderinTest&)> arrange;
+};
+
+void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.name; }
+
+class MenderinFailedCopies : public MenderinTest, public ::testing::WithParamInterface<FailedCase> {
+ public:
+  void TearDown() override {
+    platform::testing::ResetIoSteps();
+    platform::testing::DenyFileAccess({});
+  }
+};
+
+TEST_P(MenderinFailedCopies, LeaveTheInstallationAsItWas) {
+  GetParam().arrange(*this);
+  const std::map<std::string, std::string> before = testsupport::FolderSnapshot(m_Dir.Path());
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
+  platform::testing::ResetIoSteps();
+  EXPECT_EQ(testsupport::FolderSnapshot(m_Dir.Path()), before);
+  ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+}
+
+// The program is the first file to take its place, so each failure of the archive comes after
+// the program could have been replaced.
+const FailedCase kFailedCases[] = {
+    {"NoDataFolder",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove_all("data");
+     }},
+    {"ProgramMissingFromThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("data/Velmora.exe");
+     }},
+    {"ArchiveMissingFromThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("data/cfg.pak");
+     }},
+    {"FolderInThePatchArchivesPlace",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_CURRENT_USER);
+       std::filesystem::remove("data/cfg.pak");
+       std::filesystem::create_directories("data/cfg.pak/inside");
+     }},
+    {"ArchiveOfThePatchUnreadable",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       platform::testing::DenyFileAccess({"data/cfg.pak"});
+     }},
+    {"FolderInTheInstalledProgramsPlace",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("install/Velmora.exe");
+       std::filesystem::create_directories("install/Velmora.exe");
+     }},
+    {"FolderInTheInstalledArchivesPlace",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("install/cfg.pak");
+       std::filesystem::create_directories("install/cfg.pak");
+       WriteFileBytes("install/cfg.pak/saved", "kept");
+     }},
+    {"ProgramsFolderMissing",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, "Z:\\nonexistent-velmora\\Velmora.exe", t.InstalledFolder().c_str());
+     }},
+    {"ArchivesFolderMissing",
+     [](MenderinTest& t) {
+       t.Register(HKEY_LOCAL_MACHINE, t.InstalledExecutable().c_str(), (t.InstalledFolder() + "\\gone").c_str());
+     }},
+    {"ArchiveCannotTakeItsPlace",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       platform::testing::FailOneIoStep(platform::IoStep::kRename, 2);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menderin, MenderinFailedCopies, ::testing::ValuesIn(kFailedCases),
+                         [](const ::testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
 
 // The archive's path, "<folder>\cfg.pak", must fit 264 bytes with its terminator: a folder of
 // 255 characters is the longest that does.
@@ -223,7 +296,7 @@ TEST_F(MenderinTest, TheLongestFolderThatFitsIsPatchedAndOneMoreIsRefused) {
   std::filesystem::create_directories(host + name);
   ASSERT_EQ((base + name).size(), 255u);
   Register(HKEY_LOCAL_MACHINE, InstalledExecutable().c_str(), (base + name).c_str());
-  EXPECT_EQ(CMenderin().Run(), 0);
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
   EXPECT_EQ(ReadFileBytes(host + name + "/cfg.pak"), "new archive");
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
 
@@ -231,13 +304,13 @@ TEST_F(MenderinTest, TheLongestFolderThatFitsIsPatchedAndOneMoreIsRefused) {
   WriteFileBytes("install/Velmora.exe", "old program");
   std::filesystem::create_directories(host + name + "g");
   Register(HKEY_LOCAL_MACHINE, InstalledExecutable().c_str(), (base + name + "g").c_str());
-  EXPECT_EQ(CMenderin().Run(), 0);
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
   EXPECT_FALSE(std::filesystem::exists(host + name + "g/cfg.pak"));
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kNotFound});
 }
 
-TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
+TEST_F(MenderinTest, TheProgramRunsHeadlessAndEndsWithItsOutcome) {
   std::string log = m_Dir.File("boxes.log");
   setenv("VELMORA_MESSAGEBOX_LOG", log.c_str(), 1);
   for (bool installed : {false, true}) {
@@ -251,7 +324,7 @@ TEST_F(MenderinTest, TheProgramRunsHeadlessAndAlwaysEndsWithZero) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), installed ? 0 : 1);
     ExpectNotices(platform::ReadMessageBoxLog(log),
                   installed ? std::vector<Notice>{kStart, kDone} : std::vector<Notice>{kStart, kNotFound});
     EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), installed ? "new program" : "old program");
@@ -297,6 +370,7 @@ struct HeadlessCase {
   std::function<void(MenderinTest&)> arrange;
   Notice last;
   std::function<std::string(MenderinTest&)> detail;
+  int status;
 };
 
 class MenderinHeadless : public MenderinTest, public ::testing::WithParamInterface<HeadlessCase> {};
@@ -313,7 +387,7 @@ TEST_P(MenderinHeadless, TellsWhatItDidOnStderr) {
   const HeadlessCase& c = GetParam();
   c.arrange(*this);
   testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, {});
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, c.status);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, StderrLine(kStart, "") + StderrLine(c.last, c.detail(*this)));
 }
@@ -322,21 +396,35 @@ const HeadlessCase kHeadlessCases[] = {
     {"Patched", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); }, kDone,
      [](MenderinTest& t) {
        return "(" + t.m_Dir.File("install/Velmora.exe") + " and " + t.m_Dir.File("install/cfg.pak") + " replaced)";
-     }},
+     },
+     0},
     {"ArchiveMissingFromThePatch",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_CURRENT_USER);
        std::filesystem::remove("data/cfg.pak");
      },
      kFailed,
+     [](MenderinTest&) {
+       return "(data/cfg.pak cannot be read: error " + std::to_string(ERROR_FILE_NOT_FOUND) + "; nothing was replaced)";
+     },
+     1},
+    {"FolderInTheInstalledArchivesPlace",
      [](MenderinTest& t) {
-       return "(data/cfg.pak was not copied over " + t.m_Dir.File("install/cfg.pak") + ": error " +
-              std::to_string(ERROR_FILE_NOT_FOUND) + ")";
-     }},
+       t.RegisterInstall(HKEY_CURRENT_USER);
+       std::filesystem::remove("install/cfg.pak");
+       std::filesystem::create_directories("install/cfg.pak");
+     },
+     kFailed,
+     [](MenderinTest& t) {
+       return "(data/cfg.pak was not copied beside " + t.m_Dir.File("install/cfg.pak") + ": error " +
+              std::to_string(ERROR_ACCESS_DENIED) + "; nothing was replaced)";
+     },
+     1},
     {"GameNotRecorded", [](MenderinTest&) {}, kNotFound,
      [](MenderinTest& t) {
        return "(no App Paths\\Velmora.exe entry naming the program and its folder in " + t.m_Env.StorePath() + ")";
-     }},
+     },
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinHeadless, ::testing::ValuesIn(kHeadlessCases),
@@ -387,7 +475,7 @@ TEST_F(MenderinTest, InstallationsInFoldersNamedOutsideShiftJisArePatched) {
 }
 
 TEST_F(MenderinTest, ReadingTheRegistryNeverCreatesTheStore) {
-  EXPECT_EQ(CMenderin().Run(), 0);
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kNotFound});
   EXPECT_FALSE(std::filesystem::exists(m_Env.StorePath()));
 }
@@ -428,10 +516,12 @@ TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
 }
 
-// Every write, fsync, rename and folder fsync of the two copies fails in turn, and all after it:
-// the run says it failed, and each installed file is its old or its new self, whole. A folder
-// that cannot be flushed after a copy is in place costs nothing: the run is done, both new.
-TEST_F(MenderinTest, EveryFailingStepOfACopyLeavesWholeFiles) {
+// Every write, fsync, rename and folder fsync of the patch fails in turn: alone, as a device that
+// errs once, and with every step after it, as one that dies. Erring once leaves the installation
+// as it was and says so; a dying device may leave a file it could not put back new, but each
+// file is whole, old or new, and the run says it failed. Nothing is left beside them. A folder
+// that cannot be flushed once the files are in place costs nothing: the run is done, both new.
+TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
   using platform::IoStep;
   for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kRename, IoStep::kFolderFsync}) {
@@ -441,30 +531,41 @@ TEST_F(MenderinTest, EveryFailingStepOfACopyLeavesWholeFiles) {
     CMenderin().Run();
     int steps = platform::testing::CountIoSteps(step);
     ASSERT_GT(steps, 0);
-    for (int nth = 1; nth <= steps; ++nth) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(step)) + " " + std::to_string(nth));
-      WriteFileBytes("install/Velmora.exe", "old program");
-      WriteFileBytes("install/cfg.pak", "old archive");
-      platform::ClearRecordedMessageBoxes();
-      platform::testing::FailIoStepsFrom(step, nth);
-      ::testing::internal::CaptureStderr();
-      CMenderin().Run();
-      ::testing::internal::GetCapturedStderr();
-      platform::testing::ResetIoSteps();
-      std::string program = ReadFileBytes("install/Velmora.exe");
-      std::string archive = ReadFileBytes("install/cfg.pak");
-      if (step == IoStep::kFolderFsync) {
-        ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
-        EXPECT_EQ(program, "new program");
-        EXPECT_EQ(archive, "new archive");
-      } else {
-        ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+    for (bool once : {true, false}) {
+      for (int nth = 1; nth <= steps; ++nth) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(step)) + (once ? " only " : " from ") + std::to_string(nth));
+        WriteFileBytes("install/Velmora.exe", "old program");
+        WriteFileBytes("install/cfg.pak", "old archive");
+        platform::ClearRecordedMessageBoxes();
+        if (once)
+          platform::testing::FailOneIoStep(step, nth);
+        else
+          platform::testing::FailIoStepsFrom(step, nth);
+        ::testing::internal::CaptureStderr();
+        int status = CMenderin().Run();
+        ::testing::internal::GetCapturedStderr();
+        platform::testing::ResetIoSteps();
+        std::string program = ReadFileBytes("install/Velmora.exe");
+        std::string archive = ReadFileBytes("install/cfg.pak");
+        if (step == IoStep::kFolderFsync) {
+          EXPECT_EQ(status, CMenderin::kDoneStatus);
+          ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+          EXPECT_EQ(program, "new program");
+          EXPECT_EQ(archive, "new archive");
+        } else {
+          EXPECT_EQ(status, CMenderin::kFailedStatus);
+          ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+          if (once) {
+            EXPECT_EQ(program, "old program");
+            EXPECT_EQ(archive, "old archive");
+          }
+        }
+        EXPECT_TRUE(program == "old program" || program == "new program") << program;
+        EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
       }
-      EXPECT_TRUE(program == "old program" || program == "new program") << program;
-      EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
-      std::set<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
-      EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
     }
   }
 }

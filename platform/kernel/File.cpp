@@ -122,6 +122,8 @@ class FileObject : public KernelObject {
   int64_t m_Position = 0;
 };
 
+}  // namespace
+
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -142,6 +144,8 @@ DWORD ErrorFromErrno(int error) {
     default: return ERROR_INVALID_FUNCTION;
   }
 }
+
+namespace {
 
 // ENOENT for a missing parent folder is the path's fault, not the file's.
 DWORD MissingError(const std::string& hostPath) {

@@ -77,6 +77,8 @@ UINT SetErrorMode(UINT mode);
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 
 namespace platform {
+// The last error that stands for an errno value.
+DWORD ErrorFromErrno(int error);
 // Host path of an open file handle ("" for another handle); tests and diagnostics use it.
 const char* GetFileHostPath(HANDLE file);
 // The size of the memory file at the host path, or -1 when there is none.

@@ -1,19 +1,13 @@
 #include "platform/kernel/FileAttributes.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
-#include "platform/kernel/IoSteps.h"
-#include "platform/kernel/PathComponents.h"
-#include "platform/kernel/TemporaryFile.h"
+#include "platform/kernel/StagedCopy.h"
 
 namespace {
 
@@ -40,38 +34,6 @@ BOOL AttributesFail(DWORD error) {
 
 // Names match without regard to letter case, as every other file's do.
 std::string HostPath(LPCSTR path) { return path && path[0] ? platform::ResolveHostPathForRead(path) : std::string(); }
-
-bool CopyContents(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!platform::WriteFully(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
-  }
-}
-
-// A copy is written to ".<name>.copy-XXXXXX" beside its target and renamed over it.
-std::string CopyPrefix(const std::string& target) { return "." + std::string(platform::HostNameOf(target)) + ".copy-"; }
-
-// Read without changing it: setting and restoring the mask would race with other threads.
-mode_t CurrentUmask() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  mode_t mask = 022;
-  if (status) {
-    char line[256];
-    unsigned value = 0;
-    while (std::fgets(line, sizeof line, status)) {
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value);
-        break;
-      }
-    }
-    std::fclose(status);
-  }
-  return mask;
-}
 
 }  // namespace
 
@@ -111,71 +73,10 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
 }
 
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
-  std::string from = HostPath(existingPath);
-  std::string to = newPath && newPath[0] ? platform::ResolveHostPathForWrite(newPath) : std::string();
-  if (from.empty() || to.empty()) return AttributesFail(ERROR_PATH_NOT_FOUND);
-
-  // Opened without waiting, so a pipe or device in the source's place never blocks the copy;
-  // only a regular file is copied.
-  int source = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (source < 0) return AttributesFail(ErrorOf(errno));
-  struct stat sourceInfo;
-  if (fstat(source, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode) ||
-      fcntl(source, F_SETFL, fcntl(source, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(source);
-    return AttributesFail(ERROR_ACCESS_DENIED);
-  }
-
-  mode_t mode;
-  struct stat targetInfo;
-  // A link in the target's place is replaced itself: what it points to is left alone.
-  if (lstat(to.c_str(), &targetInfo) == 0 && S_ISLNK(targetInfo.st_mode)) {
-    if (failIfExists) {
-      close(source);
-      return AttributesFail(ERROR_FILE_EXISTS);
-    }
-    mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
-  } else if (lstat(to.c_str(), &targetInfo) == 0) {
-    if (failIfExists) {
-      close(source);
-      return AttributesFail(ERROR_FILE_EXISTS);
-    }
-    // As on Windows, a read-only file (or a folder) is not replaced.
-    if (!S_ISREG(targetInfo.st_mode) || !(targetInfo.st_mode & S_IWUSR)) {
-      close(source);
-      return AttributesFail(ERROR_ACCESS_DENIED);
-    }
-    mode = targetInfo.st_mode & 07777;
-  } else {
-    mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
-  }
-
-  std::string temp;
-  int target = platform::CreateTemporaryFile(platform::HostFolderOf(to), CopyPrefix(to), &temp);
-  if (target < 0) {
-    DWORD error = ErrorOf(errno);
-    close(source);
-    return AttributesFail(error);
-  }
-  bool copied = CopyContents(source, target) && fchmod(target, mode) == 0;
-  int error = errno;
-  close(source);
-  if (!copied) {
-    close(target);
-    unlink(temp.c_str());
-    return AttributesFail(ErrorOf(error));
-  }
-  // The copy is done once the rename itself is on the disc.
-  if (!platform::CommitTemporaryFile(target, temp, to)) return AttributesFail(errno == EIO ? ERROR_WRITE_FAULT : ErrorOf(errno));
-  return TRUE;
+  struct stat info;
+  if (failIfExists && newPath && newPath[0] &&
+      lstat(platform::ResolveHostPathForWrite(newPath).c_str(), &info) == 0)
+    return AttributesFail(ERROR_FILE_EXISTS);
+  platform::CStagedCopy copy;
+  return copy.Stage(existingPath, newPath) && copy.Replace();
 }
-
-namespace platform {
-
-BOOL RemoveStaleCopies(LPCSTR newPath) {
-  std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
-  if (to.empty()) return AttributesFail(ERROR_PATH_NOT_FOUND);
-  return RemoveTemporaryFiles(HostFolderOf(to), CopyPrefix(to)) ? TRUE : AttributesFail(ErrorOf(errno));
-}
-
-}  // namespace platform

@@ -32,9 +32,3 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 // program stays executable); a new one takes the source's. A link in the target's place is
 // replaced itself, never written through.
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists);
-
-namespace platform {
-// Removes what copies to newPath that were killed midway left beside it. Only while no other
-// copy to that target can be running (under the caller's lock).
-BOOL RemoveStaleCopies(LPCSTR newPath);
-}  // namespace platform
