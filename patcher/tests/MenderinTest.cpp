@@ -281,6 +281,12 @@ const FailedCase kFailedCases[] = {
        t.RegisterInstall(HKEY_LOCAL_MACHINE);
        platform::testing::FailOneIoStep(platform::IoStep::kRename, 2);
      }},
+    {"ArchiveCannotTakeItsPlaceWhereNoProgramWas",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       std::filesystem::remove("install/Velmora.exe");
+       platform::testing::FailOneIoStep(platform::IoStep::kRename, 2);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinFailedCopies, ::testing::ValuesIn(kFailedCases),
