@@ -119,18 +119,13 @@ std::map<std::string, std::vector<std::string>> BuildScreenInventory() {
        {"obj\\small\\bg\\bg06m.bmp", "obj\\small\\bg\\bg06mk.bmp", "obj\\small\\bg\\bg00m.bmp",
         "obj\\small\\bg\\bg00m1k.bmp", "obj\\small\\sc\\me010.bmp", "obj\\small\\sc\\na010.bmp"}},
   };
-  // The home screen and the happening show the morning's backdrop; the command samples ask for
-  // the evening's and the night's, and for the noise layer.
+  // The home screen and the happening show the morning's backdrop; the command samples turn the
+  // noise layer on.
   for (const char* screen : {"home and hint window", "happening"}) {
     const std::vector<std::string> morning = BackdropFiles('m');
     groups[screen].insert(groups[screen].end(), morning.begin(), morning.end());
   }
-  std::vector<std::string>& developer = groups[kDeveloperScreens];
-  for (const char time : {'e', 'n'}) {
-    const std::vector<std::string> set = BackdropFiles(time);
-    developer.insert(developer.end(), set.begin(), set.end());
-  }
-  developer.push_back(kNoisePicture);
+  groups[kDeveloperScreens].push_back(kNoisePicture);
   return groups;
 }
 
@@ -152,6 +147,11 @@ std::vector<std::string> NumberedInventory() {
     paths.push_back(Numbered("cfg\\hint%d.txt", n));
     paths.push_back(Numbered("cfg\\cgview%d.txt", n));
     paths.push_back(Numbered("cfg\\playview%d.txt", n));
+  }
+  // The evening's and the night's backdrops, which any story script may ask for.
+  for (const char time : {'e', 'n'}) {
+    const std::vector<std::string> backdrop = BackdropFiles(time);
+    paths.insert(paths.end(), backdrop.begin(), backdrop.end());
   }
   return paths;
 }

@@ -17,8 +17,8 @@ namespace sampleinventory {
 // and kept in memory (nothing is written).
 const sampledata::SampleDataWriter& SampleGameInMemory();
 
-// The group of the developer screens, and of what the command samples their script picker plays
-// ask the talk scene for; every other group is a screen a player reaches.
+// The group of the developer screens, and of the noise layer's picture, which only the command
+// samples their script picker plays turn on; every other group is a screen a player reaches.
 extern const char kDeveloperScreens[];
 
 bool EndsWith(const std::string& s, const char* tail);
@@ -27,8 +27,8 @@ std::string Numbered(const char* format, int n);
 
 // Every file the game's screens open by name, by the screen that opens it.
 const std::map<std::string, std::vector<std::string>>& ScreenInventory();
-// The numbered families: the item popups, the hub's buttons, the staff roll, the tracks and the
-// per-tab tables.
+// The numbered families (the item popups, the hub's buttons, the staff roll, the tracks and the
+// per-tab tables) and the backdrops of the other times of day.
 std::vector<std::string> NumberedInventory();
 
 // The files a loaded script opens: the pictures and sounds its commands name, the names of the
