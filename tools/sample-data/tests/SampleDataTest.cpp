@@ -198,7 +198,7 @@ std::set<std::string> DeveloperPictures(const sampledata::SampleDataWriter& writ
         << path;
     ++scripts;
     for (const std::string& file : FilesAScriptOpens(script))
-      (story.count(Lower(path)) != 0 ? player : developer).insert(Lower(file));
+      if (EndsWith(file, ".bmp")) (story.count(Lower(path)) != 0 ? player : developer).insert(Lower(file));
   });
   EXPECT_GT(story.size(), 1u);
   EXPECT_GT(scripts, story.size()) << "the command samples are scripts too";
