@@ -56,6 +56,14 @@ void SampleDataWriter::_FileDrawnTexts(const std::string& path) {
   for (std::string& text : TakeDrawnTexts()) m_DrawnTexts.emplace_back(path, std::move(text));
 }
 
+void SampleDataWriter::ForEachFile(
+    const std::function<void(const std::string& path, const std::string& bytes)>& visit) const {
+  for (const auto& [path, bytes] : m_Plain) visit(path, bytes);
+  for (const auto& [folder, entries] : m_DirectoryPaks)
+    for (const auto& [entry, bytes] : entries) visit(folder + "\\" + entry, bytes);
+  for (const auto& [path, bytes] : m_SinglePaks) visit(path, bytes);
+}
+
 bool SampleDataWriter::_WriteFile(const std::string& relativePath, const std::string& bytes) {
   std::filesystem::path host = std::filesystem::path(m_Root) / platform::WindowsToHostPath(relativePath);
   std::error_code ec;

@@ -26,6 +26,9 @@ class SampleDataWriter {
   // Writes every file; false (with a message on stderr) at the first failure.
   bool Write();
 
+  // Every file added, by the path the game opens it with, and its bytes.
+  void ForEachFile(const std::function<void(const std::string& path, const std::string& bytes)>& visit) const;
+
   // Each text drawn on a picture with the path of the file it went into (the texts drawn since
   // the file added before it).
   const std::vector<std::pair<std::string, std::string>>& DrawnTexts() const { return m_DrawnTexts; }

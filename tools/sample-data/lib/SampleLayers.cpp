@@ -96,41 +96,43 @@ void AddNoise(SampleDataWriter& writer) {
                                                                   800, "sys\\noise2_small.bmp", 200, 150, 3)));
 }
 
-// The backdrop: the background and five parts of three phases each, for each time of day.
+// The backdrop of the home: the house's garden at each time of day, with five parts of three
+// phases each (what the garden shows as the story goes on) and the extra picture drawn with the
+// fifth. Each says what it is, as the other backgrounds do.
 void AddTimeOfDayBackdrop(SampleDataWriter& writer) {
   struct Time {
     char letter;
     const char* name;
     uint32_t top, bottom;
-  } times[] = {{'m', "morning", 0x80B0F0, 0xE0F0FF}, {'e', "evening", 0xF09060, 0x604060},
-               {'n', "night", 0x101838, 0x283860}};
+  } times[] = {{'m', "朝", 0x80B0F0, 0xE0F0FF}, {'e', "夕方", 0xF09060, 0x604060}, {'n', "夜", 0x101838, 0x283860}};
   struct Part {
     char letter;
+    const char* name;
     int cellWidth, cellHeight;
-  } parts[] = {{'a', 160, 120}, {'b', 160, 120}, {'c', 120, 90}, {'d', 200, 100}, {'e', 160, 100}};
+  } parts[] = {{'a', "花壇", 160, 120}, {'b', "畑", 160, 120}, {'c', "風車", 120, 90}, {'d', "雲", 200, 100},
+               {'e', "鳥", 160, 100}};
   const uint32_t phases[3] = {0xC04040, 0x40A040, 0x4060C0};
   for (const Time& time : times) {
     const std::string t(1, time.letter);
-    const std::string background = "bg\\bg13" + t + ".bmp";
-    writer.AddPlain(background, MakeBmp24(800, 600, WithLabel(
-                                                         [=](int, int y) { return Mix(time.top, time.bottom, y / 599.0); },
-                                                         800, background + " " + time.name, 400, 300, 4)));
+    const Colour sky = [=](int, int y) { return Mix(time.top, time.bottom, y / 599.0); };
+    writer.AddPlain("bg\\bg13" + t + ".bmp",
+                    MakeBmp24(800, 600, WithWords(sky, std::string("わが家の") + time.name, 800, 600, 5)));
     for (const Part& part : parts) {
       const std::string path = std::string("bg\\bg130") + part.letter + t + (part.letter == 'e' ? "t" : "") + ".bmp";
       const int w = part.cellWidth, h = part.cellHeight;
-      writer.AddPlain(path, MakeBmp24(3 * w, h, [=](int x, int y) {
-                        const int phase = x / w;
-                        const std::string label = std::string("part ") + part.letter + " phase " + std::to_string(phase);
-                        auto cell = [&](int cx, int cy) {
-                          if (cx < 2 || cy < 2 || cx >= w - 2 || cy >= h - 2) return 0xF0F0F0u;
-                          return Mix(phases[phase], time.bottom, 0.3);
-                        };
-                        return WithLabel(cell, w, label, w / 2, h / 2, 1)(x % w, y);
-                      }));
+      std::vector<Colour> cells;
+      for (int phase = 0; phase < 3; ++phase) {
+        const Colour cell = [=](int cx, int cy) {
+          if (cx < 2 || cy < 2 || cx >= w - 2 || cy >= h - 2) return 0xF0F0F0u;
+          return Mix(phases[phase], time.bottom, 0.3);
+        };
+        cells.push_back(WithWords(cell, part.name + std::string(" ") + std::to_string(phase + 1), w, h, 1));
+      }
+      writer.AddPlain(path,
+                      MakeBmp24(3 * w, h, [&](int x, int y) { return cells[static_cast<size_t>(x / w)](x % w, y); }));
     }
-    const std::string extra = "bg\\bg130e" + t + ".bmp";
-    writer.AddPlain(extra, MakeBmp24(120, 80, WithLabel([=](int, int) { return Mix(0xE0C060, time.bottom, 0.3); }, 120,
-                                                        "extra " + t, 60, 40, 1)));
+    const Colour extra = [=](int, int) { return Mix(0xE0C060, time.bottom, 0.3); };
+    writer.AddPlain("bg\\bg130e" + t + ".bmp", MakeBmp24(120, 80, WithWords(extra, "巣箱", 120, 80, 1)));
   }
 }
 

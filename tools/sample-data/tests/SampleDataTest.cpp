@@ -1,5 +1,7 @@
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
+#include "tools/sample-data/lib/SampleLayers.h"
+#include "tools/sample-data/tests/SampleInventory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include "engine/foundation/CsvReader.h"
 #include "engine/foundation/File.h"
 #include "engine/graphics/picture/ImageFile.h"
+#include "game/scenario/script/AdvCommandControl.h"
+#include "game/week/events/EventTable.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -159,32 +163,57 @@ TEST(SampleData, TheTestOfWordsOnPicturesFindsFileNamesAndStateWords) {
   for (const Case& c : cases) EXPECT_EQ(FileNameOrStateWord(c.text).empty(), !c.named) << c.text;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The pictures only the developer screens open or only the command samples their script picker
+// plays show: none that a screen a player reaches opens, nor any a story script shows. The story's
+// scripts are those the event table names and those the screens open by name.
+std::set<std::string> DeveloperPictures(const sampledata::SampleDataWriter& writer) {
+  using namespace sampleinventory;
+  std::set<std::string> player, developer, story;
+  for (const auto& [screen, paths] : ScreenInventory())
+    for (const std::string& path : paths) (screen == kDeveloperScreens ? developer : player).insert(Lower(path));
+  for (const std::string& path : NumberedInventory()) player.insert(Lower(path));
+  // The layer samples' characters, which the command samples and the layers' own tests show.
+  for (const char* character : sampledata::kSampleCharacters) {
+    developer.insert(Lower(character));
+    developer.insert("obj\\small\\" + Lower(character));
+  }
+  for (const std::string& path : player)
+    if (path.rfind("scr\\", 0) == 0) story.insert(path);
+  writer.ForEachFile([&](const std::string& path, const std::string& bytes) {
+    if (Lower(path) != "cfg\\event.csv") return;
+    CEventTable table;
+    EXPECT_TRUE(table.LoadMemory(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    for (size_t i = 0; i < table.GetCount(); ++i) story.insert(Lower(table.GetRecord(i)->scriptPath));
+  });
+  size_t scripts = 0;
+  writer.ForEachFile([&](const std::string& path, const std::string& bytes) {
+    if (Lower(path).rfind("scr\\", 0) != 0 || !EndsWith(Lower(path), ".txt")) return;
+    CAdvCommandControl script;
+    ASSERT_TRUE(script.LoadScriptFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path.c_str()))
+        << path;
+    ++scripts;
+    for (const std::string& file : FilesAScriptOpens(script))
+      if (EndsWith(file, ".bmp")) (story.count(Lower(path)) != 0 ? player : developer).insert(Lower(file));
+  });
+  EXPECT_GT(story.size(), 1u);
+  EXPECT_GT(scripts, story.size()) << "the command samples are scripts too";
+  for (const std::string& path : player) developer.erase(path);
+  return developer;
+}
+
 // The pictures a player meets say what they are in words; only the developer screens' own
 // pictures name their files, for the developer who checks what a script or effect loaded.
 TEST(SampleData, NoPictureAPlayerMeetsShowsAFileNameOrAStateWord) {
-  std::set<std::string> developerFiles = {
-      // The effect sample's two pictures and its rule (developer screen 27), the balloon sample's
-      // strip (29).
-      "bg\\bg00e1.bmp", "bg\\bg05m.bmp", "effect\\effect53.bmp", "obj\\f000_000.bmp",
-      // The picture command samples the script picker plays: the free picture, the noise layer.
-      "obj\\ob01.bmp", "obj\\small\\obj\\ob01.bmp", "sys\\noise2_small.bmp"};
-  // Their characters, and the time-of-day backdrop with its parts and phases.
-  for (const char* character : {"ch01_01", "ch01_02", "ch02_01", "ch03_01"}) {
-    developerFiles.insert(std::string("chr\\") + character + ".bmp");
-    developerFiles.insert(std::string("obj\\small\\chr\\") + character + ".bmp");
-  }
-  for (const char time : {'m', 'e', 'n'}) {
-    developerFiles.insert(std::string("bg\\bg13") + time + ".bmp");
-    for (const char part : {'a', 'b', 'c', 'd', 'e'})
-      developerFiles.insert(std::string("bg\\bg130") + part + time + (part == 'e' ? "t" : "") + ".bmp");
-    developerFiles.insert(std::string("bg\\bg130e") + time + ".bmp");
-  }
-  testsupport::TempDir dir;
-  sampledata::SampleDataWriter writer(dir.Path());
-  sampledata::AddSampleGame(writer);
+  const sampledata::SampleDataWriter& writer = sampleinventory::SampleGameInMemory();
   ASSERT_FALSE(writer.DrawnTexts().empty());
+  const std::set<std::string> developerFiles = DeveloperPictures(writer);
   for (const auto& [path, text] : writer.DrawnTexts()) {
-    if (developerFiles.count(path) != 0) continue;
+    if (developerFiles.count(Lower(path)) != 0) continue;
     const std::string found = FileNameOrStateWord(text);
     EXPECT_TRUE(found.empty()) << path << " shows \"" << text << "\": " << found;
   }

@@ -1,7 +1,8 @@
 // The options screen and its pages on the headless host: the tab bar by the game's state, pages
 // changed by their tabs, cancel against OK and the cancel input, defaults, the copy from the
 // start written as the screen is left (and a failed write), the text page's sample pace, the
-// sound page's tests and arrows, and the voice and right-click buttons.
+// sound page's tests and arrows, the screen page's mode buttons, and the voice and right-click
+// buttons.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "game/screens/options/ChoiceConfigPage.h"
 #include "game/screens/options/ConfigScene.h"
 #include "game/screens/options/OptionsScreens.h"
+#include "game/screens/options/ScreenConfigPage.h"
 #include "game/screens/options/SoundConfigPage.h"
 #include "game/screens/options/TextConfigPage.h"
 #include "game/screens/options/VoiceConfigPage.h"
@@ -293,6 +295,30 @@ std::vector<int> RevealFrames(int textSpeed, int frames, int* fadeFrames) {
   if (started.size() > 2) ++*fadeFrames;  // the frame it began in, whose update ran its first step
   h.Leave();
   return started;
+}
+
+// The mode buttons light the settings' mode: in a window the window button alone, since the two
+// depths are the full screen's; in full screen that button and the depth in use. A value the
+// page does not know leaves them as they were.
+TEST(ScreenOptionPage, AWindowLightsNoDepthAndAFullScreenItsOwn) {
+  struct Case {
+    int mode;
+    bool on[4];  // window, full screen, 16 bits, 32 bits
+  } cases[] = {{0, {true, false, false, false}},
+               {16, {false, true, true, false}},
+               {32, {false, true, false, true}},
+               {24, {false, false, false, false}}};
+  for (const Case& c : cases) {
+    OptionsFolder dir;
+    OptionsHost h;
+    h.host.Config().m_ScreenMode = c.mode;
+    h.Enter();
+    CScreenConfigPage* page = h.PageOf<CScreenConfigPage>(0);
+    ASSERT_NE(page, nullptr);
+    for (int k = CScreenConfigPage::kWindow; k <= CScreenConfigPage::k32Bit; ++k)
+      EXPECT_EQ(page->GetButton(k).IsOn(), c.on[k]) << "mode " << c.mode << ", button " << k;
+    h.Leave();
+  }
 }
 
 TEST(TextOptionPage, TheSampleRevealsAtTheChosenSpeed) {
