@@ -167,7 +167,10 @@ void AddPopupPictures(SampleDataWriter& writer) {
                                         "ごちそう 300G", "送る", "状態", "成績", "まだいる", "出る"},
                                        160, 36));
   writer.AddPlain(Obj("h002_001.bmp"), CaptionedButtonSheet({"閉じる"}, 96, 28));
-  writer.AddPlain(Obj("c000_038.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}, 12, 16,
+  // The small digits of the popups and of the options' version: their places are 23 pixels
+  // apart, so the cells are about as wide and the figures of one number read together.
+  writer.AddPlain(Obj("c000_038.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"},
+                                                  kSmallDigitWidth, kSmallDigitHeight,
                                                   [](int c) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
                                                   false));
 }

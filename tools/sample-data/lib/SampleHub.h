@@ -27,5 +27,7 @@ int ShopGoodPrice(int slot);
 // The size of one cell of the hub's menu buttons and of the shop's goods buttons.
 constexpr int kHubButtonWidth = 110, kHubButtonHeight = 40;
 constexpr int kShopGoodWidth = 104, kShopGoodHeight = 36;
+// The size of one cell of obj\c000_038.bmp, the popups' and the options' small digits.
+constexpr int kSmallDigitWidth = 22, kSmallDigitHeight = 28;
 
 }  // namespace sampledata
