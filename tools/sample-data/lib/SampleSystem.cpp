@@ -216,7 +216,7 @@ void AddSaveScreens(SampleDataWriter& writer) {
   // The units after the year, the month, the week, the fullness and the money: no wider than the
   // room the slot leaves before the next figure (the month's unit at x 313 has the week's digit
   // at 330), each written across its whole cell as large as the figures beside it.
-  static const std::vector<std::string> kUnits = {"年", "月", "週", "%", "G"};
+  static const std::vector<std::string> kUnits = {"年", "月", "週", "％", "G"};
   writer.AddPlain("obj\\c000_010.bmp", SystemTextSheet(5, 1, kSlotUnitWidth, 16, 15,
                                                        [](int c, int) { return Pick(kUnits, c); }, 0));
   // The rank badges.
