@@ -28,6 +28,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/ui/ConfirmDialog.h"
+#include "game/shell/ui/ItemPopup.h"
 #include "game/week/flow/SlidePanels.h"
 #include "game/week/month/ReportScreen.h"
 #include "game/week/scene/tests/support/InertMainGameScreen.h"
@@ -396,6 +397,38 @@ std::vector<Screen> Screens() {
   for (const auto& q : kQuestions)
     screens.push_back(
         {q.box, Question(q.kind), {q.box}, 2, {{{q.buttons, 2, 5, 0, 0}}, {{q.buttons, 2, 5, 1, 0}}}, {}, {}});
+  // The popups that show what an action costs, with their items (and close button) and the small
+  // digits of the cost.
+  const struct {
+    int layout;
+    const char* panel;
+    std::vector<int> items;
+    bool close;
+    std::vector<std::pair<int, int>> digits;  // digit, times
+  } kPopups[] = {{0, "obj\\h001_016.bmp", {0, 1}, false, {{8, 1}}},
+                 {1, "obj\\h001_017.bmp", {2, 3, 4, 5}, true, {{6, 1}}},
+                 {3, "obj\\h001_019.bmp", {2, 3, 4, 5}, true, {{6, 1}}},
+                 {4, "obj\\h001_020.bmp", {8, 1}, false, {{5, 1}}},
+                 {5, "obj\\h001_021.bmp", {9, 1}, false, {{1, 1}, {0, 2}}},
+                 {7, "obj\\h001_023.bmp", {13, 1}, false, {{2, 1}}}};
+  for (const auto& popup : kPopups) {
+    Screen screen{popup.panel,
+                  [layout = popup.layout](CGameMain& game) {
+                    CItemPopup items;
+                    items.SetLayout(layout);
+                    items.SetOpen();
+                    return DrawnFrame(game, [&] { items.Draw(); });
+                  },
+                  {popup.panel},
+                  2,
+                  {},
+                  {},
+                  {}};
+    for (int item : popup.items) screen.pieces.push_back({{"obj\\h002_000.bmp", 18, 5, item, 0}});
+    if (popup.close) screen.pieces.push_back({{"obj\\h002_001.bmp", 1, 5, 0, 0}});
+    for (const auto& [digit, times] : popup.digits) screen.pieces.push_back({Sheet("obj\\c000_038.bmp", 11, digit), times});
+    screens.push_back(screen);
+  }
   return screens;
 }
 

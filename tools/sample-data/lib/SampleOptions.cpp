@@ -137,7 +137,7 @@ void AddOptionsScreen(SampleDataWriter& writer) {
       // digits are, on their line.
       {{"リンク", 24, 30, 20, Caption::kLeft},
        {"バージョン", 476 - 72, 169 + kSmallDigitHeight / 2 - 88, 16, kRight},
-       {".", (486 + kSmallDigitWidth + 521) / 2 + 1 - 72, 169 + kSmallDigitHeight / 2 - 88, kSmallDigitHeight * 5 / 7},
+       {".", (486 + kSmallDigitWidth + 521) / 2 - 72, 169 + kSmallDigitHeight / 2 - 88, SmallDigitTextHeight()},
        {"作り手のページ", 328, 312 - 88 - 20, 16}},
   };
   for (int i = 1; i < 6; ++i) {
