@@ -2,7 +2,8 @@
 // from the sample pictures shows whole (nothing drawn over it, nor it over another) and inside
 // the panel it is drawn on; the panel's own writing keeps off its edges, a mark between figures
 // stands on their line, and figures written straight on a panel show nothing but their writing.
-// The pieces are found in the frame by their pictures, wherever the game put them.
+// The pieces are found in the frame by their pictures, wherever the game put them. With
+// VELMORA_PLAY_OUTPUT set, each screen's frame is also written there as a PNG to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -269,7 +268,9 @@ void ReportMonth(CPlayData& data) {
   data.SetInt(pd::kMoney, 500);
 }
 
-// The report resumed at a saved phase and run up to the phase whose picture is drawn.
+// The report resumed at a saved phase, as a loaded game resumes it, and run up to the phase whose
+// picture is drawn (without its Start, which needs the talk scene and loads only the page's
+// arrow; the card shows the same arrow beside the same badges).
 std::function<Pixels(CGameMain&)> ReportAt(int saved, int drawn) {
   return [=](CGameMain& game) {
     CInertMainGameScreen owner;
