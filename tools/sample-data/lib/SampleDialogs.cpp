@@ -10,13 +10,14 @@ namespace sampledata {
 namespace {
 
 // The dialog puts the box and its buttons where its kind says; buttonsTop is the first button's
-// y less the box's.
+// y less the box's. Each box is as wide as its buttons with the margin the dialog leaves before
+// them (48 pixels) on both sides.
 const QuestionBoxLayout kBoxes[] = {
     {"obj\\b000_009.bmp", 352, 216, 96, "よろしいですか？", 0x304030, 0x182018},
     {"obj\\b000_010.bmp", 352, 216, 96, "ゲームを終了しますか？", 0x403020, 0x201810},
     {"obj\\f000_007.bmp", 352, 216, 96, "タイトルに戻りますか？", 0x283048, 0x141824},
-    {"obj\\p000_003.bmp", 256, 200, 88, "この量の食料を\n送りますか？", 0x303850, 0x181C28},
-    {"obj\\p000_004.bmp", 256, 200, 88, "食料が足りません。\nそれでも送りますか？", 0x603030, 0x301818},
+    {"obj\\p000_003.bmp", 352, 200, 88, "この量の食料を\n送りますか？", 0x303850, 0x181C28},
+    {"obj\\p000_004.bmp", 352, 200, 88, "食料が足りません。\nそれでも送りますか？", 0x603030, 0x301818},
     {"obj\\c000_014.bmp", 352, 216, 96, "このデータに上書きして\n保存しますか？", 0x283050, 0x141828},
     {"obj\\s000_005.bmp", 300, 200, 112, "この品物を買いますか？", 0x403848, 0x201C24},
     {"obj\\t001_000.bmp", 352, 200, 96, "この手紙を\nもう一度読みますか？", 0x384050, 0x1C2028},

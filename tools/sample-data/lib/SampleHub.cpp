@@ -167,9 +167,15 @@ void AddPopupPictures(SampleDataWriter& writer) {
                                         "ごちそう 300G", "送る", "状態", "成績", "まだいる", "出る"},
                                        160, 36));
   writer.AddPlain(Obj("h002_001.bmp"), CaptionedButtonSheet({"閉じる"}, 96, 28));
-  writer.AddPlain(Obj("c000_038.bmp"), CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}, 12, 16,
-                                                  [](int c) { return 0x305030u + static_cast<uint32_t>(c) * 0x000C00u; },
-                                                  false));
+  // The small digits of the popups and of the options' version, whose places are 23 pixels apart:
+  // written as large as the cell holds, so the figures of one number read together.
+  std::vector<Colour> smallDigits;
+  for (const char* figure : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}) {
+    const uint32_t fill = 0x305030u + static_cast<uint32_t>(smallDigits.size()) * 0x000C00u;
+    smallDigits.push_back(WithText(BorderedCell(kSmallDigitWidth, kSmallDigitHeight, fill), kSmallDigitWidth, figure,
+                                   kSmallDigitWidth / 2, kSmallDigitHeight / 2, SmallDigitTextHeight()));
+  }
+  writer.AddPlain(Obj("c000_038.bmp"), CellSheet(smallDigits, 11, kSmallDigitWidth, kSmallDigitHeight));
 }
 
 // The price of each shelf's good, as the shop charges it.
@@ -337,6 +343,8 @@ std::string ShopGoodName(int slot) {
 }
 
 int ShopGoodPrice(int slot) { return slot >= 0 && slot < 34 ? kShopPrices[slot] : 0; }
+
+int SmallDigitTextHeight() { return FittedTextHeight("0", kSmallDigitWidth - 4, 20); }
 
 std::string HubHelpText() { return Lines(kHelpLines, std::size(kHelpLines)); }
 std::string ShopDescriptionText() { return Lines(kShopLines, std::size(kShopLines)); }

@@ -27,5 +27,11 @@ int ShopGoodPrice(int slot);
 // The size of one cell of the hub's menu buttons and of the shop's goods buttons.
 constexpr int kHubButtonWidth = 110, kHubButtonHeight = 40;
 constexpr int kShopGoodWidth = 104, kShopGoodHeight = 36;
+// The size of one cell of obj\c000_038.bmp, the popups' and the options' small digits: narrow
+// enough for the popups' costs near their panels' right edges (at x 486 on a panel that ends at
+// 504), tall enough to write them as large as the figures beside them.
+constexpr int kSmallDigitWidth = 14, kSmallDigitHeight = 28;
+// The height their figures are written at, across the middle of the cell.
+int SmallDigitTextHeight();
 
 }  // namespace sampledata

@@ -30,10 +30,39 @@ std::string MonthSheet(int columns, int cellWidth, int cellHeight, const std::fu
 
 uint32_t Step(uint32_t base, int i, uint32_t step) { return base + static_cast<uint32_t>(i) * step; }
 
+// The page's row labels and its rank line stand 41 pixels apart (the rank line at y 195 below
+// the points' label at 154): a little less tall, so none touches the next.
+constexpr int kReportLabelHeight = 38;
+
+// A row of bordered cells, each caption written across its middle as large as fits.
+std::string FittedRow(const std::vector<std::string>& captions, int width, int height,
+                      const std::function<uint32_t(int)>& fill) {
+  std::vector<Colour> cells;
+  for (size_t c = 0; c < captions.size(); ++c)
+    cells.push_back(WithText(BorderedCell(width, height, fill(static_cast<int>(c))), width, captions[c], width / 2,
+                             height / 2, FittedTextHeight(captions[c], width - 6, height / 2)));
+  return CellSheet(cells, static_cast<int>(cells.size()), width, height);
+}
+
+// A white arrow pointing right with a dark rim, on a bordered cell.
+uint32_t RowArrow(int x, int y) {
+  constexpr int w = kRowArrowWidth, h = kRowArrowHeight, mid = kRowArrowHeight / 2;
+  if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return 0xE8E8E8u;
+  auto inside = [&](int px, int py, int grow) {
+    const int dy = py < mid ? mid - 1 - py : py - mid;  // the rows mid - 1 and mid are the shaft's middle
+    const bool shaft = px >= 3 - grow && px < w - 8 && dy <= 1 + grow;
+    const bool head = px >= w - 10 - grow && px < w - 3 + grow && dy <= (w - 3 - px) + grow;
+    return shaft || head;
+  };
+  if (inside(x, y, 0)) return 0xFFFFFFu;
+  if (inside(x, y, 1)) return 0x101010u;
+  return 0x806020u;
+}
+
 uint32_t ReportOffice(int x, int y) {
   if (y >= 420) return Mix(0x6A4428, 0x2A1A10, (y - 420) / 180.0);  // the desk
-  if (x >= 620 && x < 770 && y >= 80 && y < 290) {
-    const int wx = x - 620, wy = y - 80;
+  if (x >= 640 && x < 790 && y >= 80 && y < 290) {
+    const int wx = x - 640, wy = y - 80;
     const bool bar = (wx >= 72 && wx < 78) || (wy >= 102 && wy < 108);
     if (wx < 6 || wx >= 144 || wy < 6 || wy >= 204 || bar) return 0x4A3424u;
     return Mix(0x78A8D8, 0xD0E0EC, wy / 210.0);
@@ -60,28 +89,29 @@ std::string DigitSheet() {
 
 void AddReport(SampleDataWriter& writer) {
   // The page, at (232, 0): the report's figures and their labels are drawn over it. It words the
-  // year and the month after their digits (the ones at x 296 and 392, 24 wide) and the money's
-  // unit after the ones of the earnings (at x 565) and of the money at hand (at x 568).
+  // year and the month after their digits (the ones at x 296 and 392, 24 wide); it reaches past
+  // the unit signs of the first two rows (at x 591 and 590). The rows drawn only with their figures
+  // carry their own units in their labels, so the first page shows no unit without a number.
   constexpr int kPageLeft = 232;
-  writer.AddPlain("obj\\r000_000.bmp",
-                  CaptionedPanel("", kReportPageWidth, kReportPageHeight, kReportPageColour,
-                                 {{"年目", 320 + 4 - kPageLeft, 40, 18, Caption::kLeft},
-                                  {"月の報告", 416 + 4 - kPageLeft, 40, 18, Caption::kLeft},
-                                  {"G", 565 + kMonthDigitWidth + 1 - kPageLeft, 319 + 12, 16, Caption::kLeft},
-                                  {"G", 568 + kMonthDigitWidth + 1 - kPageLeft, 359 + 12, 16, Caption::kLeft}}));
+  writer.AddPlain("obj\\r000_000.bmp", CaptionedPanel("", kReportPageWidth, kReportPageHeight, kReportPageColour,
+                                                       {{"年目", 320 + 4 - kPageLeft, 40, 18, Caption::kLeft},
+                                                        {"月の報告", 416 + 4 - kPageLeft, 40, 18, Caption::kLeft}}));
   // The year and the month of the page.
   writer.AddPlain("obj\\r000_001.bmp", CaptionRow({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 24, 32,
                                                    [](int c) { return Step(0x203050u, c, 0x040304u); }, true));
   // The page's rows: this month's work and the pay rate it earns, the evaluation's points, and
   // below the rank line the new total, the earnings and the money now at hand.
   writer.AddPlain("obj\\r000_002.bmp",
-                  CaptionRow({"今月の仕事量", "仕事の単価", "評価の点", "点の合計", "今月の稼ぎ", "手元のお金"}, 200,
-                                 40, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
-  writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, 40,
+                  CaptionRow({"今月の仕事量", "仕事の単価", "評価の点", "点の合計", "今月の稼ぎ（G）", "手元のお金（G）"}, 200,
+                                 kReportLabelHeight, [](int c) { return Step(0x403828u, c, 0x080C04u); }, false));
+  writer.AddPlain("obj\\r000_003.bmp", CaptionRow({"位はそのまま", "位が変わった"}, 200, kReportLabelHeight,
                                                       [](int c) { return Step(0x503020u, c, 0x101008u); }, false));
-  // The rank badges name the ranks; the arrows point from the old to the new.
-  writer.AddPlain("obj\\r000_004.bmp", CaptionRow({"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"}, 64, 40,
-                                                  [](int c) { return Step(0x602060u, c, 0x081808u); }, false));
+  // The rank badges name the ranks; the arrows point from the old to the new. A badge ends a
+  // little before the arrow beside it: on the page the badges stand at x 480 with the arrow at
+  // 528, on the card at 240 with the arrow at 288, and the new badge 48 and 44 pixels below the old.
+  writer.AddPlain("obj\\r000_004.bmp", FittedRow({"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"},
+                                                 kRankBadgeWidth, kRankBadgeHeight,
+                                                 [](int c) { return Step(0x602060u, c, 0x081808u); }));
   writer.AddPlain("obj\\r000_005.bmp", CaptionRow({"↓"}, 40, 40, [](int) { return 0x806020u; }, false));
   // The rank card: its base, its title, and the labels of its three rows (the pay rate, the
   // action points a week, the points to the next rank), old and new side by side.
@@ -91,7 +121,9 @@ void AddReport(SampleDataWriter& writer) {
   writer.AddPlain("obj\\r000_007.bmp", CaptionRow({"位が変わった"}, 200, 40, [](int) { return 0x305040u; }, false));
   writer.AddPlain("obj\\r000_008.bmp", CaptionRow({"仕事の単価", "週の行動力", "次の位まで"}, 180, 40,
                                                   [](int c) { return Step(0x305848u, c, 0x0C0C00u); }, false));
-  writer.AddPlain("obj\\r000_009.bmp", CaptionRow({"→"}, 24, 24, [](int) { return 0x806020u; }, false));
+  // The card's row arrows at x 296, between the old figure's ones (ending at 284) and the new
+  // one's tens (from 320), with room to spare on both sides.
+  writer.AddPlain("obj\\r000_009.bmp", MakeBmp24(kRowArrowWidth, kRowArrowHeight, RowArrow));
   writer.AddPlain("obj\\p001_000.bmp", DigitSheet());
   writer.AddPlain("obj\\p001_001.bmp", MakeBmp24(kMonthDigitWidth, kMonthDigitHeight, [](int x, int y) {
                     // A white bar with a dark rim, clear of the corner a frame is read at.

@@ -18,8 +18,14 @@ namespace sampledata {
 constexpr int kMonthDigitWidth = 20;
 constexpr int kMonthDigitHeight = 28;
 // obj\r000_000.bmp, the report's page at (232, 0).
-constexpr int kReportPageWidth = 368;
+constexpr int kReportPageWidth = 392;
 constexpr int kReportPageHeight = 400;
+// obj\r000_004.bmp cells, the rank badges of the page and the card.
+constexpr int kRankBadgeWidth = 44;
+constexpr int kRankBadgeHeight = 40;
+// obj\r000_009.bmp, the rank card's arrow from an old figure to the new.
+constexpr int kRowArrowWidth = 18;
+constexpr int kRowArrowHeight = 24;
 // obj\r000_006.bmp, the rank card's base.
 constexpr int kRankCardWidth = 400;
 constexpr int kRankCardHeight = 256;

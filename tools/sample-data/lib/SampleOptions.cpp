@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/sample-data/lib/SampleDrawing.h"
+#include "tools/sample-data/lib/SampleHub.h"
 #include "tools/sample-data/lib/SamplePictures.h"
 #include "tools/sample-data/lib/SampleSounds.h"
 #include "tools/sample-data/lib/SampleText.h"
@@ -131,10 +132,12 @@ void AddOptionsScreen(SampleDataWriter& writer) {
       VoicePageCaptions(),
       {{"右クリックの設定", 24, 30, 20, Caption::kLeft},
        {"右クリックですること", 400, 240 - 88 - 24, 16}},
-      // The link page stands at (72, 88): its digits (at 486, 521 and 544) read as the version.
+      // The link page stands at (72, 88): its digits (at 486, 521 and 544, one cell of the small
+      // digits each) read as the version 1.02, its point between the 1 and the 0 written as the
+      // digits are, on their line.
       {{"リンク", 24, 30, 20, Caption::kLeft},
-       {"バージョン", 405, 177 - 88, 16, kRight},
-       {".", 437, 169 + 22 - 88, 16},
+       {"バージョン", 476 - 72, 169 + kSmallDigitHeight / 2 - 88, 16, kRight},
+       {".", (486 + kSmallDigitWidth + 521) / 2 - 72, 169 + kSmallDigitHeight / 2 - 88, SmallDigitTextHeight()},
        {"作り手のページ", 328, 312 - 88 - 20, 16}},
   };
   for (int i = 1; i < 6; ++i) {

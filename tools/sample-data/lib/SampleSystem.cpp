@@ -35,7 +35,7 @@ std::string Digit(int c, int) { return std::to_string(c); }
 // Japanese fitted to it; the top-left 4 x 4 pixels stay plain, so a frame read back tells which
 // cell was drawn.
 std::string SystemTextSheet(int columns, int rows, int cellWidth, int cellHeight, int pixelHeight,
-                            const std::function<std::string(int, int)>& caption) {
+                            const std::function<std::string(int, int)>& caption, int margin = 4) {
   std::vector<std::function<uint32_t(int, int)>> cells;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
@@ -43,7 +43,7 @@ std::string SystemTextSheet(int columns, int rows, int cellWidth, int cellHeight
       auto plain = [=](int, int) { return fill; };
       const std::string text = caption(c, r);
       auto written = WithText(plain, cellWidth, text, cellWidth / 2, cellHeight / 2,
-                              FittedTextHeight(text, cellWidth - 4, pixelHeight));
+                              FittedTextHeight(text, cellWidth - margin, pixelHeight));
       cells.push_back([=](int x, int y) { return x < 4 && y < 4 ? fill : written(x, y); });
     }
   return MakeBmp24(columns * cellWidth, rows * cellHeight, [&](int x, int y) {
@@ -211,13 +211,14 @@ void AddSaveScreens(SampleDataWriter& writer) {
   writer.AddPlain("obj\\c000_015.bmp", CaptionedButtonSheet({"はい", "いいえ"}, 256, 36));
   // The digits in the game's own face, so an 8 never reads as a 0.
   writer.AddPlain("obj\\c000_006.bmp", SystemTextSheet(10, 1, 16, 20, 18, Digit));
-  writer.AddPlain("obj\\c000_009.bmp", SystemTextSheet(10, 1, 13, 16, 15, Digit));
+  // The small digits: the month's tens and ones stand 12 pixels apart (at x 287 and 299).
+  writer.AddPlain("obj\\c000_009.bmp", SystemTextSheet(10, 1, 12, 16, 15, Digit));
   // The units after the year, the month, the week, the fullness and the money: no wider than the
   // room the slot leaves before the next figure (the month's unit at x 313 has the week's digit
-  // at 330).
-  static const std::vector<std::string> kUnits = {"年", "月", "週", "%", "G"};
-  writer.AddPlain("obj\\c000_010.bmp",
-                  SystemTextSheet(5, 1, kSlotUnitWidth, 16, 14, [](int c, int) { return Pick(kUnits, c); }));
+  // at 330), each written across its whole cell as large as the figures beside it.
+  static const std::vector<std::string> kUnits = {"年", "月", "週", "％", "G"};
+  writer.AddPlain("obj\\c000_010.bmp", SystemTextSheet(5, 1, kSlotUnitWidth, 16, 15,
+                                                       [](int c, int) { return Pick(kUnits, c); }, 0));
   // The rank badges.
   static const std::vector<std::string> kRankBadges = {"新入り", "見習い", "一人前", "腕利き", "熟練", "名人"};
   writer.AddPlain("obj\\c000_011.bmp",

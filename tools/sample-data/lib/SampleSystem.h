@@ -19,7 +19,7 @@ void AddSystemPictures(SampleDataWriter& writer);
 // seen in a cell's top-left corner: tests read a drawn digit back by it.
 uint32_t SystemCellColour(int cell);
 // The width of a unit cell of obj\c000_010.bmp (year, month, week, fullness, money).
-inline constexpr int kSlotUnitWidth = 16;
+inline constexpr int kSlotUnitWidth = 15;
 
 // A flat plate of one shade with its caption in Japanese across it (the save screens' headings,
 // badges and thumbnails).

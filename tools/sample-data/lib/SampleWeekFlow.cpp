@@ -93,11 +93,13 @@ std::string PanelNumerals() {
   return CellSheet(cells, static_cast<int>(cells.size()), kPanelNumeralWidth, kPanelNumeralHeight);
 }
 
-// A word of the calendar in a picture placed at y of the frame, on the panel's line.
+// A word of the calendar in a picture placed at y of the frame, on the panel's line; no wider
+// than the room before the next numeral (the year's word at x 56 has the month's numeral at 91).
 std::string PanelWord(const char* word, int y) {
-  const int width = TextWidth(word, 14) + 4, height = 68 - y;
+  const int size = FittedTextHeight(word, 30, 14);
+  const int width = TextWidth(word, size) + 2, height = 68 - y;
   return MakeBmp24(width, height, WithText([](int, int) { return kPanelFill; }, width, word, width / 2,
-                                           kPanelLine - y, 14));
+                                           kPanelLine - y, size));
 }
 
 void AddPanels(SampleDataWriter& writer) {
@@ -164,7 +166,8 @@ uint32_t ChoiceCellColour(int choice, int row) {
   return kRows[row % 5] + static_cast<uint32_t>(choice % 5) * 0x0C0000u;
 }
 
-uint32_t PanelNumeralColour(int cell) { return 0x200000u + static_cast<uint32_t>(cell % 12) * 0x0C0800u + 0x40u; }
+// A shade a step or a few from the panel's own in blue, which no eye tells from it.
+uint32_t PanelNumeralColour(int cell) { return kPanelFill + 1u + static_cast<uint32_t>(cell % 12); }
 
 uint32_t CardDigitColour(int digit) { return 0x102040u + static_cast<uint32_t>(digit % 10) * 0x100C04u; }
 
