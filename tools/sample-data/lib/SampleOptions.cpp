@@ -100,7 +100,8 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                                },
                                16));
   // The screen page (at (0, 88)) names each of its rows left of its buttons (at x 248), down to
-  // the hints' row at 405.
+  // the hints' row at 405. The depth buttons choose full screen's colours and neither is lit in a
+  // window, so their row says it is full screen's.
   auto screenPage = [](int x, int y) {
     return x < 2 || y < 2 || x >= 798 || y >= 358 ? 0xD0D0D0u : 0x202C3Cu;
   };
@@ -109,7 +110,7 @@ void AddOptionsScreen(SampleDataWriter& writer) {
                   MakeBmp24(800, 360, WithCaptions(screenPage, 800,
                                                    {{"画面の設定", 24, 30, 20, Caption::kLeft},
                                                     {"表示", 240, 157 + 16 - 88, 16, kRight},
-                                                    {"色の数", 240, 205 + 16 - 88, 16, kRight},
+                                                    {"全画面の色数", 240, 205 + 16 - 88, 16, kRight},
                                                     {"画面効果", 240, 253 + 16 - 88, 16, kRight},
                                                     {"スクリプトの待ち", 240, 309 + 16 - 88, 16, kRight},
                                                     {"確認の質問", 240, 357 + 16 - 88, 16, kRight},
