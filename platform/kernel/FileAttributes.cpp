@@ -53,7 +53,12 @@ bool CopyContents(int from, int to) {
 }
 
 // A copy is written to ".<name>.copy-XXXXXX" beside its target and renamed over it.
-std::string CopyPrefix(const std::string& target) { return "." + std::string(platform::HostNameOf(target)) + ".copy-"; }
+std::string CopyPrefix(const std::string& target) {
+  std::string prefix(".");
+  prefix += platform::HostNameOf(target);
+  prefix += ".copy-";
+  return prefix;
+}
 
 // Read without changing it: setting and restoring the mask would race with other threads.
 mode_t CurrentUmask() {
