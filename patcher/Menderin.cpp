@@ -95,7 +95,7 @@ class CInstallationLock {
 bool Replace(const char* source, const char* target, std::string* failure) {
   platform::RemoveStaleCopies(target);
   if (CopyFileA(source, target, FALSE) != 0) return true;
-  *failure = "(" + std::string(source) + " was not copied over " + Shown(target) + ": error " +
+  *failure = std::string("(").append(source) + " was not copied over " + Shown(target) + ": error " +
              std::to_string(GetLastError()) + ")";
   return false;
 }
@@ -136,7 +136,7 @@ int CMenderin::Run() {
     }
   }
   if (replaced)
-    ShowDone("(" + Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced)");
+    ShowDone(std::string("(").append(Shown(m_ExecutablePath)) + " and " + Shown(m_ArchivePath) + " replaced)");
   else
     ShowFailed(failure);
   return 0;

@@ -321,7 +321,7 @@ TEST_P(MenderinHeadless, TellsWhatItDidOnStderr) {
 const HeadlessCase kHeadlessCases[] = {
     {"Patched", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); }, kDone,
      [](MenderinTest& t) {
-       return "(" + t.m_Dir.File("install/Velmora.exe") + " and " + t.m_Dir.File("install/cfg.pak") + " replaced)";
+       return std::string("(").append(t.m_Dir.File("install/Velmora.exe")) + " and " + t.m_Dir.File("install/cfg.pak") + " replaced)";
      }},
     {"ArchiveMissingFromThePatch",
      [](MenderinTest& t) {
