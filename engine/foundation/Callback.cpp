@@ -7,3 +7,7 @@ void callback_base::inner_bind(void*) {
 }
 
 void function_callback::inner_bind(void* object) { callback_base::inner_bind(object); }
+
+void callback_holder::Release() {
+  if (m_RefCount-- <= 1) delete this;
+}

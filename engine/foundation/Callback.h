@@ -88,9 +88,9 @@ class callback_holder {
   callback_holder& operator=(const callback_holder&) = delete;
 
   void AddRef() { ++m_RefCount; }
-  void Release() {
-    if (m_RefCount-- <= 1) delete this;
-  }
+  // Out of line: inlined where a caller releases several references, the optimiser takes the
+  // path on which an earlier one deleted the holder for a real one and warns of a use after free.
+  void Release();
   int GetRefCount() const { return m_RefCount; }
 
   // Deletes the callback held so far and keeps the new one.

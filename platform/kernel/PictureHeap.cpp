@@ -35,15 +35,19 @@ std::atomic<int> g_committing{0};
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-// How much of the heap is asked for in large pages; only what is touched is ever committed.
-constexpr size_t kLargePageStretch = size_t{192} << 20;
+// How far the heap is grown as it is set up; past the part committed ahead, only what is touched
+// is ever committed.
+constexpr size_t kStretch = size_t{192} << 20;
 // The largest block the heap hands out itself; larger ones are mapped on their own. A screen's
 // picture is under 2 MiB, a wide sheet a few.
 constexpr int kLargestHeapBlock = 32 << 20;
 // Blocks the heap is grown by while its first stretch is set up: under the largest heap block.
 constexpr size_t kGrowthStep = size_t{24} << 20;
-// How much of the stretch is committed ahead, from its low end where the heap hands out blocks
-// first: about what a play of the whole game comes to at its peak.
+// How much of the stretch is asked for in large pages and committed ahead, from its low end where
+// the heap hands out blocks first: about what a play of the whole game comes to at its peak. No
+// more is asked for in large pages: the kernel's collapsing thread fills in a whole large page
+// around any page touched in such a range, so the rest of the stretch would come to be committed
+// piecemeal as the game runs, whatever its blocks use.
 constexpr size_t kCommittedAhead = size_t{48} << 20;
 
 void AskLargePages(void* block, size_t bytes) {
@@ -83,23 +87,24 @@ void PreparePictureHeap() {
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   // Grown in steps and given back to the heap at once: the stretch stays, untouched (so not yet
   // committed), for the blocks to come.
-  // The steps lie end to end as the heap grows; the advice covers them all at once, so that the
+  // The steps lie end to end as the heap grows; the advice covers its low end at once, so that the
   // large pages run across their seams.
   std::vector<void*> steps;
   uintptr_t low = UINTPTR_MAX, high = 0;
-  for (size_t grown = 0; grown < kLargePageStretch; grown += kGrowthStep) {
+  for (size_t grown = 0; grown < kStretch; grown += kGrowthStep) {
     void* step = std::malloc(kGrowthStep);
     if (step == nullptr) break;
     steps.push_back(step);
     low = std::min(low, reinterpret_cast<uintptr_t>(step));
     high = std::max(high, reinterpret_cast<uintptr_t>(step) + kGrowthStep);
   }
-  if (high > low) AskLargePages(reinterpret_cast<void*>(low), high - low);
   for (void* step : steps) std::free(step);
   if (high > low) {
     constexpr uintptr_t kPage = 4096;  // the smallest page: a step starts a block header past one
     const uintptr_t start = (low + kPage - 1) & ~(kPage - 1);
-    CommitAhead(start, std::min<size_t>(kCommittedAhead, (high & ~(kPage - 1)) - start));
+    const size_t ahead = std::min<size_t>(kCommittedAhead, (high & ~(kPage - 1)) - start);
+    AskLargePages(reinterpret_cast<void*>(start), ahead);
+    CommitAhead(start, ahead);
   }
 }
 #else

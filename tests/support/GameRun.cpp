@@ -86,14 +86,14 @@ InputScript& InputScript::Wheel(int notches) {
 
 InputScript& InputScript::EveryKey(int period, std::initializer_list<int> keys) {
   m_Every = " every " + std::to_string(period) + " key";
-  for (int vk : keys) m_Every += " " + std::to_string(vk);
+  for (int vk : keys) m_Every.append(" ").append(std::to_string(vk));
   m_Text << m_Cursor << m_Every << "\n";
   return *this;
 }
 
 InputScript& InputScript::EveryClick(int period, std::initializer_list<clicks::Point> points) {
   m_Every = " every " + std::to_string(period) + " click";
-  for (const auto& [x, y] : points) m_Every += " " + std::to_string(X(x)) + " " + std::to_string(Y(y));
+  for (const auto& [x, y] : points) m_Every.append(" ").append(std::to_string(X(x))).append(" ").append(std::to_string(Y(y)));
   m_Text << m_Cursor << m_Every << "\n";
   return *this;
 }

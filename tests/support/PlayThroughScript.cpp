@@ -11,7 +11,8 @@ const char kQuestionWeek[] = "m2-week2";
 
 void PlayThroughScript::Reach(const std::string& name, const std::string& line, int after) {
   m_Script.WaitFor(line);
-  const std::string number = (m_Points.size() < 9 ? "0" : "") + std::to_string(m_Points.size() + 1);
+  std::string number = m_Points.size() < 9 ? "0" : "";
+  number += std::to_string(m_Points.size() + 1);
   const bool dumped = !name.empty() && !m_Dumps.empty();
   m_Points.push_back({name, line, dumped ? m_Dumps + "/" + number + "-" + name + ".png" : ""});
   if (name.empty()) return;

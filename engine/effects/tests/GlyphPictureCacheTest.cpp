@@ -123,7 +123,7 @@ TEST_F(GlyphPictureCacheTest, CachedPicturesAreByteForByteTheDrawnOnes) {
 TEST_F(GlyphPictureCacheTest, EverySettingThatChangesPixelsGetsItsOwnPicture) {
   const Settings base{"字", 3, 22, FW_DONTCARE, 32, 0xFFFFFF, 0x000000, 2, 2, 255};
   const std::vector<std::pair<const char*, std::function<void(Settings&)>>> changes = {
-      {"character", [](Settings& s) { s.text = "A"; }},
+      {"character", [](Settings& s) { s.text.assign(1, 'A'); }},
       {"style", [](Settings& s) { s.style = 8; }},
       {"sampling", [](Settings& s) { s.style = 4; }},
       {"size", [](Settings& s) { s.height = 26; }},

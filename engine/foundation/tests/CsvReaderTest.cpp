@@ -112,7 +112,7 @@ TEST(CsvReader, OnlyTheFirstMissingTableIsNamed) {
 TEST(CsvReader, AFileOverTheBoundIsReadToItsLastLineBreakWithin) {
   constexpr uint32_t kMax = CCsvReader::kMaxFileBytes;
   constexpr uint32_t kRow = 1024;
-  const std::string row = std::string(kRow - 1, 'y') + "\n";
+  const std::string row = std::string(kRow - 1, 'y').append(1, '\n');
   auto rows = [&](uint32_t bytes) {
     std::string text;
     text.reserve(bytes);

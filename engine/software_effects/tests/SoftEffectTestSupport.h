@@ -21,8 +21,8 @@ namespace softfx_test {
 using namespace cpuimage_test;
 
 inline std::string Show(const RECT& r) {
-  return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + "}";
+  return std::string("{").append(std::to_string(r.left)).append(", ").append(std::to_string(r.top)).append(", ")
+      .append(std::to_string(r.right)).append(", ").append(std::to_string(r.bottom)).append("}");
 }
 
 // A memory image that keeps every change notification it receives, by kind.

@@ -87,9 +87,9 @@ TEST_F(SoundPlaylistTest, PausedItemHoldsTheList) {
 }
 
 TEST_F(SoundPlaylistTest, ShuffledOrdersArePermutationsAndALoopKeepsItsOrder) {
-  for (int i = 0; i < 5; ++i) WriteToneWave("s" + std::to_string(i) + ".wav", 100);
+  for (int i = 0; i < 5; ++i) WriteToneWave(std::string("s").append(std::to_string(i)).append(".wav"), 100);
   std::string names[5];
-  for (int i = 0; i < 5; ++i) names[i] = "s" + std::to_string(i) + ".wav";
+  for (int i = 0; i < 5; ++i) names[i] = std::string("s").append(std::to_string(i)).append(".wav");
   CSoundPlaylistFade list;
   ASSERT_TRUE(list.OpenList(5, names, true));
   std::vector<std::vector<int>> orders;

@@ -32,6 +32,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleData.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
+#include "tools/sample-data/lib/SampleSaves.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ std::vector<int32_t> SavedPlayData(const std::string& folder, const char* path) 
     for (int i = 0; i < CPlayData::kIntCount; ++i) ints.push_back(save.GetPlayData()->GetInt(i));
   });
   return ints;
+}
+
+// The ints where a play's save and a sample slot's table part, one line each ("" when none).
+std::string IntsApart(const std::vector<int32_t>& played, const sampledata::PlayPoint& point) {
+  CSaveData table;
+  sampledata::StorePlayPoint(point, &table);
+  if (played.size() != static_cast<size_t>(CPlayData::kIntCount)) return "the play's save did not load";
+  std::string apart;
+  for (int i = 0; i < CPlayData::kIntCount; ++i) {
+    const int32_t written = table.GetPlayData()->GetInt(i);
+    if (played[static_cast<size_t>(i)] != written)
+      apart.append("int ").append(std::to_string(i)).append(": played ")
+          .append(std::to_string(played[static_cast<size_t>(i)])).append(", table ")
+          .append(std::to_string(written)).append("\n");
+  }
+  return apart;
 }
 
 template <class Flags>
@@ -336,6 +353,10 @@ TEST(PlayThrough, FromTheTitleToAnEndingAndBackOnBothRenderersWithTwoSeeds) {
     const double share = ShareAlike(ReadPng(point.dump), ReadPng(runs[1].play.Points()[i].dump), region.top, region.bottom);
     EXPECT_GE(share, region.share) << point.name << ", rows " << region.top << " to " << region.bottom;
   }
+
+  // The sample's slot 3 is this play (the first seed) as the game stores it at the first month's
+  // end at home, where the shorter run was closed: its table still holds what the play stores.
+  EXPECT_EQ(IntsApart(SavedPlayData(runs[2].game, "save\\save00.sav"), sampledata::MonthEndAtHome()), "");
 
   for (PlayRun* r : {&runs[0], &runs[1]}) {
     SCOPED_TRACE(r->label);

@@ -12,7 +12,7 @@ using platform::PathSyntax;
 std::string Joined(std::string_view path, PathSyntax syntax) {
   std::string out;
   for (const platform::PathComponent& part : platform::SplitPathComponents(path, syntax)) {
-    out += "[" + std::string(part.name) + "]";
+    out.append("[").append(part.name).append("]");
     if (part.separated) out += "/";
   }
   return out;
@@ -20,7 +20,7 @@ std::string Joined(std::string_view path, PathSyntax syntax) {
 
 std::string Folded(std::string_view path, PathSyntax syntax) {
   std::string out;
-  for (std::string_view part : platform::FoldPathComponents(path, syntax)) out += "[" + std::string(part) + "]";
+  for (std::string_view part : platform::FoldPathComponents(path, syntax)) out.append("[").append(part).append("]");
   return out;
 }
 

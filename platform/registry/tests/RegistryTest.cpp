@@ -360,7 +360,7 @@ TEST_F(RegistryTest, TextsThatAreNotPlainSurviveAsHex) {
       std::string("no terminator"),   // stored as given, 13 bytes
   };
   for (size_t i = 0; i < std::size(values); ++i) {
-    std::string name = "V" + std::to_string(i);
+    std::string name = std::string("V").append(std::to_string(i));
     ASSERT_EQ(RegSetValueExA(HKEY_CURRENT_USER, name.c_str(), 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(values[i].data()),
                              static_cast<DWORD>(values[i].size())),
@@ -371,7 +371,7 @@ TEST_F(RegistryTest, TextsThatAreNotPlainSurviveAsHex) {
   const platform::RegistryNode* root = parsed->Find("HKEY_CURRENT_USER", {});
   ASSERT_NE(root, nullptr);
   for (size_t i = 0; i < std::size(values); ++i) {
-    const platform::RegistryValue* value = root->FindValue("v" + std::to_string(i));
+    const platform::RegistryValue* value = root->FindValue(std::string("v").append(std::to_string(i)));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->type, REG_SZ);
     EXPECT_EQ(value->data, values[i]);

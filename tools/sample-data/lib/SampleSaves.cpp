@@ -32,8 +32,8 @@ const PlayPoint kSecondWeekAtTheHub = {
 
 const PlayPoint kMonthEndAtHome = {
     {{pd::kInnerScene, 17}, {pd::kFlowState, 125}, {pd::kEventId, 2504}, {pd::kEventCategory, 25},
-     {pd::kLetterOutcome + 1, 1}, {pd::kLetterTopic, 4}, {pd::kFullness, 10}, {pd::kLetterCounter1, 2},
-     {pd::kLetterCounter2, 2}, {pd::kPovertyHelped, 1}, {pd::kYear, 1}, {pd::kMonth, 4}, {pd::kWeek, 4},
+     {pd::kLetterOutcome + 1, 1}, {pd::kLetterTopic, 4}, {pd::kFullness, 10}, {pd::kLetterCounter1, 1},
+     {pd::kLetterCounter2, 3}, {pd::kPovertyHelped, 1}, {pd::kYear, 1}, {pd::kMonth, 4}, {pd::kWeek, 4},
      {173, 1}, {174, 1}, {191, 1}, {481, 1}, {pd::kMood, 48}, {pd::kStamina, 10}, {pd::kWorkCounts + 4, 3},
      {pd::kMoney, 120}, {pd::kFoodSent, 10}, {pd::kActionPoints, 36}, {pd::kWorkAmount, 24},
      {pd::kPendingPoints, 24}, {pd::kMonthsWithoutHappening, 1}},

@@ -94,7 +94,7 @@ TEST_F(ImageFileCacheTest, APreloadedPictureIsNeverHandedOutHalfLoaded) {
   // Take each picture the moment after its background load was started, many times over: the
   // access step must wait whether or not the loader thread has reached its lock yet.
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".bmp";
+    const std::string name = std::string("p").append(std::to_string(i)).append(".bmp");
     WriteFileBytes(name, Bmp24(64, 48, static_cast<uint8_t>(i)));
     CImageFileCacheControl cache;
     cache.Preload(name);

@@ -266,13 +266,17 @@ TEST_F(KeyListTest, StopLeavesTheSameValuesAsSteppingToTheEnd) {
     for (int i = 0; i < lines; ++i) {
       const char* name = kNames[random() % std::size(kNames)];
       const bool real = std::string(name).find("scale") != std::string::npos;
+      const auto field = [&text](const std::string& value) { text.append(" ").append(value); };
       text += name;
-      text += " " + (real ? std::to_string(static_cast<int>(random() % 30) / 10.0) : std::to_string(random() % 300));
-      if (std::string(name).find("rotate") != std::string::npos || std::string(name) == "scale")
-        text += " " + std::to_string(random() % 50) + " " + std::to_string(random() % 50);
-      else if (real)
-        text += " " + std::to_string(random() % 50);
-      text += " " + std::to_string(random() % 20) + " " + std::to_string(random() % 20);
+      field(real ? std::to_string(static_cast<int>(random() % 30) / 10.0) : std::to_string(random() % 300));
+      if (std::string(name).find("rotate") != std::string::npos || std::string(name) == "scale") {
+        field(std::to_string(random() % 50));
+        field(std::to_string(random() % 50));
+      } else if (real) {
+        field(std::to_string(random() % 50));
+      }
+      field(std::to_string(random() % 20));
+      field(std::to_string(random() % 20));
       text += random() % 2 ? " quadratic\n" : "\n";
     }
     const int stopAt = static_cast<int>(random() % 25);
@@ -297,10 +301,12 @@ TEST_F(KeyListTest, StopLeavesTheSameValuesAsSteppingToTheEnd) {
 
 TEST_F(KeyListTest, LinesThatCannotBeReadAreSkippedWithOneLogLineEach) {
   log.lines.clear();
-  std::string longLine = "pos_x 1 0 1 // " + std::string(CTalkCgKeyList::kMaxLineLength, 'x');
-  TalkCgKeyResult r = Parse("pos_x 10 0 1\n" + longLine + "\npos_y 99999999999 0 1\nscale 1e30 0 0 0 1\n"
-                            "scale nan 0 0 0 1\nrelative_pos_x 2147483647 0 1\nwobble 3 0 1\n\tpos_y 5 0 1\n"
-                            "pos_y 7 0 1\n");
+  const std::string longLine = std::string("pos_x 1 0 1 // ").append(CTalkCgKeyList::kMaxLineLength, 'x');
+  TalkCgKeyResult r = Parse(std::string("pos_x 10 0 1\n")
+                                .append(longLine)
+                                .append("\npos_y 99999999999 0 1\nscale 1e30 0 0 0 1\n"
+                                        "scale nan 0 0 0 1\nrelative_pos_x 2147483647 0 1\nwobble 3 0 1\n\tpos_y 5 0 1\n"
+                                        "pos_y 7 0 1\n"));
   ASSERT_EQ(keys.GetKeys().size(), 2u) << "the two good lines";
   EXPECT_EQ(r.position.x, 10);
   EXPECT_EQ(r.position.y, 7);

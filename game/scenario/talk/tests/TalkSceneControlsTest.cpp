@@ -56,7 +56,7 @@ class TalkSceneControlsTest : public TalkSceneTest {
     const size_t before = log_.lines.size();
     host_->Game().GetSceneManager()->Update();
     int made = 0;
-    const std::string tail = "[" + std::to_string(sceneId) + "]";
+    const std::string tail = std::string("[").append(std::to_string(sceneId)).append("]");
     for (size_t i = before; i < log_.lines.size(); ++i) {
       const std::string& line = log_.lines[i];
       made += line.rfind("CSceneManager::Update()", 0) == 0 && line.size() >= tail.size() &&

@@ -98,7 +98,7 @@ TEST(LogoScene, AVoiceSwitchTurnedOffGivesASilentLogo) {
   std::string voice = sampledata::OggBytes(sampledata::MakeVoice(22050, 1.0));
   for (const CLogoScene::Voice& v : CLogoScene::kVoices) {
     std::string host = v.file;
-    host.replace(host.find('\\'), 1, "/");
+    host[host.find('\\')] = '/';
     mkdir(dir.File("voice").c_str(), 0700);
     ASSERT_TRUE(sampledata::WriteHostFile(dir.File(host), voice));
   }

@@ -47,7 +47,7 @@ class FakeHost : public IFlowHost {
   void PlayDecideSe() override { ++decideSounds; }
   void AcquireMenuBackdrop(bool firstSwitch, bool bands) override {
     ++backdropUsers;
-    calls.push_back(std::string("backdrop acquired ") + (firstSwitch ? "1" : "0") + (bands ? "1" : "0"));
+    calls.push_back(std::string("backdrop acquired ").append(1, firstSwitch ? '1' : '0').append(1, bands ? '1' : '0'));
   }
   void ReleaseMenuBackdrop() override { --backdropUsers; }
   void UpdateMenuBackdrop() override { ++backdropSteps; }

@@ -151,7 +151,7 @@ TEST_F(HomePlay, AFourthWeekTakesEachActionOnceLooksAtTheDataPagesAndScrollsTheH
 
   int n = 3;
   for (const Action& action : kActions) {
-    const std::string stem = (n < 10 ? "0" : "") + std::to_string(n) + "-" + action.name;
+    const std::string stem = std::string(n < 10 ? "0" : "").append(std::to_string(n)).append("-").append(action.name);
     ++n;
     s.Pause(10).Click(action.button).Pause(25).Dump(Out(stem + "-popup"));
     // A choice that opens a further list (the outing's kinds) is dumped with that list open.

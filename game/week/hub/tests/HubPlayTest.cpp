@@ -118,7 +118,7 @@ TEST_F(HubPlay, AWeekAtTheHubTakesEveryActionBuysInTheShopAndLeaves) {
 
   int n = 2;
   for (const Action& action : kActions) {
-    const std::string stem = (n < 10 ? "0" : "") + std::to_string(n) + "-" + FileName(action.name);
+    const std::string stem = std::string(n < 10 ? "0" : "").append(std::to_string(n)).append("-").append(FileName(action.name));
     ++n;
     s.Pause(10).Click(action.button).Pause(20).Dump(Out(stem + "-popup"));
     for (const Point& item : action.items) s.Click(item).Pause(20);

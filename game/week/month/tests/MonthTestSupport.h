@@ -31,8 +31,9 @@ inline void WriteMonthFiles(const std::string& folder) {
 
 // An event row: label,id,category,number,kind,folder,file with the rest empty.
 inline std::string EventRow(int id, int category, int number, const std::string& file, const std::string& tail = "") {
-  return "e" + std::to_string(id) + "," + std::to_string(id) + "," + std::to_string(category) + "," +
-         std::to_string(number) + ",0,category_x," + file + ",0,0" + tail + "\r\n";
+  return std::string("e").append(std::to_string(id)).append(",").append(std::to_string(id)).append(",")
+      .append(std::to_string(category)).append(",").append(std::to_string(number)).append(",0,category_x,")
+      .append(file).append(",0,0").append(tail).append("\r\n");
 }
 
 class MonthTest : public ::testing::Test {
