@@ -30,7 +30,10 @@ void Tell(const char* text, const char* caption, UINT style, const std::string& 
   if (platform::LastMessageBoxWasShown()) return;
   std::string line = platform::Cp932ToUtf8(text);
   std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "menderin: %s%s%s\n", line.c_str(), detail.empty() ? "" : " ", detail.c_str());
+  if (detail.empty())
+    std::fprintf(stderr, "menderin: %s\n", line.c_str());
+  else
+    std::fprintf(stderr, "menderin: %s (%s)\n", line.c_str(), detail.c_str());
 }
 
 void ShowStart() {
@@ -41,8 +44,7 @@ void ShowStart() {
 void ShowNotFound() {
   Tell("Velmoraが検索できません。\nVelmoraがインストールされていない可能性があります。", "確認",
        MB_ICONINFORMATION,
-       "(no App Paths\\Velmora.exe entry naming the program and its folder in " +
-           platform::RegistryStorePath() + ")");
+       "no App Paths\\Velmora.exe entry naming the program and its folder in " + platform::RegistryStorePath());
 }
 
 void ShowDone(const std::string& detail) { Tell("修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION, detail); }
@@ -104,12 +106,12 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
     const char* target;
   };
   const Replacement files[] = {{kNewExecutable, executable}, {kNewArchive, archive}};
-  const std::string untouched = "; nothing was replaced)";
+  const std::string untouched = "; nothing was replaced";
   for (const Replacement& file : files) {
     HANDLE source = CreateFileA(file.source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (source == INVALID_HANDLE_VALUE) {
-      *failure = "(" + WithError(std::string(file.source) + " cannot be read") + untouched;
+      *failure = WithError(std::string(file.source) + " cannot be read") + untouched;
       return false;
     }
     CloseHandle(source);
@@ -123,21 +125,20 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
   platform::CStagedCopy copies[std::size(files)];
   for (size_t i = 0; i < std::size(files); ++i) {
     if (!copies[i].Stage(files[i].source, files[i].target)) {
-      *failure = "(" + WithError(std::string(files[i].source) + " was not copied beside " + Shown(files[i].target)) +
-                 untouched;
+      *failure = WithError(std::string(files[i].source) + " was not copied beside " + Shown(files[i].target)) + untouched;
       return false;
     }
   }
   for (size_t i = 0; i < std::size(files); ++i) {
     if (copies[i].Replace()) continue;
-    *failure = "(" + WithError(Shown(files[i].target) + " was not replaced");
+    *failure = WithError(Shown(files[i].target) + " was not replaced");
     bool restored = true;
     for (size_t j = i; j-- > 0;) {
       if (copies[j].PutBack()) continue;
       *failure += ", and the old " + WithError(Shown(files[j].target) + " could not be put back");
       restored = false;
     }
-    *failure += restored ? untouched : ")";
+    if (restored) *failure += untouched;
     return false;
   }
   return true;
@@ -171,12 +172,12 @@ int CMenderin::Run() {
     if (lock.IsHeld())
       replaced = ReplaceBoth(m_ExecutablePath, m_ArchivePath, &failure);
     else
-      failure = "(another patch of " + Shown(m_FolderPath) + " is still running)";
+      failure = "another patch of " + Shown(m_FolderPath) + " is still running";
   }
   if (!replaced) {
     ShowFailed(failure);
     return kFailedStatus;
   }
-  ShowDone("(" + Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced)");
+  ShowDone(Shown(m_ExecutablePath) + " and " + Shown(m_ArchivePath) + " replaced");
   return kDoneStatus;
 }

@@ -386,7 +386,10 @@ void PrintTo(const HeadlessCase& c, std::ostream* out) { *out << c.name; }
 std::string StderrLine(const Notice& notice, const std::string& detail) {
   std::string text = platform::Cp932ToUtf8(notice.text);
   std::replace(text.begin(), text.end(), '\n', ' ');
-  return "menderin: " + text + (detail.empty() ? "" : " " + detail) + "\n";
+  std::string line = "menderin: ";
+  line += text;
+  if (!detail.empty()) line.append(" (").append(detail).append(")");
+  return line + "\n";
 }
 
 TEST_P(MenderinHeadless, TellsWhatItDidOnStderr) {
@@ -401,7 +404,7 @@ TEST_P(MenderinHeadless, TellsWhatItDidOnStderr) {
 const HeadlessCase kHeadlessCases[] = {
     {"Patched", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); }, kDone,
      [](MenderinTest& t) {
-       return "(" + t.m_Dir.File("install/Velmora.exe") + " and " + t.m_Dir.File("install/cfg.pak") + " replaced)";
+       return t.m_Dir.File("install/Velmora.exe") + " and " + t.m_Dir.File("install/cfg.pak") + " replaced";
      },
      0},
     {"ArchiveMissingFromThePatch",
@@ -411,7 +414,7 @@ const HeadlessCase kHeadlessCases[] = {
      },
      kFailed,
      [](MenderinTest&) {
-       return "(data/cfg.pak cannot be read: error " + std::to_string(ERROR_FILE_NOT_FOUND) + "; nothing was replaced)";
+       return "data/cfg.pak cannot be read: error " + std::to_string(ERROR_FILE_NOT_FOUND) + "; nothing was replaced";
      },
      1},
     {"FolderInTheInstalledArchivesPlace",
@@ -422,13 +425,13 @@ const HeadlessCase kHeadlessCases[] = {
      },
      kFailed,
      [](MenderinTest& t) {
-       return "(data/cfg.pak was not copied beside " + t.m_Dir.File("install/cfg.pak") + ": error " +
-              std::to_string(ERROR_ACCESS_DENIED) + "; nothing was replaced)";
+       return "data/cfg.pak was not copied beside " + t.m_Dir.File("install/cfg.pak") + ": error " +
+              std::to_string(ERROR_ACCESS_DENIED) + "; nothing was replaced";
      },
      1},
     {"GameNotRecorded", [](MenderinTest&) {}, kNotFound,
      [](MenderinTest& t) {
-       return "(no App Paths\\Velmora.exe entry naming the program and its folder in " + t.m_Env.StorePath() + ")";
+       return "no App Paths\\Velmora.exe entry naming the program and its folder in " + t.m_Env.StorePath();
      },
      1},
 };

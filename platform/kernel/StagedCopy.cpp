@@ -41,7 +41,7 @@ bool CopyContents(int from, int to) {
 }
 
 // Staged copies and old files kept aside are ".<name>.copy-XXXXXX" beside their target.
-std::string CopyPrefix(const std::string& target) { return "." + std::string(HostNameOf(target)) + ".copy-"; }
+std::string CopyPrefix(const std::string& target) { return std::string(".").append(HostNameOf(target)).append(".copy-"); }
 
 // Read without changing it: setting and restoring the mask would race with other threads.
 mode_t CurrentUmask() {
