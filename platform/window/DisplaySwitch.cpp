@@ -17,8 +17,8 @@ namespace {
 // manager takes to carry out a switch on a busy machine.
 constexpr uint32_t kHideAtMost = 500;
 
-// Whether the rectangle is the whole of one monitor: full screen gives a window the monitor it is
-// on, which need not be the first, nor the size of the first.
+// Whether the rectangle is the whole of one of the monitors SDL knows: full screen gives a window
+// the monitor it is on, which need not be the first, nor the size of the first.
 bool FillsAMonitor(int x, int y, int width, int height) {
   const int count = SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
@@ -54,12 +54,15 @@ bool DisplaySwitch::MayShow(Wnd& w) {
   // Without an X server to ask, SDL's idea is all there is.
   ReadServerGeometry(w.sdl, &x, &y, &width, &height);
   bool settled = x == sdlX && y == sdlY && width == sdlW && height == sdlH;
+  // The full screen's size: a monitor's, or whatever the manager gives a window it holds full
+  // screen (a monitor SDL does not know of, as with two joined by Xinerama).
+  auto fullScreenSized = [&] { return FillsAMonitor(x, y, width, height) || ManagerStateOf(w).fullScreen; };
   // SDL may still be reading the server's notices of the old mode, which agree with the server
-  // until it applies the new one: the switch is over only once a monitor's size is gained or
-  // given up as the mode asks (the server shrinks or moves a window with its picture).
+  // until it applies the new one: the switch is over only once the full screen's size is gained
+  // or given up as the mode asks (the server shrinks or moves a window with its picture).
   if (w.fullScreen) {
-    settled = settled && FillsAMonitor(x, y, width, height);
-  } else if (!w.maximized && FillsAMonitor(x, y, width, height)) {
+    settled = settled && fullScreenSized();
+  } else if (settled && !w.maximized && fullScreenSized()) {
     int ox, oy, cw, ch;
     ClientOf(w, &ox, &oy, &cw, &ch);
     settled = settled && cw == width && ch == height;
