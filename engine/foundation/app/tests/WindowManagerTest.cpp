@@ -524,4 +524,12 @@ TEST_F(SwitchFramesOnTwoMonitors, TheOptionsFullScreen) {
   ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
 }
 
+// A manager that gives the full-screen window a monitor SDL does not know of and never says it
+// holds the window full screen (its state told to the program as empty): nothing tells the
+// program the switch is over, and still the picture shows again after a moment.
+TEST_F(SwitchFramesOnTwoMonitors, AManagerThatNeverSaysItHoldsFullScreen) {
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
+}
+
 }  // namespace
