@@ -301,12 +301,17 @@ endfunction()
 # A test of a test program's filter under the openbox window manager on a virtual X server, as a
 # person's desktop would have the window. Added only when the build finds xvfb-run, openbox and
 # the X tools the test asks the manager and reads the window back with (scripts/setup installs
-# them); ARGN names further tools it needs.
+# them); ARGN names further tools it needs. SCREENS gives the server's screens in place of one
+# 1280x1024 screen.
 function(velmora_window_manager_test name program filter)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS" "")
   if(NOT TARGET ${program})
     return()
   endif()
-  foreach(tool xvfb-run openbox wmctrl xprop xwininfo ${ARGN})
+  if(NOT arg_SCREENS)
+    set(arg_SCREENS "-screen 0 1280x1024x24")
+  endif()
+  foreach(tool xvfb-run openbox wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
     string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
     find_program(${found} ${tool})
     if(NOT ${found})
@@ -317,7 +322,7 @@ function(velmora_window_manager_test name program filter)
   # Without it the server leaves there whatever was on the screen, so a window the manager shrinks
   # leaves its old picture around (and under) its new place whatever the program draws.
   add_test(NAME ${name}
-           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "-screen 0 1280x1024x24 -br"
+           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${arg_SCREENS} -br"
                    sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES

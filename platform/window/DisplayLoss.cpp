@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -41,10 +42,9 @@ XErrorHandler g_previousErrors = nullptr;
 
 // The X window SDL shows the window in now: SDL makes a new one when a renderer needs another kind.
 ::Window XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  return windowing::XWindowOf(window, &display, &xwindow) ? xwindow : 0;
 }
 
 // Records our window shown in this X window as destroyed; false when none of ours is.
@@ -100,13 +100,10 @@ void Take(DisplayLoss what, HWND window) {
 
 void WatchDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (g_display != nullptr || window == nullptr) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      info.info.x11.display == nullptr)
-    return;
-  g_display = info.info.x11.display;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (g_display != nullptr || !XWindowOf(window, &display, &xwindow)) return;
+  g_display = display;
   XSetIOErrorHandler(TakeIoError);
   XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
   // SDL's own handler (which hands on to Xlib's, which exits) comes after ours.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/RealWindow.h"
+#include "platform/window/DisplaySwitch.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/WindowInternal.h"
@@ -126,8 +126,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           // The window manager's maximise that led here is given up, before full screen ends:
           // SDL asks the manager to maximise again a window it still counts maximised. The
           // framed window comes back at its own size.
-          BlankUntilShown(w->sdl);
-          w->switching = true;
+          w->displaySwitch.Begin(*w);
           if (unmaximize) SDL_RestoreWindow(w->sdl);
           SDL_SetWindowFullscreen(w->sdl, 0);
           int ox, oy, cw, ch;
@@ -168,11 +167,8 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
-      // its way carries a blank, not the framed picture at a passing place; the picture is held
-      // to show again at the new size.
-      HoldPicture(*w);
-      BlankUntilShown(w->sdl);
-      w->switching = true;
+      // its way carries a blank, not the framed picture at a passing place.
+      w->displaySwitch.Begin(*w);
       // The frame's style is kept: the manager frames the window again by it on the way back.
       if (std::exchange(w->placePending, 0u) & kPlaceFrame)
         SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
@@ -190,7 +186,7 @@ LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
   DisplayMode before = GetCurrentDisplayMode();
   HWND toFullScreen = nullptr;
   LONG result = ChangeDisplay(mode, flags, &toFullScreen);
-  if (toFullScreen != nullptr) ShowHeldPictureOnceSwitched(toFullScreen);
+  if (toFullScreen != nullptr) ShowAgainOnceSwitched(toFullScreen);
   PublishIfDisplayChanged(before);
   return result;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/window/DisplayLoss.h"
+#include "platform/window/DisplaySwitch.h"
 #include "platform/window/ManagerState.h"
-#include "platform/window/RealWindow.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -89,7 +89,8 @@ WPARAM MouseKeyFlags() {
   return flags;
 }
 
-// Moves the cursor to a real-window position; answers the picture position as lParam.
+}  // namespace
+
 LPARAM PlaceCursor(Wnd& w, int x, int y) {
   int realW = 0, realH = 0;
   GetRealWindowSize(w.handle, &realW, &realH);
@@ -107,34 +108,6 @@ LPARAM PlaceCursor(Wnd& w, int x, int y) {
   S().cursor = POINT{ox + px, oy + py};
   return MAKELONG(static_cast<WORD>(static_cast<SHORT>(px)), static_cast<WORD>(static_cast<SHORT>(py)));
 }
-
-}  // namespace
-
-// Under the lock, on the SDL thread: the window moved or changed size under a still pointer (a
-// mode switch), so the cursor is read again from the real pointer; the hover follows its real
-// place, not the place it had in the old geometry.
-void RefreshPointer(Wnd& w) {
-  State& s = S();
-  if (!s.cursorFromSdl || w.sdl == nullptr || w.handle != s.active) return;
-  int x = 0, y = 0;
-  if (!ReadServerPointer(w.sdl, &x, &y)) {
-    int wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    SDL_GetWindowPosition(w.sdl, &wx, &wy);
-    x -= wx;
-    y -= wy;
-  }
-  int realW = 0, realH = 0;
-  GetRealWindowSize(w.handle, &realW, &realH);
-  if (x >= 0 && y >= 0 && x < realW && y < realH) {
-    PlaceCursor(w, x, y);
-    return;
-  }
-  int ox, oy, cw, ch;
-  ClientOf(w, &ox, &oy, &cw, &ch);
-  s.cursor = POINT{ox - 1, oy - 1};
-}
-
 
 void TranslateRaw(const RawEvent& e) {
   State& s = S();
@@ -338,13 +311,7 @@ void PumpSdl() {
     listening = true;
   }
   SDL_PumpEvents();
-  {
-    Lock guard(s.lock);
-    for (auto& [handle, w] : s.windows) {
-      TakePendingPlace(*w);
-      SettleSwitch(*w);
-    }
-  }
+  FollowSwitches();
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     RawEvent r{};

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/window/RealWindow.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -54,23 +56,13 @@ bool ReadAtoms(Display* display, ::Window window, Atom property, Atom type, std:
   return ok;
 }
 
-bool SysWmX11(SDL_Window* window, Display** display, ::Window* xwindow) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
-  *display = info.info.x11.display;
-  *xwindow = info.info.x11.window;
-  return *display != nullptr;
-}
-
 }  // namespace
 
 ManagerState ReadManagerState(SDL_Window* window) {
   ManagerState state;
   Display* display = nullptr;
   ::Window xwindow = 0;
-  if (!SysWmX11(window, &display, &xwindow)) return state;
+  if (!XWindowOf(window, &display, &xwindow)) return state;
   const Atoms& atoms = AtomsOf(display);
   // Without a manager on the screen nobody keeps the state: SDL's own flags are all there is.
   std::vector<unsigned long> check;

@@ -10,9 +10,8 @@
 namespace platform::windowing {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-namespace {
 
-bool X11Of(SDL_Window* window, Display** display, ::Window* xwindow) {
+bool XWindowOf(SDL_Window* window, Display** display, ::Window* xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
@@ -22,12 +21,10 @@ bool X11Of(SDL_Window* window, Display** display, ::Window* xwindow) {
   return *display != nullptr && *xwindow != 0;
 }
 
-}  // namespace
-
-void PaintBlackUntilShown(SDL_Window* window) {
+void PaintBlackOnResize(SDL_Window* window) {
   Display* display = nullptr;
   ::Window xwindow = 0;
-  if (!X11Of(window, &display, &xwindow)) return;
+  if (!XWindowOf(window, &display, &xwindow)) return;
   // Forget gravity: a resized window's old picture is dropped, not carried to its new corner.
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
@@ -36,10 +33,10 @@ void PaintBlackUntilShown(SDL_Window* window) {
   XFlush(display);
 }
 
-void BlankUntilShown(SDL_Window* window) {
+void BlankNow(SDL_Window* window) {
   Display* display = nullptr;
   ::Window xwindow = 0;
-  if (!X11Of(window, &display, &xwindow)) return;
+  if (!XWindowOf(window, &display, &xwindow)) return;
   XClearWindow(display, xwindow);
   XFlush(display);
 }
@@ -47,7 +44,7 @@ void BlankUntilShown(SDL_Window* window) {
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
   Display* display = nullptr;
   ::Window xwindow = 0;
-  if (!X11Of(window, &display, &xwindow)) return false;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
   ::Window root = 0, child = 0;
   int ox = 0, oy = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
@@ -62,7 +59,7 @@ bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* hei
 bool ReadServerSize(SDL_Window* window, int* width, int* height) {
   Display* display = nullptr;
   ::Window xwindow = 0, root = 0;
-  if (!X11Of(window, &display, &xwindow)) return false;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
   if (XGetGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
@@ -74,7 +71,7 @@ bool ReadServerSize(SDL_Window* window, int* width, int* height) {
 bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
   Display* display = nullptr;
   ::Window xwindow = 0;
-  if (!X11Of(window, &display, &xwindow)) return false;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
   ::Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned mask = 0;
@@ -83,8 +80,9 @@ bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
 
 #else
 
-void PaintBlackUntilShown(SDL_Window*) {}
-void BlankUntilShown(SDL_Window*) {}
+bool XWindowOf(SDL_Window*, _XDisplay**, unsigned long*) { return false; }
+void PaintBlackOnResize(SDL_Window*) {}
+void BlankNow(SDL_Window*) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }

@@ -4,14 +4,19 @@
 #pragma once
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace platform::windowing {
 
-// The server paints a window black when it is resized or exposed, until the next picture: a
-// switch between modes shows a blank, never the screen's stale contents. Only on the SDL thread.
-void PaintBlackUntilShown(SDL_Window* window);
-// The window is painted black now, until the next picture.
-void BlankUntilShown(SDL_Window* window);
+// The X display connection and window SDL shows the window in now (SDL makes a new one when a
+// renderer needs another kind); false when it is not on an X server.
+bool XWindowOf(SDL_Window* window, _XDisplay** display, unsigned long* xwindow);
+// From now on the server paints the window black wherever it is resized or exposed, until the
+// next picture: a switch between modes shows a blank, never the screen's stale contents, nor the
+// old picture at its old size. Only on the SDL thread.
+void PaintBlackOnResize(SDL_Window* window);
+// The window shows black now, until the next picture.
+void BlankNow(SDL_Window* window);
 // The window's place on the screen and size on the server; false when there is no X server to
 // ask (SDL's idea counts).
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);

@@ -63,4 +63,31 @@ bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height) {
 #endif
 }
 
+bool PaintScreenRoot(uint32_t rgb) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (std::getenv("DISPLAY") == nullptr) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  // The colour in the visual's own channels.
+  auto channel = [](unsigned value, unsigned long mask) {
+    if (mask == 0) return 0ul;
+    unsigned shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    return ((static_cast<unsigned long>(value) * (mask >> shift) / 255) << shift) & mask;
+  };
+  const unsigned long pixel = channel((rgb >> 16) & 0xFF, visual->red_mask) |
+                              channel((rgb >> 8) & 0xFF, visual->green_mask) | channel(rgb & 0xFF, visual->blue_mask);
+  const ::Window root = DefaultRootWindow(display);
+  XSetWindowBackground(display, root, pixel);
+  XClearWindow(display, root);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+#else
+  (void)rgb;
+  return false;
+#endif
+}
+
 }  // namespace platform::testing

@@ -84,5 +84,8 @@ bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = n
 // The whole X screen as it shows now (X00R8G8B8 words, rows tightly packed), read through a
 // connection of its own, from any thread. False without an X display.
 bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
+// The X screen's root painted in this colour (0xRRGGBB) where no window covers it, now and
+// wherever a window leaves it. False without an X display.
+bool PaintScreenRoot(uint32_t rgb);
 
 }  // namespace platform::testing

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/Types.h"
+#include "platform/window/DisplaySwitch.h"
 #include "platform/window/ManagerState.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
@@ -110,20 +111,12 @@ struct Wnd {
   bool hasUpdate = false;
   RECT update{};
   SDL_Window* sdl = nullptr;
-  // A mode switch or placement the server has yet to show: no picture until it has (ShowPicture).
-  bool switching = false;
+  // A mode switch or placement the server has yet to show, and the picture to show after it.
+  DisplaySwitch displaySwitch;
   // What SetWindowPos asked that the real window has yet to take (kPlace bits): it is taken at
   // the thread's next pump, picture or show, so a switch to full screen that follows at once
   // replaces it rather than showing the window at a passing place and size on the way.
   unsigned placePending = 0;
-  // The picture the window showed as it went full screen, shown again scaled as soon as the
-  // server has the window at the screen's size, while the program still waits on the mode.
-  std::vector<uint32_t> held;
-  int heldWidth = 0;
-  int heldHeight = 0;
-  // The size of the window's surface when a picture was last drawn into it.
-  int drawnWidth = 0;
-  int drawnHeight = 0;
   // Chosen at the first picture shown: a renderer and its texture, or the window's surface.
   PresentPath presentPath = PresentPath::Automatic;
   SDL_Renderer* renderer = nullptr;
@@ -224,30 +217,10 @@ inline void InvalidateWhole(Wnd& w) {
   w.updateWhole = true;
 }
 
-// Under the lock, on the SDL thread. A window whose mode switch or placement is under way has
-// settled once the server has it where SDL has it: the pointer is read again then. Answers
-// whether it is settled (a window not switching is).
-bool SettleSwitch(Wnd& w);
 enum : unsigned { kPlaceMove = 1, kPlaceSize = 2, kPlaceFrame = 4 };
 // Under the lock, on the SDL thread: the real window takes the placement SetWindowPos left
 // pending, unless full screen has taken its place meanwhile.
 void TakePendingPlace(Wnd& w);
-// On the SDL thread, without the lock: the full-screen switch just asked of SDL is waited for
-// (SDL reading the server's notices) for a moment, and the picture held from before it shown
-// again at the new size; the program's own next picture may be a while coming.
-void ShowHeldPictureOnceSwitched(HWND window);
-// Under the lock: what the window shows now, held for the above.
-void HoldPicture(Wnd& w);
-// Whether a full-screen window still has the screen's size, to SDL and on the server. The window
-// manager may take a window out of full screen on its own (a key, another program's request): it
-// gives the window back its old size, maybe before SDL or the program has heard of it, and a
-// picture scaled for the screen would land cut in the smaller window, or one scaled for the
-// framed window at the manager's place for it. Such a window shows the server's blank until the
-// program has placed it again. A window not in full screen passes.
-bool StillFullScreenSized(Wnd& w);
-// The cursor read again from the real pointer after the window moved under it (the test's
-// injected pointer stays where it was put).
-void RefreshPointer(Wnd& w);
 
 // Activation as a shown top-level window gets it and loses it.
 void Activate(HWND window);
@@ -255,6 +228,9 @@ void Deactivate(HWND window);
 
 // Raw input to messages and key state; the SDL pump feeds it on the SDL thread.
 void TranslateRaw(const RawEvent& e);
+// Under the lock: the cursor moved to a place in the real window; answers its place in the
+// picture as a mouse message's lParam.
+LPARAM PlaceCursor(Wnd& w, int x, int y);
 // The input method's part: composition and commits become the IME messages (Ime.cpp).
 void TranslateIme(const RawEvent& e);
 void PumpSdl();

@@ -45,38 +45,13 @@ void Deactivate(HWND window) {
   SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
 }
 
-bool SettleSwitch(Wnd& w) {
-  if (!w.switching || w.sdl == nullptr || !OnSdlThread()) return true;
-  int serverX = 0, serverY = 0, serverW = 0, serverH = 0, sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
-  SDL_GetWindowPosition(w.sdl, &sdlX, &sdlY);
-  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
-  if (ReadServerGeometry(w.sdl, &serverX, &serverY, &serverW, &serverH)) {
-    if (serverX != sdlX || serverY != sdlY || serverW != sdlW || serverH != sdlH) return false;
-    // SDL may still be reading the server's notices of the old mode, which agree with the server
-    // until it applies the new one: the switch is over only once the screen's size is gained or
-    // given up as the mode asks (the server shrinks or moves a window with its picture).
-    const SIZE screen = DesktopSize();
-    int ox, oy, cw, ch;
-    ClientOf(w, &ox, &oy, &cw, &ch);
-    const bool screenSized = serverW == screen.cx && serverH == screen.cy;
-    if (w.fullScreen && !screenSized) return false;
-    if (!w.fullScreen && !w.maximized && screenSized && (cw != screen.cx || ch != screen.cy)) return false;
-  }
-  w.switching = false;
-  RefreshPointer(w);
-  return true;
-}
-
 void TakePendingPlace(Wnd& w) {
   if (w.placePending == 0 || w.sdl == nullptr || !OnSdlThread()) return;
   const unsigned pending = std::exchange(w.placePending, 0u);
   if (w.fullScreen) return;
   // The server carries a moved window's picture along: it is blanked first, and the next
   // picture shown at the new place.
-  if (w.visible && (pending & (kPlaceMove | kPlaceSize))) {
-    BlankUntilShown(w.sdl);
-    w.switching = true;
-  }
+  if (w.visible && (pending & (kPlaceMove | kPlaceSize))) w.displaySwitch.Begin(w);
   if (pending & kPlaceFrame)
     SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
   int ox, oy, cw, ch;
@@ -84,15 +59,6 @@ void TakePendingPlace(Wnd& w) {
   if (!w.maximized && (pending & kPlaceSize)) SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch));
   // The outer corner, as at creation: the window manager's frame goes there.
   if (!w.maximized && (pending & kPlaceMove)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
-}
-
-bool StillFullScreenSized(Wnd& w) {
-  if (!w.fullScreen || w.sdl == nullptr || !OnSdlThread()) return true;
-  const SIZE screen = DesktopSize();
-  int sdlW = 0, sdlH = 0, serverW = 0, serverH = 0;
-  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
-  if (sdlW != screen.cx || sdlH != screen.cy) return false;
-  return !ReadServerSize(w.sdl, &serverW, &serverH) || (serverW == screen.cx && serverH == screen.cy);
 }
 
 }  // namespace platform::windowing
@@ -183,7 +149,7 @@ void ChoosePresentPath(Wnd& w, PresentPath path) {
   if (path == PresentPath::SoftwareRenderer) w.renderer = SDL_CreateRenderer(w.sdl, -1, SDL_RENDERER_SOFTWARE);
   w.presentPath = path;
   // A renderer may have made the real window anew.
-  PaintBlackUntilShown(w.sdl);
+  PaintBlackOnResize(w.sdl);
 }
 
 // The picture blitted into the window's surface, scaled with its aspect kept, black bars
@@ -221,73 +187,11 @@ bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch)
       w.shownWidth = w.shownHeight = 0;
     }
   }
-  w.drawnWidth = target->w;
-  w.drawnHeight = target->h;
   SDL_UpdateWindowSurface(w.sdl);
   return true;
 }
 
 }  // namespace
-
-namespace windowing {
-
-void HoldPicture(Wnd& w) {
-  w.held.clear();
-  w.heldWidth = w.heldHeight = 0;
-  // A renderer keeps the picture in its texture; only the window's own surface is read back.
-  if (w.sdl == nullptr || w.presentPath != PresentPath::WindowSurface) return;
-  // A window the manager has resized since (its maximise) has a new surface, with no picture.
-  int width = 0, height = 0;
-  SDL_GetWindowSize(w.sdl, &width, &height);
-  if (width != w.drawnWidth || height != w.drawnHeight) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
-  if (surface == nullptr || surface->w != width || surface->h != height) return;
-  const RECT r = PictureRectInWindow(width, height);
-  width = r.right - r.left;
-  height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return;
-  w.held.resize(static_cast<size_t>(width) * height);
-  const auto* corner = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch +
-                       static_cast<size_t>(r.left) * surface->format->BytesPerPixel;
-  if (SDL_ConvertPixels(width, height, surface->format->format, corner, surface->pitch, SDL_PIXELFORMAT_RGB888,
-                        w.held.data(), width * 4) != 0) {
-    w.held.clear();
-    return;
-  }
-  w.heldWidth = width;
-  w.heldHeight = height;
-}
-
-void ShowHeldPictureOnceSwitched(HWND window) {
-  auto w = Find(window);
-  if (!w || !OnSdlThread()) return;
-  State& s = S();
-  // Taken out at once: whatever happens below, the window keeps no copy.
-  std::vector<uint32_t> held;
-  int width = 0, height = 0;
-  {
-    Lock guard(s.lock);
-    held = std::move(w->held);
-    width = std::exchange(w->heldWidth, 0);
-    height = std::exchange(w->heldHeight, 0);
-    if (w->sdl == nullptr || s.dummyDriver || !w->switching || (held.empty() && w->renderer == nullptr)) return;
-  }
-  // A moment, not a wait for the manager: if it takes longer, the program's next picture shows.
-  const Uint32 until = SDL_GetTicks() + 250;
-  for (;;) {
-    SDL_PumpEvents();
-    {
-      Lock guard(s.lock);
-      if (!w->fullScreen) return;
-      if (SettleSwitch(*w) && StillFullScreenSized(*w)) break;
-    }
-    if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return;
-    SDL_Delay(2);
-  }
-  ShowPicture(window, held.empty() ? nullptr : held.data(), width, height, width * 4);
-}
-
-}  // namespace windowing
 
 bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
   auto w = Find(window);
@@ -298,11 +202,15 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   if (s.dummyDriver) return true;
   if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
   TakePendingPlace(*w);
-  // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
-  // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
-  // catches up, and the server shows the blank it was given meanwhile.
-  if (!SettleSwitch(*w) || !StillFullScreenSized(*w)) return true;
+  if (!w->displaySwitch.MayShow(*w)) return true;
+  w->displaySwitch.TakeShowAgain();
   if (w->presentPath == PresentPath::WindowSurface) {
+    // The window's surface is made anew at each resize: the picture is kept to show again.
+    if (pixels == nullptr) {
+      pixels = w->displaySwitch.Kept(&width, &height).data();
+      pitch = width * 4;
+    }
+    w->displaySwitch.Keep(pixels, width, height, pitch);
     if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
     ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
   }

@@ -269,7 +269,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       w->sdl = SDL_CreateWindow(Cp932ToUtf8(w->title).c_str(), x, y, std::max(1, cw), std::max(1, ch), flags);
       if (w->sdl != nullptr) {
         SDL_SetWindowMinimumSize(w->sdl, 160, 120);
-        PaintBlackUntilShown(w->sdl);
+        PaintBlackOnResize(w->sdl);
         s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;
         WatchDisplay(w->sdl);
       }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -80,6 +81,24 @@ inline ClientGeometry ReadClientGeometry(const std::string& id) {
     std::sscanf(line.c_str(), " Height: %d", &g.height);
   }
   return g;
+}
+
+// The monitors of the screen as the server's Xinerama tells them (one, the whole screen, without).
+struct Head {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline std::vector<Head> ReadHeads() {
+  std::vector<Head> heads;
+  std::istringstream lines(Shell("xdpyinfo -ext XINERAMA"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    Head h;
+    int index = 0;
+    if (std::sscanf(line.c_str(), " head #%d: %dx%d @ %d,%d", &index, &h.width, &h.height, &h.x, &h.y) == 5)
+      heads.push_back(h);
+  }
+  return heads;
 }
 
 inline std::string DescribeManagedWindow(const std::string& id) {

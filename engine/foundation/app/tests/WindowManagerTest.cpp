@@ -227,20 +227,25 @@ TEST_F(WindowUnderAWindowManager, ThePointerIsReadAgainAfterAModeChange) {
 }
 
 // Every picture the screen shows while the window switches between its framed window and full
-// screen, read back from the X server every 30 ms: the framed window's picture at its place, the
-// full-screen picture scaled into the screen, or a blank, never the picture at a wrong scale or
-// place. The program presents a picture of small coloured cells, so a shifted, doubled or
-// unscaled part shows as cells of the wrong colour.
+// screen, read back from the X server every 30 ms, the whole screen: the framed window's picture
+// at its place, the full-screen picture scaled into the monitor it fills, or a blank where the
+// window is, with the desktop's own colour everywhere else; never the picture at a wrong scale or
+// place, nor the desktop where the window should be. The program presents a picture of small
+// coloured cells, so a shifted, doubled or unscaled part shows as cells of the wrong colour.
 class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
  protected:
   static constexpr int kCell = 25;
   static constexpr int kColumns = 800 / kCell, kRows = 600 / kCell;
+  // The desktop's colour: neither black (a blank window) nor any cell's, so a window missing
+  // from the screen reads as missing.
+  static constexpr uint32_t kDesktop = 0x10E010;
 
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
   };
-  // kCarried: the window manager's own step on its way out of full screen, see Classify.
-  enum class Seen { kFramed, kFullScreen, kBlank, kWrong, kCarried };
+  // kCarried, kDesktop: the window manager's own steps, see Classify.
+  enum class Seen { kFramed, kFullScreen, kBlank, kWrong, kCarried, kDesktop };
   struct Capture {
     Seen seen = Seen::kWrong;
     std::string wrong;  // for a wrong one, where it first differs from each allowed picture
@@ -255,14 +260,20 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
     framed_ = Rect{g.x, g.y, g.width, g.height};
     const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id_);
-    frameCorner_ = Rect{g.x - e.left, g.y - e.top, 0, 0};
+    frame_ = Rect{g.x - e.left, g.y - e.top, g.width + e.left + e.right, g.height + e.top + e.bottom};
+    ASSERT_TRUE(platform::testing::PaintScreenRoot(kDesktop));
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(platform::testing::CaptureScreen(&pixels, &screenW_, &screenH_)) << "no X screen to read back";
-    // The largest 4:3 rectangle, centred.
-    full_ = Rect{0, 0, screenW_, screenH_};
-    if (screenW_ * 3 > screenH_ * 4) full_.width = screenH_ * 4 / 3; else full_.height = screenW_ * 3 / 4;
-    full_.x = (screenW_ - full_.width) / 2;
-    full_.y = (screenH_ - full_.height) / 2;
+    std::vector<testsupport::Head> heads = testsupport::ReadHeads();
+    if (heads.empty()) heads.push_back(testsupport::Head{0, 0, screenW_, screenH_});
+    // Full screen fills one monitor: the picture in its largest 4:3 rectangle, centred.
+    for (const testsupport::Head& h : heads) {
+      Rect picture{h.x, h.y, h.width, h.height};
+      if (h.width * 3 > h.height * 4) picture.width = h.height * 4 / 3; else picture.height = h.width * 3 / 4;
+      picture.x += (h.width - picture.width) / 2;
+      picture.y += (h.height - picture.height) / 2;
+      monitors_.push_back(Monitor{Rect{h.x, h.y, h.width, h.height}, picture});
+    }
   }
 
   // Distinct for every cell and far from black, so neither a neighbour nor a blank passes for it.
@@ -281,10 +292,9 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     return true;
   }
 
-  // Whether the screen shows the picture scaled into the rectangle (black outside it when the
-  // rectangle is the full screen's), or only black there; where it first differs when not. With
-  // a clip, only the part of the picture inside the clip is looked at.
-  bool Shows(const std::vector<uint32_t>& screen, const Rect& r, bool blank, bool bars, std::string* where,
+  // Whether the screen shows the picture scaled into the rectangle, or only black there; where it
+  // first differs when not. With a clip, only the part of the picture inside the clip is looked at.
+  bool Shows(const std::vector<uint32_t>& screen, const Rect& r, bool blank, std::string* where,
              const Rect* clip = nullptr) const {
     auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * screenW_ + x]; };
     for (int row = 0; row < kRows; ++row)
@@ -293,9 +303,7 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
           for (int ox : {7, 12, 18}) {
             const int px = column * kCell + ox, py = row * kCell + oy;
             const int sx = r.x + px * r.width / 800, sy = r.y + py * r.height / 600;
-            if (clip != nullptr &&
-                (sx < clip->x || sy < clip->y || sx >= clip->x + clip->width || sy >= clip->y + clip->height))
-              continue;
+            if (clip != nullptr && !clip->Contains(sx, sy)) continue;
             if (sx < 0 || sy < 0 || sx >= screenW_ || sy >= screenH_) return false;
             const uint32_t want = blank ? 0 : CellColour(column, row);
             if (!Near(at(sx, sy), want, blank ? 8 : 3)) {
@@ -306,13 +314,24 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
               return false;
             }
           }
-    if (!bars) return true;
+    return true;
+  }
+
+  // Whether the rest of the screen shows what it should: outside `outer` the desktop; inside it
+  // but outside `inner`, black (a full-screen window's bars), or anything with `anyInside` (the
+  // manager's frame).
+  bool Around(const std::vector<uint32_t>& screen, const Rect& outer, const Rect& inner, bool anyInside,
+              std::string* where) const {
     for (int sy = 0; sy < screenH_; sy += 4)
       for (int sx = 0; sx < screenW_; sx += 16) {
-        if (sx >= r.x && sx < r.x + r.width && sy >= r.y && sy < r.y + r.height) continue;
-        if (!Near(at(sx, sy), 0, 8)) {
+        if (inner.Contains(sx, sy)) continue;
+        const bool in = outer.Contains(sx, sy);
+        if (in && anyInside) continue;
+        const uint32_t want = in ? 0 : kDesktop;
+        if (!Near(screen[static_cast<size_t>(sy) * screenW_ + sx], want, 8)) {
           std::ostringstream out;
-          out << "the border at (" << sx << "," << sy << ") is " << std::hex << at(sx, sy);
+          out << (in ? "the border" : "the desktop") << " at (" << sx << "," << sy << ") is " << std::hex
+              << screen[static_cast<size_t>(sy) * screenW_ + sx];
           *where = out.str();
           return false;
         }
@@ -322,36 +341,52 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
 
   Capture Classify(const std::vector<uint32_t>& screen) const {
     Capture c;
-    std::string framed, full, unused;
-    if (Shows(screen, framed_, false, false, &framed)) c.seen = Seen::kFramed;
-    else if (Shows(screen, full_, false, true, &full)) c.seen = Seen::kFullScreen;
-    else if (Shows(screen, framed_, true, false, &unused) || Shows(screen, full_, true, true, &unused))
+    std::string framed, full, blank, unused;
+    if (Shows(screen, framed_, false, &framed) && Around(screen, frame_, framed_, true, &framed))
+      c.seen = Seen::kFramed;
+    else if (std::any_of(monitors_.begin(), monitors_.end(), [&](const Monitor& m) {
+               return Shows(screen, m.picture, false, &full) && Around(screen, m.bounds, m.picture, false, &full);
+             }))
+      c.seen = Seen::kFullScreen;
+    // A blank is black where the window is: the framed place, the frame's corner (where the
+    // window is put before the manager frames it again) or full screen; the desktop's colour there
+    // is a window missing from the screen. Around it the manager may still be moving its frame.
+    else if (Shows(screen, framed_, true, &blank) ||
+             Shows(screen, Rect{frame_.x, frame_.y, framed_.width, framed_.height}, true, &unused) ||
+             std::any_of(monitors_.begin(), monitors_.end(),
+                         [&](const Monitor& m) { return Shows(screen, m.picture, true, &unused); }))
       c.seen = Seen::kBlank;
     // The manager takes a window out of full screen in steps: its frame goes back to the framed
     // place first, carrying the window still at the screen's size at the frame's corner, and only
     // then are the window's frame and size given back (the resize blanks it). In between, the
     // server shows the full-screen picture's top-left part there. No picture of the program's
     // makes that, and nothing it does could prevent it: it hears of the manager's step afterwards.
-    else if (const Rect seen{frameCorner_.x + 2, frameCorner_.y + 2, framed_.width - 4, framed_.height - 4};
-             Shows(screen, Rect{frameCorner_.x + full_.x, frameCorner_.y + full_.y, full_.width, full_.height}, false,
-                   false, &unused, &seen))
+    else if (std::any_of(monitors_.begin(), monitors_.end(), [&](const Monitor& m) {
+               const Rect seen{frame_.x + 2, frame_.y + 2, framed_.width - 4, framed_.height - 4};
+               const Rect carried{frame_.x + m.picture.x - m.bounds.x, frame_.y + m.picture.y - m.bounds.y,
+                                  m.picture.width, m.picture.height};
+               return Shows(screen, carried, false, &unused, &seen);
+             }))
       c.seen = Seen::kCarried;
-    else c.wrong = "framed: " + framed + "; full screen: " + full;
+    // The manager frames a window again by taking it off the screen a moment: the desktop alone.
+    else if (std::all_of(screen.begin(), screen.end(), [](uint32_t p) { return Near(p, kDesktop, 8); }))
+      c.seen = Seen::kDesktop;
+    else c.wrong = "framed: " + framed + "; full screen: " + full + "; blank: " + blank;
     return c;
   }
 
   // One frame of the program: its messages, then its picture, at most every 16 ms.
-  void Frame() {
+  void Frame(bool present = true) {
     app_.PumpMessages();
     const double now = testsupport::MonotonicNow();
-    if (now - lastPresent_ < 0.016) return;
+    if (!present || now - lastPresent_ < 0.016) return;
     lastPresent_ = now;
     platform::PresentFrame(hwnd_, picture_.data(), 800, 600, 800 * 4);
   }
 
-  void RunUntil(const char* what, const std::function<bool()>& done) {
+  void RunUntil(const char* what, const std::function<bool()>& done, bool present = true) {
     const bool met = testsupport::WaitUntil([&] {
-      Frame();
+      Frame(present);
       return done();
     }, 4 * testsupport::kWaitSeconds);
     ASSERT_TRUE(met) << "never: " << what << "; " << testsupport::DescribeManagedWindow(id_);
@@ -366,8 +401,13 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
 
   // Runs the program through the switch that ask() starts, until it is in the mode wanted and
   // the screen shows that mode's picture in a few captures in a row, while another thread reads
-  // the screen back every 30 ms; then checks every capture.
-  void ExpectEveryCaptureAllowed(const std::function<void()>& ask, bool toFullScreen, bool managerLeaves = false) {
+  // the screen back every 30 ms; then checks every capture. Going full screen, the program
+  // presents nothing after asking until the screen shows its last picture again at the new size:
+  // a program is busy a while after a mode change, and the screen must not stay blank meanwhile.
+  // managerLeaves: the manager ends full screen by itself (its carrying step is allowed);
+  // reframed: the window gets its frame back (the manager's moment off the screen is allowed).
+  void ExpectEveryCaptureAllowed(const std::function<void()>& ask, bool toFullScreen, bool managerLeaves = false,
+                                 bool reframed = false) {
     const Seen from = toFullScreen ? Seen::kFramed : Seen::kFullScreen;
     const Seen to = toFullScreen ? Seen::kFullScreen : Seen::kFramed;
     RunUntil("the first mode's picture on the screen", [&] { return SeenNow() == from; });
@@ -390,35 +430,48 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
       }
     });
     ask();
-    // Done once the mode is reached and five captures in a row show its picture.
-    RunUntil("the new mode's picture in five captures in a row", [&] {
-      if (app_.IsFullScreen() != toFullScreen) return false;
+    auto lastShow = [&](size_t count) {
       std::lock_guard<std::mutex> guard(lock);
-      if (captures.size() < 5) return false;
-      return std::all_of(captures.end() - 5, captures.end(), [&](const Capture& c) { return c.seen == to; });
-    });
+      return captures.size() >= count &&
+             std::all_of(captures.end() - count, captures.end(), [&](const Capture& c) { return c.seen == to; });
+    };
+    if (toFullScreen)
+      RunUntil("the last picture shown again in full screen before the next one", [&] {
+        return app_.IsFullScreen() && lastShow(1);
+      }, false);
+    // Done once the mode is reached and five captures in a row show its picture.
+    if (!HasFatalFailure())
+      RunUntil("the new mode's picture in five captures in a row",
+               [&] { return app_.IsFullScreen() == toFullScreen && lastShow(5); });
     stop = true;
     reader.join();
     // The sequence seen, one letter a capture (F framed, S full screen, B blank, X wrong, C the
-    // manager's carrying step), for
-    // whoever reads a failure or times a switch.
+    // manager's carrying step, D the desktop alone), for whoever reads a failure or times a switch.
     std::string sequence;
-    for (const Capture& c : captures) sequence += "FSBXC"[static_cast<int>(c.seen)];
+    for (const Capture& c : captures) sequence += "FSBXCD"[static_cast<int>(c.seen)];
     std::printf("captures: %s\n", sequence.c_str());
     int wrong = 0;
     std::ostringstream report;
     for (size_t i = 0; i < captures.size(); ++i)
       if (captures[i].seen == Seen::kCarried && !managerLeaves && ++wrong <= 5)
         report << "\n  capture " << i << ": the full-screen picture at the framed place";
+      else if (captures[i].seen == Seen::kDesktop && !reframed && ++wrong <= 5)
+        report << "\n  capture " << i << ": no window on the screen";
       else if (captures[i].seen == Seen::kWrong && ++wrong <= 5)
         report << "\n  capture " << i << ": " << captures[i].wrong;
     EXPECT_EQ(wrong, 0) << wrong << " of " << captures.size() << " captures show neither picture nor a blank:"
                         << report.str();
   }
 
+  struct Monitor {
+    Rect bounds;   // the monitor on the screen
+    Rect picture;  // the full-screen picture's place on it
+  };
+
   std::vector<uint32_t> picture_;
-  Rect framed_, full_;
-  Rect frameCorner_;  // the outer corner of the manager's frame around the framed window
+  Rect framed_;
+  Rect frame_;  // the manager's frame around the framed window, its outer rectangle
+  std::vector<Monitor> monitors_;
   int screenW_ = 0, screenH_ = 0;
   double lastPresent_ = 0;
 };
@@ -446,7 +499,37 @@ TEST_F(SwitchFramesUnderAWindowManager, LeavingThroughTheManager) {
 
 TEST_F(SwitchFramesUnderAWindowManager, TheOptionsWindow) {
   ASSERT_TRUE(app_.SetFullScreen(32));
-  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(0)); }, false);
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(0)); }, false, false, true);
+}
+
+// Two monitors of different sizes: SDL's first is 1024x768, and the manager gives the full-screen
+// window the other's 1280x1024. The picture shows scaled into the window's real size, both when
+// the manager's maximise leads there and when the program asks for full screen itself.
+class SwitchFramesOnTwoMonitors : public SwitchFramesUnderAWindowManager {
+ protected:
+  void SetUp() override {
+    SwitchFramesUnderAWindowManager::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (monitors_.size() < 2 || (monitors_[0].bounds.width == monitors_[1].bounds.width &&
+                                 monitors_[0].bounds.height == monitors_[1].bounds.height))
+      GTEST_SKIP() << "needs two monitors of different sizes (Xvfb's +xinerama with two screens)";
+  }
+};
+
+TEST_F(SwitchFramesOnTwoMonitors, TheManagersMaximise) {
+  ExpectEveryCaptureAllowed([&] { Ask("add,maximized_vert,maximized_horz"); }, true);
+}
+
+TEST_F(SwitchFramesOnTwoMonitors, TheOptionsFullScreen) {
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
+}
+
+// A manager that gives the full-screen window a monitor SDL does not know of and never says it
+// holds the window full screen (its state told to the program as empty): nothing tells the
+// program the switch is over, and still the picture shows again after a moment.
+TEST_F(SwitchFramesOnTwoMonitors, AManagerThatNeverSaysItHoldsFullScreen) {
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
 }
 
 }  // namespace
