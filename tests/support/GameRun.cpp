@@ -233,7 +233,8 @@ static std::vector<std::string> StatFields(pid_t pid) {
 double ProcessCpuSeconds(pid_t pid) {
   const std::vector<std::string> fields = StatFields(pid);
   if (fields.size() < 13) return 0;
-  const unsigned long long user = std::strtoull(fields[11].c_str(), nullptr, 10), system = std::strtoull(fields[12].c_str(), nullptr, 10);
+  const unsigned long long user = std::strtoull(fields[11].c_str(), nullptr, 10);
+  const unsigned long long system = std::strtoull(fields[12].c_str(), nullptr, 10);
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -254,8 +255,8 @@ std::vector<ProcessInfo> ChildrenOf(pid_t parent) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     ProcessInfo process;
-    if (ReadProcess(static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10)), &process) && process.parent == parent)
-      children.push_back(process);
+    const auto pid = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+    if (ReadProcess(pid, &process) && process.parent == parent) children.push_back(process);
   }
   return children;
 }
