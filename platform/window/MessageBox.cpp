@@ -216,7 +216,10 @@ int ShowDialog(const std::string& caption, const std::string& text, UINT type,
   int chosen = -1;
   std::lock_guard<std::mutex> one(g_dialogLock);
   BoundDialog bound;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0) return bound.Closed() ? defaultId : 0;
+  const bool answered = SDL_ShowMessageBox(&box, &chosen) == 0;
+  // Ended by a close signal, the box chose nothing, however SDL reports its end.
+  if (bound.Closed() && (!answered || chosen < 0)) return defaultId;
+  if (!answered) return 0;
   return chosen < 0 ? cancelId : chosen;
 }
 
