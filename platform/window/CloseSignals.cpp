@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -42,6 +43,8 @@ extern "C" void RecordCloseSignal(int number) {
     return;
   }
   g_pending.store(number, std::memory_order_relaxed);
+  // A message box holds its thread until it is answered, so no pump would take the close.
+  windowing::AnswerShownMessageBox();
 }
 
 const char* NameOf(int number) {

@@ -14,7 +14,8 @@ using CloseSignalHook = void (*)(const char* signalName);
 // a thread that owns a top-level window posts WM_CLOSE to its first such window. Before the
 // program's first top-level window is made there is nothing to save: a signal then ends the
 // program as it would uncaught (its default action). After that, one that arrives while no window
-// exists (after the window is gone, while the exit saves are written) waits for one. Signals stay
+// exists (after the window is gone, while the exit saves are written) waits for one. A message box
+// up when a signal comes is answered as its default button, so its thread goes on. Signals stay
 // caught until the process ends: a second one while the exit saves are written is only recorded
 // (at most one more close, which a closing application ignores), never an abrupt end; SIGKILL is
 // the way to end a program that no longer answers. A signal the program was started with ignored

@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -97,12 +103,91 @@ void AppendToLog(const RecordedMessageBox& box) {
   close(fd);
 }
 
+// A dialog on the desktop runs in a process of its own that SDL forks for it, while the calling
+// thread waits for that process to end. The process is bound to the program at the fork: it dies
+// with the program however the program ends, SIGKILL included, and a close signal the program
+// takes while the box is up ends it, through a byte on a pipe that raises SIGIO in it (the pipe's
+// owner is the process itself, so the byte can never reach another process that reused its pid).
+struct DialogBond {
+  std::atomic<bool> up{false};
+  std::atomic<bool> closed{false};  // a close signal came while it was up
+  pthread_t thread{};               // the thread that shows it, whose fork makes its process
+  pid_t program = 0;
+  int wake[2] = {-1, -1};  // for the program's life: a handler may write to it at any moment
+};
+DialogBond g_bond;
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the bond");
+// One dialog at a time: the bond holds one.
+std::mutex g_dialogLock;
+
+// In the child of every fork, before fork returns there; acts only for the fork that makes the
+// dialog's process.
+extern "C" void BindDialogProcess() {
+  if (!g_bond.up.load() || !pthread_equal(pthread_self(), g_bond.thread)) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have ended before the request above took hold.
+  if (getppid() != g_bond.program) _exit(1);
+  // The session's signals sent to the box itself end it at their default, as they would any
+  // program; one the program ignores stays ignored. SIGIO is the program's close below.
+  sigset_t endings;
+  sigemptyset(&endings);
+  for (int number : {SIGTERM, SIGHUP, SIGINT, SIGIO}) {
+    struct sigaction now{};
+    if (number != SIGIO && sigaction(number, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+        now.sa_handler == SIG_IGN)
+      continue;
+    signal(number, SIG_DFL);
+    sigaddset(&endings, number);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &endings, nullptr);
+  const int wake = g_bond.wake[0];
+  if (wake < 0) return;
+  fcntl(wake, F_SETOWN, getpid());
+  fcntl(wake, F_SETFL, O_NONBLOCK | O_ASYNC);
+  // A close taken between the arming and the line above left its byte without a signal.
+  pollfd pending{wake, POLLIN, 0};
+  if (poll(&pending, 1, 0) > 0) _exit(1);
+}
+
+void PrepareDialogBond() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (pipe2(g_bond.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+      std::fprintf(stderr, "velmora: no pipe for the message boxes (%s); a close signal leaves a box up\n",
+                   std::strerror(errno));
+      g_bond.wake[0] = g_bond.wake[1] = -1;
+    }
+    pthread_atfork(nullptr, nullptr, BindDialogProcess);
+  });
+}
+
+// Holds the bond armed for the calling thread while it shows a dialog.
+class BoundDialog {
+ public:
+  BoundDialog() {
+    PrepareDialogBond();
+    char drained[64];
+    if (g_bond.wake[0] >= 0)
+      while (read(g_bond.wake[0], drained, sizeof drained) > 0) {
+      }
+    g_bond.thread = pthread_self();
+    g_bond.program = getpid();
+    g_bond.closed.store(false);
+    g_bond.up.store(true);
+  }
+  ~BoundDialog() { g_bond.up.store(false); }
+  BoundDialog(const BoundDialog&) = delete;
+  BoundDialog& operator=(const BoundDialog&) = delete;
+  bool Closed() const { return g_bond.closed.load(); }
+};
+
 bool Headless() {
   const char* headless = std::getenv("VELMORA_HEADLESS");
   return headless && headless[0];
 }
 
-// Answers 0 when no dialog could be shown.
+// Answers 0 when no dialog could be shown; a close signal taken while it is up answers its default
+// button.
 int ShowDialog(const std::string& caption, const std::string& text, UINT type,
                const std::vector<Button>& buttons, int defaultId, int cancelId) {
   std::vector<SDL_MessageBoxButtonData> data;
@@ -129,7 +214,12 @@ int ShowDialog(const std::string& caption, const std::string& text, UINT type,
   box.numbuttons = static_cast<int>(data.size());
   box.buttons = data.data();
   int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
+  std::lock_guard<std::mutex> one(g_dialogLock);
+  BoundDialog bound;
+  const bool answered = SDL_ShowMessageBox(&box, &chosen) == 0;
+  // Ended by a close signal, the box chose nothing, however SDL reports its end.
+  if (bound.Closed() && (!answered || chosen < 0)) return defaultId;
+  if (!answered) return 0;
   return chosen < 0 ? cancelId : chosen;
 }
 
@@ -167,6 +257,22 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path) {
 }
 
 bool LastMessageBoxWasShown() { return g_lastShown; }
+
+namespace windowing {
+
+void AnswerShownMessageBox() {
+  if (!g_bond.up.load()) return;
+  g_bond.closed.store(true);
+  if (g_bond.wake[1] < 0) return;
+  const int saved = errno;
+  const char byte = 0;
+  if (write(g_bond.wake[1], &byte, 1) < 0) {
+    // Full: bytes are already waiting, which is all the box needs.
+  }
+  errno = saved;
+}
+
+}  // namespace windowing
 
 }  // namespace platform
 

@@ -49,7 +49,9 @@
 #define IDNO 7
 
 // text and caption are Shift-JIS. Answers the button chosen; closing the box answers the
-// cancelling button (or the only one).
+// cancelling button (or the only one). A close signal the program takes while the box is up
+// (CatchCloseSignals) answers its default button, and the box goes; the box never outlives the
+// program, however the program ends.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace platform {
@@ -72,5 +74,11 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path);
 // Whether the calling thread's last message box reached the user as a dialog (false when it was
 // only recorded: headless, or no dialog could be shown), so a program can tell them elsewhere.
 bool LastMessageBoxWasShown();
+
+namespace windowing {
+// The close signals' part, safe in a signal handler: a box up now is answered as its default
+// button.
+void AnswerShownMessageBox();
+}  // namespace windowing
 
 }  // namespace platform

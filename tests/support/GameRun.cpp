@@ -217,17 +217,53 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-double ProcessCpuSeconds(pid_t pid) {
+// The fields of /proc/PID/stat from the state on (field 3 of the manual's count); none when the
+// process is not there.
+static std::vector<std::string> StatFields(pid_t pid) {
   const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
   // The command's name, in parentheses, may hold spaces: the fields are counted after it.
   const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt
-  unsigned long long user = 0, system = 0;
-  if (!(fields >> user >> system)) return 0;
+  if (close == std::string::npos) return {};
+  std::istringstream in(stat.substr(close + 1));
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+double ProcessCpuSeconds(pid_t pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  if (fields.size() < 13) return 0;
+  const unsigned long long user = std::strtoull(fields[11].c_str(), nullptr, 10);
+  const unsigned long long system = std::strtoull(fields[12].c_str(), nullptr, 10);
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+static bool ReadProcess(pid_t pid, ProcessInfo* process) {
+  const std::vector<std::string> fields = StatFields(pid);
+  if (fields.size() < 20) return false;
+  process->pid = pid;
+  process->state = fields[0][0];
+  process->parent = static_cast<pid_t>(std::strtol(fields[1].c_str(), nullptr, 10));
+  process->start = std::strtoull(fields[19].c_str(), nullptr, 10);
+  return true;
+}
+
+std::vector<ProcessInfo> ChildrenOf(pid_t parent) {
+  std::vector<ProcessInfo> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    ProcessInfo process;
+    const auto pid = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+    if (ReadProcess(pid, &process) && process.parent == parent) children.push_back(process);
+  }
+  return children;
+}
+
+bool StillRuns(const ProcessInfo& process) {
+  ProcessInfo now;
+  return ReadProcess(process.pid, &now) && now.start == process.start && now.state != 'Z' && now.state != 'X';
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,18 @@ const std::vector<std::string>& FailurePhrases();
 // The CPU time every thread of a process has used so far, in seconds (0 when it cannot be read).
 double ProcessCpuSeconds(pid_t pid);
 
+// A process as /proc shows it; its start time tells it from a later process given its pid.
+struct ProcessInfo {
+  pid_t pid = -1;
+  pid_t parent = -1;
+  char state = 0;
+  unsigned long long start = 0;
+};
+// The processes whose parent is the given one.
+std::vector<ProcessInfo> ChildrenOf(pid_t parent);
+// Whether the process is there and not a zombie (ended, waiting to be reaped).
+bool StillRuns(const ProcessInfo& process);
+
 class GameRun {
  public:
   // program: the velmora binary; folder: the game folder it runs in.

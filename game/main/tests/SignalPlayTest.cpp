@@ -201,4 +201,78 @@ TEST_F(SignalPlayTest, AFifoInASavesPlaceHoldsNeitherTheStartNorTheExit) {
   }
 }
 
+// The settings cannot be written at the end (a FIFO in their place) and the game is closed by its
+// user: the error box is up, on a real display (the suite runs again under a virtual X server;
+// elsewhere it skips itself). A session's end then answers the box as its OK and the program
+// ends, its box's process with it; SIGKILL of the program takes the box's process along too.
+class SignalWithABoxUpTest : public SignalPlayTest {
+ protected:
+  void SetUp() override {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "a box needs a real display";
+  }
+  void TearDown() override {
+    // Whatever failed, no box is left on the display.
+    for (const testsupport::ProcessInfo& box : boxes_)
+      if (testsupport::StillRuns(box)) kill(box.pid, SIGKILL);
+  }
+  std::unique_ptr<GameRun> GameClosedByItsUser(const std::string& name) {
+    auto game = Game(name);
+    EXPECT_TRUE(std::filesystem::create_directories(game->Folder() + "/save"));
+    EXPECT_EQ(mkfifo((game->Folder() + "/save/cfg.sav").c_str(), 0600), 0);
+    game->Env("SDL_VIDEODRIVER=x11").Env("VELMORA_HEADLESS=");
+    InputScript script;
+    script.At(10).Close();
+    game->Input(script);
+    EXPECT_TRUE(game->Start());
+    return game;
+  }
+  // The box's process, once the program has shown it: the program's only child.
+  testsupport::ProcessInfo BoxOf(GameRun& game) {
+    std::vector<testsupport::ProcessInfo> children;
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+          if (!game.Running()) return true;
+          if (!game.Logged("CGameMain::~CGameMain() 終了時の保存に失敗しました。<save\\cfg.sav>")) return false;
+          children = testsupport::ChildrenOf(game.Pid());
+          return !children.empty();
+        },
+        kRunSeconds))
+        << game.LogText();
+    EXPECT_EQ(children.size(), 1u) << game.LogText() << game.Stderr();
+    if (children.empty()) return {};
+    boxes_.push_back(children[0]);
+    return children[0];
+  }
+  std::vector<testsupport::ProcessInfo> boxes_;
+};
+
+TEST_F(SignalWithABoxUpTest, ACloseSignalAnswersTheBoxAndTheProgramEndsWithIt) {
+  const struct {
+    int number;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGKILL, "SIGKILL"}};
+  std::vector<std::unique_ptr<GameRun>> games;
+  for (const auto& c : cases) games.push_back(GameClosedByItsUser(c.name));
+  std::vector<testsupport::ProcessInfo> boxes;
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    boxes.push_back(BoxOf(*games[i]));
+    ASSERT_GT(boxes.back().pid, 0);
+    Send(*games[i], cases[i].number);
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    GameRun& game = *games[i];
+    if (cases[i].number == SIGKILL) {
+      EXPECT_EQ(game.Wait(kRunSeconds), -1);
+    } else {
+      EXPECT_EQ(game.Wait(kRunSeconds), 1) << "the save that failed is told in the status\n" << game.Stderr();
+      EXPECT_EQ(game.SanitizerReport(), "");
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(boxes[i]); })) << "the box went with it";
+  }
+}
+
 }  // namespace

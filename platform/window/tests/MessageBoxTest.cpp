@@ -1,11 +1,19 @@
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/window/CloseSignals.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -71,6 +79,53 @@ TEST_F(MessageBoxTest, WithoutUsableVideoTheBoxIsRecordedNotShown) {
   unsetenv("VELMORA_HEADLESS");
   EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDYES);
   EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
+}
+
+// On a real display (the test runs again under a virtual X server; elsewhere it skips itself) the
+// box runs in a process of its own while its thread waits. A close signal taken while it is up
+// answers its default button and ends that process; the box counts as shown, not recorded.
+TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "a box needs a real display";
+  unsetenv("VELMORA_HEADLESS");
+  platform::ClearRecordedMessageBoxes();
+  struct sigaction saved{};
+  sigaction(SIGTERM, nullptr, &saved);
+  std::signal(SIGTERM, SIG_DFL);
+  ASSERT_TRUE(platform::CatchCloseSignals(nullptr));
+  platform::windowing::NoteTopLevelWindow();  // from now on a signal is a close, not the end
+  const struct {
+    UINT type;
+    int answer;
+  } cases[] = {{MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_OKCANCEL, IDOK}, {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::atomic<int> answer{0};
+    std::atomic<bool> shown{false};
+    std::thread asking([&] {
+      answer = MessageBoxA(nullptr, "本文", "題", c.type);
+      shown = platform::LastMessageBoxWasShown();
+    });
+    std::vector<testsupport::ProcessInfo> boxes;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+      boxes = testsupport::ChildrenOf(getpid());
+      return !boxes.empty();
+    }));
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return answer != 0; })) << "the box was answered";
+    // Else the box is ended here, so its thread returns.
+    if (answer == 0)
+      for (const testsupport::ProcessInfo& box : boxes)
+        if (testsupport::StillRuns(box)) kill(box.pid, SIGKILL);
+    asking.join();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(shown);
+    for (const testsupport::ProcessInfo& box : boxes)
+      EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(box); })) << "the box went";
+  }
+  EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());
+  sigaction(SIGTERM, &saved, nullptr);
 }
 
 }  // namespace
