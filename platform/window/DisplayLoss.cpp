@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -34,10 +36,15 @@ void SetDisplayLossHook(DisplayLossHook taken) { g_taken = taken; }
 namespace windowing {
 namespace {
 
+// A call into the display under way on this thread, and where a loss inside it leaves it to.
+struct DisplayCall {
+  sigjmp_buf escape;
+};
+thread_local DisplayCall* t_call = nullptr;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's connection (one for the life of its video); set on the SDL thread before any handler runs.
 Display* g_display = nullptr;
-XErrorHandler g_previousErrors = nullptr;
 
 // The X window SDL shows the window in now: SDL makes a new one when a renderer needs another kind.
 ::Window XWindowOf(SDL_Window* window) {
@@ -62,8 +69,16 @@ bool NoteLost(unsigned long xwindow) {
 }
 
 // Called for every display; only SDL's is ours to keep (another still ends the process after it).
+// Inside a call into the display the call is left here: SDL would wait on the dead connection
+// without end. Xlib has given back the display's lock and holds only the user's lock, which the
+// exit that now does not come would have kept.
 int TakeIoError(Display* display) {
-  if (display == g_display) g_connectionLost = true;
+  const bool ours = display == g_display || (g_display == nullptr && t_call != nullptr);
+  if (ours) g_connectionLost = true;
+  if (ours && t_call != nullptr) {
+    XUnlockDisplay(display);
+    siglongjmp(t_call->escape, 1);
+  }
   return 0;
 }
 
@@ -73,12 +88,19 @@ int TakeIoError(Display* display) {
 // this one forever.
 void KeepRunning(Display* display, void*) { XUnlockDisplay(display); }
 
-// A request on our window after it was destroyed from outside; any other error goes on as before.
+// A request on our window after it was destroyed from outside is its close. Any other error is
+// named on stderr (the first few) and passed over: Xlib's handler, which SDL's hands on to, ends
+// the process, and SDL itself asks about windows the server may have destroyed meanwhile (the
+// parent of a window gone reads as none).
 int TakeError(Display* display, XErrorEvent* error) {
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) && display == g_display &&
       NoteLost(error->resourceid))
     return 0;
-  return g_previousErrors != nullptr ? g_previousErrors(display, error) : 0;
+  static std::atomic<int> told{0};
+  if (told.fetch_add(1) < 3)
+    std::fprintf(stderr, "velmora: X error %d in request %d.%d on 0x%lx passed over\n", error->error_code,
+                 error->request_code, error->minor_code, error->resourceid);
+  return 0;
 }
 #endif
 
@@ -98,6 +120,28 @@ void Take(DisplayLoss what, HWND window) {
 
 }  // namespace
 
+void CatchDisplayErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL puts its own error handler in front as it opens the display; it hands on to this one.
+  XSetIOErrorHandler(TakeIoError);
+  XSetErrorHandler(TakeError);
+#endif
+}
+
+bool CallWhileDisplayLives(void (*call)(void*), void* context) {
+  if (DisplayLost()) return false;
+  DisplayCall frame;
+  DisplayCall* const outer = t_call;
+  if (sigsetjmp(frame.escape, 0) != 0) {
+    t_call = outer;
+    return false;
+  }
+  t_call = &frame;
+  call(context);
+  t_call = outer;
+  return true;
+}
+
 void WatchDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (g_display != nullptr || window == nullptr) return;
@@ -109,8 +153,8 @@ void WatchDisplay(SDL_Window* window) {
   g_display = info.info.x11.display;
   XSetIOErrorHandler(TakeIoError);
   XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
-  // SDL's own handler (which hands on to Xlib's, which exits) comes after ours.
-  g_previousErrors = XSetErrorHandler(TakeError);
+  // In front of SDL's own handler again, which would hand on to Xlib's, which exits.
+  XSetErrorHandler(TakeError);
 #else
   (void)window;
 #endif

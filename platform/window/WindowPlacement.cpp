@@ -9,6 +9,7 @@
 #include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -78,10 +79,11 @@ void TakePendingPlace(Wnd& w) {
     w.switching = true;
   }
   if (pending & kPlaceFrame)
-    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    WhileDisplayLives([&] { SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE); });
   int ox, oy, cw, ch;
   ClientOf(w, &ox, &oy, &cw, &ch);
-  if (!w.maximized && (pending & kPlaceSize)) SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch));
+  if (!w.maximized && (pending & kPlaceSize))
+    WhileDisplayLives([&] { SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch)); });
   // The outer corner, as at creation: the window manager's frame goes there.
   if (!w.maximized && (pending & kPlaceMove)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
 }
@@ -409,7 +411,7 @@ BOOL ShowWindow(HWND window, int command) {
     switch (command) {
       case SW_HIDE:
         w->visible = false;
-        if (sdl) SDL_HideWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_HideWindow(sdl); });
         deactivate = true;
         break;
       case SW_MINIMIZE:
@@ -420,39 +422,39 @@ BOOL ShowWindow(HWND window, int command) {
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
-        if (sdl) {
+        if (sdl) WhileDisplayLives([&] {
           SDL_ShowWindow(sdl);
           SDL_MinimizeWindow(sdl);
-        }
+        });
         deactivate = command != SW_SHOWMINIMIZED;
         break;
       case SW_MAXIMIZE:
         w->visible = true;
         w->minimized = false;
         w->maximized = true;
-        if (sdl) {
+        if (sdl) WhileDisplayLives([&] {
           SDL_ShowWindow(sdl);
           if (!w->fullScreen) SDL_MaximizeWindow(sdl);
-        }
+        });
         activate = topLevel;
         break;
       case SW_SHOWNORMAL:
       case SW_RESTORE:
         w->visible = true;
-        if (sdl && (w->minimized || w->maximized)) SDL_RestoreWindow(sdl);
+        if (sdl && (w->minimized || w->maximized)) WhileDisplayLives([&] { SDL_RestoreWindow(sdl); });
         w->minimized = false;
         w->maximized = false;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         activate = topLevel;
         break;
       case SW_SHOWNOACTIVATE:
       case SW_SHOWNA:
         w->visible = true;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         break;
       default:  // SW_SHOW, SW_SHOWDEFAULT
         w->visible = true;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         activate = topLevel;
         break;
     }
