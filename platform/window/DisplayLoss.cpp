@@ -28,6 +28,8 @@ std::atomic<bool> g_connectionTaken{false};
 // Our windows the X server says were destroyed, not yet taken by the pump.
 std::mutex g_lostLock;
 std::vector<HWND> g_lostWindows;
+// Some of g_lostWindows' are recorded: a call into the display under way waits for nothing more.
+std::atomic<bool> g_windowLost{false};
 
 }  // namespace
 
@@ -63,9 +65,18 @@ bool NoteLost(unsigned long xwindow) {
     std::lock_guard<std::mutex> lost(g_lostLock);
     if (std::find(g_lostWindows.begin(), g_lostWindows.end(), handle) == g_lostWindows.end())
       g_lostWindows.push_back(handle);
+    g_windowLost = true;
     return true;
   }
   return false;
+}
+
+// After each of Xlib's calls on SDL's display, the display unlocked and the call whole: a call into
+// the display under way is left once one of our windows is gone, as SDL would wait on that window
+// without end (for it to become viewable again, say).
+int LeaveIfWindowLost(Display*) {
+  if (t_call != nullptr && g_windowLost.load(std::memory_order_relaxed)) siglongjmp(t_call->escape, 1);
+  return 0;
 }
 
 // Called for every display; only SDL's is ours to keep (another still ends the process after it).
@@ -129,7 +140,7 @@ void CatchDisplayErrors() {
 }
 
 bool CallWhileDisplayLives(void (*call)(void*), void* context) {
-  if (DisplayLost()) return false;
+  if (DisplayLost() || g_windowLost.load(std::memory_order_relaxed)) return false;
   DisplayCall frame;
   DisplayCall* const outer = t_call;
   if (sigsetjmp(frame.escape, 0) != 0) {
@@ -155,6 +166,7 @@ void WatchDisplay(SDL_Window* window) {
   XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
   // In front of SDL's own handler again, which would hand on to Xlib's, which exits.
   XSetErrorHandler(TakeError);
+  XSetAfterFunction(g_display, LeaveIfWindowLost);
 #else
   (void)window;
 #endif
@@ -182,6 +194,7 @@ void TakeDisplayLoss(DWORD thread) {
   {
     std::lock_guard<std::mutex> guard(g_lostLock);
     lost.swap(g_lostWindows);
+    g_windowLost = false;
   }
   for (HWND handle : lost) {
     {

@@ -289,26 +289,11 @@ void ShowHeldPictureOnceSwitched(HWND window) {
   ShowPicture(window, held.empty() ? nullptr : held.data(), width, height, width * 4);
 }
 
-}  // namespace windowing
+namespace {
 
-bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
-  auto w = Find(window);
-  if (!w) return false;
-  if (w->sdl == nullptr || !OnSdlThread()) return true;
-  State& s = S();
-  Lock guard(s.lock);
-  if (s.dummyDriver) return true;
-  if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
-  TakePendingPlace(*w);
-  // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
-  // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
-  // catches up, and the server shows the blank it was given meanwhile.
-  if (!SettleSwitch(*w) || !StillFullScreenSized(*w)) return true;
-  if (w->presentPath == PresentPath::WindowSurface) {
-    if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
-    ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
-  }
-  if (w->renderer == nullptr) return true;
+// The picture drawn through the window's renderer, scaled with its aspect kept.
+void Render(Wnd& window, const void* pixels, int width, int height, int pitch) {
+  Wnd* const w = &window;
   if (pixels != nullptr && width > 0 && height > 0) {
     int tw = 0, th = 0;
     if (w->texture != nullptr) SDL_QueryTexture(w->texture, nullptr, nullptr, &tw, &th);
@@ -341,6 +326,32 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
     }
   }
   SDL_RenderPresent(w->renderer);
+}
+
+}  // namespace
+
+}  // namespace windowing
+
+bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
+  auto w = Find(window);
+  if (!w) return false;
+  if (w->sdl == nullptr || !OnSdlThread()) return true;
+  State& s = S();
+  Lock guard(s.lock);
+  if (s.dummyDriver) return true;
+  if (w->presentPath == PresentPath::Automatic) WhileDisplayLives([&] { ChoosePresentPath(*w, s.forcedPresentPath); });
+  TakePendingPlace(*w);
+  // While the server has the window at a place or size SDL has not heard of yet (a mode switch on
+  // its way), a picture would land unscaled, cut or in the wrong place: none is shown until SDL
+  // catches up, and the server shows the blank it was given meanwhile.
+  if (!SettleSwitch(*w) || !StillFullScreenSized(*w)) return true;
+  if (w->presentPath == PresentPath::WindowSurface) {
+    bool shown = false;
+    if (!WhileDisplayLives([&] { shown = ShowOnSurface(*w, pixels, width, height, pitch); }) || shown) return true;
+    WhileDisplayLives([&] { ChoosePresentPath(*w, PresentPath::SoftwareRenderer); });
+  }
+  if (w->renderer == nullptr) return true;
+  WhileDisplayLives([&] { Render(*w, pixels, width, height, pitch); });
   return true;
 }
 

@@ -115,6 +115,14 @@ struct GameOnItsServer {
   std::unique_ptr<GameRun> game;
 };
 
+// To the title menu, the options, and their full screen.
+InputScript ToFullScreen() {
+  InputScript script;
+  script.ToTitleMenu();
+  script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
+  return script;
+}
+
 // The window's X id on the display (empty until it is there).
 std::string GameWindow(const std::string& display) {
   std::string window = OnDisplay(display, std::string(VELMORA_XDOTOOL) + " search --name '^Velmora$'");
@@ -124,24 +132,12 @@ std::string GameWindow(const std::string& display) {
 class DisplayLossPlayTest : public ::testing::Test {
  protected:
   // The sample game in a folder of its own (name), on its own server, started with the script.
-  // full: save\cfg.sav asks for full screen from the start.
-  std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script, bool full = false) {
+  std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script) {
     auto run = std::make_unique<GameOnItsServer>();
     run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
     GameRun& game = *run->game;
     std::filesystem::create_directories(game.Folder());
     EXPECT_TRUE(sampledata::WriteSampleGame(game.Folder()));
-    if (full) {
-      char* previous = get_current_dir_name();
-      EXPECT_EQ(chdir(game.Folder().c_str()), 0);
-      std::filesystem::create_directories("save");
-      CConfigData config;
-      config.SetAutoSave(false);
-      config.m_ScreenMode = 32;
-      EXPECT_TRUE(config.Save());
-      EXPECT_EQ(chdir(previous), 0);
-      std::free(previous);
-    }
     EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
     // Unpaced on the seeded clock: the title comes as soon as the frames can bring it.
     game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
@@ -225,18 +221,14 @@ TEST_F(DisplayLossPlayTest, TheWindowDestroyedFromOutsideLeavesThroughTheExitSav
 constexpr const char* kConnectionLine = "WinMain() 画面(Xサーバ)との接続が切れたため終了します。";
 constexpr const char* kWindowLine = "WinMain() ウィンドウが外から破棄されたため終了します。";
 
-// Full screen from the start (the settings say so), the window destroyed as the manager's kill
-// does: SDL asks after a window the server no longer has, and Xlib's own handler would end the
-// program on the error.
+// Full screen from the options, the window destroyed as the manager's kill does: SDL asks after
+// a window the server no longer has, and Xlib's own handler would end the program on the error.
 TEST_F(DisplayLossPlayTest, TheWindowDestroyedFromOutsideInFullScreenLeavesThroughTheExitSaves) {
-  InputScript script;
-  script.ToTitleMenu();
-  auto run = StartGame("full", script, true);
+  auto run = StartGame("full", ToFullScreen());
   GameRun& game = *run->game;
   ASSERT_TRUE(game.WaitForTrace("display mode 32")) << game.LogText() << game.Stderr();
-  ASSERT_TRUE(game.WaitForTrace("scene title menu")) << game.LogText() << game.Stderr();
-  std::string window;
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return !(window = GameWindow(run->server.Display())).empty(); }, 120));
+  const std::string window = GameWindow(run->server.Display());
+  ASSERT_FALSE(window.empty());
   OnDisplay(run->server.Display(), std::string(VELMORA_XDOTOOL) + " windowclose " + window);
   ExpectClosedThroughTheExitSaves(game, kWindowLine);
 }
@@ -283,12 +275,7 @@ TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheOptionsSwitchLeavesThrough
       {{"display mode 32", 0}, {"display mode 32", 100}, {"display mode 32", 250}},
       {{"display mode 32", 30}, {"display mode 32", 60}, {"display mode 32", 130}, {"display mode 32", 160},
        {"display mode 32", 200}, {"display mode 32", 400}},
-      [&](int i) {
-        InputScript script;
-        script.ToTitleMenu();
-        script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
-        return StartGame("switch" + std::to_string(i), script);
-      },
+      [&](int i) { return StartGame("switch" + std::to_string(i), ToFullScreen()); },
       [](GameRun& game) {
         // Ended before the switch reached the server or during it, the window is the close.
         EXPECT_EQ(EndedOnItsOwn(game, 120), 0);
