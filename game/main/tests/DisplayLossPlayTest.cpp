@@ -142,6 +142,8 @@ class DisplayLossPlayTest : public ::testing::Test {
     // Unpaced on the seeded clock: the title comes as soon as the frames can bring it.
     game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
     game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1");
+    // A player's start: a lost display is not the headless run the test program itself asks for.
+    game.Env("VELMORA_HEADLESS=");
     game.Input(script);
     EXPECT_TRUE(game.Start());
     return run;
@@ -174,7 +176,8 @@ class DisplayLossPlayTest : public ::testing::Test {
     EXPECT_EQ(EndedOnItsOwn(game), 0) << game.Stderr().substr(0, 4000);
     ExpectTheExitSaves(game, line);
   }
-  static void ExpectTheExitSaves(GameRun& game, const std::string& line) {
+  // session: the session got as far as the notice, which the settings then record.
+  static void ExpectTheExitSaves(GameRun& game, const std::string& line, bool session = true) {
     EXPECT_TRUE(game.Logged(line)) << game.LogText();
     for (const char* name : {"save00.sav", "read.sav", "cfg.sav"})
       EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/save/" + name)) << name;
@@ -183,7 +186,9 @@ class DisplayLossPlayTest : public ::testing::Test {
     CConfigData config;
     config.SetAutoSave(false);
     EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
-    EXPECT_EQ(config.m_NoticeSeen, 1) << "the session's settings";
+    if (session) {
+      EXPECT_EQ(config.m_NoticeSeen, 1) << "the session's settings";
+    }
     CSaveData save;
     EXPECT_TRUE(save.Load("save\\save00.sav")) << "the suspended game is whole";
     CReadRangeTable read;
@@ -304,7 +309,7 @@ TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheStartEndsWithALineAndNoCra
           EXPECT_FALSE(game.Logged(kConnectionLine)) << game.LogText();
         } else {
           EXPECT_EQ(status, 0);
-          ExpectTheExitSaves(game, kConnectionLine);
+          ExpectTheExitSaves(game, kConnectionLine, false);
         }
       });
 }
