@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -132,6 +133,11 @@ void Take(DisplayLoss what, HWND window) {
 }  // namespace
 
 void CatchDisplayErrors() {
+  // Writing to a server that has gone raises SIGPIPE, which would end the program before Xlib
+  // finds the loss; the write fails instead.
+  struct sigaction pipe{};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && (pipe.sa_flags & SA_SIGINFO) == 0 && pipe.sa_handler == SIG_DFL)
+    std::signal(SIGPIPE, SIG_IGN);
 #if defined(SDL_VIDEO_DRIVER_X11)
   // SDL puts its own error handler in front as it opens the display; it hands on to this one.
   XSetIOErrorHandler(TakeIoError);
