@@ -58,6 +58,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
   InstallTalkSceneHooks();
   InstallMainGameScreen();
   CStartup startup(instance, prevInstance, commandLine, showCommand);
+  bool windowMade = true;
   {
     CSingleInstance single;
     if (!single.IsFirstInstance()) {
@@ -81,13 +82,15 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         // So does the X server ending under it (a logout often ends it before any signal comes).
         platform::SetDisplayLossHook(LogDisplayLoss);
         CGameApp app;
-        app.Run();
+        // No window (no display to show it on, or the display gone while it was made): the
+        // program never ran, and the caller hears so.
+        windowMade = app.Run();
         GetThreadList().WaitAll();
       }
     }
   }
   // A save that could not be written at the end was shown to the player; the caller hears it too.
-  return CGameMain::ExitSavesFailed() ? 1 : 0;
+  return !windowMade || CGameMain::ExitSavesFailed() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

@@ -26,8 +26,10 @@ std::atomic<int> g_pending{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free atomic");
 std::atomic<CloseSignalHook> g_taken{nullptr};
 
-// Set once the first top-level window of the program's own is made, and never cleared: from then
-// on a close has a window to go to, and after it there are exit saves to write.
+// Set as a thread that owns the program's first top-level window first pumps its messages, and
+// never cleared: from then on a close has a window to go to and a pump to take it, and after it
+// there are exit saves to write. Until then the start may be held in a call that never comes
+// back (SDL waiting on the server for the window to be mapped).
 std::atomic<bool> g_windowMade{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touch a lock-free atomic");
 
@@ -78,21 +80,24 @@ bool CatchCloseSignals(CloseSignalHook taken) {
 
 namespace windowing {
 
-void NoteTopLevelWindow() { g_windowMade.store(true, std::memory_order_relaxed); }
+namespace {
+// The thread's first top-level window of its own is the main window (handles only grow).
+HWND MainWindowOf(DWORD thread) {
+  State& s = S();
+  Lock guard(s.lock);
+  for (auto& [handle, w] : s.windows)
+    if (w->thread == thread && w->parent == nullptr && !w->systemClass) return handle;
+  return nullptr;
+}
+}  // namespace
 
 void TakeCloseSignal(DWORD thread) {
-  if (g_pending.load(std::memory_order_relaxed) == 0) return;
-  // The thread's first top-level window of its own is the main window (handles only grow).
-  HWND target = nullptr;
-  {
-    State& s = S();
-    Lock guard(s.lock);
-    for (auto& [handle, w] : s.windows)
-      if (w->thread == thread && w->parent == nullptr && !w->systemClass) {
-        target = handle;
-        break;
-      }
+  if (!g_windowMade.load(std::memory_order_relaxed)) {
+    if (MainWindowOf(thread) == nullptr) return;
+    g_windowMade.store(true, std::memory_order_relaxed);
   }
+  if (g_pending.load(std::memory_order_relaxed) == 0) return;
+  HWND target = MainWindowOf(thread);
   if (target == nullptr) return;
   const int number = g_pending.exchange(0);
   if (number == 0) return;  // another thread's pump took it

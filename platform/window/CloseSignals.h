@@ -12,8 +12,9 @@ using CloseSignalHook = void (*)(const char* signalName);
 
 // From now on each of the three signals is only recorded by its handler; the next message pump of
 // a thread that owns a top-level window posts WM_CLOSE to its first such window. Before the
-// program's first top-level window is made there is nothing to save: a signal then ends the
-// program as it would uncaught (its default action). After that, one that arrives while no window
+// program's first top-level window is made and its thread pumps messages, there is nothing to save
+// and nothing to take the close: a signal then ends the program as it would uncaught (its default
+// action), wherever the start is held. After that, one that arrives while no window
 // exists (after the window is gone, while the exit saves are written) waits for one. A message box
 // up when a signal comes is answered as its default button, so its thread goes on. Signals stay
 // caught until the process ends: a second one while the exit saves are written is only recorded
@@ -24,8 +25,6 @@ using CloseSignalHook = void (*)(const char* signalName);
 bool CatchCloseSignals(CloseSignalHook taken);
 
 namespace windowing {
-// The window table's part: a top-level window of the program's own was made.
-void NoteTopLevelWindow();
 // The pump's part: on the calling thread, a recorded signal becomes WM_CLOSE in the queue.
 void TakeCloseSignal(DWORD thread);
 }  // namespace windowing

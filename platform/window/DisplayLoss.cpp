@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +30,8 @@ std::atomic<bool> g_connectionTaken{false};
 // Our windows the X server says were destroyed, not yet taken by the pump.
 std::mutex g_lostLock;
 std::vector<HWND> g_lostWindows;
+// Some of g_lostWindows' are recorded: a call into the display under way waits for nothing more.
+std::atomic<bool> g_windowLost{false};
 
 }  // namespace
 
@@ -35,10 +40,15 @@ void SetDisplayLossHook(DisplayLossHook taken) { g_taken = taken; }
 namespace windowing {
 namespace {
 
+// A call into the display under way on this thread, and where a loss inside it leaves it to.
+struct DisplayCall {
+  sigjmp_buf escape;
+};
+thread_local DisplayCall* t_call = nullptr;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's connection (one for the life of its video); set on the SDL thread before any handler runs.
 Display* g_display = nullptr;
-XErrorHandler g_previousErrors = nullptr;
 
 // The X window SDL shows the window in now: SDL makes a new one when a renderer needs another kind.
 ::Window XWindowOf(SDL_Window* window) {
@@ -56,14 +66,31 @@ bool NoteLost(unsigned long xwindow) {
     std::lock_guard<std::mutex> lost(g_lostLock);
     if (std::find(g_lostWindows.begin(), g_lostWindows.end(), handle) == g_lostWindows.end())
       g_lostWindows.push_back(handle);
+    g_windowLost = true;
     return true;
   }
   return false;
 }
 
+// After each of Xlib's calls on SDL's display, the display unlocked and the call whole: a call into
+// the display under way is left once one of our windows is gone, as SDL would wait on that window
+// without end (for it to become viewable again, say).
+int LeaveIfWindowLost(Display*) {
+  if (t_call != nullptr && g_windowLost.load(std::memory_order_relaxed)) siglongjmp(t_call->escape, 1);
+  return 0;
+}
+
 // Called for every display; only SDL's is ours to keep (another still ends the process after it).
+// Inside a call into the display the call is left here: SDL would wait on the dead connection
+// without end. Xlib has given back the display's lock and holds only the user's lock, which the
+// exit that now does not come would have kept.
 int TakeIoError(Display* display) {
-  if (display == g_display) g_connectionLost = true;
+  const bool ours = display == g_display || (g_display == nullptr && t_call != nullptr);
+  if (ours) g_connectionLost = true;
+  if (ours && t_call != nullptr) {
+    XUnlockDisplay(display);
+    siglongjmp(t_call->escape, 1);
+  }
   return 0;
 }
 
@@ -73,12 +100,19 @@ int TakeIoError(Display* display) {
 // this one forever.
 void KeepRunning(Display* display, void*) { XUnlockDisplay(display); }
 
-// A request on our window after it was destroyed from outside; any other error goes on as before.
+// A request on our window after it was destroyed from outside is its close. Any other error is
+// named on stderr (the first few) and passed over: Xlib's handler, which SDL's hands on to, ends
+// the process, and SDL itself asks about windows the server may have destroyed meanwhile (the
+// parent of a window gone reads as none).
 int TakeError(Display* display, XErrorEvent* error) {
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) && display == g_display &&
       NoteLost(error->resourceid))
     return 0;
-  return g_previousErrors != nullptr ? g_previousErrors(display, error) : 0;
+  static std::atomic<int> told{0};
+  if (told.fetch_add(1) < 3)
+    std::fprintf(stderr, "velmora: X error %d in request %d.%d on 0x%lx passed over\n", error->error_code,
+                 error->request_code, error->minor_code, error->resourceid);
+  return 0;
 }
 #endif
 
@@ -98,6 +132,33 @@ void Take(DisplayLoss what, HWND window) {
 
 }  // namespace
 
+void CatchDisplayErrors() {
+  // Writing to a server that has gone raises SIGPIPE, which would end the program before Xlib
+  // finds the loss; the write fails instead.
+  struct sigaction pipe{};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && (pipe.sa_flags & SA_SIGINFO) == 0 && pipe.sa_handler == SIG_DFL)
+    std::signal(SIGPIPE, SIG_IGN);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL puts its own error handler in front as it opens the display; it hands on to this one.
+  XSetIOErrorHandler(TakeIoError);
+  XSetErrorHandler(TakeError);
+#endif
+}
+
+bool CallWhileDisplayLives(void (*call)(void*), void* context) {
+  if (DisplayLost() || g_windowLost.load(std::memory_order_relaxed)) return false;
+  DisplayCall frame;
+  DisplayCall* const outer = t_call;
+  if (sigsetjmp(frame.escape, 0) != 0) {
+    t_call = outer;
+    return false;
+  }
+  t_call = &frame;
+  call(context);
+  t_call = outer;
+  return true;
+}
+
 void WatchDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
@@ -106,8 +167,9 @@ void WatchDisplay(SDL_Window* window) {
   g_display = display;
   XSetIOErrorHandler(TakeIoError);
   XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
-  // SDL's own handler (which hands on to Xlib's, which exits) comes after ours.
-  g_previousErrors = XSetErrorHandler(TakeError);
+  // In front of SDL's own handler again, which would hand on to Xlib's, which exits.
+  XSetErrorHandler(TakeError);
+  XSetAfterFunction(g_display, LeaveIfWindowLost);
 #else
   (void)window;
 #endif
@@ -135,6 +197,7 @@ void TakeDisplayLoss(DWORD thread) {
   {
     std::lock_guard<std::mutex> guard(g_lostLock);
     lost.swap(g_lostWindows);
+    g_windowLost = false;
   }
   for (HWND handle : lost) {
     {

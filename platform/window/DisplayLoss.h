@@ -5,6 +5,8 @@
 // exit saves, which need no display.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/kernel/Types.h"
 
 struct SDL_Window;
@@ -22,6 +24,22 @@ using DisplayLossHook = void (*)(DisplayLoss what);
 void SetDisplayLossHook(DisplayLossHook taken);
 
 namespace windowing {
+// Before SDL opens the display (on the thread that will own SDL's video): no X error nor a lost
+// connection ends the process through Xlib's own handlers from here on. Another thread's
+// connection (a test's) is left as Xlib treats it.
+void CatchDisplayErrors();
+// Runs call, a call into SDL's video or Xlib on the SDL thread. SDL waits on the server in
+// places without end (a window being mapped, a new frame's window becoming viewable), and a
+// dead connection answers nothing: a display lost inside call leaves it where Xlib found the
+// loss. False then, and at once when the display was already lost; true when call ran whole.
+// call is left without unwinding, so nothing in it may need it: plain calls on values made
+// before, no object with a destructor, no lock taken.
+bool CallWhileDisplayLives(void (*call)(void* context), void* context);
+template <class Call>
+bool WhileDisplayLives(Call&& call) {
+  using Plain = std::remove_reference_t<Call>;
+  return CallWhileDisplayLives([](void* context) { (*static_cast<Plain*>(context))(); }, &call);
+}
 // After SDL made a window on the SDL thread: from the first one on, the display's errors are
 // ours to take (an X error about anything but our windows still goes to the handler before ours).
 void WatchDisplay(SDL_Window* window);

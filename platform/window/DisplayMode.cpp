@@ -9,6 +9,7 @@
 #include "platform/window/DisplaySwitch.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -127,11 +128,14 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           // SDL asks the manager to maximise again a window it still counts maximised. The
           // framed window comes back at its own size.
           w->displaySwitch.Begin(*w);
-          if (unmaximize) SDL_RestoreWindow(w->sdl);
-          SDL_SetWindowFullscreen(w->sdl, 0);
           int ox, oy, cw, ch;
           ClientOf(*w, &ox, &oy, &cw, &ch);
-          SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
+          SDL_Window* const sdl = w->sdl;
+          WhileDisplayLives([&] {
+            if (unmaximize) SDL_RestoreWindow(sdl);
+            SDL_SetWindowFullscreen(sdl, 0);
+            SDL_SetWindowSize(sdl, std::max(1, cw), std::max(1, ch));
+          });
         }
       }
       s.displayChanged = false;
@@ -153,7 +157,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
     auto old = Find(s.fullScreenWindow);
     if (old) {
       old->fullScreen = false;
-      if (old->sdl != nullptr && OnSdlThread()) SDL_SetWindowFullscreen(old->sdl, 0);
+      if (old->sdl != nullptr && OnSdlThread()) WhileDisplayLives([&] { SDL_SetWindowFullscreen(old->sdl, 0); });
     }
   }
   s.displayChanged = true;
@@ -170,10 +174,14 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       // its way carries a blank, not the framed picture at a passing place.
       w->displaySwitch.Begin(*w);
       // The frame's style is kept: the manager frames the window again by it on the way back.
-      if (std::exchange(w->placePending, 0u) & kPlaceFrame)
-        SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+      const bool reframe = std::exchange(w->placePending, 0u) & kPlaceFrame;
+      const SDL_bool framed = (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE;
+      SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
-      SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      WhileDisplayLives([&] {
+        if (reframe) SDL_SetWindowBordered(sdl, framed);
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      });
     }
     InvalidateWhole(*w);
   }

@@ -174,6 +174,8 @@ struct State {
   bool sdlOk = false;
   DWORD sdlThread = 0;
   bool dummyDriver = false;
+  // No display could be opened and none was asked to be done without: no window is made.
+  bool noDisplay = false;
   PresentPath forcedPresentPath = PresentPath::Automatic;  // test seam
   int quitAfterFrames = -1;
   int framesSeen = 0;

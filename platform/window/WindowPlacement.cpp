@@ -9,6 +9,7 @@
 #include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
+#include "platform/window/DisplayLoss.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {
@@ -53,10 +54,11 @@ void TakePendingPlace(Wnd& w) {
   // picture shown at the new place.
   if (w.visible && (pending & (kPlaceMove | kPlaceSize))) w.displaySwitch.Begin(w);
   if (pending & kPlaceFrame)
-    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    WhileDisplayLives([&] { SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE); });
   int ox, oy, cw, ch;
   ClientOf(w, &ox, &oy, &cw, &ch);
-  if (!w.maximized && (pending & kPlaceSize)) SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch));
+  if (!w.maximized && (pending & kPlaceSize))
+    WhileDisplayLives([&] { SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch)); });
   // The outer corner, as at creation: the window manager's frame goes there.
   if (!w.maximized && (pending & kPlaceMove)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
 }
@@ -191,30 +193,9 @@ bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch)
   return true;
 }
 
-}  // namespace
-
-bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
-  auto w = Find(window);
-  if (!w) return false;
-  if (w->sdl == nullptr || !OnSdlThread()) return true;
-  State& s = S();
-  Lock guard(s.lock);
-  if (s.dummyDriver) return true;
-  if (w->presentPath == PresentPath::Automatic) ChoosePresentPath(*w, s.forcedPresentPath);
-  TakePendingPlace(*w);
-  if (!w->displaySwitch.MayShow(*w)) return true;
-  w->displaySwitch.TakeShowAgain();
-  if (w->presentPath == PresentPath::WindowSurface) {
-    // The window's surface is made anew at each resize: the picture is kept to show again.
-    if (pixels == nullptr) {
-      pixels = w->displaySwitch.Kept(&width, &height).data();
-      pitch = width * 4;
-    }
-    w->displaySwitch.Keep(pixels, width, height, pitch);
-    if (ShowOnSurface(*w, pixels, width, height, pitch)) return true;
-    ChoosePresentPath(*w, PresentPath::SoftwareRenderer);
-  }
-  if (w->renderer == nullptr) return true;
+// The picture drawn through the window's renderer, scaled with its aspect kept.
+void Render(Wnd& window, const void* pixels, int width, int height, int pitch) {
+  Wnd* const w = &window;
   if (pixels != nullptr && width > 0 && height > 0) {
     int tw = 0, th = 0;
     if (w->texture != nullptr) SDL_QueryTexture(w->texture, nullptr, nullptr, &tw, &th);
@@ -247,6 +228,34 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
     }
   }
   SDL_RenderPresent(w->renderer);
+}
+
+}  // namespace
+
+bool ShowPicture(HWND window, const void* pixels, int width, int height, int pitch) {
+  auto w = Find(window);
+  if (!w) return false;
+  if (w->sdl == nullptr || !OnSdlThread()) return true;
+  State& s = S();
+  Lock guard(s.lock);
+  if (s.dummyDriver) return true;
+  if (w->presentPath == PresentPath::Automatic) WhileDisplayLives([&] { ChoosePresentPath(*w, s.forcedPresentPath); });
+  TakePendingPlace(*w);
+  if (!w->displaySwitch.MayShow(*w)) return true;
+  w->displaySwitch.TakeShowAgain();
+  if (w->presentPath == PresentPath::WindowSurface) {
+    // The window's surface is made anew at each resize: the picture is kept to show again.
+    if (pixels == nullptr) {
+      pixels = w->displaySwitch.Kept(&width, &height).data();
+      pitch = width * 4;
+    }
+    w->displaySwitch.Keep(pixels, width, height, pitch);
+    bool shown = false;
+    if (!WhileDisplayLives([&] { shown = ShowOnSurface(*w, pixels, width, height, pitch); }) || shown) return true;
+    WhileDisplayLives([&] { ChoosePresentPath(*w, PresentPath::SoftwareRenderer); });
+  }
+  if (w->renderer == nullptr) return true;
+  WhileDisplayLives([&] { Render(*w, pixels, width, height, pitch); });
   return true;
 }
 
@@ -317,7 +326,7 @@ BOOL ShowWindow(HWND window, int command) {
     switch (command) {
       case SW_HIDE:
         w->visible = false;
-        if (sdl) SDL_HideWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_HideWindow(sdl); });
         deactivate = true;
         break;
       case SW_MINIMIZE:
@@ -328,39 +337,39 @@ BOOL ShowWindow(HWND window, int command) {
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
-        if (sdl) {
+        if (sdl) WhileDisplayLives([&] {
           SDL_ShowWindow(sdl);
           SDL_MinimizeWindow(sdl);
-        }
+        });
         deactivate = command != SW_SHOWMINIMIZED;
         break;
       case SW_MAXIMIZE:
         w->visible = true;
         w->minimized = false;
         w->maximized = true;
-        if (sdl) {
+        if (sdl) WhileDisplayLives([&] {
           SDL_ShowWindow(sdl);
           if (!w->fullScreen) SDL_MaximizeWindow(sdl);
-        }
+        });
         activate = topLevel;
         break;
       case SW_SHOWNORMAL:
       case SW_RESTORE:
         w->visible = true;
-        if (sdl && (w->minimized || w->maximized)) SDL_RestoreWindow(sdl);
+        if (sdl && (w->minimized || w->maximized)) WhileDisplayLives([&] { SDL_RestoreWindow(sdl); });
         w->minimized = false;
         w->maximized = false;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         activate = topLevel;
         break;
       case SW_SHOWNOACTIVATE:
       case SW_SHOWNA:
         w->visible = true;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         break;
       default:  // SW_SHOW, SW_SHOWDEFAULT
         w->visible = true;
-        if (sdl) SDL_ShowWindow(sdl);
+        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
         activate = topLevel;
         break;
     }

@@ -9,7 +9,6 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
-#include "platform/window/CloseSignals.h"
 #include "platform/window/DisplayLoss.h"
 #include "platform/window/Window.h"
 #include "platform/window/RealWindow.h"
@@ -71,6 +70,16 @@ void EnsureSystemClasses() {
   }
 }
 
+namespace {
+// The program was asked to run without a picture (tests, tools): by VELMORA_HEADLESS or by SDL's
+// dummy driver.
+bool HeadlessAsked() {
+  const char* headless = std::getenv("VELMORA_HEADLESS");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return (headless != nullptr && headless[0] != '\0') || (driver != nullptr && std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
 bool InitSdlVideo() {
   State& s = S();
   if (s.sdlTried) return OnSdlThread();
@@ -80,8 +89,20 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A long composition arrives whole rather than cut at SDL's fixed event size.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
+  CatchDisplayErrors();
+  int opened = -1;
+  // A server that goes while SDL opens it is no display either.
+  WhileDisplayLives([&] { opened = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  if (opened != 0) {
+    // Unseen windows are what a test or a tool asks for; a player would be left with a program
+    // running where nobody sees it.
+    if (HeadlessAsked()) {
+      std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
+      return false;
+    }
+    std::fprintf(stderr, "velmora: no display to show the window on (%s)\n",
+                 opened < 0 && !DisplayLost() ? SDL_GetError() : "the X server went away");
+    s.noDisplay = true;
     return false;
   }
   s.sdlOk = true;
@@ -89,7 +110,7 @@ bool InitSdlVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   s.dummyDriver = driver != nullptr && std::strcmp(driver, "dummy") == 0;
   // Text input follows the input-method contexts: off until a window opens one.
-  SDL_StopTextInput();
+  WhileDisplayLives([] { SDL_StopTextInput(); });
   return true;
 }
 
@@ -265,18 +286,32 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       Uint32 flags = SDL_WINDOW_HIDDEN;
       if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
       if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+      const std::string utf8Title = Cp932ToUtf8(w->title);
+      const char* const sdlTitle = utf8Title.c_str();
+      SDL_Window* made = nullptr;
       // At the outer corner: a window manager puts its own frame's corner where the window asks.
-      w->sdl = SDL_CreateWindow(Cp932ToUtf8(w->title).c_str(), x, y, std::max(1, cw), std::max(1, ch), flags);
-      if (w->sdl != nullptr) {
-        SDL_SetWindowMinimumSize(w->sdl, 160, 120);
-        PaintBlackOnResize(w->sdl);
-        s.bySdlId[SDL_GetWindowID(w->sdl)] = w->handle;
-        WatchDisplay(w->sdl);
+      const bool whole = WhileDisplayLives([&] {
+        made = SDL_CreateWindow(sdlTitle, x, y, std::max(1, cw), std::max(1, ch), flags);
+        if (made == nullptr) return;
+        SDL_SetWindowMinimumSize(made, 160, 120);
+        PaintBlackOnResize(made);
+        WatchDisplay(made);
+      });
+      // A window the server went away under is not made: nothing of it may be asked of SDL.
+      if (whole && made != nullptr) {
+        w->sdl = made;
+        s.bySdlId[SDL_GetWindowID(made)] = w->handle;
+      } else if (!whole) {
+        std::fprintf(stderr, "velmora: the X server went away while the window was made\n");
+        SetLastError(1400);
+        return nullptr;
       }
+    } else if (onScreen && s.noDisplay) {
+      SetLastError(1400);
+      return nullptr;
     }
     s.windows[w->handle] = w;
   }
-  if (parent == nullptr && !w->systemClass) NoteTopLevelWindow();
   SendMessageA(w->handle, WM_CREATE, 0, 0);
   if (!IsWindow(w->handle)) return nullptr;
   if (style & WS_VISIBLE) ShowWindow(w->handle, SW_SHOW);

@@ -4,6 +4,7 @@
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/app/MainWindow.h"
 #include "engine/foundation/ThreadList.h"
+#include "platform/kernel/Debug.h"
 
 namespace {
 // One CanClose question at a time in the whole process: a WM_CLOSE arriving while one is asked
@@ -104,6 +105,7 @@ LRESULT CAppBase::OnMessage(HWND, UINT message, WPARAM, LPARAM) {
 }
 
 void CAppBase::ThreadProc() {
+  platform::TestTrace("application thread");
   if (!m_Timer.IsRunning()) m_Timer.Start(0);
   CreateWindowObject();
   m_Quit = false;

@@ -1,6 +1,7 @@
 #include "engine/foundation/app/MainWindow.h"
 
 #include "engine/foundation/app/AppBase.h"
+#include "platform/kernel/Debug.h"
 
 CMainWindow::~CMainWindow() { CMainWindow::Destroy(); }
 
@@ -36,6 +37,7 @@ int CMainWindow::GetChosenFullScreenBits() {
 
 bool CMainWindow::SetFullScreen(int depth) {
   if (m_Changer == nullptr) return false;
+  platform::TestTrace("display mode %d", depth);
   if (depth != 0) {
     m_FullScreenBits = depth;
     _SetFullScreenFrame(nullptr);

@@ -16,11 +16,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/scenario/script/ReadRangeTable.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -107,8 +109,45 @@ std::string OnDisplay(const std::string& display, const std::string& command) {
   return out;
 }
 
+// The sample game on an X server of its own.
+struct GameOnItsServer {
+  XServer server;
+  std::unique_ptr<GameRun> game;
+};
+
+// To the title menu, the options, and their full screen.
+InputScript ToFullScreen() {
+  InputScript script;
+  script.ToTitleMenu();
+  script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
+  return script;
+}
+
+// The window's X id on the display (empty until it is there).
+std::string GameWindow(const std::string& display) {
+  std::string window = OnDisplay(display, std::string(VELMORA_XDOTOOL) + " search --name '^Velmora$'");
+  return window.substr(0, window.find('\n'));
+}
+
 class DisplayLossPlayTest : public ::testing::Test {
  protected:
+  // The sample game in a folder of its own (name), on its own server, started with the script.
+  std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script) {
+    auto run = std::make_unique<GameOnItsServer>();
+    run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
+    GameRun& game = *run->game;
+    std::filesystem::create_directories(game.Folder());
+    EXPECT_TRUE(sampledata::WriteSampleGame(game.Folder()));
+    EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
+    // Unpaced on the seeded clock: the title comes as soon as the frames can bring it.
+    game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
+    game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1");
+    // A player's start: a lost display is not the headless run the test program itself asks for.
+    game.Env("VELMORA_HEADLESS=");
+    game.Input(script);
+    EXPECT_TRUE(game.Start());
+    return run;
+  }
   // The sample game on the test's X server, at its title menu.
   std::unique_ptr<GameRun> GameAtTheTitleMenu() {
     auto game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File("sample"));
@@ -123,12 +162,23 @@ class DisplayLossPlayTest : public ::testing::Test {
     EXPECT_TRUE(game->WaitForTrace("scene title menu")) << game->LogText() << game->Stderr();
     return game;
   }
+  // The run ended on its own, with at most a few lines on stderr.
+  static int EndedOnItsOwn(GameRun& game, int seconds = kLossRunSeconds) {
+    const int status = game.Wait(seconds);
+    EXPECT_GE(status, 0) << "ended by a signal, or stopped as hung; stderr: " << game.Stderr().substr(0, 4000);
+    EXPECT_LT(game.Stderr().size(), 64u * 1024u) << game.Stderr().substr(0, 4000);
+    EXPECT_EQ(game.SanitizerReport(), "");
+    return status;
+  }
   // The program ended as closed: status 0, the line, and the three exit saves whole, read back
   // through the game's own readers.
   static void ExpectClosedThroughTheExitSaves(GameRun& game, const std::string& line) {
-    EXPECT_EQ(game.Wait(kLossRunSeconds), 0) << game.Stderr();
+    EXPECT_EQ(EndedOnItsOwn(game), 0) << game.Stderr().substr(0, 4000);
+    ExpectTheExitSaves(game, line);
+  }
+  // session: the session got as far as the notice, which the settings then record.
+  static void ExpectTheExitSaves(GameRun& game, const std::string& line, bool session = true) {
     EXPECT_TRUE(game.Logged(line)) << game.LogText();
-    EXPECT_EQ(game.SanitizerReport(), "");
     for (const char* name : {"save00.sav", "read.sav", "cfg.sav"})
       EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/save/" + name)) << name;
     char* previous = get_current_dir_name();
@@ -136,7 +186,9 @@ class DisplayLossPlayTest : public ::testing::Test {
     CConfigData config;
     config.SetAutoSave(false);
     EXPECT_TRUE(config.Load()) << "save\\cfg.sav is whole";
-    EXPECT_EQ(config.m_NoticeSeen, 1) << "the session's settings";
+    if (session) {
+      EXPECT_EQ(config.m_NoticeSeen, 1) << "the session's settings";
+    }
     CSaveData save;
     EXPECT_TRUE(save.Load("save\\save00.sav")) << "the suspended game is whole";
     CReadRangeTable read;
@@ -169,6 +221,97 @@ TEST_F(DisplayLossPlayTest, TheWindowDestroyedFromOutsideLeavesThroughTheExitSav
   window = window.substr(0, window.find('\n'));
   OnDisplay(server_.Display(), std::string(VELMORA_XDOTOOL) + " windowclose " + window);
   ExpectClosedThroughTheExitSaves(*game, "WinMain() ウィンドウが外から破棄されたため終了します。");
+}
+
+constexpr const char* kConnectionLine = "WinMain() 画面(Xサーバ)との接続が切れたため終了します。";
+constexpr const char* kWindowLine = "WinMain() ウィンドウが外から破棄されたため終了します。";
+
+// Full screen from the options, the window destroyed as the manager's kill does: SDL asks after
+// a window the server no longer has, and Xlib's own handler would end the program on the error.
+TEST_F(DisplayLossPlayTest, TheWindowDestroyedFromOutsideInFullScreenLeavesThroughTheExitSaves) {
+  auto run = StartGame("full", ToFullScreen());
+  GameRun& game = *run->game;
+  ASSERT_TRUE(game.WaitForTrace("display mode 32")) << game.LogText() << game.Stderr();
+  const std::string window = GameWindow(run->server.Display());
+  ASSERT_FALSE(window.empty());
+  OnDisplay(run->server.Display(), std::string(VELMORA_XDOTOOL) + " windowclose " + window);
+  ExpectClosedThroughTheExitSaves(game, kWindowLine);
+}
+
+// The moments a server is ended at: as the trace shows a line, then some milliseconds later.
+struct Moment {
+  const char* trace;
+  int milliseconds;
+};
+
+// Each moment's run at once, each on its own server, and a thread of its own that ends the
+// server at the moment; then each run waited for. VELMORA_DISPLAY_LOSS_SWEEP=1 adds the wider
+// sweep's moments.
+template <class Start, class Check>
+void Sweep(const std::vector<Moment>& moments, const std::vector<Moment>& wider, Start start, Check check) {
+  std::vector<Moment> all = moments;
+  if (std::getenv("VELMORA_DISPLAY_LOSS_SWEEP") != nullptr) all.insert(all.end(), wider.begin(), wider.end());
+  std::vector<std::unique_ptr<GameOnItsServer>> runs;
+  for (size_t i = 0; i < all.size(); ++i) runs.push_back(start(static_cast<int>(i)));
+  auto named = [&](size_t i) {
+    return std::string("ended at \"") + all[i].trace + "\" + " + std::to_string(all[i].milliseconds) + " ms";
+  };
+  std::vector<std::thread> enders;
+  for (size_t i = 0; i < all.size(); ++i)
+    enders.emplace_back([&, i] {
+      GameRun& game = *runs[i]->game;
+      if (all[i].trace[0] != '\0') {
+        EXPECT_TRUE(game.WaitForTrace(all[i].trace)) << named(i) << game.Stderr();
+      }
+      if (all[i].milliseconds > 0) usleep(static_cast<useconds_t>(all[i].milliseconds) * 1000);
+      runs[i]->server.End();
+    });
+  for (std::thread& ender : enders) ender.join();
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(named(i));
+    check(*runs[i]->game);
+  }
+}
+
+// The options' full screen asked for, and the server ended through the switch: SDL waits for a
+// window made borderless to be viewable again, without end on a dead connection.
+TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheOptionsSwitchLeavesThroughTheExitSaves) {
+  Sweep(
+      {{"display mode 32", 0}, {"display mode 32", 100}, {"display mode 32", 250}},
+      {{"display mode 32", 30}, {"display mode 32", 60}, {"display mode 32", 130}, {"display mode 32", 160},
+       {"display mode 32", 200}, {"display mode 32", 400}},
+      [&](int i) { return StartGame("switch" + std::to_string(i), ToFullScreen()); },
+      [](GameRun& game) {
+        // Ended before the switch reached the server or during it, the window is the close.
+        EXPECT_EQ(EndedOnItsOwn(game, 120), 0);
+        ExpectTheExitSaves(game, kConnectionLine);
+      });
+}
+
+// The server ended through the start: before the program opens it, while SDL opens it and
+// while the window is made, or just after. Without a window there is nothing to save: one line
+// and status 1. With it, the loss is its close.
+TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheStartEndsWithALineAndNoCrash) {
+  const std::string failed = "CAppBase::ThreadProc() ウィンドウ作成に失敗しました";
+  Sweep(
+      {{"", 0}, {"application thread", 0}, {"application thread", 40}, {"application thread", 120}},
+      {{"application thread", 10}, {"application thread", 20}, {"application thread", 70},
+       {"application thread", 200}, {"application thread", 400}},
+      [&](int i) {
+        InputScript script;
+        script.ToTitleMenu();
+        return StartGame("start" + std::to_string(i), script);
+      },
+      [&](GameRun& game) {
+        const int status = EndedOnItsOwn(game, 120);
+        if (status == 1) {
+          EXPECT_TRUE(game.Logged(failed)) << game.LogText();
+          EXPECT_FALSE(game.Logged(kConnectionLine)) << game.LogText();
+        } else {
+          EXPECT_EQ(status, 0);
+          ExpectTheExitSaves(game, kConnectionLine, false);
+        }
+      });
 }
 
 }  // namespace

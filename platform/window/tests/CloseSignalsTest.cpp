@@ -49,6 +49,7 @@ class CloseSignalsTest : public ::testing::Test {
     }
     main_ = MakeWindow(nullptr);
     ASSERT_NE(main_, nullptr);
+    Pump();  // the window's first pump ends the start: signals are the window's close from here
   }
   void TearDown() override {
     Pump();  // a signal a test left recorded is not the next test's
@@ -169,5 +170,22 @@ TEST(CloseSignalsBeforeTheWindow, ASignalEndsTheProgramByItsDefaultAction) {
           std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");
+    // A start held after its window is made, before that window's thread first pumps (SDL waiting
+    // on the server to map the window), is still the start.
+    EXPECT_EXIT(
+        {
+          std::signal(number, SIG_DFL);
+          platform::CatchCloseSignals(RecordTaken);
+          WNDCLASSEXA wc{};
+          wc.cbSize = sizeof wc;
+          wc.lpfnWndProc = DefWindowProcA;
+          wc.lpszClassName = "HeldStart";
+          RegisterClassExA(&wc);
+          CreateWindowExA(0, "HeldStart", "Test", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+          std::raise(number);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(number), "");
   }
 }
