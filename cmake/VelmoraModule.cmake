@@ -298,6 +298,20 @@ function(velmora_area_tests area program sources test_deps)
   velmora_test_flags(${program})
 endfunction()
 
+# A test of a test program's filter on a virtual X server with the given screens (SDL's x11 driver),
+# for what needs a real display; the suite skips itself on the dummy driver. Added only when the
+# build finds xvfb-run (scripts/setup installs it).
+function(velmora_display_test name program filter screens)
+  find_program(VELMORA_TOOL_xvfb_run xvfb-run)
+  if(NOT VELMORA_TOOL_xvfb_run OR NOT TARGET ${program})
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${screens}" $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()
+
 # A test of a test program's filter under the openbox window manager on a virtual X server, as a
 # person's desktop would have the window. Added only when the build finds xvfb-run, openbox and
 # the X tools the test asks the manager and reads the window back with (scripts/setup installs

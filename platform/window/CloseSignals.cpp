@@ -80,8 +80,6 @@ bool CatchCloseSignals(CloseSignalHook taken) {
 
 namespace windowing {
 
-namespace {
-// The thread's first top-level window of its own is the main window (handles only grow).
 HWND MainWindowOf(DWORD thread) {
   State& s = S();
   Lock guard(s.lock);
@@ -89,7 +87,6 @@ HWND MainWindowOf(DWORD thread) {
     if (w->thread == thread && w->parent == nullptr && !w->systemClass) return handle;
   return nullptr;
 }
-}  // namespace
 
 void TakeCloseSignal(DWORD thread) {
   if (!g_windowMade.load(std::memory_order_relaxed)) {

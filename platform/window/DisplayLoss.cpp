@@ -116,15 +116,6 @@ int TakeError(Display* display, XErrorEvent* error) {
 }
 #endif
 
-// The thread's first top-level window of its own is its main window (handles only grow).
-HWND MainWindowOf(DWORD thread) {
-  State& s = S();
-  Lock guard(s.lock);
-  for (auto& [handle, w] : s.windows)
-    if (w->thread == thread && w->parent == nullptr && !w->systemClass) return handle;
-  return nullptr;
-}
-
 void Take(DisplayLoss what, HWND window) {
   if (DisplayLossHook hook = g_taken) hook(what);
   PostMessageA(window, WM_CLOSE, 0, 0);

@@ -243,6 +243,9 @@ ManagerState ManagerStateOf(const Wnd& w);
 void FollowManager(Wnd& w);
 // The play-test hook: closes the thread's window after the set number of idle pumps.
 void CheckQuitHook(DWORD thread);
+// The thread's first top-level window of its own: its main window, where a close goes (handles
+// only grow). Null while it has none.
+HWND MainWindowOf(DWORD thread);
 
 // The desktop's own size (not a full-screen mode's).
 SIZE DesktopSize();

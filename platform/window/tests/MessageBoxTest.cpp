@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window/CloseSignals.h"
+#include "platform/window/Window.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -94,7 +95,17 @@ TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
   sigaction(SIGTERM, nullptr, &saved);
   std::signal(SIGTERM, SIG_DFL);
   ASSERT_TRUE(platform::CatchCloseSignals(nullptr));
-  platform::windowing::NoteTopLevelWindow();  // from now on a signal is a close, not the end
+  // A signal is a close, not the end, once the program's first window exists and its thread
+  // has pumped its messages.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "BoxOwner";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND window = CreateWindowExA(0, "BoxOwner", "Test", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   const struct {
     UINT type;
     int answer;
@@ -125,6 +136,7 @@ TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
       EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(box); })) << "the box went";
   }
   EXPECT_TRUE(platform::GetRecordedMessageBoxes().empty());
+  DestroyWindow(window);
   sigaction(SIGTERM, &saved, nullptr);
 }
 
