@@ -311,6 +311,10 @@ std::vector<Piece> SlotFigures() {
   return pieces;
 }
 
+// GCC 12 at -O3 takes the panels' names in this long list of cases for uninitialised when it
+// copies them out of the list; they are all set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::vector<Screen> Screens() {
   const Cell unitSign = Digit(12);
   std::vector<Screen> screens = {
@@ -432,6 +436,7 @@ std::vector<Screen> Screens() {
   }
   return screens;
 }
+#pragma GCC diagnostic pop
 
 void DumpFrame(const std::string& name, const Pixels& frame) {
   const char* folder = std::getenv("VELMORA_PLAY_OUTPUT");
