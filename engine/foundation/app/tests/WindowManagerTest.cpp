@@ -494,7 +494,8 @@ TEST_F(SwitchFramesUnderAWindowManager, TheOptionsFullScreen) {
 
 TEST_F(SwitchFramesUnderAWindowManager, LeavingThroughTheManager) {
   ASSERT_TRUE(app_.SetFullScreen(32));
-  ExpectEveryCaptureAllowed([&] { Ask("remove,fullscreen"); }, false, true);
+  // The manager frames the window again on its way out, as the options' window does.
+  ExpectEveryCaptureAllowed([&] { Ask("remove,fullscreen"); }, false, true, true);
 }
 
 TEST_F(SwitchFramesUnderAWindowManager, TheOptionsWindow) {
