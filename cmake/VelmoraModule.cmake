@@ -298,6 +298,8 @@ function(velmora_area_tests area program sources test_deps)
   velmora_test_flags(${program})
 endfunction()
 
+# The tests started through xvfb-run share one lock: two at once can pick the same free display
+# number, and the second then runs on the first one's server (its window manager refused there).
 # A test of a test program's filter on a virtual X server with the given screens (SDL's x11 driver),
 # for what needs a real display; the suite skips itself on the dummy driver. Added only when the
 # build finds xvfb-run (scripts/setup installs it).
@@ -309,7 +311,8 @@ function(velmora_display_test name program filter screens)
   add_test(NAME ${name}
            COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${screens}" $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    RESOURCE_LOCK xvfb_run)
 endfunction()
 
 # A test of a test program's filter under the openbox window manager on a virtual X server, as a
@@ -340,5 +343,6 @@ function(velmora_window_manager_test name program filter)
                    sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    RESOURCE_LOCK xvfb_run)
 endfunction()
