@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/window/RealWindow.h"
+#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -94,6 +97,39 @@ int TakeIoError(Display* display) {
   return 0;
 }
 
+// Whether the server has hung up our connection (a poll that does not wait; safe in a handler).
+bool ServerHungUp() {
+  if (g_display == nullptr) return false;
+  pollfd socket{ConnectionNumber(g_display), POLLRDHUP, 0};
+  return poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
+// What SIGSEGV and SIGBUS did before ours.
+struct sigaction g_faultBefore[2];
+
+// The GL library talks to the server beside Xlib, and follows a reply the dead server never
+// sent: a fault inside a call into the display, once the server has hung up, is the loss, and
+// the call is left as Xlib's handler leaves it. Any other fault goes on as it would have: to
+// the handler before ours, or the default, when the faulting instruction runs again.
+void TakeFault(int signal, siginfo_t* info, void*) {
+  if (t_call != nullptr && ServerHungUp()) {
+    g_connectionLost = true;
+    siglongjmp(t_call->escape, 1);
+  }
+  sigaction(signal, &g_faultBefore[signal == SIGBUS ? 1 : 0], nullptr);
+  if (info->si_code <= 0) raise(signal);  // sent, not raised by an instruction
+}
+
+void CatchFaultsAfterLoss() {
+  struct sigaction fault{};
+  fault.sa_sigaction = TakeFault;
+  // Not blocked while taken: the call is left from inside the handler.
+  fault.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&fault.sa_mask);
+  sigaction(SIGSEGV, &fault, &g_faultBefore[0]);
+  sigaction(SIGBUS, &fault, &g_faultBefore[1]);
+}
+
 // In place of Xlib's exit: the connection is marked dead and every call on it returns at once.
 // Xlib took the display's user lock for an exit that now does not come; it is given back, or
 // the first call on the display from another thread (a library's destructor at exit) waits on
@@ -161,6 +197,7 @@ void WatchDisplay(SDL_Window* window) {
   // In front of SDL's own handler again, which would hand on to Xlib's, which exits.
   XSetErrorHandler(TakeError);
   XSetAfterFunction(g_display, LeaveIfWindowLost);
+  CatchFaultsAfterLoss();
 #else
   (void)window;
 #endif
@@ -210,4 +247,16 @@ void TakeDisplayLoss(DWORD thread) {
 }
 
 }  // namespace windowing
+
+namespace testing {
+
+bool HangUpDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return windowing::g_display != nullptr && shutdown(ConnectionNumber(windowing::g_display), SHUT_RDWR) == 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace testing
 }  // namespace platform

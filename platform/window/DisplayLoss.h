@@ -31,7 +31,7 @@ void CatchDisplayErrors();
 // Runs call, a call into SDL's video or Xlib on the SDL thread. SDL waits on the server in
 // places without end (a window being mapped, a new frame's window becoming viewable), and a
 // dead connection answers nothing: a display lost inside call leaves it where Xlib found the
-// loss. False then, and at once when the display was already lost; true when call ran whole.
+// loss, or where the GL library faulted on the dead connection. False then, and at once when the display was already lost; true when call ran whole.
 // call is left without unwinding, so nothing in it may need it: plain calls on values made
 // before, no object with a destructor, no lock taken.
 bool CallWhileDisplayLives(void (*call)(void* context), void* context);

@@ -87,5 +87,8 @@ bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
 // The X screen's root painted in this colour (0xRRGGBB) where no window covers it, now and
 // wherever a window leaves it. False without an X display.
 bool PaintScreenRoot(uint32_t rgb);
+// SDL's X connection cut on our side, as the server's end leaves it, with nothing read or
+// written on it; false when there is none yet.
+bool HangUpDisplay();
 
 }  // namespace platform::testing

@@ -294,12 +294,11 @@ TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheOptionsSwitchLeavesThrough
 TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheStartEndsWithALineAndNoCrash) {
   const std::string failed = "CAppBase::ThreadProc() ウィンドウ作成に失敗しました";
   Sweep(
-      // The moments while SDL makes the window's first renderer are in the wider sweep only: a
-      // server lost there can still end the program inside the GL library, out of Xlib's reach.
-      {{"", 0}, {"application thread", 0}},
-      {{"application thread", 10}, {"application thread", 20}, {"application thread", 40},
-       {"application thread", 70}, {"application thread", 120}, {"application thread", 200},
-       {"application thread", 400}},
+      // Around +40 and +200 ms SDL is making the window's first renderer, where the GL library
+      // faults on the dead connection beside Xlib.
+      {{"", 0}, {"application thread", 0}, {"application thread", 40}, {"application thread", 200}},
+      {{"application thread", 10}, {"application thread", 20}, {"application thread", 70},
+       {"application thread", 120}, {"application thread", 400}},
       [&](int i) {
         InputScript script;
         script.ToTitleMenu();

@@ -1,0 +1,76 @@
+// A fault in a call into the display: once the server has hung up it is the display's loss (the
+// GL library follows replies a dead server never sent), and the call is left like any other lost
+// call; while the server lives it is the crash it always was. Runs only on a real display.
+#include "platform/window/DisplayLoss.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/window/TestSeam.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+bool OnARealDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver != nullptr && std::string(driver) == "x11" && std::getenv("DISPLAY") != nullptr;
+}
+
+// A window on the display, its first messages pumped, as the program's main window is at start.
+HWND MadeAndPumped() {
+  unsetenv("VELMORA_HEADLESS");
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "LossOwner";
+  RegisterClassExA(&wc);
+  HWND window = CreateWindowExA(0, "LossOwner", "Test", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  MSG msg;
+  while (window != nullptr && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  return window;
+}
+
+// A real fault, as a read through a pointer a library took from a reply that never came.
+void Fault(const volatile char* page) { (void)*page; }
+
+const volatile char* Unreadable() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return page == MAP_FAILED ? nullptr : static_cast<const volatile char*>(page);
+}
+
+TEST(DisplayLossOnARealDisplay, AFaultWhileTheServerLivesIsStillACrash) {
+  if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const volatile char* page = Unreadable();
+  ASSERT_NE(page, nullptr);
+  EXPECT_DEATH(
+      {
+        if (MadeAndPumped() != nullptr) platform::windowing::WhileDisplayLives([&] { Fault(page); });
+      },
+      "");
+}
+
+TEST(DisplayLossOnARealDisplay, AFaultInACallAfterTheServerHungUpIsTheLossAndTheWindowsClose) {
+  if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
+  const volatile char* page = Unreadable();
+  ASSERT_NE(page, nullptr);
+  HWND window = MadeAndPumped();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(platform::windowing::DisplayLost());
+  const bool whole = platform::windowing::WhileDisplayLives([&] {
+    if (platform::testing::HangUpDisplay()) Fault(page);
+  });
+  EXPECT_FALSE(whole) << "the call is left";
+  EXPECT_TRUE(platform::windowing::DisplayLost());
+  EXPECT_FALSE(platform::windowing::WhileDisplayLives([] {})) << "nothing calls the dead display again";
+  bool closed = false;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) closed = closed || (msg.message == WM_CLOSE && msg.hwnd == window);
+  EXPECT_TRUE(closed) << "the loss is the window's close";
+}
+
+}  // namespace
