@@ -46,6 +46,7 @@ namespace {
 // A call into the display under way on this thread, and where a loss inside it leaves it to.
 struct DisplayCall {
   sigjmp_buf escape;
+  Uint64 until = 0;  // SDL's ticks; 0: no bound
 };
 thread_local DisplayCall* t_call = nullptr;
 
@@ -77,9 +78,11 @@ bool NoteLost(unsigned long xwindow) {
 
 // After each of Xlib's calls on SDL's display, the display unlocked and the call whole: a call into
 // the display under way is left once one of our windows is gone, as SDL would wait on that window
-// without end (for it to become viewable again, say).
-int LeaveIfWindowLost(Display*) {
-  if (t_call != nullptr && g_windowLost.load(std::memory_order_relaxed)) siglongjmp(t_call->escape, 1);
+// without end (for it to become viewable again, say), and once its bound has passed.
+int LeaveIfWindowLostOrLate(Display*) {
+  if (t_call == nullptr) return 0;
+  if (g_windowLost.load(std::memory_order_relaxed) || (t_call->until != 0 && SDL_GetTicks64() >= t_call->until))
+    siglongjmp(t_call->escape, 1);
   return 0;
 }
 
@@ -172,9 +175,10 @@ void CatchDisplayErrors() {
 #endif
 }
 
-bool CallWhileDisplayLives(void (*call)(void*), void* context) {
+bool CallWhileDisplayLives(void (*call)(void*), void* context, unsigned atMost) {
   if (DisplayLost() || g_windowLost.load(std::memory_order_relaxed)) return false;
   DisplayCall frame;
+  if (atMost != 0) frame.until = SDL_GetTicks64() + atMost;
   DisplayCall* const outer = t_call;
   if (sigsetjmp(frame.escape, 0) != 0) {
     t_call = outer;
@@ -196,7 +200,7 @@ void WatchDisplay(SDL_Window* window) {
   XSetIOErrorExitHandler(g_display, KeepRunning, nullptr);
   // In front of SDL's own handler again, which would hand on to Xlib's, which exits.
   XSetErrorHandler(TakeError);
-  XSetAfterFunction(g_display, LeaveIfWindowLost);
+  XSetAfterFunction(g_display, LeaveIfWindowLostOrLate);
   CatchFaultsAfterLoss();
 #else
   (void)window;

@@ -132,7 +132,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
-            if (unmaximize) SDL_RestoreWindow(sdl);
+            if (unmaximize) RestoreOnServer(sdl);
             SDL_SetWindowFullscreen(sdl, 0);
             SDL_SetWindowSize(sdl, std::max(1, cw), std::max(1, ch));
           });
@@ -175,13 +175,11 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       w->displaySwitch.Begin(*w);
       // The frame's style is kept: the manager frames the window again by it on the way back.
       const bool reframe = std::exchange(w->placePending, 0u) & kPlaceFrame;
-      const SDL_bool framed = (w->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE;
+      const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
-      WhileDisplayLives([&] {
-        if (reframe) SDL_SetWindowBordered(sdl, framed);
-        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      });
+      if (reframe) FrameOnServer(sdl, framed);
+      WhileDisplayLives([&] { SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP); });
     }
     InvalidateWhole(*w);
   }

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -39,6 +42,33 @@ void BlankNow(SDL_Window* window) {
   if (!XWindowOf(window, &display, &xwindow)) return;
   XClearWindow(display, xwindow);
   XFlush(display);
+}
+
+namespace {
+
+Bool IsMapNotify(Display*, XEvent* event, XPointer xwindow) {
+  return event->type == MapNotify && event->xmap.window == *reinterpret_cast<::Window*>(xwindow);
+}
+
+}  // namespace
+
+bool MapWithin(SDL_Window* window, int milliseconds) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return true;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.map_state != IsUnmapped) return true;
+  XMapRaised(display, xwindow);
+  // The notice is taken here as SDL's show would take it.
+  const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
+  XEvent event;
+  while (!XCheckIfEvent(display, &event, IsMapNotify, reinterpret_cast<XPointer>(&xwindow))) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= until) return false;
+    pollfd server{ConnectionNumber(display), POLLIN, 0};
+    poll(&server, 1, static_cast<int>(std::min<Uint64>(until - now, 10)));
+  }
+  return true;
 }
 
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
@@ -81,6 +111,7 @@ bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
 #else
 
 bool XWindowOf(SDL_Window*, _XDisplay**, unsigned long*) { return false; }
+bool MapWithin(SDL_Window*, int) { return true; }
 void PaintBlackOnResize(SDL_Window*) {}
 void BlankNow(SDL_Window*) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }

@@ -17,6 +17,11 @@ bool XWindowOf(SDL_Window* window, _XDisplay** display, unsigned long* xwindow);
 void PaintBlackOnResize(SDL_Window* window);
 // The window shows black now, until the next picture.
 void BlankNow(SDL_Window* window);
+// Asks the server to map the window and waits for it at most `milliseconds`: SDL's own show
+// waits without end, and a window manager may hold a map request as long as it likes. True once
+// the window is mapped (SDL's show then waits for nothing), and when there is no X server to
+// ask; false while the manager still holds it (SDL learns of the map at a later pump).
+bool MapWithin(SDL_Window* window, int milliseconds);
 // The window's place on the screen and size on the server; false when there is no X server to
 // ask (SDL's idea counts).
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,25 @@ bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
 // The X screen's root painted in this colour (0xRRGGBB) where no window covers it, now and
 // wherever a window leaves it. False without an X display.
 bool PaintScreenRoot(uint32_t rgb);
+// A window manager slow to map windows, as one on a loaded machine can be: on the named X
+// display it takes every window's map request and holds it until Release, which maps them all
+// and leaves the display with no manager. Its own connection and thread; from any thread.
+class SlowWindowManager {
+ public:
+  SlowWindowManager();
+  ~SlowWindowManager();
+  SlowWindowManager(const SlowWindowManager&) = delete;
+  SlowWindowManager& operator=(const SlowWindowManager&) = delete;
+  // False when the display cannot be opened or another manager has it.
+  bool Start(const std::string& display);
+  // Map requests held so far.
+  int Held() const;
+  void Release();
+
+ private:
+  struct Holding;
+  std::unique_ptr<Holding> m_Holding;
+};
 // SDL's X connection cut on our side, as the server's end leaves it, with nothing read or
 // written on it; false when there is none yet.
 bool HangUpDisplay();

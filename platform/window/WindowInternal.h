@@ -223,6 +223,12 @@ enum : unsigned { kPlaceMove = 1, kPlaceSize = 2, kPlaceFrame = 4 };
 // Under the lock, on the SDL thread: the real window takes the placement SetWindowPos left
 // pending, unless full screen has taken its place meanwhile.
 void TakePendingPlace(Wnd& w);
+// SDL's show, restore and new frame, on the SDL thread, each waiting on the window manager for
+// a moment at most where SDL would wait without end. Show and restore run inside a call into the
+// display; the frame makes its own.
+void ShowOnServer(SDL_Window* sdl);
+void RestoreOnServer(SDL_Window* sdl);
+void FrameOnServer(SDL_Window* sdl, bool framed);
 
 // Activation as a shown top-level window gets it and loses it.
 void Activate(HWND window);

@@ -46,6 +46,28 @@ void Deactivate(HWND window) {
   SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
 }
 
+namespace {
+
+// How long a show or a new frame waits on the window manager: after it the program goes on, and
+// the window shows as the manager lets it.
+constexpr int kManagerAtMost = 500;
+
+}  // namespace
+
+void ShowOnServer(SDL_Window* sdl) {
+  if (MapWithin(sdl, kManagerAtMost)) SDL_ShowWindow(sdl);
+}
+
+void RestoreOnServer(SDL_Window* sdl) {
+  if (MapWithin(sdl, kManagerAtMost)) SDL_RestoreWindow(sdl);
+}
+
+void FrameOnServer(SDL_Window* sdl, bool framed) {
+  // SDL waits for a shown window to be viewable again: a manager that iconified it meanwhile
+  // keeps it from being so.
+  WhileDisplayLivesAtMost(kManagerAtMost, [&] { SDL_SetWindowBordered(sdl, framed ? SDL_TRUE : SDL_FALSE); });
+}
+
 void TakePendingPlace(Wnd& w) {
   if (w.placePending == 0 || w.sdl == nullptr || !OnSdlThread()) return;
   const unsigned pending = std::exchange(w.placePending, 0u);
@@ -53,8 +75,7 @@ void TakePendingPlace(Wnd& w) {
   // The server carries a moved window's picture along: it is blanked first, and the next
   // picture shown at the new place.
   if (w.visible && (pending & (kPlaceMove | kPlaceSize))) w.displaySwitch.Begin(w);
-  if (pending & kPlaceFrame)
-    WhileDisplayLives([&] { SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE); });
+  if (pending & kPlaceFrame) FrameOnServer(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION);
   int ox, oy, cw, ch;
   ClientOf(w, &ox, &oy, &cw, &ch);
   if (!w.maximized && (pending & kPlaceSize))
@@ -150,8 +171,10 @@ void ChoosePresentPath(Wnd& w, PresentPath path) {
   }
   if (path == PresentPath::SoftwareRenderer) w.renderer = SDL_CreateRenderer(w.sdl, -1, SDL_RENDERER_SOFTWARE);
   w.presentPath = path;
-  // A renderer may have made the real window anew.
+  // A renderer may have made the real window anew, shown only if SDL had seen the old one shown:
+  // a manager may still hold the old one's map.
   PaintBlackOnResize(w.sdl);
+  if (w.visible && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_HIDDEN)) ShowOnServer(w.sdl);
 }
 
 // The picture blitted into the window's surface, scaled with its aspect kept, black bars
@@ -338,7 +361,7 @@ BOOL ShowWindow(HWND window, int command) {
         w->minimized = true;
         w->maximized = false;
         if (sdl) WhileDisplayLives([&] {
-          SDL_ShowWindow(sdl);
+          ShowOnServer(sdl);
           SDL_MinimizeWindow(sdl);
         });
         deactivate = command != SW_SHOWMINIMIZED;
@@ -348,7 +371,7 @@ BOOL ShowWindow(HWND window, int command) {
         w->minimized = false;
         w->maximized = true;
         if (sdl) WhileDisplayLives([&] {
-          SDL_ShowWindow(sdl);
+          ShowOnServer(sdl);
           if (!w->fullScreen) SDL_MaximizeWindow(sdl);
         });
         activate = topLevel;
@@ -356,20 +379,20 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_SHOWNORMAL:
       case SW_RESTORE:
         w->visible = true;
-        if (sdl && (w->minimized || w->maximized)) WhileDisplayLives([&] { SDL_RestoreWindow(sdl); });
+        if (sdl && (w->minimized || w->maximized)) WhileDisplayLives([&] { RestoreOnServer(sdl); });
         w->minimized = false;
         w->maximized = false;
-        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
+        if (sdl) WhileDisplayLives([&] { ShowOnServer(sdl); });
         activate = topLevel;
         break;
       case SW_SHOWNOACTIVATE:
       case SW_SHOWNA:
         w->visible = true;
-        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
+        if (sdl) WhileDisplayLives([&] { ShowOnServer(sdl); });
         break;
       default:  // SW_SHOW, SW_SHOWDEFAULT
         w->visible = true;
-        if (sdl) WhileDisplayLives([&] { SDL_ShowWindow(sdl); });
+        if (sdl) WhileDisplayLives([&] { ShowOnServer(sdl); });
         activate = topLevel;
         break;
     }

@@ -6,8 +6,11 @@
 #include <string>
 
 // Memory SDL keeps for threads it did not start belongs to the library, not to us; so do the
-// buffers of the D-Bus connection SDL opens on a real X display.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libdbus-1\n"; }
+// buffers of the D-Bus connection SDL opens on a real X display, and what Xlib and the GL library
+// keep of a connection a test lost, which SDL never closes.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2\nleak:libdbus-1\nleak:libX11\nleak:libGLX_mesa\n";
+}
 
 int main(int argc, char** argv) {
   // No display and no sound card: the dummy drivers, and the platform's headless mode.

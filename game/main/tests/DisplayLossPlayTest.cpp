@@ -22,6 +22,7 @@
 #include "game/scenario/script/ReadRangeTable.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "platform/window/TestSeam.h"
 #include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -109,9 +110,10 @@ std::string OnDisplay(const std::string& display, const std::string& command) {
   return out;
 }
 
-// The sample game on an X server of its own.
+// The sample game on an X server of its own, and the window manager there if it has one.
 struct GameOnItsServer {
   XServer server;
+  platform::testing::SlowWindowManager manager;
   std::unique_ptr<GameRun> game;
 };
 
@@ -132,13 +134,18 @@ std::string GameWindow(const std::string& display) {
 class DisplayLossPlayTest : public ::testing::Test {
  protected:
   // The sample game in a folder of its own (name), on its own server, started with the script.
-  std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script) {
+  // slowManager: a manager that holds the window's map request until released.
+  std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script,
+                                             bool slowManager = false) {
     auto run = std::make_unique<GameOnItsServer>();
     run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
     GameRun& game = *run->game;
     std::filesystem::create_directories(game.Folder());
     EXPECT_TRUE(sampledata::WriteSampleGame(game.Folder()));
     EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
+    if (slowManager) {
+      EXPECT_TRUE(run->manager.Start(run->server.Display())) << "the manager holds the display";
+    }
     // Unpaced on the seeded clock: the title comes as soon as the frames can bring it.
     game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
     game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1");
@@ -236,6 +243,32 @@ TEST_F(DisplayLossPlayTest, TheWindowDestroyedFromOutsideInFullScreenLeavesThrou
   ASSERT_FALSE(window.empty());
   OnDisplay(run->server.Display(), std::string(VELMORA_XDOTOOL) + " windowclose " + window);
   ExpectClosedThroughTheExitSaves(game, kWindowLine);
+}
+
+// A window manager slow to map the window, as on a loaded machine. SDL's show would wait for the
+// map without end, on the window's thread before its first pump, where a close signal is not yet
+// a close. The game goes on to its title behind the held window; a close signal meanwhile leaves
+// through the exit saves; once the manager maps the window it shows.
+TEST_F(DisplayLossPlayTest, AManagerHoldingTheWindowBackHoldsUpNothing) {
+  InputScript script;
+  script.ToTitleMenu();
+  auto held = StartGame("held", script, true);
+  auto shown = StartGame("shown", script, true);
+  for (GameOnItsServer* run : {held.get(), shown.get()}) {
+    ASSERT_TRUE(run->game->WaitForTrace("scene title menu", 120))
+        << "the start goes on behind the held window\n" << run->game->LogText() << run->game->Stderr();
+    EXPECT_GE(run->manager.Held(), 1) << "the manager holds the window's map";
+  }
+  const std::string visible = std::string(VELMORA_XDOTOOL) + " search --onlyvisible --name '^Velmora$'";
+  EXPECT_EQ(OnDisplay(held->server.Display(), visible), "") << "not on the screen while held";
+  ASSERT_EQ(kill(held->game->Pid(), SIGTERM), 0);
+  ExpectClosedThroughTheExitSaves(*held->game, "WinMain() SIGTERMを受けたため終了します。");
+
+  shown->manager.Release();
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !OnDisplay(shown->server.Display(), visible).empty(); }, 120))
+      << "the window shows once mapped";
+  ASSERT_EQ(kill(shown->game->Pid(), SIGTERM), 0);
+  ExpectClosedThroughTheExitSaves(*shown->game, "WinMain() SIGTERMを受けたため終了します。");
 }
 
 // The moments a server is ended at: as the trace shows a line, then some milliseconds later.
