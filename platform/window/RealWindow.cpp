@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -50,6 +51,9 @@ Bool IsMapNotify(Display*, XEvent* event, XPointer xwindow) {
   return event->type == MapNotify && event->xmap.window == *reinterpret_cast<::Window*>(xwindow);
 }
 
+// The X window whose map the manager held past the wait, kept with SDL's window.
+constexpr const char* kHeldMap = "velmora.held-map";
+
 }  // namespace
 
 bool MapWithin(SDL_Window* window, int milliseconds) {
@@ -57,14 +61,23 @@ bool MapWithin(SDL_Window* window, int milliseconds) {
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow)) return true;
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.map_state != IsUnmapped) return true;
+  if (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.map_state != IsUnmapped) {
+    SDL_SetWindowData(window, kHeldMap, nullptr);
+    return true;
+  }
   XMapRaised(display, xwindow);
+  // A map the manager already holds is asked again but not waited for again.
+  void* const held = reinterpret_cast<void*>(static_cast<uintptr_t>(xwindow));
+  if (SDL_GetWindowData(window, kHeldMap) == held) milliseconds = 0;
   // The notice is taken here as SDL's show would take it.
   const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
   XEvent event;
   while (!XCheckIfEvent(display, &event, IsMapNotify, reinterpret_cast<XPointer>(&xwindow))) {
     const Uint64 now = SDL_GetTicks64();
-    if (now >= until) return false;
+    if (now >= until) {
+      SDL_SetWindowData(window, kHeldMap, held);
+      return false;
+    }
     pollfd server{ConnectionNumber(display), POLLIN, 0};
     poll(&server, 1, static_cast<int>(std::min<Uint64>(until - now, 10)));
   }
