@@ -6,6 +6,7 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "platform/kernel/Types.h"
 
@@ -31,21 +32,20 @@ void CatchDisplayErrors();
 // Runs call, a call into SDL's video or Xlib on the SDL thread. SDL waits on the server in
 // places without end (a window being mapped, a new frame's window becoming viewable), and a
 // dead connection answers nothing: a display lost inside call leaves it where Xlib found the
-// loss, or where the GL library faulted on the dead connection. False then, and at once when the display was already lost; true when call ran whole.
-// call is left without unwinding, so nothing in it may need it: plain calls on values made
-// before, no object with a destructor, no lock taken.
-// atMost (milliseconds, 0 for no bound) also leaves call at its first request to the server after
-// that long: for SDL's waits that ask the server again and again.
+// loss, or where the GL library faulted on the dead connection. False then, and at once when the
+// display was already lost; true when call ran whole. call is left without unwinding, so nothing
+// in it may need it: plain calls on values made before, no object with a destructor, no lock
+// taken. atMost (milliseconds, 0 for no bound) also leaves call at its first request to the
+// server after that long: for SDL's waits that ask the server again and again.
 bool CallWhileDisplayLives(void (*call)(void* context), void* context, unsigned atMost = 0);
-template <class Call>
-bool WhileDisplayLives(Call&& call) {
-  using Plain = std::remove_reference_t<Call>;
-  return CallWhileDisplayLives([](void* context) { (*static_cast<Plain*>(context))(); }, &call);
-}
 template <class Call>
 bool WhileDisplayLivesAtMost(unsigned milliseconds, Call&& call) {
   using Plain = std::remove_reference_t<Call>;
   return CallWhileDisplayLives([](void* context) { (*static_cast<Plain*>(context))(); }, &call, milliseconds);
+}
+template <class Call>
+bool WhileDisplayLives(Call&& call) {
+  return WhileDisplayLivesAtMost(0, std::forward<Call>(call));
 }
 // After SDL made a window on the SDL thread: from the first one on, the display's errors are
 // ours to take (an X error about anything but our windows still goes to the handler before ours).
