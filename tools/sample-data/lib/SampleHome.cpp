@@ -55,12 +55,18 @@ std::string Card(uint32_t fill, const std::vector<Caption>& captions) {
 }
 
 void AddHomeScreen(SampleDataWriter& writer) {
-  // The seven actions, named as the popups they open name them.
-  static const char* const kActions[7] = {"家事", "お出かけ", "くつろぐ", "部屋で遊ぶ", "看病", "データを見る", "屋敷へ戻る"};
+  // The seven actions, named as the popups they open name them. The outing's button stands at x 8,
+  // left of the nursing one at x 160: it is narrower, so it ends where that one begins.
+  struct Action {
+    const char* caption;
+    int width;
+  };
+  static const Action kActions[7] = {{"家事", 160},       {"お出かけ", 152},     {"くつろぐ", 160},  {"部屋で遊ぶ", 160},
+                                     {"看病", 160},       {"データを見る", 160}, {"屋敷へ戻る", 160}};
   for (int i = 0; i < 7; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "obj\\m000_%03d.bmp", i + 5);
-    writer.AddPlain(name, CaptionedButtonSheet({kActions[i]}, 160, 72));
+    writer.AddPlain(name, CaptionedButtonSheet({kActions[i].caption}, kActions[i].width, 72));
   }
   // The overview: Miona's stamina, condition, growth and fullness.
   writer.AddPlain("obj\\m000_000.bmp", Card(0x203828, {{"ミオナの様子", 12, 14, 16, Caption::kLeft},

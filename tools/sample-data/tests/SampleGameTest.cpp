@@ -396,6 +396,23 @@ TEST_F(SampleGame, FiguresStayClearOfTheButtonsAndUnitsBesideThem) {
                                           << figure.y;
 }
 
+TEST_F(SampleGame, TheHomesCommandButtonsEachShowWhole) {
+  // The home screen's seven command buttons where the screen draws them: none hides a border of
+  // another, and each fits the screen.
+  const std::vector<Placed> buttons = {{"obj\\m000_005.bmp", 1, 5, 176, 240}, {"obj\\m000_006.bmp", 1, 5, 8, 160},
+                                       {"obj\\m000_007.bmp", 1, 5, 408, 160}, {"obj\\m000_008.bmp", 1, 5, 384, 280},
+                                       {"obj\\m000_009.bmp", 1, 5, 160, 160}, {"obj\\m000_010.bmp", 1, 5, 624, 160},
+                                       {"obj\\m000_011.bmp", 1, 5, 640, 248}};
+  for (size_t a = 0; a < buttons.size(); ++a) {
+    Picture picture(buttons[a].sheet);
+    ASSERT_TRUE(picture.IsOpen()) << buttons[a].sheet;
+    EXPECT_LE(buttons[a].x + picture.Width(), 800) << buttons[a].sheet;
+    EXPECT_LE(buttons[a].y + picture.Height() / 5, 600) << buttons[a].sheet;
+    for (size_t b = a + 1; b < buttons.size(); ++b)
+      EXPECT_FALSE(Overlap(buttons[a], buttons[b])) << buttons[a].sheet << " and " << buttons[b].sheet;
+  }
+}
+
 // The rows of a picture's white writing, in screen rows once the picture is placed at y.
 std::pair<int, int> InkRows(Picture& picture, int left, int right, int y) {
   int first = -1, last = -1;
