@@ -30,6 +30,20 @@ bool FillsAMonitor(int x, int y, int width, int height) {
   return false;
 }
 
+// The monitor SDL knows that holds the point, else the first.
+SDL_Rect MonitorAt(int x, int y) {
+  SDL_Rect first{0, 0, 0, 0};
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (first.w == 0) first = bounds;
+    const SDL_Point point{x, y};
+    if (SDL_PointInRect(&point, &bounds)) return bounds;
+  }
+  return first;
+}
+
 // A renderer keeps the last picture in its texture; the window's surface keeps none once resized.
 bool HasPictureToShowAgain(const Wnd& w) {
   int width = 0, height = 0;
@@ -45,7 +59,8 @@ void DisplaySwitch::Begin(Wnd& w) {
   hiddenSince_ = 0;
 }
 
-bool DisplaySwitch::MayShow(Wnd& w) {
+bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {
+  if (real != nullptr) *real = SIZE{0, 0};
   if (w.sdl == nullptr || !OnSdlThread() || (!switching_ && !w.fullScreen)) return true;
   int sdlX = 0, sdlY = 0, sdlW = 0, sdlH = 0;
   SDL_GetWindowPosition(w.sdl, &sdlX, &sdlY);
@@ -53,10 +68,17 @@ bool DisplaySwitch::MayShow(Wnd& w) {
   int x = sdlX, y = sdlY, width = sdlW, height = sdlH;
   // Without an X server to ask, SDL's idea is all there is.
   ReadServerGeometry(w.sdl, &x, &y, &width, &height);
-  bool settled = x == sdlX && y == sdlY && width == sdlW && height == sdlH;
   // The full screen's size: a monitor's, or whatever the manager gives a window it holds full
   // screen (a monitor SDL does not know of, as with two joined by Xinerama).
   auto fullScreenSized = [&] { return FillsAMonitor(x, y, width, height) || ManagerStateOf(w).fullScreen; };
+  // With no manager nobody carries out the full screen SDL asks for: the window takes its
+  // monitor itself, whenever it is found without it (also once a manager that held it is gone).
+  if (w.fullScreen && w.visible && !w.minimized && !fullScreenSized() && !ManagerOnScreen(w.sdl)) {
+    const SDL_Rect monitor = MonitorAt(x + width / 2, y + height / 2);
+    PlaceOnServer(w.sdl, monitor.x, monitor.y, monitor.w, monitor.h);
+    ReadServerGeometry(w.sdl, &x, &y, &width, &height);
+  }
+  bool settled = x == sdlX && y == sdlY && width == sdlW && height == sdlH;
   // SDL may still be reading the server's notices of the old mode, which agree with the server
   // until it applies the new one: the switch is over only once the full screen's size is gained
   // or given up as the mode asks (the server shrinks or moves a window with its picture).
@@ -71,9 +93,10 @@ bool DisplaySwitch::MayShow(Wnd& w) {
     const uint32_t now = SDL_GetTicks();
     if (hiddenSince_ == 0) hiddenSince_ = now != 0 ? now : 1;
     // The manager may never give the window the size its mode asks (a size of its own, a monitor
-    // SDL does not know): after a moment the picture shows at the size the window has, once SDL
-    // knows that size, so it is scaled into it.
-    if (now - hiddenSince_ < kHideAtMost || width != sdlW || height != sdlH) return false;
+    // SDL does not know, no manager to ask at all): after a moment the picture shows scaled into
+    // the size the window really has, whatever SDL believes.
+    if (now - hiddenSince_ < kHideAtMost) return false;
+    if (real != nullptr && (width != sdlW || height != sdlH) && width > 0 && height > 0) *real = SIZE{width, height};
   } else {
     hiddenSince_ = 0;
   }

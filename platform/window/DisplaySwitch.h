@@ -23,9 +23,11 @@ class DisplaySwitch {
   void Begin(Wnd& w);
   // Under the lock, on the SDL thread: whether the window may show a picture now. A switch under
   // way ends here once the window has settled (the pointer is then read again), or once it has
-  // hidden the picture for the bound, as long as SDL knows the window's real size. A full-screen
-  // window that has lost its monitor's size (the manager shrank it) hides it too, as briefly.
-  bool MayShow(Wnd& w);
+  // hidden the picture for the bound; `real` is then the size the X server really gives the
+  // window where SDL believes another ({0, 0}: SDL's size is the real one). A full-screen window
+  // that has lost its monitor's size (the manager shrank it) hides it too, as briefly; with no
+  // manager on the screen the window takes its monitor itself.
+  bool MayShow(Wnd& w, SIZE* real = nullptr);
   bool Switching() const { return switching_; }
   // The program's last picture (X8R8G8B8), kept where the window has no copy of its own to show
   // again at a new size (its surface is made anew when it is resized).

@@ -404,6 +404,12 @@ void PumpSdl() {
       r.window = it->second;
       auto w = Find(r.window);
       if (ev.type == SDL_WINDOWEVENT && w) FollowManager(*w);
+      // SDL takes any change of the manager's state of a window that is not mapped yet (the
+      // manager still holding its map) for a minimise: only the manager's own says so.
+      if (r.kind == RawEvent::kMinimize && w) {
+        const ManagerState held = ManagerStateOf(*w);
+        if (held.known && !held.hidden) continue;
+      }
     }
     TranslateRaw(r);
   }

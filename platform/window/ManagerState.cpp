@@ -21,7 +21,7 @@ namespace {
 
 struct Atoms {
   Display* display = nullptr;
-  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, check = 0;
+  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, hidden = 0, check = 0;
 };
 
 // Interned once per connection; SDL keeps one for the life of its video.
@@ -33,6 +33,7 @@ const Atoms& AtomsOf(Display* display) {
     atoms.fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     atoms.maximizedVert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
     atoms.maximizedHorz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    atoms.hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
     atoms.check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   }
   return atoms;
@@ -75,6 +76,7 @@ ManagerState ReadManagerState(SDL_Window* window) {
     if (atom == atoms.fullScreen) state.fullScreen = true;
     if (atom == atoms.maximizedVert) maximized |= 1;
     if (atom == atoms.maximizedHorz) maximized |= 2;
+    if (atom == atoms.hidden) state.hidden = true;
   }
   state.maximized = maximized == 3;
   return state;

@@ -12,6 +12,7 @@ struct ManagerState {
   bool known = false;  // false: no X11 window manager to ask (another video driver, no manager)
   bool fullScreen = false;
   bool maximized = false;  // both ways
+  bool hidden = false;     // minimised
 };
 
 // Only on the SDL thread.

@@ -84,6 +84,25 @@ bool MapWithin(SDL_Window* window, int milliseconds) {
   return true;
 }
 
+bool ManagerOnScreen(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return true;
+  // Only one client may select the redirect on the root: a manager's mark, read without asking it.
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0) return true;
+  return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow) || width <= 0 || height <= 0) return;
+  XMoveResizeWindow(display, xwindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XRaiseWindow(display, xwindow);
+  XFlush(display);
+}
+
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -127,6 +146,8 @@ bool XWindowOf(SDL_Window*, _XDisplay**, unsigned long*) { return false; }
 bool MapWithin(SDL_Window*, int) { return true; }
 void PaintBlackOnResize(SDL_Window*) {}
 void BlankNow(SDL_Window*) {}
+bool ManagerOnScreen(SDL_Window*) { return true; }
+void PlaceOnServer(SDL_Window*, int, int, int, int) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }

@@ -22,6 +22,13 @@ void BlankNow(SDL_Window* window);
 // the window is mapped (SDL's show then waits for nothing), and when there is no X server to
 // ask; false while the manager still holds it (SDL learns of the map at a later pump).
 bool MapWithin(SDL_Window* window, int milliseconds);
+// Whether a window manager takes the screen's requests (its root's children's maps and
+// configures are redirected to it, even while the manager is too busy to answer); true when there
+// is no X server to ask.
+bool ManagerOnScreen(SDL_Window* window);
+// The window put at the rectangle (root coordinates) and raised, as a manager would put a window
+// it holds full screen; only where no manager is there to do it.
+void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height);
 // The window's place on the screen and size on the server; false when there is no X server to
 // ask (SDL's idea counts).
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);

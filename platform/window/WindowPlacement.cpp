@@ -138,6 +138,11 @@ bool GetRealWindowSize(HWND window, int* width, int* height) {
 
 namespace {
 
+bool RendererIsOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strncmp(info.name, "opengl", 6) == 0;
+}
+
 // Whether SDL's renderer draws in hardware. An OpenGL renderer says it is accelerated even on a
 // software OpenGL, so its own name decides.
 bool RendererIsHardware(SDL_Renderer* renderer) {
@@ -157,6 +162,9 @@ bool RendererIsHardware(SDL_Renderer* renderer) {
 // Called with the state lock held, on the SDL thread, at the window's first picture.
 void ChoosePresentPath(Wnd& w, PresentPath path) {
   if (path == PresentPath::Automatic || path == PresentPath::Renderer) {
+    // A renderer that needs another kind of window makes it anew and shows it again if SDL saw
+    // the old one shown, waiting for the manager's map without end: it is shown here instead.
+    if (!(SDL_GetWindowFlags(w.sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL))) SDL_HideWindow(w.sdl);
     w.renderer = SDL_CreateRenderer(w.sdl, -1, 0);
     if (path == PresentPath::Automatic)
       path = w.renderer != nullptr && RendererIsHardware(w.renderer) ? PresentPath::Renderer
@@ -178,11 +186,15 @@ void ChoosePresentPath(Wnd& w, PresentPath path) {
 }
 
 // The picture blitted into the window's surface, scaled with its aspect kept, black bars
-// around; false when the surface is gone (the caller falls back to the software renderer).
-bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch) {
+// around; false when the surface is gone (the caller falls back to the software renderer). A real
+// size ({0, 0}: the surface's) is the part of the window the server really has, at the top-left of
+// the surface SDL sized by its own idea: the picture is fitted into that part.
+bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch, SIZE real) {
   SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
   if (target == nullptr) return false;
-  RECT r = PictureRectInWindow(target->w, target->h);
+  const int areaW = real.cx > 0 ? std::min(target->w, static_cast<int>(real.cx)) : target->w;
+  const int areaH = real.cy > 0 ? std::min(target->h, static_cast<int>(real.cy)) : target->h;
+  RECT r = PictureRectInWindow(areaW, areaH);
   SDL_Rect picture{r.left, r.top, r.right - r.left, r.bottom - r.top};
   const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
   // Only the bars: the picture covers the rest.
@@ -216,8 +228,9 @@ bool ShowOnSurface(Wnd& w, const void* pixels, int width, int height, int pitch)
   return true;
 }
 
-// The picture drawn through the window's renderer, scaled with its aspect kept.
-void Render(Wnd& window, const void* pixels, int width, int height, int pitch) {
+// The picture drawn through the window's renderer, scaled with its aspect kept; into the real
+// size, as on the surface, where SDL believes another.
+void Render(Wnd& window, const void* pixels, int width, int height, int pitch, SIZE real) {
   Wnd* const w = &window;
   if (pixels != nullptr && width > 0 && height > 0) {
     int tw = 0, th = 0;
@@ -235,8 +248,13 @@ void Render(Wnd& window, const void* pixels, int width, int height, int pitch) {
   SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
   SDL_RenderClear(w->renderer);
   if (w->texture != nullptr) {
-    RECT r = PictureRectInWindow(rw, rh);
-    SDL_Rect dst{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const int areaW = real.cx > 0 ? std::min(rw, static_cast<int>(real.cx)) : rw;
+    const int areaH = real.cy > 0 ? std::min(rh, static_cast<int>(real.cy)) : rh;
+    // An OpenGL renderer counts rows up from the bottom of the height it believes: the real
+    // window's top is that far down its picture.
+    const int areaTop = real.cy > 0 && RendererIsOpenGl(w->renderer) ? std::max(0, rh - static_cast<int>(real.cy)) : 0;
+    RECT r = PictureRectInWindow(areaW, areaH);
+    SDL_Rect dst{r.left, areaTop + r.top, r.right - r.left, r.bottom - r.top};
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
   }
   // Read before presenting: after it, an accelerated renderer's back buffer is undefined.
@@ -264,7 +282,8 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
   if (s.dummyDriver) return true;
   if (w->presentPath == PresentPath::Automatic) WhileDisplayLives([&] { ChoosePresentPath(*w, s.forcedPresentPath); });
   TakePendingPlace(*w);
-  if (!w->displaySwitch.MayShow(*w)) return true;
+  SIZE real{0, 0};
+  if (!w->displaySwitch.MayShow(*w, &real)) return true;
   w->displaySwitch.TakeShowAgain();
   if (w->presentPath == PresentPath::WindowSurface) {
     // The window's surface is made anew at each resize: the picture is kept to show again.
@@ -274,11 +293,11 @@ bool ShowPicture(HWND window, const void* pixels, int width, int height, int pit
     }
     w->displaySwitch.Keep(pixels, width, height, pitch);
     bool shown = false;
-    if (!WhileDisplayLives([&] { shown = ShowOnSurface(*w, pixels, width, height, pitch); }) || shown) return true;
+    if (!WhileDisplayLives([&] { shown = ShowOnSurface(*w, pixels, width, height, pitch, real); }) || shown) return true;
     WhileDisplayLives([&] { ChoosePresentPath(*w, PresentPath::SoftwareRenderer); });
   }
   if (w->renderer == nullptr) return true;
-  WhileDisplayLives([&] { Render(*w, pixels, width, height, pitch); });
+  WhileDisplayLives([&] { Render(*w, pixels, width, height, pitch, real); });
   return true;
 }
 

@@ -349,4 +349,98 @@ TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheStartEndsWithALineAndNoCra
       });
 }
 
+// Started in full screen (save\cfg.sav says so), with no window manager to carry it out or one
+// that holds the window's map a while and then leaves the display: the program fills the monitor
+// with its picture itself, whatever the manager did meanwhile.
+class FullScreenStartPlayTest : public DisplayLossPlayTest {
+ protected:
+  // As StartGame, with the settings of a full-screen player written before the start.
+  std::unique_ptr<GameOnItsServer> StartInFullScreen(const std::string& name, bool slowManager) {
+    auto run = std::make_unique<GameOnItsServer>();
+    run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
+    GameRun& game = *run->game;
+    std::filesystem::create_directories(game.Folder() + "/save");
+    EXPECT_TRUE(sampledata::WriteSampleGame(game.Folder()));
+    WriteFullScreenSettings(game.Folder());
+    EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
+    if (slowManager) {
+      EXPECT_TRUE(run->manager.Start(run->server.Display())) << "the manager holds the display";
+    }
+    game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
+    game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_HEADLESS=");
+    InputScript script;
+    script.ToTitleMenu();
+    game.Input(script);
+    EXPECT_TRUE(game.Start());
+    return run;
+  }
+  static void WriteFullScreenSettings(const std::string& folder) {
+    char* previous = get_current_dir_name();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    {
+      CConfigData config;
+      config.SetAutoSave(false);
+      config.m_ScreenMode = 32;  // "full" in the options
+      EXPECT_TRUE(config.Save());
+    }
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir(previous), 0);
+    std::free(previous);
+  }
+  // Whether the game's window covers the whole 1024x768 screen and shows a picture over all of
+  // it, read back from the screen (each quarter of it mostly not black).
+  static bool FillsTheScreenWithAPicture(const std::string& display, std::string* seen) {
+    const std::string window = GameWindow(display);
+    *seen = window.empty() ? "no window" : OnDisplay(display, std::string(VELMORA_XDOTOOL) + " getwindowgeometry " + window);
+    if (seen->find("Position: 0,0") == std::string::npos || seen->find("Geometry: 1024x768") == std::string::npos)
+      return false;
+    setenv("DISPLAY", display.c_str(), 1);
+    std::vector<uint32_t> screen;
+    int width = 0, height = 0;
+    const bool captured = platform::testing::CaptureScreen(&screen, &width, &height);
+    unsetenv("DISPLAY");
+    if (!captured || width != 1024 || height != 768) return false;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      int lit = 0, samples = 0;
+      for (int y = (quarter / 2) * 384; y < (quarter / 2 + 1) * 384; y += 8)
+        for (int x = (quarter % 2) * 512; x < (quarter % 2 + 1) * 512; x += 8) {
+          ++samples;
+          if ((screen[static_cast<size_t>(y) * width + x] & 0xF0F0F0) != 0) ++lit;
+        }
+      if (lit * 2 < samples) {
+        *seen += " quarter " + std::to_string(quarter) + " black";
+        return false;
+      }
+    }
+    return true;
+  }
+  static void ExpectFullScreenWithItsPicture(GameOnItsServer& run) {
+    std::string seen;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return FillsTheScreenWithAPicture(run.server.Display(), &seen); }, 60))
+        << seen << "\n" << run.game->LogText();
+    std::string lastMode;
+    for (const std::string& line : run.game->TraceLines())
+      if (line.rfind("display mode", 0) == 0) lastMode = line;
+    EXPECT_EQ(lastMode, "display mode 32") << "full screen was never left";
+    ASSERT_EQ(kill(run.game->Pid(), SIGTERM), 0);
+    ExpectClosedThroughTheExitSaves(*run.game, "WinMain() SIGTERMを受けたため終了します。");
+  }
+};
+
+TEST_F(FullScreenStartPlayTest, WithNoWindowManager) {
+  auto run = StartInFullScreen("nomanager", false);
+  ASSERT_TRUE(run->game->WaitForTrace("scene title menu", 120)) << run->game->LogText() << run->game->Stderr();
+  ExpectFullScreenWithItsPicture(*run);
+}
+
+// The manager holds the window's map through the start, then maps it and leaves.
+TEST_F(FullScreenStartPlayTest, BehindAManagerHoldingTheMap) {
+  auto run = StartInFullScreen("held", true);
+  ASSERT_TRUE(run->game->WaitForTrace("scene title menu", 120))
+      << "the start goes on behind the held window\n" << run->game->LogText() << run->game->Stderr();
+  EXPECT_GE(run->manager.Held(), 1) << "the manager holds the window's map";
+  run->manager.Release();
+  ExpectFullScreenWithItsPicture(*run);
+}
+
 }  // namespace

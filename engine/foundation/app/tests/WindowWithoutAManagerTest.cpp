@@ -1,0 +1,163 @@
+// The main window on a real display with no window manager: nobody carries out the full screen
+// the program asks for, so the window takes its monitor itself and gives its place back on the
+// way out. What the screen shows is read back from the X server; on SDL's dummy driver, or under
+// a manager, every test here skips itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/app/AppBase.h"
+#include "engine/foundation/app/AppManager.h"
+#include "engine/foundation/app/MainWindow.h"
+#include "platform/window/Present.h"
+#include "platform/window/TestSeam.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+constexpr int kCell = 25;
+// Neither black (a blank window) nor any cell's colour, so a missing window never passes.
+constexpr uint32_t kDesktop = 0x10E010;
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+uint32_t CellColour(int column, int row) {
+  const uint32_t r = 40 + 6 * static_cast<uint32_t>(column);
+  const uint32_t g = 40 + 8 * static_cast<uint32_t>(row);
+  const uint32_t b = (column + row) % 2 == 0 ? 90 : 200;
+  return (r << 16) | (g << 8) | b;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(d) > 3) return false;
+  }
+  return true;
+}
+
+class WindowWithoutAWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::getenv("VELMORA_TEST_WINDOW_MANAGER") != nullptr)
+      GTEST_SKIP() << "needs a real display with no window manager";
+    platform::testing::ResetInputState();
+    picture_.resize(800 * 600);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) picture_[y * 800 + x] = CellColour(x / kCell, y / kCell);
+    app_.CreateWindowObject();
+    CAppManager::SetApp(&app_, 0);
+    CAppManager::AddWindowListener(&app_, 0);
+    CWindowCreateParams params;
+    params.SetTitle("VelmoraWithoutAManager");
+    ASSERT_TRUE(app_.GetWindow()->Create(params));
+    created_ = true;
+    hwnd_ = app_.GetHWnd();
+    // Painted once the window's connection holds the server open: a server left with no client
+    // starts afresh, its root painted over.
+    ASSERT_TRUE(platform::testing::PaintScreenRoot(kDesktop)) << "no X screen to read back";
+  }
+  void TearDown() override {
+    if (!created_) return;
+    CAppManager::RemoveWindowListener(&app_, 0);
+    app_.GetWindow()->Destroy();
+    CAppManager::UnsetApp(&app_);
+  }
+
+  // The screen now, and the rectangle that is not the desktop (the window).
+  bool Capture(Rect* window) {
+    int w = 0, h = 0;
+    if (!platform::testing::CaptureScreen(&screen_, &w, &h)) return false;
+    screenW_ = w;
+    screenH_ = h;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (!Near(screen_[static_cast<size_t>(y) * w + x], kDesktop)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    *window = right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
+  }
+
+  // Whether the last capture shows the cells scaled into the rectangle.
+  bool Shows(const Rect& r, std::string* where) const {
+    for (int row = 0; row < 600 / kCell; ++row)
+      for (int column = 0; column < 800 / kCell; ++column) {
+        const int px = column * kCell + kCell / 2, py = row * kCell + kCell / 2;
+        const int sx = r.x + px * r.width / 800, sy = r.y + py * r.height / 600;
+        if (sx < 0 || sy < 0 || sx >= screenW_ || sy >= screenH_) return false;
+        const uint32_t seen = screen_[static_cast<size_t>(sy) * screenW_ + sx];
+        if (!Near(seen, CellColour(column, row))) {
+          std::ostringstream out;
+          out << "picture (" << px << "," << py << ") at (" << sx << "," << sy << ") is " << std::hex << seen;
+          *where = out.str();
+          return false;
+        }
+      }
+    return true;
+  }
+
+  // Pumps (and presents, at most every 16 ms) until the screen shows the picture filling the
+  // window, and the window is `want` (any window when empty).
+  void RunUntilShown(const char* what, bool present, const std::function<bool(const Rect&)>& want) {
+    std::string where = "no capture";
+    Rect window;
+    const bool met = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      const double now = testsupport::MonotonicNow();
+      if (present && now - lastPresent_ >= 0.016) {
+        lastPresent_ = now;
+        platform::PresentFrame(hwnd_, picture_.data(), 800, 600, 800 * 4);
+      }
+      return Capture(&window) && window.width > 0 && want(window) && Shows(window, &where);
+    });
+    ASSERT_TRUE(met) << "never: " << what << "; the window is " << window.width << "x" << window.height << " at ("
+                     << window.x << "," << window.y << "); " << where;
+  }
+
+  CFullScreenApp app_;
+  bool created_ = false;
+  HWND hwnd_ = nullptr;
+  std::vector<uint32_t> picture_;
+  std::vector<uint32_t> screen_;
+  int screenW_ = 0, screenH_ = 0;
+  double lastPresent_ = 0;
+};
+
+// The options' full screen: the window fills the monitor with the last picture shown again
+// before the program presents another, and leaving gives the 800x600 window back at its place.
+TEST_F(WindowWithoutAWindowManager, FullScreenFillsTheMonitorAndLeavingGivesThePlaceBack) {
+  Rect framed;
+  RunUntilShown("the framed picture", true, [&](const Rect& window) {
+    framed = window;
+    return window.width == 800 && window.height == 600;
+  });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  RunUntilShown("the last picture filling the monitor", false, [&](const Rect& window) {
+    return window.x == 0 && window.y == 0 && window.width == screenW_ && window.height == screenH_;
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(app_.IsFullScreen());
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  RunUntilShown("the framed picture at its place", true, [&](const Rect& window) {
+    return window.x == framed.x && window.y == framed.y && window.width == 800 && window.height == 600;
+  });
+  EXPECT_FALSE(app_.IsFullScreen());
+}
+
+}  // namespace
