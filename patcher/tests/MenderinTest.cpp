@@ -97,6 +97,11 @@ class MenderinTest : public ::testing::Test {
     WriteFileBytes("install/Velmora.exe", "old program");
     WriteFileBytes("install/cfg.pak", "old archive");
   }
+  // What a test made fail ends with it, also when the test stops early.
+  void TearDown() override {
+    platform::testing::ResetIoSteps();
+    platform::testing::DenyFileAccess({});
+  }
 
   // The installed game as the patch finds it; read-only, as installers often leave it.
   static void InstallOld(bool readOnly) {
@@ -237,13 +242,7 @@ struct FailedCase {
 
 void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.name; }
 
-class MenderinFailedCopies : public MenderinTest, public ::testing::WithParamInterface<FailedCase> {
- public:
-  void TearDown() override {
-    platform::testing::ResetIoSteps();
-    platform::testing::DenyFileAccess({});
-  }
-};
+class MenderinFailedCopies : public MenderinTest, public ::testing::WithParamInterface<FailedCase> {};
 
 TEST_P(MenderinFailedCopies, LeaveTheInstallationAsItWas) {
   chmod("install/Velmora.exe", 0555);
