@@ -76,21 +76,13 @@ bool ReserveAside(const std::string& target, std::string* name) {
 }
 
 // Where the file system has no links (FAT), the old file's second name holds a copy of it,
-// written whole and forced to the disc; a link in the target's place gets a link of its own.
-// False with errno set and nothing left.
+// written whole and forced to the disc. A link in the target's place is not followed: that copy
+// fails, and the link stays. False with errno set and nothing left.
 bool CopyAside(const std::string& target, std::string* name) {
-  struct stat info;
-  if (lstat(target.c_str(), &info) != 0) return false;
-  if (S_ISLNK(info.st_mode)) {
-    std::string pointed(static_cast<size_t>(info.st_size) + 1, '\0');
-    ssize_t length = readlink(target.c_str(), pointed.data(), pointed.size());
-    if (length < 0 || static_cast<size_t>(length) >= pointed.size()) return false;
-    pointed.resize(static_cast<size_t>(length));
-    return ReserveAside(target, name) && symlink(pointed.c_str(), name->c_str()) == 0;
-  }
-  int from = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  int from = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (from < 0) return false;
-  int to = CreateTemporaryFile(HostFolderOf(target), AsidePrefix(target), name);
+  struct stat info;
+  int to = fstat(from, &info) == 0 ? CreateTemporaryFile(HostFolderOf(target), AsidePrefix(target), name) : -1;
   if (to < 0) {
     int error = errno;
     close(from);
