@@ -98,14 +98,21 @@ class CInstallationLock {
 std::string WithError(const std::string& what) { return what + ": error " + std::to_string(GetLastError()); }
 
 // Both installed files are replaced or neither: the patch is checked whole before anything is
-// touched, each new copy is staged beside its target, and once both are there they take their
-// places, the first put back if the second cannot. failure says why not.
+// touched, each new copy is staged beside its target with the old file kept aside, and once both
+// are there they take their places by two renames with nothing between them, and their folders
+// are flushed; if any of that fails the old files go back, with the attributes they had. A run
+// killed between the two renames leaves the new program with the old archive, and the next run
+// completes the patch. failure says why not.
 bool ReplaceBoth(const char* executable, const char* archive, std::string* failure) {
   struct Replacement {
     const char* source;
     const char* target;
   };
   const Replacement files[] = {{kNewExecutable, executable}, {kNewArchive, archive}};
+  constexpr size_t kFiles = std::size(files);
+  // What killed runs left beside the files goes first, an old file kept aside back into its
+  // place if that is empty, whether or not this patch can be installed.
+  for (const Replacement& file : files) platform::RecoverStaleCopies(file.target);
   const std::string untouched = "; nothing was replaced";
   for (const Replacement& file : files) {
     HANDLE source = CreateFileA(file.source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -116,32 +123,38 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
     }
     CloseHandle(source);
   }
-  for (const Replacement& file : files) {
-    // What killed runs left beside it goes first.
-    platform::RemoveStaleCopies(file.target);
-    // Installed files may be read-only; a target that is not there yet is no failure.
-    SetFileAttributesA(file.target, FILE_ATTRIBUTE_NORMAL);
+  // Installed files may be read-only; a target that is not there yet is no failure. A patch
+  // not installed leaves them read-only again.
+  DWORD attributes[kFiles];
+  for (size_t i = 0; i < kFiles; ++i) {
+    attributes[i] = GetFileAttributesA(files[i].target);
+    SetFileAttributesA(files[i].target, FILE_ATTRIBUTE_NORMAL);
   }
-  platform::CStagedCopy copies[std::size(files)];
-  for (size_t i = 0; i < std::size(files); ++i) {
-    if (!copies[i].Stage(files[i].source, files[i].target)) {
-      *failure = WithError(std::string(files[i].source) + " was not copied beside " + Shown(files[i].target)) + untouched;
-      return false;
-    }
-  }
-  for (size_t i = 0; i < std::size(files); ++i) {
-    if (copies[i].Replace()) continue;
-    *failure = WithError(Shown(files[i].target) + " was not replaced");
-    bool restored = true;
-    for (size_t j = i; j-- > 0;) {
-      if (copies[j].PutBack()) continue;
-      *failure += ", and the old " + WithError(Shown(files[j].target) + " could not be put back");
-      restored = false;
-    }
-    if (restored) *failure += untouched;
+  auto fail = [&](const std::string& why) {
+    for (size_t i = 0; i < kFiles; ++i)
+      if (attributes[i] != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(files[i].target, attributes[i]);
+    *failure = why;
     return false;
+  };
+  platform::CStagedCopy copies[kFiles];
+  for (size_t i = 0; i < kFiles; ++i) {
+    if (!copies[i].Stage(files[i].source, files[i].target))
+      return fail(WithError(std::string(files[i].source) + " was not copied beside " + Shown(files[i].target)) +
+                  untouched);
   }
-  return true;
+  std::string why;
+  for (size_t i = 0; i < kFiles && why.empty(); ++i)
+    if (!copies[i].Replace()) why = WithError(Shown(files[i].target) + " was not replaced");
+  for (size_t i = 0; i < kFiles && why.empty(); ++i)
+    if (!copies[i].Flush()) why = WithError("the folder of " + Shown(files[i].target) + " could not be flushed");
+  if (why.empty()) return true;
+  bool restored = true;
+  for (size_t j = kFiles; j-- > 0;) {
+    if (copies[j].PutBack()) continue;
+    why += ", and the old " + WithError(Shown(files[j].target) + " could not be put back");
+    restored = false;
+  }
+  return fail(restored ? why + untouched : why);
 }
 
 }  // namespace

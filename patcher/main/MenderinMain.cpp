@@ -15,8 +15,9 @@ std::string Usage() {
          "data\\cfg.pak (relative to the current folder) over the game's program and its cfg.pak.\n"
          "The game is found through its App Paths\\Velmora.exe entry (the program and its folder), which\n"
          "the game's install step records in the registry file " + platform::RegistryStorePath() + ".\n"
-         "Both files are replaced or neither. It tells what it does in message boxes; where none can be\n"
-         "shown, on stderr. It takes no arguments.\n"
+         "Both files are replaced or neither; a run killed between their two renames leaves the new program\n"
+         "with the old cfg.pak, and running menderin again completes the patch. It tells what it does in\n"
+         "message boxes; where none can be shown, on stderr. It takes no arguments.\n"
          "Exit status: 0 when both files were replaced, 1 when the game was not found or the patch could not\n"
          "be installed, 2 for a wrong command line.\n";
 }

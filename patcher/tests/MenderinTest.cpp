@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,37 @@ class MenderinTest : public ::testing::Test {
     WriteFileBytes("data/cfg.pak", "new archive");
     WriteFileBytes("install/Velmora.exe", "old program");
     WriteFileBytes("install/cfg.pak", "old archive");
+  }
+  // What a test made fail ends with it, also when the test stops early.
+  void TearDown() override {
+    platform::testing::ResetIoSteps();
+    platform::testing::DenyFileAccess({});
+  }
+
+  // The installed game as the patch finds it; read-only, as installers often leave it.
+  static void InstallOld(bool readOnly) {
+    std::filesystem::remove("install/Velmora.exe");
+    std::filesystem::remove("install/cfg.pak");
+    WriteFileBytes("install/Velmora.exe", "old program");
+    WriteFileBytes("install/cfg.pak", "old archive");
+    chmod("install/Velmora.exe", readOnly ? 0555 : 0755);
+    chmod("install/cfg.pak", readOnly ? 0444 : 0644);
+  }
+
+  // The permissions of what is in the installation's folder, by name.
+  static std::map<std::string, unsigned> InstalledModes() {
+    std::map<std::string, unsigned> modes;
+    for (const auto& entry : std::filesystem::directory_iterator("install")) {
+      struct stat info {};
+      if (lstat(entry.path().c_str(), &info) == 0) modes[entry.path().filename().string()] = info.st_mode & 07777;
+    }
+    return modes;
+  }
+
+  static std::set<std::string> InstalledNames() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
+    return names;
   }
 
   std::string InstalledExecutable() const {
@@ -201,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Menderin, MenderinCases, ::testing::ValuesIn(kCases),
 
 // A patch that cannot be installed whole is not installed at all: every file under the working
 // folder (the patch, the installed game, the registry file) stays byte for byte as it was, with
-// no copy left beside anything, and the run says it failed, also in its exit code.
+// no copy left beside anything, the installed files (read-only here) keep their permissions, and
+// the run says it failed, also in its exit code.
 struct FailedCase {
   const char* name;
   std::function<void(MenderinTest&)> arrange;
@@ -209,20 +242,18 @@ struct FailedCase {
 
 void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.name; }
 
-class MenderinFailedCopies : public MenderinTest, public ::testing::WithParamInterface<FailedCase> {
- public:
-  void TearDown() override {
-    platform::testing::ResetIoSteps();
-    platform::testing::DenyFileAccess({});
-  }
-};
+class MenderinFailedCopies : public MenderinTest, public ::testing::WithParamInterface<FailedCase> {};
 
 TEST_P(MenderinFailedCopies, LeaveTheInstallationAsItWas) {
+  chmod("install/Velmora.exe", 0555);
+  chmod("install/cfg.pak", 0444);
   GetParam().arrange(*this);
   const std::map<std::string, std::string> before = testsupport::FolderSnapshot(m_Dir.Path());
+  const std::map<std::string, unsigned> modesBefore = InstalledModes();
   EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
   platform::testing::ResetIoSteps();
   EXPECT_EQ(testsupport::FolderSnapshot(m_Dir.Path()), before);
+  EXPECT_EQ(InstalledModes(), modesBefore);
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
 }
 
@@ -275,6 +306,16 @@ const FailedCase kFailedCases[] = {
     {"ArchivesFolderMissing",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, t.InstalledExecutable().c_str(), (t.InstalledFolder() + "\\gone").c_str());
+     }},
+    {"ProgramTooBigForTheDisk",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       platform::testing::FailIoStepsFrom(platform::IoStep::kWrite, 1, ENOSPC);
+     }},
+    {"ArchiveTooBigForTheDisk",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       platform::testing::FailIoStepsFrom(platform::IoStep::kWrite, 2, ENOSPC);
      }},
     {"ArchiveCannotTakeItsPlace",
      [](MenderinTest& t) {
@@ -525,17 +566,19 @@ TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
 }
 
-// Every write, fsync, rename and folder fsync of the patch fails in turn: alone, as a device that
-// errs once, and with every step after it, as one that dies. Erring once leaves the installation
-// as it was and says so; a dying device may leave a file it could not put back new, but each
-// file is whole, old or new, and the run says it failed. Nothing is left beside them. A folder
-// that cannot be flushed once the files are in place costs nothing: the run is done, both new.
+// Every write, fsync, link, rename and folder fsync of the patch fails in turn: alone, as a device
+// that errs once, and with every step after it, as one that dies. Erring once leaves the
+// installation as it was and says so; a dying device may leave a file it could not put back new,
+// but each file is whole, old or new, the installed files keep their permissions, and the run
+// says it failed. Nothing is left beside them. A folder that cannot be flushed after a rename is
+// a failure too: the rename might not survive a crash. A link refused is no failure: the old file
+// is kept aside as a copy instead.
 TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
   using platform::IoStep;
-  for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kRename, IoStep::kFolderFsync}) {
-    WriteFileBytes("install/Velmora.exe", "old program");
-    WriteFileBytes("install/cfg.pak", "old archive");
+  const std::map<std::string, unsigned> readOnly = {{"Velmora.exe", 0555}, {"cfg.pak", 0444}};
+  for (IoStep step : {IoStep::kWrite, IoStep::kFsync, IoStep::kLink, IoStep::kRename, IoStep::kFolderFsync}) {
+    InstallOld(true);
     platform::testing::ResetIoSteps();
     CMenderin().Run();
     int steps = platform::testing::CountIoSteps(step);
@@ -543,8 +586,7 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
     for (bool once : {true, false}) {
       for (int nth = 1; nth <= steps; ++nth) {
         SCOPED_TRACE(std::to_string(static_cast<int>(step)) + (once ? " only " : " from ") + std::to_string(nth));
-        WriteFileBytes("install/Velmora.exe", "old program");
-        WriteFileBytes("install/cfg.pak", "old archive");
+        InstallOld(true);
         platform::ClearRecordedMessageBoxes();
         if (once)
           platform::testing::FailOneIoStep(step, nth);
@@ -556,7 +598,7 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
         platform::testing::ResetIoSteps();
         std::string program = ReadFileBytes("install/Velmora.exe");
         std::string archive = ReadFileBytes("install/cfg.pak");
-        if (step == IoStep::kFolderFsync) {
+        if (step == IoStep::kLink) {
           EXPECT_EQ(status, CMenderin::kDoneStatus);
           ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
           EXPECT_EQ(program, "new program");
@@ -564,6 +606,7 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
         } else {
           EXPECT_EQ(status, CMenderin::kFailedStatus);
           ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
+          EXPECT_EQ(InstalledModes(), readOnly);
           if (once) {
             EXPECT_EQ(program, "old program");
             EXPECT_EQ(archive, "old archive");
@@ -571,12 +614,94 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
         }
         EXPECT_TRUE(program == "old program" || program == "new program") << program;
         EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
+        EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
       }
     }
   }
+}
+
+// A run killed at any of its steps (before each write, fsync, link, rename and folder fsync, and
+// any lock it takes) leaves both installed files in place, each whole, old or new; only killed
+// between the two files' renames does it leave the new program with the old archive. The next
+// run completes the patch and leaves nothing beside the files. So it is where the file system has
+// no links (refused as on FAT) as well as where it has them.
+TEST_F(MenderinTest, AKillAtAnyStepLeavesBothFilesWholeAndTheNextRunCompletesThePatch) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  using platform::IoStep;
+  constexpr int kKinds = static_cast<int>(IoStep::kCount);
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "with links" : "without links");
+    auto fileSystem = [links] {
+      platform::testing::ResetIoSteps();
+      if (!links) platform::testing::FailIoStepsFrom(IoStep::kLink, 1, EPERM);
+    };
+    InstallOld(true);
+    fileSystem();
+    ASSERT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
+    int steps[kKinds];
+    for (int kind = 0; kind < kKinds; ++kind) steps[kind] = platform::testing::CountIoSteps(static_cast<IoStep>(kind));
+    int killPoints = 0, mixed = 0;
+    for (int kind = 0; kind < kKinds; ++kind) {
+      for (int nth = 1; nth <= steps[kind]; ++nth) {
+        SCOPED_TRACE("killed at step " + std::to_string(nth) + " of kind " + std::to_string(kind));
+        ++killPoints;
+        InstallOld(true);
+        fileSystem();
+        platform::testing::StopAtIoStep(static_cast<IoStep>(kind), nth);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          int quiet = open("/dev/null", O_WRONLY);
+          dup2(quiet, STDERR_FILENO);
+          CMenderin().Run();
+          _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == platform::testing::kStoppedAtIoStep) << status;
+        std::string program = ReadFileBytes("install/Velmora.exe");
+        std::string archive = ReadFileBytes("install/cfg.pak");
+        EXPECT_TRUE(std::filesystem::is_regular_file("install/Velmora.exe"));
+        EXPECT_TRUE(std::filesystem::is_regular_file("install/cfg.pak"));
+        EXPECT_TRUE(program == "old program" || program == "new program") << program;
+        EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
+        if (program == "new program" && archive == "old archive") {
+          // Only between the two renames, which nothing else separates.
+          ++mixed;
+          EXPECT_EQ(static_cast<IoStep>(kind), IoStep::kRename);
+        }
+        EXPECT_FALSE(program == "old program" && archive == "new archive");  // the program goes first
+
+        fileSystem();
+        platform::ClearRecordedMessageBoxes();
+        EXPECT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
+        EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+        EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
+        EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
+      }
+    }
+    platform::testing::ResetIoSteps();
+    RecordProperty(links ? "kill_points_with_links" : "kill_points_without_links", killPoints);
+    RecordProperty(links ? "mixed_pairs_with_links" : "mixed_pairs_without_links", mixed);
+  }
+}
+
+// An old file kept aside whose installed file is gone (a run killed on a file system that could
+// not keep both names) is put back by the next run, even one that cannot install the patch; one
+// whose installed file is there goes, as does a staged copy.
+TEST_F(MenderinTest, AFileKeptAsideWithoutItsInstalledFileIsPutBack) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  std::filesystem::remove("install/cfg.pak");
+  WriteFileBytes("install/.cfg.pak.old-AbCdEf", "old archive");
+  chmod("install/.cfg.pak.old-AbCdEf", 0444);
+  WriteFileBytes("install/.Velmora.exe.old-123456", "older program");
+  WriteFileBytes("install/.cfg.pak.copy-XyZ789", "half a new archive");
+  std::filesystem::remove("data/cfg.pak");
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "old archive");
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
+  EXPECT_EQ(InstalledModes(), (std::map<std::string, unsigned>{{"Velmora.exe", 0644}, {"cfg.pak", 0444}}));
 }
 
 }  // namespace

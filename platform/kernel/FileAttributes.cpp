@@ -78,5 +78,11 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists) {
       lstat(platform::ResolveHostPathForWrite(newPath).c_str(), &info) == 0)
     return AttributesFail(ERROR_FILE_EXISTS);
   platform::CStagedCopy copy;
-  return copy.Stage(existingPath, newPath) && copy.Replace();
+  if (!copy.Stage(existingPath, newPath) || !copy.Replace()) return FALSE;
+  if (copy.Flush()) return TRUE;
+  // A rename that may not survive a crash is no copy: the old file goes back.
+  DWORD error = GetLastError();
+  copy.PutBack();
+  SetLastError(error);
+  return FALSE;
 }

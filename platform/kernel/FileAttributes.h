@@ -25,8 +25,9 @@ DWORD GetFileAttributesA(LPCSTR path);
 // the permissions cannot be changed.
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 
-// Copies a file whole. The copy is written beside the target and renamed over it (and the
-// folder synced), so a failed copy leaves an existing target as it was. Only a regular file is
+// Copies a file whole. The copy is written beside the target and renamed over it, and the
+// folder synced, so a failed copy (a folder that cannot be synced too) leaves an existing target
+// as it was. Only a regular file is
 // copied, and a pipe in its place never blocks. A target that stays read-only, or that exists
 // when failIfExists is set, is refused. A replaced target keeps its permissions (an installed
 // program stays executable); a new one takes the source's. A link in the target's place is

@@ -17,16 +17,19 @@ constexpr int kKinds = static_cast<int>(IoStep::kCount);
 std::atomic<int> g_taken[kKinds];
 std::atomic<int> g_failFrom[kKinds];
 std::atomic<int> g_failOnly[kKinds];
+std::atomic<int> g_error[kKinds];
+std::atomic<int> g_stopAt[kKinds];
 
 }  // namespace
 
 bool IoStepFails(IoStep step) {
   int kind = static_cast<int>(step);
   int taken = ++g_taken[kind];
+  if (taken == g_stopAt[kind].load()) _exit(testing::kStoppedAtIoStep);
   int from = g_failFrom[kind].load();
   bool fails = (from != 0 && taken >= from) || taken == g_failOnly[kind].load();
   if (!fails) return false;
-  errno = EIO;
+  errno = g_error[kind].load() != 0 ? g_error[kind].load() : EIO;
   return true;
 }
 
@@ -63,15 +66,19 @@ void SyncFolderAfterRename(const std::string& hostPath) {
 
 namespace testing {
 
-void FailIoStepsFrom(IoStep step, int nth) {
+void FailIoStepsFrom(IoStep step, int nth, int error) {
   ResetIoSteps();
   g_failFrom[static_cast<int>(step)] = nth;
+  g_error[static_cast<int>(step)] = error;
 }
 
-void FailOneIoStep(IoStep step, int nth) {
+void FailOneIoStep(IoStep step, int nth, int error) {
   ResetIoSteps();
   g_failOnly[static_cast<int>(step)] = nth;
+  g_error[static_cast<int>(step)] = error;
 }
+
+void StopAtIoStep(IoStep step, int nth) { g_stopAt[static_cast<int>(step)] = g_taken[static_cast<int>(step)].load() + nth; }
 
 int CountIoSteps(IoStep step) { return g_taken[static_cast<int>(step)].load(); }
 
@@ -80,6 +87,8 @@ void ResetIoSteps() {
     g_taken[kind] = 0;
     g_failFrom[kind] = 0;
     g_failOnly[kind] = 0;
+    g_error[kind] = 0;
+    g_stopAt[kind] = 0;
   }
 }
 

@@ -1,17 +1,20 @@
 // The durable steps of every file write (a write, an fsync, a rename, the fsync of the folder
-// after a rename, and the lock a shared file is written under) pass through here: the file layer, the registry store and whole-file copies.
-// Tests make them fail from a chosen one on, as a full disc or a dying device would, and check
-// that nothing written before is lost.
+// after a rename, the lock a shared file is written under, and the second name a replaced file
+// is kept under) pass through here: the file layer, the registry store and whole-file copies.
+// Tests make them fail from a chosen one on, as a full disc, a dying device or a file system
+// without links would, or end the process at one, as a kill would, and check that nothing
+// written before is lost.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kCount };
+enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kLink, kCount };
 
-// Counts the step; true (errno EIO) when a test has made it fail.
+// Counts the step; true (errno EIO, or the error the test chose) when a test has made it fail.
 bool IoStepFails(IoStep step);
 
 // Writes all the bytes, retrying short and interrupted writes, each write a step; false (errno
@@ -27,12 +30,16 @@ bool SyncParentFolder(const std::string& hostPath);
 void SyncFolderAfterRename(const std::string& hostPath);
 
 namespace testing {
-// From the nth step of the kind on (1 = the next), every one fails; 0 lets them pass again.
-// Counting starts afresh for every kind.
-void FailIoStepsFrom(IoStep step, int nth);
+// From the nth step of the kind on (1 = the next), every one fails with error; 0 lets them pass
+// again. Counting starts afresh for every kind.
+void FailIoStepsFrom(IoStep step, int nth, int error = EIO);
 // Only the nth step of the kind (1 = the next) fails, as a device that errs once; the ones after
 // it pass. Counting starts afresh for every kind.
-void FailOneIoStep(IoStep step, int nth);
+void FailOneIoStep(IoStep step, int nth, int error = EIO);
+// The process ends with _exit(kStoppedAtIoStep) at the nth step of the kind (1 = the next),
+// before the step is taken, as if killed there. Keeps the failures set before it and the counts.
+constexpr int kStoppedAtIoStep = 86;
+void StopAtIoStep(IoStep step, int nth);
 // The steps of the kind taken since the last FailIoStepsFrom, FailOneIoStep or ResetIoSteps.
 int CountIoSteps(IoStep step);
 void ResetIoSteps();

@@ -40,8 +40,12 @@ bool CopyContents(int from, int to) {
   }
 }
 
-// Staged copies and old files kept aside are ".<name>.copy-XXXXXX" beside their target.
-std::string CopyPrefix(const std::string& target) { return std::string(".").append(HostNameOf(target)).append(".copy-"); }
+// Staged copies are ".<name>.copy-XXXXXX" beside their target, old files kept aside
+// ".<name>.old-XXXXXX": a run that finds one of the latter without its target puts it back.
+std::string StagedPrefix(const std::string& target) {
+  return std::string(".").append(HostNameOf(target)).append(".copy-");
+}
+std::string AsidePrefix(const std::string& target) { return std::string(".").append(HostNameOf(target)).append(".old-"); }
 
 // Read without changing it: setting and restoring the mask would race with other threads.
 mode_t CurrentUmask() {
@@ -61,21 +65,48 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Gives the old file a second name of its own, so that the target's name is never missing while
-// the new file takes it. Where the file system has no links the old file moves to that name for
-// the moment (*moved). False with errno set.
-bool KeepAside(const std::string& target, std::string* aside, bool* moved) {
-  std::string name;
-  int reserved = CreateTemporaryFile(HostFolderOf(target), CopyPrefix(target), &name);
+// A name of its own for a file kept aside, where nothing is. False with errno set.
+bool ReserveAside(const std::string& target, std::string* name) {
+  int reserved = CreateTemporaryFile(HostFolderOf(target), AsidePrefix(target), name);
   if (reserved < 0) return false;
   close(reserved);
-  // A link is only made where nothing is: the file that reserved the name goes first.
-  unlink(name.c_str());
-  *moved = false;
-  if (link(target.c_str(), name.c_str()) != 0) {
-    if (errno == EEXIST) return false;
-    if (IoStepFails(IoStep::kRename) || rename(target.c_str(), name.c_str()) != 0) return false;
-    *moved = true;
+  // Links are only made where nothing is: the file that reserved the name goes first.
+  unlink(name->c_str());
+  return true;
+}
+
+// Where the file system has no links (FAT), the old file's second name holds a copy of it,
+// written whole and forced to the disc. A link in the target's place is not followed: that copy
+// fails, and the link stays. False with errno set and nothing left.
+bool CopyAside(const std::string& target, std::string* name) {
+  int from = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (from < 0) return false;
+  struct stat info;
+  int to = fstat(from, &info) == 0 ? CreateTemporaryFile(HostFolderOf(target), AsidePrefix(target), name) : -1;
+  if (to < 0) {
+    int error = errno;
+    close(from);
+    errno = error;
+    return false;
+  }
+  bool copied = CopyContents(from, to) && fchmod(to, info.st_mode & 07777) == 0 && !IoStepFails(IoStep::kFsync) &&
+                fsync(to) == 0;
+  int error = errno;
+  close(from);
+  copied = close(to) == 0 && copied;
+  if (copied) return true;
+  unlink(name->c_str());
+  errno = error;
+  return false;
+}
+
+// Gives the old file a second name of its own, so that it can be put back while the target's
+// name is never missing. False with errno set and nothing left.
+bool KeepAside(const std::string& target, std::string* aside) {
+  std::string name;
+  if (!ReserveAside(target, &name)) return false;
+  if (IoStepFails(IoStep::kLink) || link(target.c_str(), name.c_str()) != 0) {
+    if (errno == EEXIST || !CopyAside(target, &name)) return false;
   }
   *aside = std::move(name);
   return true;
@@ -106,7 +137,8 @@ BOOL CStagedCopy::Stage(LPCSTR existingPath, LPCSTR newPath) {
   // A link in the target's place is replaced itself, so the copy takes the source's mode.
   mode_t mode = sourceInfo.st_mode & 0777 & ~CurrentUmask();
   struct stat targetInfo;
-  if (lstat(m_Target.c_str(), &targetInfo) == 0 && !S_ISLNK(targetInfo.st_mode)) {
+  bool targetThere = lstat(m_Target.c_str(), &targetInfo) == 0;
+  if (targetThere && !S_ISLNK(targetInfo.st_mode)) {
     // As on Windows, a read-only file (or a folder) is not replaced.
     if (!S_ISREG(targetInfo.st_mode) || !(targetInfo.st_mode & S_IWUSR)) {
       close(source);
@@ -115,7 +147,7 @@ BOOL CStagedCopy::Stage(LPCSTR existingPath, LPCSTR newPath) {
     mode = targetInfo.st_mode & 07777;
   }
 
-  int staged = CreateTemporaryFile(HostFolderOf(m_Target), CopyPrefix(m_Target), &m_Staged);
+  int staged = CreateTemporaryFile(HostFolderOf(m_Target), StagedPrefix(m_Target), &m_Staged);
   if (staged < 0) {
     int error = errno;
     close(source);
@@ -126,7 +158,8 @@ BOOL CStagedCopy::Stage(LPCSTR existingPath, LPCSTR newPath) {
   int error = errno;
   close(source);
   written = close(staged) == 0 && written;
-  if (written) return TRUE;
+  if (written && (!targetThere || KeepAside(m_Target, &m_Aside))) return TRUE;
+  error = written ? errno : error;
   unlink(m_Staged.c_str());
   m_Staged.clear();
   return CopyFail(error);
@@ -134,21 +167,15 @@ BOOL CStagedCopy::Stage(LPCSTR existingPath, LPCSTR newPath) {
 
 BOOL CStagedCopy::Replace() {
   if (m_Staged.empty() || m_Replaced) return CopyRefused(ERROR_INVALID_FUNCTION);
-  struct stat info;
-  bool moved = false;
-  if (lstat(m_Target.c_str(), &info) == 0 && !KeepAside(m_Target, &m_Aside, &moved)) return CopyFail(errno);
-  if (IoStepFails(IoStep::kRename) || rename(m_Staged.c_str(), m_Target.c_str()) != 0) {
-    int error = errno;
-    // An old file that moved aside and cannot go back stays there rather than be lost.
-    if (!m_Aside.empty() && (moved ? rename(m_Aside.c_str(), m_Target.c_str()) : unlink(m_Aside.c_str())) != 0)
-      std::fprintf(stderr, "velmora: %s is kept as %s\n", m_Target.c_str(), m_Aside.c_str());
-    m_Aside.clear();
-    return CopyFail(error);
-  }
+  if (IoStepFails(IoStep::kRename) || rename(m_Staged.c_str(), m_Target.c_str()) != 0) return CopyFail(errno);
   m_Staged.clear();
   m_Replaced = true;
-  SyncFolderAfterRename(m_Target);
   return TRUE;
+}
+
+BOOL CStagedCopy::Flush() {
+  if (!m_Replaced) return CopyRefused(ERROR_INVALID_FUNCTION);
+  return SyncParentFolder(m_Target) ? TRUE : CopyFail(errno);
 }
 
 BOOL CStagedCopy::PutBack() {
@@ -162,10 +189,18 @@ BOOL CStagedCopy::PutBack() {
   return TRUE;
 }
 
-BOOL RemoveStaleCopies(LPCSTR newPath) {
+BOOL RecoverStaleCopies(LPCSTR newPath) {
   std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
   if (to.empty()) return CopyRefused(ERROR_PATH_NOT_FOUND);
-  return RemoveTemporaryFiles(HostFolderOf(to), CopyPrefix(to)) ? TRUE : CopyFail(errno);
+  std::string folder = HostFolderOf(to);
+  struct stat info;
+  std::string aside;
+  if (lstat(to.c_str(), &info) != 0 && errno == ENOENT && FindTemporaryFile(folder, AsidePrefix(to), &aside)) {
+    if (IoStepFails(IoStep::kRename) || rename(aside.c_str(), to.c_str()) != 0) return CopyFail(errno);
+    SyncFolderAfterRename(to);
+  }
+  bool removed = RemoveTemporaryFiles(folder, StagedPrefix(to)) && RemoveTemporaryFiles(folder, AsidePrefix(to));
+  return removed ? TRUE : CopyFail(errno);
 }
 
 }  // namespace platform

@@ -29,8 +29,10 @@ int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std:
 
 namespace {
 
-// With no prefix given, any "<name>.XXXXXX<suffix>" of a file beside it counts.
-bool RemoveMatching(const std::string& folder, const std::string_view* prefix, std::string_view suffix) {
+// Calls visit with the full path of every file named as a temporary; with no prefix given, any
+// "<name>.XXXXXX<suffix>" of a file beside it counts.
+template <typename Visit>
+bool ForEachTemporary(const std::string& folder, const std::string_view* prefix, std::string_view suffix, Visit visit) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return false;
   while (dirent* entry = readdir(dir)) {
@@ -46,20 +48,30 @@ bool RemoveMatching(const std::string& folder, const std::string_view* prefix, s
     });
     std::string full = folder + "/" + std::string(name);
     struct stat info;
-    if (temporary && lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(full.c_str());
+    if (temporary && lstat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) visit(full);
   }
   closedir(dir);
   return true;
 }
 
+void Remove(const std::string& path) { unlink(path.c_str()); }
+
 }  // namespace
 
 bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix) {
-  return RemoveMatching(folder, &prefix, suffix);
+  return ForEachTemporary(folder, &prefix, suffix, Remove);
 }
 
 bool RemoveEveryTemporaryFile(const std::string& folder, std::string_view suffix) {
-  return RemoveMatching(folder, nullptr, suffix);
+  return ForEachTemporary(folder, nullptr, suffix, Remove);
+}
+
+bool FindTemporaryFile(const std::string& folder, std::string_view prefix, std::string* path) {
+  path->clear();
+  bool read = ForEachTemporary(folder, &prefix, {}, [path](const std::string& found) {
+    if (path->empty()) *path = found;
+  });
+  return read && !path->empty();
 }
 
 bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target) {

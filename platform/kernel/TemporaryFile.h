@@ -22,6 +22,9 @@ int CreateTemporaryFile(const std::string& folder, std::string_view prefix, std:
 bool RemoveTemporaryFiles(const std::string& folder, std::string_view prefix, std::string_view suffix = {});
 // The same for every "<name>.XXXXXX<suffix>" in the folder, whatever file it was to replace.
 bool RemoveEveryTemporaryFile(const std::string& folder, std::string_view suffix);
+// The path of one file named "<folder>/<prefix>XXXXXX"; false when there is none or the folder
+// cannot be read.
+bool FindTemporaryFile(const std::string& folder, std::string_view prefix, std::string* path);
 
 // Forces the temporary to the disc, closes it and renames it over target, then syncs the
 // folder so that the rename survives a crash. The temporary goes when a step before the rename
