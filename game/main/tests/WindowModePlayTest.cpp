@@ -92,17 +92,19 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(shown) || !game.Running(); }, 120))
       << game.LogText() << game.Stderr();
   const std::string id = testsupport::ManagedWindowId("Velmora");
-  const testsupport::ClientGeometry full = testsupport::ReadClientGeometry(id);
-  ASSERT_EQ(full.width, kFullWidth) << testsupport::DescribeManagedWindow(id);
-  ASSERT_EQ(full.height, kFullHeight);
   if (c.realClick) {
+    // (The injected click may already have been made: the window's size is read only here.)
+    const testsupport::ClientGeometry full = testsupport::ReadClientGeometry(id);
+    ASSERT_EQ(full.width, kFullWidth) << testsupport::DescribeManagedWindow(id);
+    ASSERT_EQ(full.height, kFullHeight);
     testsupport::Shell("xdotool mousemove " + std::to_string(full.x + window.x) + " " +
                        std::to_string(full.y + window.y) + " click 1");
   }
 
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !ScenesAfterLeavingFullScreen(game).empty() || !game.Running(); },
                                      120))
-      << testsupport::JoinLines(game.TraceLines()) << game.Stderr();
+      << "full screen never left, or no screen after it: " << testsupport::JoinLines(game.TraceLines())
+      << testsupport::DescribeManagedWindow(id) << game.Stderr();
   EXPECT_EQ(ScenesAfterLeavingFullScreen(game), std::vector<std::string>{"scene title menu"})
       << "the click on \"window\" opened another screen";
   EXPECT_FALSE(testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"));
