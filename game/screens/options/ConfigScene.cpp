@@ -115,11 +115,14 @@ void CConfigScene::_Leave() {
 }
 
 void CConfigScene::Update() {
+  // The pointer where the frame's click was made: a page's click can switch the window's mode,
+  // which moves the window under the pointer, and that click must not land again on whatever
+  // lies under the pointer's new place.
+  int x = -1, y = -1;
+  m_Game->GetPointer(&x, &y);
   m_Game->UpdateMenuBackdrop();
   m_Pages.Update();
   if (m_Leaving) return;
-  int x = -1, y = -1;
-  m_Game->GetPointer(&x, &y);
   const bool decide = m_Game->IsDecidePressed();
   const bool busy = m_Game->IsSceneBusy();
   m_TabBar.Update(busy ? -1 : x, busy ? -1 : y, !busy && decide);

@@ -1,0 +1,117 @@
+// Full screen left through the options' "window" on the real program under a window manager: the
+// one click switches the mode and does nothing else, wherever the window's new place puts the
+// pointer. CMake runs it under openbox on two Xinerama heads, 1024x768 and 1280x1024, both at
+// (0, 0): full screen fills the larger, and the framed window comes back centred on the smaller
+// with the system tabs under the pointer. Elsewhere it skips itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClickTargets.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowManager.h"
+#include "tools/sample-data/lib/SampleGameCopy.h"
+
+namespace {
+
+using testsupport::GameRun;
+using testsupport::InputScript;
+
+// The full screen of the larger head, and a picture point's place in it (the picture scaled with
+// its aspect kept, bands above and below).
+constexpr int kFullWidth = 1280, kFullHeight = 1024;
+constexpr double kFullScale = kFullWidth / 800.0;
+
+clicks::Point InFullScreen(clicks::Point at) {
+  return {static_cast<int>(at.x * kFullScale),
+          static_cast<int>(at.y * kFullScale + (kFullHeight - 600 * kFullScale) / 2)};
+}
+
+// The screen page's "window" button, left of its full screen.
+constexpr clicks::Point kOptionsWindow{258, 167};
+
+// The scenes that came after the options' "window" (the trace's "display mode 0" once full screen
+// had been asked for).
+std::vector<std::string> ScenesAfterLeavingFullScreen(const GameRun& game) {
+  std::vector<std::string> scenes;
+  bool full = false, left = false;
+  for (const std::string& line : game.TraceLines()) {
+    if (line == "display mode 32") full = true;
+    if (full && line == "display mode 0") left = true;
+    if (left && line.rfind("scene ", 0) == 0) scenes.push_back(line);
+  }
+  return scenes;
+}
+
+struct Case {
+  const char* name;
+  bool realClick;  // the X server's own click (xdotool), else the program's injected input
+  bool gdi;        // the GDI screen rather than the Direct3D device
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class WindowModePlayTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
+  if (!testsupport::UnderAWindowManager())
+    GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-openbox)";
+  const std::vector<testsupport::Head> heads = testsupport::ReadHeads();
+  ASSERT_EQ(heads.size(), 2u) << "two Xinerama heads";
+  ASSERT_EQ(heads[0].width, 1024);
+  ASSERT_EQ(heads[1].width, kFullWidth);
+  const Case& c = GetParam();
+
+  testsupport::TempDir dir(false);
+  GameRun game(VELMORA_BINARY, dir.File("game"));
+  std::filesystem::create_directories(game.Folder());
+  ASSERT_TRUE(sampledata::WriteSampleGame(game.Folder()));
+  game.Env("SDL_VIDEODRIVER=x11").Env("VELMORA_HEADLESS=");
+  game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1");
+  if (c.gdi) game.Env("VELMORA_TEST_REFUSE_DEVICES=HAL,SW,REF");
+
+  // Full screen from the options; a frame dump once it has run a while says it is there. After
+  // "window", the cancel input leaves the options for the title menu: the scene that must come
+  // next, and only then.
+  const std::string shown = game.File("full.ppm");
+  const clicks::Point window = InFullScreen(kOptionsWindow);
+  InputScript script;
+  script.ToTitleMenu();
+  script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
+  script.WaitFor("display mode 32").At(90).Dump(shown);
+  if (!c.realClick) script.At(120).Click(window);
+  script.WaitFor("display mode 0").At(60).Key(testsupport::kVkEscape);
+  ASSERT_TRUE(game.Input(script).Start());
+
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(shown) || !game.Running(); }, 120))
+      << game.LogText() << game.Stderr();
+  const std::string id = testsupport::ManagedWindowId("Velmora");
+  if (c.realClick) {
+    // (The injected click may already have been made: the window's size is read only here.)
+    const testsupport::ClientGeometry full = testsupport::ReadClientGeometry(id);
+    ASSERT_EQ(full.width, kFullWidth) << testsupport::DescribeManagedWindow(id);
+    ASSERT_EQ(full.height, kFullHeight);
+    testsupport::Shell("xdotool mousemove " + std::to_string(full.x + window.x) + " " +
+                       std::to_string(full.y + window.y) + " click 1");
+  }
+
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !ScenesAfterLeavingFullScreen(game).empty() || !game.Running(); },
+                                     120))
+      << "full screen never left, or no screen after it: " << testsupport::JoinLines(game.TraceLines())
+      << testsupport::DescribeManagedWindow(id) << game.Stderr();
+  EXPECT_EQ(ScenesAfterLeavingFullScreen(game), std::vector<std::string>{"scene title menu"})
+      << "the click on \"window\" opened another screen";
+  EXPECT_FALSE(testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, WindowModePlayTest,
+                         ::testing::Values(Case{"RealClickDirect3D", true, false}, Case{"InjectedClickGdi", false, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
