@@ -1,4 +1,8 @@
 // The game program's entry.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "engine/foundation/CallbackRegistry.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/app/AppManager.h"
@@ -96,5 +100,13 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
 int main(int argc, char** argv) {
   platform::PreparePictureHeap();
   platform::SetCommandLineFromArgs(argc, argv);
-  return WinMain(nullptr, nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
+  const int status = WinMain(nullptr, nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
+  // The saves and the log are written. After the display's loss a call into it may have been left
+  // with Xlib's display locked, and the GL library's exit code waits on that lock for good: the
+  // program ends here, without the libraries' exit code.
+  if (platform::DisplayWasLost()) {
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return status;
 }

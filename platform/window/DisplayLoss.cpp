@@ -5,16 +5,17 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
+#include "platform/window/DisplayCall.h"
 #include "platform/window/RealWindow.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
@@ -35,20 +36,17 @@ std::mutex g_lostLock;
 std::vector<HWND> g_lostWindows;
 // Some of g_lostWindows' are recorded: a call into the display under way waits for nothing more.
 std::atomic<bool> g_windowLost{false};
+// A window of ours was ever destroyed from outside.
+std::atomic<bool> g_aWindowWasLost{false};
 
 }  // namespace
 
 void SetDisplayLossHook(DisplayLossHook taken) { g_taken = taken; }
 
+bool DisplayWasLost() { return g_connectionLost.load() || g_aWindowWasLost.load(); }
+
 namespace windowing {
 namespace {
-
-// A call into the display under way on this thread, and where a loss inside it leaves it to.
-struct DisplayCall {
-  sigjmp_buf escape;
-  Uint64 until = 0;  // SDL's ticks; 0: no bound
-};
-thread_local DisplayCall* t_call = nullptr;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's connection (one for the life of its video); set on the SDL thread before any handler runs.
@@ -70,20 +68,11 @@ bool NoteLost(unsigned long xwindow) {
     std::lock_guard<std::mutex> lost(g_lostLock);
     if (std::find(g_lostWindows.begin(), g_lostWindows.end(), handle) == g_lostWindows.end())
       g_lostWindows.push_back(handle);
+    g_aWindowWasLost = true;
     g_windowLost = true;
     return true;
   }
   return false;
-}
-
-// After each of Xlib's calls on SDL's display, the display unlocked and the call whole: a call into
-// the display under way is left once one of our windows is gone, as SDL would wait on that window
-// without end (for it to become viewable again, say), and once its bound has passed.
-int LeaveIfWindowLostOrLate(Display*) {
-  if (t_call == nullptr) return 0;
-  if (g_windowLost.load(std::memory_order_relaxed) || (t_call->until != 0 && SDL_GetTicks64() >= t_call->until))
-    siglongjmp(t_call->escape, 1);
-  return 0;
 }
 
 // Called for every display; only SDL's is ours to keep (another still ends the process after it).
@@ -91,11 +80,11 @@ int LeaveIfWindowLostOrLate(Display*) {
 // without end. Xlib has given back the display's lock and holds only the user's lock, which the
 // exit that now does not come would have kept.
 int TakeIoError(Display* display) {
-  const bool ours = display == g_display || (g_display == nullptr && t_call != nullptr);
+  const bool ours = display == g_display || (g_display == nullptr && InDisplayCall());
   if (ours) g_connectionLost = true;
-  if (ours && t_call != nullptr) {
+  if (ours && InDisplayCall()) {
     XUnlockDisplay(display);
-    siglongjmp(t_call->escape, 1);
+    LeaveDisplayCall();
   }
   return 0;
 }
@@ -113,14 +102,16 @@ struct sigaction g_faultBefore[2];
 // The GL library talks to the server beside Xlib, and follows a reply the dead server never
 // sent: a fault inside a call into the display, once the server has hung up, is the loss, and
 // the call is left as Xlib's handler leaves it. Any other fault goes on as it would have: to
-// the handler before ours, or the default, when the faulting instruction runs again.
+// the handler before ours, or the default, when the faulting instruction runs again. A signal
+// another process sent (kill, tgkill, sigqueue: no code above 0) is no fault, whenever it comes.
 void TakeFault(int signal, siginfo_t* info, void*) {
-  if (t_call != nullptr && ServerHungUp()) {
+  const bool sent = info->si_code <= 0;
+  if (!sent && InDisplayCall() && ServerHungUp()) {
     g_connectionLost = true;
-    siglongjmp(t_call->escape, 1);
+    LeaveDisplayCall();
   }
   sigaction(signal, &g_faultBefore[signal == SIGBUS ? 1 : 0], nullptr);
-  if (info->si_code <= 0) raise(signal);  // sent, not raised by an instruction
+  if (sent) raise(signal);
 }
 
 void CatchFaultsAfterLoss() {
@@ -175,21 +166,6 @@ void CatchDisplayErrors() {
 #endif
 }
 
-bool CallWhileDisplayLives(void (*call)(void*), void* context, unsigned atMost) {
-  if (DisplayLost() || g_windowLost.load(std::memory_order_relaxed)) return false;
-  DisplayCall frame;
-  if (atMost != 0) frame.until = SDL_GetTicks64() + atMost;
-  DisplayCall* const outer = t_call;
-  if (sigsetjmp(frame.escape, 0) != 0) {
-    t_call = outer;
-    return false;
-  }
-  t_call = &frame;
-  call(context);
-  t_call = outer;
-  return true;
-}
-
 void WatchDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
@@ -208,6 +184,8 @@ void WatchDisplay(SDL_Window* window) {
 }
 
 bool DisplayLost() { return g_connectionLost.load(std::memory_order_relaxed); }
+
+bool WindowLost() { return g_windowLost.load(std::memory_order_relaxed); }
 
 bool NoteWindowDestroyed(const SDL_Event& event) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -259,6 +237,18 @@ bool HangUpDisplay() {
   return windowing::g_display != nullptr && shutdown(ConnectionNumber(windowing::g_display), SHUT_RDWR) == 0;
 #else
   return false;
+#endif
+}
+
+void FaultInACallAfterHangUp() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static void* const unreadable = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (unreadable == MAP_FAILED) return;
+  windowing::WhileDisplayLives([] {
+    if (!HangUpDisplay()) return;
+    XLockDisplay(windowing::g_display);
+    (void)*static_cast<const volatile char*>(unreadable);
+  });
 #endif
 }
 

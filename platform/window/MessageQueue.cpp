@@ -140,8 +140,8 @@ bool TakeLogLine(const std::string& needle) {
 }
 
 // Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame wheel notches",
-// "frame dump path", "frame close", "frame every n key vk...", "frame every n click x y..." and
-// "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
+// "frame dump path", "frame close", "frame hangup", "frame every n key vk...", "frame every n click
+// x y..." and "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
 // waits run in frame order; dumps turn frame capture on.
 std::vector<ScriptStep> ReadScript(const char* path) {
   std::vector<ScriptStep> steps;
@@ -180,6 +180,8 @@ std::vector<ScriptStep> ReadScript(const char* path) {
       step.kind = ScriptStep::kDump;
     } else if (kind == "close") {
       step.kind = ScriptStep::kClose;
+    } else if (kind == "hangup") {
+      step.kind = ScriptStep::kHangUp;
     } else if (kind == "every" && line.size() >= 4 && line.compare(line.size() - 4, 4, " off") == 0) {
       step.kind = ScriptStep::kEvery;  // period 0: the repeated tap stops here
     } else if (std::string what; kind == "every" && words >> step.period >> what && step.period >= 4 &&
@@ -257,6 +259,10 @@ void RunScript(State& s, DWORD thread, HWND target) {
     ++s.scriptNext;
     if (step.kind == ScriptStep::kDump) {
       DumpFrame(step.text);
+      continue;
+    }
+    if (step.kind == ScriptStep::kHangUp) {
+      testing::FaultInACallAfterHangUp();
       continue;
     }
     if (step.kind == ScriptStep::kEvery) {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,33 +81,12 @@ int WindowCount();
 void CaptureFrames(bool on);
 // Whether the display is in a changed (full screen) mode, and that mode's size and depth.
 bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = nullptr);
-// The whole X screen as it shows now (X00R8G8B8 words, rows tightly packed), read through a
-// connection of its own, from any thread. False without an X display.
-bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
-// The X screen's root painted in this colour (0xRRGGBB) where no window covers it, now and
-// wherever a window leaves it. False without an X display.
-bool PaintScreenRoot(uint32_t rgb);
-// A window manager slow to map windows, as one on a loaded machine can be: on the named X
-// display it takes every window's map request and holds it until Release, which maps them all
-// and leaves the display with no manager. Its own connection and thread; from any thread.
-class SlowWindowManager {
- public:
-  SlowWindowManager();
-  ~SlowWindowManager();
-  SlowWindowManager(const SlowWindowManager&) = delete;
-  SlowWindowManager& operator=(const SlowWindowManager&) = delete;
-  // False when the display cannot be opened or another manager has it.
-  bool Start(const std::string& display);
-  // Map requests held so far.
-  int Held() const;
-  void Release();
-
- private:
-  struct Holding;
-  std::unique_ptr<Holding> m_Holding;
-};
 // SDL's X connection cut on our side, as the server's end leaves it, with nothing read or
 // written on it; false when there is none yet.
 bool HangUpDisplay();
+// The display lost as the GL library loses it: SDL's connection hung up, then a fault inside a
+// call into the display while Xlib's display is locked; the call is left with the lock held.
+// Also the play tests' script step "frame hangup".
+void FaultInACallAfterHangUp();
 
 }  // namespace platform::testing

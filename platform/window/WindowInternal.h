@@ -136,7 +136,8 @@ struct Wnd {
 // presented frame or the close; or a wait for a log line, from which the frames of the steps
 // after it count.
 struct ScriptStep {
-  enum Kind { kEvent, kDump, kWait, kClose, kEvery };
+  // kHangUp: the display lost inside a call into it (testing::FaultInACallAfterHangUp).
+  enum Kind { kEvent, kDump, kWait, kClose, kEvery, kHangUp };
   Kind kind = kEvent;
   int frame = 0;
   std::string text;  // the dump's path; the awaited text (Shift-JIS)

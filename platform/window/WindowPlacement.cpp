@@ -9,7 +9,7 @@
 #include "platform/window/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/DisplayCall.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {

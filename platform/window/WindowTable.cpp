@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
+#include "platform/window/DisplayCall.h"
 #include "platform/window/DisplayLoss.h"
 #include "platform/window/Window.h"
 #include "platform/window/RealWindow.h"
@@ -71,12 +73,17 @@ void EnsureSystemClasses() {
 }
 
 namespace {
-// The program was asked to run without a picture (tests, tools): by VELMORA_HEADLESS or by SDL's
-// dummy driver.
+// SDL's drivers that show nothing: the dummy one, and the offscreen one it falls back to when no
+// display answers.
+bool ShowsNothing(const char* driver) {
+  return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+// The program was asked to run without a picture (tests, tools): by VELMORA_HEADLESS or by naming
+// one of SDL's drivers that show nothing.
 bool HeadlessAsked() {
   const char* headless = std::getenv("VELMORA_HEADLESS");
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return (headless != nullptr && headless[0] != '\0') || (driver != nullptr && std::strcmp(driver, "dummy") == 0);
+  return (headless != nullptr && headless[0] != '\0') || ShowsNothing(std::getenv("SDL_VIDEODRIVER"));
 }
 }  // namespace
 
@@ -93,6 +100,13 @@ bool InitSdlVideo() {
   int opened = -1;
   // A server that goes while SDL opens it is no display either.
   WhileDisplayLives([&] { opened = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  // With no display SDL falls back to a driver that shows nothing, unless one was named.
+  std::string fellBackTo;
+  if (opened == 0 && ShowsNothing(SDL_GetCurrentVideoDriver()) && !HeadlessAsked()) {
+    fellBackTo = SDL_GetCurrentVideoDriver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    opened = 1;
+  }
   if (opened != 0) {
     // Unseen windows are what a test or a tool asks for; a player would be left with a program
     // running where nobody sees it.
@@ -100,8 +114,9 @@ bool InitSdlVideo() {
       std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
       return false;
     }
-    std::fprintf(stderr, "velmora: no display to show the window on (%s)\n",
-                 opened < 0 && !DisplayLost() ? SDL_GetError() : "the X server went away");
+    std::string why = opened < 0 && !DisplayLost() ? SDL_GetError() : "the X server went away";
+    if (!fellBackTo.empty()) why = "SDL found only its " + fellBackTo + " driver";
+    std::fprintf(stderr, "velmora: no display to show the window on (%s)\n", why.c_str());
     s.noDisplay = true;
     return false;
   }

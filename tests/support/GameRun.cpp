@@ -136,6 +136,11 @@ InputScript& InputScript::Close() {
   return *this;
 }
 
+InputScript& InputScript::HangUp() {
+  m_Text << m_Cursor << " hangup\n";
+  return *this;
+}
+
 InputScript& InputScript::Line(const std::string& line) {
   m_Text << line << "\n";
   return *this;
@@ -301,6 +306,13 @@ GameRun& GameRun::Env(const std::string& entry) {
   return *this;
 }
 
+GameRun& GameRun::Unset(const std::string& name) {
+  const std::string prefix = name + "=";
+  std::erase_if(m_Env, [&prefix](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; });
+  m_Unset.push_back(prefix);
+  return *this;
+}
+
 GameRun& GameRun::Input(const InputScript& script) {
   WriteFileBytes(m_Home.File("input.txt"), script.Text());
   m_HasInput = true;
@@ -323,13 +335,14 @@ bool GameRun::Start() {
   }
   std::vector<std::string> env = m_Env;
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
-  auto overridden = [&env](const char* entry) {
-    for (const std::string& e : env)
-      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+  auto overridden = [&env, this](const char* entry) {
+    for (const std::vector<std::string>* names : {&env, &m_Unset})
+      for (const std::string& e : *names)
+        if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
     return false;
   };
   // The program takes the first of two entries of a name: the run's own go first, and the
-  // inherited ones they replace are left out.
+  // inherited ones they replace or leave out are not passed on.
   for (char** e = environ; *e != nullptr; ++e)
     if (!overridden(*e)) env.emplace_back(*e);
   std::vector<char*> envp;

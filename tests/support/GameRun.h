@@ -82,6 +82,9 @@ class InputScript {
   InputScript& ToTitleMenu();
   // The user's close button.
   InputScript& Close();
+  // The display lost inside a call into it, the call left with Xlib's display locked, as the GL
+  // library leaves it when it faults on a dead connection (on a real display only).
+  InputScript& HangUp();
   // Any line of the script's own format.
   InputScript& Line(const std::string& line);
   std::string Text() const { return m_Text.str(); }
@@ -128,6 +131,8 @@ class GameRun {
   GameRun& Arg(const std::string& arg);
   // "NAME=value": replaces an inherited or earlier entry of the name (XDG_RUNTIME_DIR is Runtime).
   GameRun& Env(const std::string& entry);
+  // The variable left out of the run's environment, inherited or set before.
+  GameRun& Unset(const std::string& name);
   GameRun& Input(const InputScript& script);
   // A runtime folder shared with other runs (the default is a fresh one for every Start:
   // one program per runtime folder at a time).
@@ -171,6 +176,7 @@ class GameRun {
   TempDir m_Home{false};
   std::vector<std::string> m_Args;
   std::vector<std::string> m_Env;
+  std::vector<std::string> m_Unset;  // "NAME="
   std::string m_Runtime;
   bool m_HasInput = false;
   int m_Runs = 0;

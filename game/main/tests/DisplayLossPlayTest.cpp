@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@
 #include "game/scenario/script/ReadRangeTable.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/ScreenCapture.h"
+#include "platform/window/testing/SlowWindowManager.h"
 #include "tests/support/ClickTargets.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -269,6 +271,68 @@ TEST_F(DisplayLossPlayTest, AManagerHoldingTheWindowBackHoldsUpNothing) {
       << "the window shows once mapped";
   ASSERT_EQ(kill(shown->game->Pid(), SIGTERM), 0);
   ExpectClosedThroughTheExitSaves(*shown->game, "WinMain() SIGTERMを受けたため終了します。");
+}
+
+// The display lost inside a call into it, the call left with Xlib's display locked, as the GL
+// library leaves it when it faults on the dead connection: the exit after it waits on nothing.
+TEST_F(DisplayLossPlayTest, TheExitAfterACallLeftWithTheDisplayLockedEnds) {
+  InputScript script;
+  script.ToTitleMenu();
+  script.At(30).HangUp();
+  auto run = StartGame("locked", script);
+  ExpectClosedThroughTheExitSaves(*run->game, kConnectionLine);
+}
+
+// No display to show the window on, whichever driver SDL would fall back to, and no run without
+// a picture asked for: one line on stderr, the failed start in the log, status 1. The runtime
+// folder is left free: a start right after is not taken for a second copy.
+TEST_F(DisplayLossPlayTest, WithoutADisplayTheStartEndsWithALine) {
+  // A number far above those the servers of the other tests take, with no server's socket or lock.
+  std::string noServer;
+  for (int number = 4000; noServer.empty(); ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+      noServer = ":" + n;
+  }
+  const struct {
+    const char* name;
+    std::string display;  // "": unset
+    bool x11;             // SDL_VIDEODRIVER=x11, else unset
+  } cases[] = {{"unset", "", false}, {"unset-x11", "", true}, {"noserver", noServer, false},
+               {"noserver-x11", noServer, true}};
+  std::vector<std::unique_ptr<GameRun>> games;
+  for (const auto& c : cases) {
+    games.push_back(std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(c.name)));
+    GameRun& game = *games.back();
+    std::filesystem::create_directories(game.Folder());
+    ASSERT_EQ(mkdir(game.File("runtime").c_str(), 0700), 0);
+    game.Runtime(game.File("runtime")).Env("VELMORA_HEADLESS=");
+    if (c.x11) {
+      game.Env("SDL_VIDEODRIVER=x11");
+    } else {
+      game.Unset("SDL_VIDEODRIVER");
+    }
+    if (c.display.empty()) {
+      game.Unset("DISPLAY");
+    } else {
+      game.Env("DISPLAY=" + c.display);
+    }
+    ASSERT_TRUE(game.Start());
+  }
+  for (int start = 1; start <= 2; ++start) {
+    for (size_t i = 0; i < games.size(); ++i) {
+      SCOPED_TRACE(std::string(cases[i].name) + " start " + std::to_string(start));
+      GameRun& game = *games[i];
+      EXPECT_EQ(game.Wait(120), 1) << game.Stderr();
+      EXPECT_NE(game.Stderr().find("velmora: no display to show the window on ("), std::string::npos)
+          << game.Stderr();
+      EXPECT_TRUE(game.Logged("CAppBase::ThreadProc() ウィンドウ作成に失敗しました")) << game.LogText();
+      EXPECT_EQ(game.SanitizerReport(), "");
+      if (start == 1) {
+        EXPECT_TRUE(game.Start());
+      }
+    }
+  }
 }
 
 // The moments a server is ended at: as the trace shows a line, then some milliseconds later.

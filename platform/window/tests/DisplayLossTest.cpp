@@ -1,16 +1,21 @@
 // Calls into the display that would not end: a fault once the server has hung up is the display's
 // loss (the GL library follows replies a dead server never sent), and the call is left like any
 // other lost call, while the server lives it is the crash it always was; a call given a bound is
-// left there. Runs only on a real display.
+// left there; a fault signal another process sends is never the loss. Runs only on a real display.
 #include "platform/window/DisplayLoss.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/window/DisplayCall.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 
@@ -70,6 +75,37 @@ TEST(DisplayLossOnARealDisplay, ACallAskingTheServerWithoutEndIsLeftAtItsBound) 
   EXPECT_TRUE(platform::windowing::WhileDisplayLivesAtMost(50, [&] { SDL_SetWindowTitle(asked, "Done"); }));
   SDL_DestroyWindow(asked);
 }
+
+// Sent as kill, tgkill and sigqueue send it, to the thread inside the call.
+void SendFaultBy(const std::string& how) {
+  if (how == "kill") {
+    kill(getpid(), SIGSEGV);
+  } else if (how == "tgkill") {
+    syscall(SYS_tgkill, getpid(), static_cast<pid_t>(syscall(SYS_gettid)), SIGSEGV);
+  } else {
+    pthread_sigqueue(pthread_self(), SIGSEGV, sigval{});
+  }
+}
+
+class SentFault : public ::testing::TestWithParam<std::string> {};
+
+// Another process's signal is no fault of the GL library's, whenever it comes: it kills as it
+// would have.
+TEST_P(SentFault, InACallAfterTheServerHungUpIsNotTheLoss) {
+  if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        if (MadeAndPumped() != nullptr)
+          platform::windowing::WhileDisplayLives([&] {
+            if (platform::testing::HangUpDisplay()) SendFaultBy(GetParam());
+          });
+      },
+      "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayLossOnARealDisplay, SentFault, ::testing::Values("kill", "tgkill", "sigqueue"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(DisplayLossOnARealDisplay, AFaultInACallAfterTheServerHungUpIsTheLossAndTheWindowsClose) {
   if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";

@@ -18,6 +18,7 @@
 #include "engine/foundation/app/MainWindow.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
+#include "platform/window/testing/ScreenCapture.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {

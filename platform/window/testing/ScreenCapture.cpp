@@ -1,21 +1,16 @@
-// Test seam: the X screen read back as it shows, through a connection of its own, so a test can
-// sample what a person sees while the program's own thread presents and switches modes.
-#include <SDL.h>
+// Read through a connection of its own, so a test can sample what a person sees while the
+// program's own thread presents and switches modes.
+#include "platform/window/testing/ScreenCapture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/TestSeam.h"
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
-
 namespace platform::testing {
 
 bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (pixels == nullptr || width == nullptr || height == nullptr || std::getenv("DISPLAY") == nullptr) return false;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
@@ -55,16 +50,9 @@ bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height) {
   }
   XCloseDisplay(display);
   return ok;
-#else
-  (void)pixels;
-  (void)width;
-  (void)height;
-  return false;
-#endif
 }
 
 bool PaintScreenRoot(uint32_t rgb) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (std::getenv("DISPLAY") == nullptr) return false;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
@@ -84,10 +72,6 @@ bool PaintScreenRoot(uint32_t rgb) {
   XSync(display, False);
   XCloseDisplay(display);
   return true;
-#else
-  (void)rgb;
-  return false;
-#endif
 }
 
 }  // namespace platform::testing

@@ -1,0 +1,30 @@
+// Test support for the window layer: a window manager slow to map windows, as one on a loaded
+// machine can be. Only test programs link it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform::testing {
+
+// On the named X display it takes every window's map request and holds it until Release, which
+// maps them all and leaves the display with no manager. Its own connection and thread; from any
+// thread.
+class SlowWindowManager {
+ public:
+  SlowWindowManager();
+  ~SlowWindowManager();
+  SlowWindowManager(const SlowWindowManager&) = delete;
+  SlowWindowManager& operator=(const SlowWindowManager&) = delete;
+  // False when the display cannot be opened or another manager has it.
+  bool Start(const std::string& display);
+  // Map requests held so far.
+  int Held() const;
+  void Release();
+
+ private:
+  struct Holding;
+  std::unique_ptr<Holding> m_Holding;
+};
+
+}  // namespace platform::testing
