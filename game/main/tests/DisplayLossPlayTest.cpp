@@ -421,8 +421,8 @@ class FullScreenStartPlayTest : public DisplayLossPlayTest {
  protected:
   // As StartGame, with the settings of a full-screen player written before the start; look: what
   // the slow manager does with the window it holds.
-  std::unique_ptr<GameOnItsServer> StartInFullScreen(const std::string& name, bool slowManager,
-                                                     SlowWindowManager::Look look = SlowWindowManager::Look::HoldsOnly) {
+  std::unique_ptr<GameOnItsServer> StartInFullScreen(
+      const std::string& name, bool slowManager, SlowWindowManager::Look look = SlowWindowManager::Look::HoldsOnly) {
     auto run = std::make_unique<GameOnItsServer>();
     run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
     GameRun& game = *run->game;

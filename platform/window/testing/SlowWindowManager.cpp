@@ -114,8 +114,9 @@ void SlowWindowManager::Holding::NameItself() {
   const auto* self = reinterpret_cast<const unsigned char*>(&check);
   XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace, self, 1);
   const char name[] = "slow";
-  XChangeProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False),
-                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
   XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace, self, 1);
   XSync(display, False);
 }
