@@ -35,6 +35,7 @@ extern char** environ;
 
 namespace {
 
+using platform::testing::SlowWindowManager;
 using testsupport::GameRun;
 using testsupport::InputScript;
 
@@ -115,7 +116,7 @@ std::string OnDisplay(const std::string& display, const std::string& command) {
 // The sample game on an X server of its own, and the window manager there if it has one.
 struct GameOnItsServer {
   XServer server;
-  platform::testing::SlowWindowManager manager;
+  SlowWindowManager manager;
   std::unique_ptr<GameRun> game;
 };
 
@@ -418,8 +419,10 @@ TEST_F(DisplayLossPlayTest, TheXServerEndingThroughTheStartEndsWithALineAndNoCra
 // with its picture itself, whatever the manager did meanwhile.
 class FullScreenStartPlayTest : public DisplayLossPlayTest {
  protected:
-  // As StartGame, with the settings of a full-screen player written before the start.
-  std::unique_ptr<GameOnItsServer> StartInFullScreen(const std::string& name, bool slowManager) {
+  // As StartGame, with the settings of a full-screen player written before the start; look: what
+  // the slow manager does with the window it holds.
+  std::unique_ptr<GameOnItsServer> StartInFullScreen(
+      const std::string& name, bool slowManager, SlowWindowManager::Look look = SlowWindowManager::Look::HoldsOnly) {
     auto run = std::make_unique<GameOnItsServer>();
     run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
     GameRun& game = *run->game;
@@ -428,7 +431,7 @@ class FullScreenStartPlayTest : public DisplayLossPlayTest {
     WriteFullScreenSettings(game.Folder());
     EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
     if (slowManager) {
-      EXPECT_TRUE(run->manager.Start(run->server.Display())) << "the manager holds the display";
+      EXPECT_TRUE(run->manager.Start(run->server.Display(), look)) << "the manager holds the display";
     }
     game.Env("SDL_VIDEODRIVER=x11").Env("DISPLAY=" + run->server.Display());
     game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1").Env("VELMORA_HEADLESS=");
@@ -478,14 +481,20 @@ class FullScreenStartPlayTest : public DisplayLossPlayTest {
     }
     return true;
   }
+  // The display modes the game switched to, in order.
+  static std::vector<std::string> DisplayModes(const GameRun& game) {
+    std::vector<std::string> modes;
+    for (const std::string& line : game.TraceLines())
+      if (line.rfind("display mode", 0) == 0) modes.push_back(line);
+    return modes;
+  }
+  // The start's own switch: the desktop's mode, then full screen.
+  static std::vector<std::string> StartsModes() { return {"display mode 0", "display mode 32"}; }
   static void ExpectFullScreenWithItsPicture(GameOnItsServer& run) {
     std::string seen;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return FillsTheScreenWithAPicture(run.server.Display(), &seen); }, 60))
         << seen << "\n" << run.game->LogText();
-    std::string lastMode;
-    for (const std::string& line : run.game->TraceLines())
-      if (line.rfind("display mode", 0) == 0) lastMode = line;
-    EXPECT_EQ(lastMode, "display mode 32") << "full screen was never left";
+    EXPECT_EQ(DisplayModes(*run.game), StartsModes()) << "full screen was never left";
     ASSERT_EQ(kill(run.game->Pid(), SIGTERM), 0);
     ExpectClosedThroughTheExitSaves(*run.game, "WinMain() SIGTERMを受けたため終了します。");
   }
@@ -502,6 +511,28 @@ TEST_F(FullScreenStartPlayTest, BehindAManagerHoldingTheMap) {
   auto run = StartInFullScreen("held", true);
   ASSERT_TRUE(run->game->WaitForTrace("scene title menu", 120))
       << "the start goes on behind the held window\n" << run->game->LogText() << run->game->Stderr();
+  EXPECT_GE(run->manager.Held(), 1) << "the manager holds the window's map";
+  run->manager.Release();
+  ExpectFullScreenWithItsPicture(*run);
+}
+
+// The manager takes the window up while it still holds its map, as one held up by a load does once
+// it runs again: SDL takes the change of state of a window not yet mapped for a minimise, which
+// is not the user's.
+TEST_F(FullScreenStartPlayTest, BehindAManagerTakingTheWindowUpBeforeItsMap) {
+  auto run = StartInFullScreen("takenup", true, SlowWindowManager::Look::TakesUpState);
+  GameRun& game = *run->game;
+  // A minimise taken for the user's ends full screen, and the game does not go on while its window
+  // is iconified: the wait ends at either.
+  std::vector<std::string> modes;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        modes = DisplayModes(game);
+        return modes.size() > StartsModes().size() || game.Logged("scene title menu") || !game.Running();
+      },
+      120))
+      << "the start goes on behind the held window\n" << game.LogText() << game.Stderr();
+  EXPECT_EQ(modes, StartsModes()) << "full screen was never left";
   EXPECT_GE(run->manager.Held(), 1) << "the manager holds the window's map";
   run->manager.Release();
   ExpectFullScreenWithItsPicture(*run);

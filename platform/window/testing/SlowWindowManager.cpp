@@ -2,6 +2,7 @@
 // the screen.
 #include "platform/window/testing/SlowWindowManager.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -92,12 +93,58 @@ void Close(Connection* manager) {
 
 struct SlowWindowManager::Holding {
   Connection connection;
+  Look look = Look::HoldsOnly;
+  ::Window check = 0;  // the window that names the manager, while it does
   std::atomic<int> held{0};
   std::atomic<bool> release{false};
   std::thread thread;
 
   void Run();
+  void NameItself();
+  void LeaveName();
+  void TakeUpState(::Window window);
 };
+
+// As a manager names itself: a window of its own that points at itself, pointed at from the root.
+void SlowWindowManager::Holding::NameItself() {
+  Display* const display = connection.display;
+  const ::Window root = DefaultRootWindow(display);
+  check = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+  const Atom checkAtom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto* self = reinterpret_cast<const unsigned char*>(&check);
+  XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace, self, 1);
+  const char name[] = "slow";
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+  XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace, self, 1);
+  XSync(display, False);
+}
+
+void SlowWindowManager::Holding::LeaveName() {
+  if (check == 0) return;
+  Display* const display = connection.display;
+  XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+  XDestroyWindow(display, check);
+  check = 0;
+}
+
+// The state the window asked for, written back as the manager's own (a change of the property,
+// whatever its value).
+void SlowWindowManager::Holding::TakeUpState(::Window window) {
+  Display* const display = connection.display;
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* asked = nullptr;
+  const bool read = XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                                       &asked) == Success;
+  const bool atoms = read && asked != nullptr && type == XA_ATOM && format == 32;
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, atoms ? asked : nullptr,
+                  atoms ? static_cast<int>(count) : 0);
+  if (asked != nullptr) XFree(asked);
+}
 
 // Holds every map request; honours every other request as no manager would have changed it.
 void SlowWindowManager::Holding::Run() {
@@ -112,6 +159,7 @@ void SlowWindowManager::Holding::Run() {
         XNextEvent(display, &event);
         if (event.type == MapRequest) {
           waiting.push_back(event.xmaprequest.window);
+          if (look == Look::TakesUpState) TakeUpState(event.xmaprequest.window);
           ++held;
         } else if (event.type == ConfigureRequest) {
           const XConfigureRequestEvent& asked = event.xconfigurerequest;
@@ -132,6 +180,7 @@ void SlowWindowManager::Holding::Run() {
   }
   OwnErrors own;
   XSelectInput(display, DefaultRootWindow(display), 0);
+  LeaveName();
   for (::Window window : waiting) XMapWindow(display, window);
   XSync(display, False);
 }
@@ -140,9 +189,10 @@ SlowWindowManager::SlowWindowManager() = default;
 
 SlowWindowManager::~SlowWindowManager() { Release(); }
 
-bool SlowWindowManager::Start(const std::string& display) {
+bool SlowWindowManager::Start(const std::string& display, Look look) {
   Release();
   auto holding = std::make_unique<Holding>();
+  holding->look = look;
   Connection& connection = holding->connection;
   connection.display = XOpenDisplay(display.c_str());
   if (connection.display == nullptr) return false;
@@ -155,6 +205,10 @@ bool SlowWindowManager::Start(const std::string& display) {
   if (Refused(connection)) {
     Close(&connection);
     return false;
+  }
+  if (look == Look::TakesUpState) {
+    OwnErrors own;
+    holding->NameItself();
   }
   Holding* const running = holding.get();
   holding->thread = std::thread([running] { running->Run(); });
