@@ -76,6 +76,9 @@ TEST(DisplayLossOnARealDisplay, ACallAskingTheServerWithoutEndIsLeftAtItsBound) 
   SDL_DestroyWindow(asked);
 }
 
+// The thread checker holds a sent signal back until the thread reaches a call of its own, so the
+// signal's own action is not what it sees: these run in the other builds.
+#if !defined(__SANITIZE_THREAD__)
 // Sent as kill, tgkill and sigqueue send it, to the thread inside the call.
 void SendFaultBy(const std::string& how) {
   if (how == "kill") {
@@ -106,6 +109,7 @@ TEST_P(SentFault, InACallAfterTheServerHungUpIsNotTheLoss) {
 
 INSTANTIATE_TEST_SUITE_P(DisplayLossOnARealDisplay, SentFault, ::testing::Values("kill", "tgkill", "sigqueue"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+#endif
 
 TEST(DisplayLossOnARealDisplay, AFaultInACallAfterTheServerHungUpIsTheLossAndTheWindowsClose) {
   if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
