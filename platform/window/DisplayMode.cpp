@@ -174,7 +174,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       // its way carries a blank, not the framed picture at a passing place.
       w->displaySwitch.Begin(*w);
       // The frame's style is kept: the manager frames the window again by it on the way back.
-      const bool reframe = std::exchange(w->placePending, 0u) & kPlaceFrame;
+      const bool reframe = std::exchange(w->placePending, w->placePending & kPlaceHide) & kPlaceFrame;
       const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;

@@ -54,9 +54,15 @@ bool HasPictureToShowAgain(const Wnd& w) {
 
 void DisplaySwitch::Begin(Wnd& w) {
   BlankNow(w.sdl);
+  // The bound counts from the blank, not from the first picture offered after it (the calls
+  // that carry out a switch may wait on the manager themselves), and a placement that follows
+  // a switch still under way, as the frame given back on leaving full screen, does not restart it.
+  if (!switching_ || hiddenSince_ == 0) {
+    const uint32_t now = SDL_GetTicks();
+    hiddenSince_ = now != 0 ? now : 1;
+  }
   switching_ = true;
   showAgain_ = true;
-  hiddenSince_ = 0;
 }
 
 bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {

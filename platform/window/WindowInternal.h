@@ -220,7 +220,7 @@ inline void InvalidateWhole(Wnd& w) {
   w.updateWhole = true;
 }
 
-enum : unsigned { kPlaceMove = 1, kPlaceSize = 2, kPlaceFrame = 4 };
+enum : unsigned { kPlaceMove = 1, kPlaceSize = 2, kPlaceFrame = 4, kPlaceHide = 8 };
 // Under the lock, on the SDL thread: the real window takes the placement SetWindowPos left
 // pending, unless full screen has taken its place meanwhile.
 void TakePendingPlace(Wnd& w);

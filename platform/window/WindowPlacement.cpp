@@ -71,6 +71,7 @@ void FrameOnServer(SDL_Window* sdl, bool framed) {
 void TakePendingPlace(Wnd& w) {
   if (w.placePending == 0 || w.sdl == nullptr || !OnSdlThread()) return;
   const unsigned pending = std::exchange(w.placePending, 0u);
+  if ((pending & kPlaceHide) && !w.visible) WhileDisplayLives([&] { SDL_HideWindow(w.sdl); });
   if (w.fullScreen) return;
   // The server carries a moved window's picture along: it is blanked first, and the next
   // picture shown at the new place.
@@ -363,12 +364,18 @@ BOOL ShowWindow(HWND window, int command) {
     wasVisible = w->visible;
     bool topLevel = w->parent == nullptr && !(w->style & WS_CHILD);
     SDL_Window* sdl = OnSdlThread() ? w->sdl : nullptr;
+    // A window shown again before its hide was carried out never leaves the screen.
+    if (command != SW_HIDE) w->placePending &= ~kPlaceHide;
     // A window shows at the place and size it was last given, not on its way there.
     if (sdl != nullptr && command != SW_HIDE) TakePendingPlace(*w);
     switch (command) {
       case SW_HIDE:
         w->visible = false;
-        if (sdl) WhileDisplayLives([&] { SDL_HideWindow(sdl); });
+        // Hidden during a switch, the window is taken off the server at the next pump unless it
+        // is shown again first: a window unmapped on its way back from full screen waits for the
+        // manager to map it again, blank all the while if the manager is slow to answer.
+        if (sdl && w->displaySwitch.Switching() && !w->fullScreen) w->placePending |= kPlaceHide;
+        else if (sdl) WhileDisplayLives([&] { SDL_HideWindow(sdl); });
         deactivate = true;
         break;
       case SW_MINIMIZE:
