@@ -19,6 +19,7 @@
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/testing/ScreenCapture.h"
+#include "platform/window/testing/SlowWindowManager.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -159,6 +160,25 @@ TEST_F(WindowWithoutAWindowManager, FullScreenFillsTheMonitorAndLeavingGivesTheP
     return window.x == framed.x && window.y == framed.y && window.width == 800 && window.height == 600;
   });
   EXPECT_FALSE(app_.IsFullScreen());
+}
+
+// Leaving full screen while a manager that came meanwhile is too busy to answer: the program's
+// hide and show on the way out never take the window off the screen, where it would wait blank
+// for the manager to map it again. The manager here holds every map for the whole test.
+TEST_F(WindowWithoutAWindowManager, LeavingWhileAManagerHoldsEveryMapKeepsThePictureOnTheScreen) {
+  RunUntilShown("the framed picture", true, [&](const Rect& window) { return window.width == 800; });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  RunUntilShown("the last picture filling the monitor", false, [&](const Rect& window) {
+    return window.width == screenW_ && window.height == screenH_;
+  });
+  if (HasFatalFailure()) return;
+  platform::testing::SlowWindowManager manager;
+  ASSERT_TRUE(manager.Start(std::getenv("DISPLAY")));
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  RunUntilShown("the picture, wherever the busy manager leaves the window", true,
+                [&](const Rect&) { return !app_.IsFullScreen(); });
+  EXPECT_EQ(manager.Held(), 0) << "the window was taken off the screen and waits for its map";
 }
 
 }  // namespace
