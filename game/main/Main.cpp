@@ -25,7 +25,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/PictureHeap.h"
 #include "platform/window/CloseSignals.h"
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 

@@ -5,7 +5,7 @@
 
 #include <csetjmp>
 
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 
 namespace platform::windowing {
 namespace {

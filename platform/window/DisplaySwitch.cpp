@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/window/DisplayLoss.h"
-#include "platform/window/RealWindow.h"
+#include "platform/window/server/DisplayLoss.h"
+#include "platform/window/server/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 

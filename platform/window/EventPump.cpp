@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 #include "platform/window/DisplaySwitch.h"
-#include "platform/window/ManagerState.h"
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"

@@ -17,7 +17,7 @@
 #include <mutex>
 
 #include "platform/text/Cp932.h"
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 
 namespace platform {
 namespace {

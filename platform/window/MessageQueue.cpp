@@ -13,7 +13,7 @@
 #include "platform/kernel/Time.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/CloseSignals.h"
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 #include "platform/window/FrameDump.h"
 #include "platform/window/Present.h"
 #include "platform/window/TestSeam.h"

@@ -15,7 +15,7 @@
 
 #include "platform/kernel/Types.h"
 #include "platform/window/DisplaySwitch.h"
-#include "platform/window/ManagerState.h"
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
 

@@ -11,9 +11,9 @@
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/DisplayCall.h"
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 #include "platform/window/Window.h"
-#include "platform/window/RealWindow.h"
+#include "platform/window/server/RealWindow.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::windowing {

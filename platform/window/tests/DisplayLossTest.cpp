@@ -2,7 +2,7 @@
 // loss (the GL library follows replies a dead server never sent), and the call is left like any
 // other lost call, while the server lives it is the crash it always was; a call given a bound is
 // left there; a fault signal another process sends is never the loss. Runs only on a real display.
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

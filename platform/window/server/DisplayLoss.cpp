@@ -1,6 +1,6 @@
 // The X handlers only record what was lost; the window is detached from SDL and the close
 // posted at the SDL thread's message pump, where any call is safe.
-#include "platform/window/DisplayLoss.h"
+#include "platform/window/server/DisplayLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/window/DisplayCall.h"
-#include "platform/window/RealWindow.h"
+#include "platform/window/server/RealWindow.h"
 #include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"

@@ -1,13 +1,13 @@
 // The window manager's state of a window, from its _NET_WM_STATE property on the X server that
 // SDL's X11 driver is connected to, through SDL's own connection.
-#include "platform/window/ManagerState.h"
+#include "platform/window/server/ManagerState.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <vector>
 
-#include "platform/window/RealWindow.h"
+#include "platform/window/server/RealWindow.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "platform/window/RealWindow.h"
+#include "platform/window/server/RealWindow.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
