@@ -1,6 +1,7 @@
 #include "patcher/Menderin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -8,10 +9,10 @@
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
+#include "platform/kernel/FolderLock.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
 #include "platform/kernel/StagedCopy.h"
-#include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/text/Cp932.h"
@@ -71,31 +72,31 @@ bool QueryText(HKEY key, LPCSTR name, char (&buffer)[N]) {
 }
 
 // One patch at a time per installation: two at once could leave one patch's program beside
-// the other's archive. Held for both copies; a patch still running after the wait is a failure.
-class CInstallationLock {
- public:
-  explicit CInstallationLock(const char* folder) {
-    std::string name = std::string("menderin ") + folder;
-    m_Mutex = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (m_Mutex == nullptr) return;
-    DWORD result = WaitForSingleObject(m_Mutex, kWaitMs);
-    m_Held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-  }
-  ~CInstallationLock() {
-    if (m_Held) ReleaseMutex(m_Mutex);
-    if (m_Mutex != nullptr) CloseHandle(m_Mutex);
-  }
-  CInstallationLock(const CInstallationLock&) = delete;
-  CInstallationLock& operator=(const CInstallationLock&) = delete;
-  bool IsHeld() const { return m_Held; }
+// the other's archive, or sweep away what the other keeps aside. The lock is the installation
+// folder's own, so runs by other users or from other sessions take turns too. Held for both
+// copies; a patch still running after this wait is a failure.
+constexpr DWORD kInstallationWaitMs = 60000;
 
- private:
-  static constexpr DWORD kWaitMs = 60000;
-  HANDLE m_Mutex = nullptr;
-  bool m_Held = false;
-};
+std::string WithError(const std::string& what, DWORD error = GetLastError()) {
+  return what + ": error " + std::to_string(error);
+}
 
-std::string WithError(const std::string& what) { return what + ": error " + std::to_string(GetLastError()); }
+// The game reads its tables from this directory archive: the magic, the version and the length
+// of the directory, which must all be there. Only the header is read; the entries are the
+// game's business.
+bool HasArchiveHeader(HANDLE file) {
+  unsigned char header[14];
+  DWORD have = 0;
+  while (have < sizeof header) {
+    DWORD read = 0;
+    if (!ReadFile(file, header + have, sizeof header - have, &read, nullptr) || read == 0) return false;
+    have += read;
+  }
+  if (std::memcmp(header, "RAVOPACK4A", 10) != 0) return false;
+  const uint64_t directory = header[10] | header[11] << 8 | header[12] << 16 | static_cast<uint64_t>(header[13]) << 24;
+  LARGE_INTEGER size;
+  return GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) >= sizeof header + directory;
+}
 
 // Both installed files are replaced or neither: the patch is checked whole before anything is
 // touched, each new copy is staged beside its target with the old file kept aside, and once both
@@ -107,8 +108,9 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
   struct Replacement {
     const char* source;
     const char* target;
+    bool archive;
   };
-  const Replacement files[] = {{kNewExecutable, executable}, {kNewArchive, archive}};
+  const Replacement files[] = {{kNewExecutable, executable, false}, {kNewArchive, archive, true}};
   constexpr size_t kFiles = std::size(files);
   // What killed runs left beside the files goes first, an old file kept aside back into its
   // place if that is empty, whether or not this patch can be installed.
@@ -121,7 +123,13 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
       *failure = WithError(std::string(file.source) + " cannot be read") + untouched;
       return false;
     }
+    // An archive the game could not open would be installed as if it were the patch.
+    const bool usable = !file.archive || HasArchiveHeader(source);
     CloseHandle(source);
+    if (!usable) {
+      *failure = std::string(file.source) + " is not an archive" + untouched;
+      return false;
+    }
   }
   // Installed files may be read-only; a target that is not there yet is no failure. A patch
   // not installed leaves them read-only again.
@@ -181,11 +189,13 @@ int CMenderin::Run() {
   bool replaced = false;
   std::string failure;
   {
-    CInstallationLock lock(m_FolderPath);
+    platform::CFolderLock lock(m_FolderPath, kInstallationWaitMs);
     if (lock.IsHeld())
       replaced = ReplaceBoth(m_ExecutablePath, m_ArchivePath, &failure);
-    else
+    else if (lock.Error() == ERROR_TIMEOUT)
       failure = "another patch of " + Shown(m_FolderPath) + " is still running";
+    else
+      failure = WithError(Shown(m_FolderPath) + " cannot be locked", lock.Error());
   }
   if (!replaced) {
     ShowFailed(failure);

@@ -53,6 +53,11 @@ const Notice kNotFound = {
 const Notice kDone = {"修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION};
 const Notice kFailed = {"修正に失敗しました。", "エラー", MB_ICONERROR};
 
+// The patch's archive as the game's tables ship: a directory archive's header with its empty
+// directory, then bytes that tell this one apart.
+std::string ArchiveBytes(const std::string& tag) { return std::string("RAVOPACK4A\x04\0\0\0\0\0\0\0", 18) + tag; }
+const std::string kNewArchive = ArchiveBytes("new archive");
+
 const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velmora.exe";
 
 void ExpectNotices(const std::vector<platform::RecordedMessageBox>& shown,
@@ -70,16 +75,18 @@ void ExpectNotices(const std::vector<platform::RecordedMessageBox>& shown,
 class BackgroundRun {
  public:
   BackgroundRun() : m_Thread([this] {
-    CMenderin().Run();
+    m_Status = CMenderin().Run();
     m_Done = true;
   }) {}
   ~BackgroundRun() { m_Thread.join(); }
   bool Wait(double seconds) {
     return testsupport::WaitUntil([this] { return m_Done.load(); }, seconds);
   }
+  int Status() const { return m_Status.load(); }  // once Wait said it is done
 
  private:
   std::atomic<bool> m_Done{false};
+  std::atomic<int> m_Status{-1};
   std::thread m_Thread;
 };
 
@@ -93,7 +100,7 @@ class MenderinTest : public ::testing::Test {
     std::filesystem::create_directories("data");
     std::filesystem::create_directories("install");
     WriteFileBytes("data/Velmora.exe", "new program");
-    WriteFileBytes("data/cfg.pak", "new archive");
+    WriteFileBytes("data/cfg.pak", kNewArchive);
     WriteFileBytes("install/Velmora.exe", "old program");
     WriteFileBytes("install/cfg.pak", "old archive");
   }
@@ -181,9 +188,9 @@ TEST_P(MenderinCases, ReplacesTheInstalledFilesOrSaysWhyNot) {
 
 const Case kCases[] = {
     {"MachineKeyWithBothValues", [](MenderinTest& t) { t.RegisterInstall(HKEY_LOCAL_MACHINE); },
-     "new program", "new archive", {kStart, kDone}, 0},
+     "new program", kNewArchive, {kStart, kDone}, 0},
     {"OnlyTheCurrentUsersKey", [](MenderinTest& t) { t.RegisterInstall(HKEY_CURRENT_USER); },
-     "new program", "new archive", {kStart, kDone}, 0},
+     "new program", kNewArchive, {kStart, kDone}, 0},
     {"MachineKeyWithoutPathDoesNotFallBackToTheUser",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, t.InstalledExecutable().c_str(), nullptr);
@@ -202,20 +209,20 @@ const Case kCases[] = {
        chmod("install/Velmora.exe", 0555);
        chmod("install/cfg.pak", 0444);
      },
-     "new program", "new archive", {kStart, kDone}, 0},
+     "new program", kNewArchive, {kStart, kDone}, 0},
     {"InstallationWithoutArchive",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_CURRENT_USER);
        std::filesystem::remove("install/cfg.pak");
      },
-     "new program", "new archive", {kStart, kDone}, 0},
+     "new program", kNewArchive, {kStart, kDone}, 0},
     {"PatchFolderInAnotherLetterCase",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_LOCAL_MACHINE);
        std::filesystem::rename("data", "DATA");
        std::filesystem::rename("DATA/Velmora.exe", "DATA/VELMORA.EXE");
      },
-     "new program", "new archive", {kStart, kDone}, 0},
+     "new program", kNewArchive, {kStart, kDone}, 0},
     {"ExecutableValueWithoutTerminatorFillingTheBuffer",
      [](MenderinTest& t) {
        t.Register(HKEY_LOCAL_MACHINE, nullptr, t.InstalledFolder().c_str());
@@ -274,6 +281,32 @@ const FailedCase kFailedCases[] = {
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_LOCAL_MACHINE);
        std::filesystem::remove("data/cfg.pak");
+     }},
+    // The game could not read its tables from any of these.
+    {"EmptyArchiveInThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       WriteFileBytes("data/cfg.pak", "");
+     }},
+    {"TextInThePatchArchivesPlace",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       WriteFileBytes("data/cfg.pak", std::string("RAVOPACX4A\x04\0\0\0\0\0\0\0", 18) + "new archive");
+     }},
+    {"SingleFileArchiveInThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       WriteFileBytes("data/cfg.pak", std::string("RAVOPACK4S\x04\0\0\0cfg\0\0\0\0\0\0\0\0\0", 26));
+     }},
+    {"ArchiveHeaderCutShort",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       WriteFileBytes("data/cfg.pak", kNewArchive.substr(0, 13));
+     }},
+    {"ArchiveDirectoryCutShort",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_LOCAL_MACHINE);
+       WriteFileBytes("data/cfg.pak", std::string("RAVOPACK4A\x40\0\0\0\0\0\0\0", 18));
      }},
     {"FolderInThePatchArchivesPlace",
      [](MenderinTest& t) {
@@ -344,7 +377,7 @@ TEST_F(MenderinTest, TheLongestFolderThatFitsIsPatchedAndOneMoreIsRefused) {
   ASSERT_EQ((base + name).size(), 255u);
   Register(HKEY_LOCAL_MACHINE, InstalledExecutable().c_str(), (base + name).c_str());
   EXPECT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
-  EXPECT_EQ(ReadFileBytes(host + name + "/cfg.pak"), "new archive");
+  EXPECT_EQ(ReadFileBytes(host + name + "/cfg.pak"), kNewArchive);
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
 
   platform::ClearRecordedMessageBoxes();
@@ -398,7 +431,7 @@ TEST_F(MenderinTest, HelpAndStrayArgumentsPatchNothing) {
   testsupport::ExpectArgumentsAnswered(MENDERIN_PROGRAM, "usage: menderin\n", cases, m_Dir.Path(), [] {
     std::filesystem::create_directories("data");
     WriteFileBytes("data/Velmora.exe", "new program");
-    WriteFileBytes("data/cfg.pak", "new archive");
+    WriteFileBytes("data/cfg.pak", kNewArchive);
   });
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
 
@@ -458,6 +491,12 @@ const HeadlessCase kHeadlessCases[] = {
        return "data/cfg.pak cannot be read: error " + std::to_string(ERROR_FILE_NOT_FOUND) + "; nothing was replaced";
      },
      1},
+    {"EmptyArchiveInThePatch",
+     [](MenderinTest& t) {
+       t.RegisterInstall(HKEY_CURRENT_USER);
+       WriteFileBytes("data/cfg.pak", "");
+     },
+     kFailed, [](MenderinTest&) { return std::string("data/cfg.pak is not an archive; nothing was replaced"); }, 1},
     {"FolderInTheInstalledArchivesPlace",
      [](MenderinTest& t) {
        t.RegisterInstall(HKEY_CURRENT_USER);
@@ -521,7 +560,7 @@ TEST_F(MenderinTest, InstallationsInFoldersNamedOutsideShiftJisArePatched) {
   EXPECT_EQ(CMenderin().Run(), 0);
   ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
   EXPECT_EQ(ReadFileBytes(folder + "/Velmora.exe"), "new program");
-  EXPECT_EQ(ReadFileBytes(folder + "/cfg.pak"), "new archive");
+  EXPECT_EQ(ReadFileBytes(folder + "/cfg.pak"), kNewArchive);
 }
 
 TEST_F(MenderinTest, ReadingTheRegistryNeverCreatesTheStore) {
@@ -534,36 +573,81 @@ TEST_F(MenderinTest, CopiesLeftByAKilledRunAreRemoved) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
   WriteFileBytes("install/.Velmora.exe.copy-AbCdEf", "half a program");
   WriteFileBytes("install/.cfg.pak.copy-123456", "half an archive");
+  WriteFileBytes("install/.cfg.pak.new-7890ab", "half an archive");
   EXPECT_EQ(CMenderin().Run(), 0);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator("install")) names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
 }
 
-TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurns) {
+// Where a run held at a step waits to be let go: the pipes' ends in the run's process.
+int g_heldWriter = -1;
+int g_releaseReader = -1;
+
+void HoldRun() {
+  char byte = 1;
+  if (write(g_heldWriter, &byte, 1) != 1 || read(g_releaseReader, &byte, 1) < 0) _exit(3);
+}
+
+// Two runs for one installation take turns whoever starts them. The first runs in a process of
+// its own with another runtime folder than the second (as another user, sudo or another session
+// has), and is held at its second rename: its program is in place, its archive staged beside the
+// old one, and both old files kept aside. The second, started then, waits for it, and both end
+// with the patch installed and nothing of either left beside the files.
+TEST_F(MenderinTest, TwoRunsForOneInstallationTakeTurnsWhateverTheirRuntimeFolders) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
-  std::string name = "menderin " + InstalledFolder();
-  std::atomic<bool> held{false}, release{false};
-  std::thread holder([&] {
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
-    held = true;
-    while (!release) usleep(1000);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  ASSERT_TRUE(testsupport::WaitUntil([&held] { return held.load(); }));
+  const std::string runtime[] = {m_Dir.File("runtime-first"), m_Dir.File("runtime-second")};
+  for (const std::string& folder : runtime) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before ? before : "";
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  std::fflush(nullptr);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    setenv("XDG_RUNTIME_DIR", runtime[0].c_str(), 1);
+    g_heldWriter = held[1];
+    g_releaseReader = release[0];
+    platform::testing::CallAtIoStep(platform::IoStep::kRename, 2, HoldRun);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);
+    _exit(CMenderin().Run());
+  }
+  close(held[1]);
+  close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the first run ended before its second rename";
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "old archive");
+
+  setenv("XDG_RUNTIME_DIR", runtime[1].c_str(), 1);
+  int second = -1;
   {
     BackgroundRun run;
     // Given a while, a run that did not wait its turn would be done (a busy machine can only
     // hide that, never make a waiting run look done).
     EXPECT_FALSE(run.Wait(0.3));
-    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");  // waiting for the other run
-    release = true;
-    holder.join();
+    byte = 1;
+    EXPECT_EQ(write(release[1], &byte, 1), 1);
     EXPECT_TRUE(run.Wait(testsupport::kWaitSeconds));
+    second = run.Status();
   }
+  if (before)
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  close(held[0]);
+  close(release[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), CMenderin::kDoneStatus);
+  EXPECT_EQ(second, CMenderin::kDoneStatus);
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
-  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), kNewArchive);
+  EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
 }
 
 // Every write, fsync, link, rename and folder fsync of the patch fails in turn: alone, as a device
@@ -602,7 +686,7 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
           EXPECT_EQ(status, CMenderin::kDoneStatus);
           ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
           EXPECT_EQ(program, "new program");
-          EXPECT_EQ(archive, "new archive");
+          EXPECT_EQ(archive, kNewArchive);
         } else {
           EXPECT_EQ(status, CMenderin::kFailedStatus);
           ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kFailed});
@@ -613,15 +697,15 @@ TEST_F(MenderinTest, EveryFailingStepOfThePatchLeavesWholeFiles) {
           }
         }
         EXPECT_TRUE(program == "old program" || program == "new program") << program;
-        EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
+        EXPECT_TRUE(archive == "old archive" || archive == kNewArchive) << archive;
         EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
       }
     }
   }
 }
 
-// A run killed at any of its steps (before each write, fsync, link, rename and folder fsync, and
-// any lock it takes) leaves both installed files in place, each whole, old or new; only killed
+// A run killed at any of its steps (before each write, fsync, link, mode change, rename and folder
+// fsync, and any lock it takes) leaves both installed files in place, each whole, old or new; only killed
 // between the two files' renames does it leave the new program with the old archive. The next
 // run completes the patch and leaves nothing beside the files. So it is where the file system has
 // no links (refused as on FAT) as well as where it has them.
@@ -665,19 +749,19 @@ TEST_F(MenderinTest, AKillAtAnyStepLeavesBothFilesWholeAndTheNextRunCompletesThe
         EXPECT_TRUE(std::filesystem::is_regular_file("install/Velmora.exe"));
         EXPECT_TRUE(std::filesystem::is_regular_file("install/cfg.pak"));
         EXPECT_TRUE(program == "old program" || program == "new program") << program;
-        EXPECT_TRUE(archive == "old archive" || archive == "new archive") << archive;
+        EXPECT_TRUE(archive == "old archive" || archive == kNewArchive) << archive;
         if (program == "new program" && archive == "old archive") {
           // Only between the two renames, which nothing else separates.
           ++mixed;
           EXPECT_EQ(static_cast<IoStep>(kind), IoStep::kRename);
         }
-        EXPECT_FALSE(program == "old program" && archive == "new archive");  // the program goes first
+        EXPECT_FALSE(program == "old program" && archive == kNewArchive);  // the program goes first
 
         fileSystem();
         platform::ClearRecordedMessageBoxes();
         EXPECT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
         EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
-        EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "new archive");
+        EXPECT_EQ(ReadFileBytes("install/cfg.pak"), kNewArchive);
         EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
       }
     }
@@ -702,6 +786,99 @@ TEST_F(MenderinTest, AFileKeptAsideWithoutItsInstalledFileIsPutBack) {
   EXPECT_EQ(ReadFileBytes("install/cfg.pak"), "old archive");
   EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "old program");
   EXPECT_EQ(InstalledModes(), (std::map<std::string, unsigned>{{"Velmora.exe", 0644}, {"cfg.pak", 0444}}));
+}
+
+// Earlier versions kept the old file aside under the name of their staged copies, ".<name>.copy-",
+// where links were refused: they moved it there once its new copy was staged whole, just before
+// the copy's rename. Killed there, such a run left the installed file missing with the old file
+// and the new copy beside it. The next run puts back the old one, the older of the two, whatever
+// order the folder lists them in, even when it cannot install its own patch; a copy alone, staged
+// where no file was, is not installed. Nothing is left beside the files.
+struct EarlierCase {
+  const char* name;
+  const char* killedAt;  // the installed file missing
+  bool olderListedFirst;
+  std::string program;  // contents afterwards
+  std::string archive;  // "" when missing
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* out) { *out << c.name; }
+
+class MenderinEarlierVersion : public MenderinTest, public ::testing::WithParamInterface<EarlierCase> {
+ public:
+  // A file of the earlier run, written before the run (old) or by it.
+  static void Leave(const std::string& name, const std::string& bytes, bool old) {
+    WriteFileBytes("install/" + name, bytes);
+    if (!old) return;
+    const struct timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ("install/" + name).c_str(), times, 0), 0);
+  }
+};
+
+TEST_P(MenderinEarlierVersion, AFileItKeptAsideIsPutBack) {
+  const EarlierCase& c = GetParam();
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  const std::string first = "aAaAaA", last = "zZzZzZ";
+  const std::string& older = c.olderListedFirst ? first : last;
+  const std::string& newer = c.olderListedFirst ? last : first;
+  const std::string killed = c.killedAt;
+  if (killed == "Velmora.exe") {
+    std::filesystem::remove("install/Velmora.exe");
+    Leave(".Velmora.exe.copy-" + older, "old program", true);
+    Leave(".Velmora.exe.copy-" + newer, "new program", false);
+    Leave(".cfg.pak.copy-" + newer, kNewArchive, false);
+  } else if (killed == "cfg.pak") {
+    WriteFileBytes("install/Velmora.exe", "new program");
+    Leave(".Velmora.exe.copy-" + older, "old program", true);
+    std::filesystem::remove("install/cfg.pak");
+    Leave(".cfg.pak.copy-" + older, "old archive", true);
+    Leave(".cfg.pak.copy-" + newer, kNewArchive, false);
+  } else {
+    std::filesystem::remove("install/cfg.pak");
+    Leave(".cfg.pak.copy-" + older, kNewArchive.substr(0, 9), false);
+  }
+  std::filesystem::remove("data/cfg.pak");
+  EXPECT_EQ(CMenderin().Run(), CMenderin::kFailedStatus);
+  EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), c.program);
+  EXPECT_EQ(ReadFileBytes("install/cfg.pak"), c.archive);
+  std::set<std::string> names = {"Velmora.exe"};
+  if (!c.archive.empty()) names.insert("cfg.pak");
+  EXPECT_EQ(InstalledNames(), names);
+}
+
+const EarlierCase kEarlierCases[] = {
+    {"KilledAtTheProgramOlderListedFirst", "Velmora.exe", true, "old program", "old archive"},
+    {"KilledAtTheProgramOlderListedLast", "Velmora.exe", false, "old program", "old archive"},
+    {"KilledAtTheArchiveOlderListedFirst", "cfg.pak", true, "new program", "old archive"},
+    {"KilledAtTheArchiveOlderListedLast", "cfg.pak", false, "new program", "old archive"},
+    {"CopyAloneWhereNoArchiveWas", "", true, "old program", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menderin, MenderinEarlierVersion, ::testing::ValuesIn(kEarlierCases),
+                         [](const ::testing::TestParamInfo<EarlierCase>& info) { return info.param.name; });
+
+// A file system that holds no modes is patched all the same: here every mode change is refused,
+// as FAT refuses it through FUSE (ENOSYS) and in the kernel (EPERM), with links refused too, as
+// on FAT, and without. The old files kept aside as copies need no mode either.
+TEST_F(MenderinTest, AFileSystemWithoutModesIsPatched) {
+  RegisterInstall(HKEY_LOCAL_MACHINE);
+  using platform::IoStep;
+  for (int error : {ENOSYS, EPERM}) {
+    for (bool links : {true, false}) {
+      SCOPED_TRACE(std::string(error == ENOSYS ? "ENOSYS" : "EPERM") + (links ? " with links" : " without links"));
+      InstallOld(false);
+      platform::ClearRecordedMessageBoxes();
+      platform::testing::FailIoStepsFrom(IoStep::kChmod, 1, error);
+      if (!links) platform::testing::AlsoFailIoStepsFrom(IoStep::kLink, 1, EPERM);
+      EXPECT_EQ(CMenderin().Run(), CMenderin::kDoneStatus);
+      EXPECT_GT(platform::testing::CountIoSteps(IoStep::kChmod), links ? 1 : 3);
+      platform::testing::ResetIoSteps();
+      ExpectNotices(platform::GetRecordedMessageBoxes(), {kStart, kDone});
+      EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), "new program");
+      EXPECT_EQ(ReadFileBytes("install/cfg.pak"), kNewArchive);
+      EXPECT_EQ(InstalledNames(), (std::set<std::string>{"Velmora.exe", "cfg.pak"}));
+    }
+  }
 }
 
 }  // namespace

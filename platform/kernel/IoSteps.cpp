@@ -19,6 +19,8 @@ std::atomic<int> g_failFrom[kKinds];
 std::atomic<int> g_failOnly[kKinds];
 std::atomic<int> g_error[kKinds];
 std::atomic<int> g_stopAt[kKinds];
+std::atomic<int> g_callAt[kKinds];
+std::atomic<void (*)()> g_call[kKinds];
 
 }  // namespace
 
@@ -26,6 +28,9 @@ bool IoStepFails(IoStep step) {
   int kind = static_cast<int>(step);
   int taken = ++g_taken[kind];
   if (taken == g_stopAt[kind].load()) _exit(testing::kStoppedAtIoStep);
+  if (taken == g_callAt[kind].load()) {
+    if (void (*call)() = g_call[kind].load()) call();
+  }
   int from = g_failFrom[kind].load();
   bool fails = (from != 0 && taken >= from) || taken == g_failOnly[kind].load();
   if (!fails) return false;
@@ -72,6 +77,14 @@ void FailIoStepsFrom(IoStep step, int nth, int error) {
   g_error[static_cast<int>(step)] = error;
 }
 
+void AlsoFailIoStepsFrom(IoStep step, int nth, int error) {
+  const int kind = static_cast<int>(step);
+  g_taken[kind] = 0;
+  g_failOnly[kind] = 0;
+  g_failFrom[kind] = nth;
+  g_error[kind] = error;
+}
+
 void FailOneIoStep(IoStep step, int nth, int error) {
   ResetIoSteps();
   g_failOnly[static_cast<int>(step)] = nth;
@@ -79,6 +92,11 @@ void FailOneIoStep(IoStep step, int nth, int error) {
 }
 
 void StopAtIoStep(IoStep step, int nth) { g_stopAt[static_cast<int>(step)] = g_taken[static_cast<int>(step)].load() + nth; }
+
+void CallAtIoStep(IoStep step, int nth, void (*call)()) {
+  g_call[static_cast<int>(step)] = call;
+  g_callAt[static_cast<int>(step)] = call != nullptr ? g_taken[static_cast<int>(step)].load() + nth : 0;
+}
 
 int CountIoSteps(IoStep step) { return g_taken[static_cast<int>(step)].load(); }
 
@@ -89,6 +107,8 @@ void ResetIoSteps() {
     g_failOnly[kind] = 0;
     g_error[kind] = 0;
     g_stopAt[kind] = 0;
+    g_callAt[kind] = 0;
+    g_call[kind] = nullptr;
   }
 }
 

@@ -1,8 +1,9 @@
 // The durable steps of every file write (a write, an fsync, a rename, the fsync of the folder
-// after a rename, the lock a shared file is written under, and the second name a replaced file
-// is kept under) pass through here: the file layer, the registry store and whole-file copies.
+// after a rename, the lock a shared file is written under, the second name a replaced file is
+// kept under, and the mode a copy takes) pass through here: the file layer, the registry store and whole-file copies.
 // Tests make them fail from a chosen one on, as a full disc, a dying device or a file system
-// without links would, or end the process at one, as a kill would, and check that nothing
+// without links or modes would, or end the process at one, as a kill would, or hold it there,
+// and check that nothing
 // written before is lost.
 #pragma once
 
@@ -12,7 +13,7 @@
 
 namespace platform {
 
-enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kLink, kCount };
+enum class IoStep { kWrite, kFsync, kRename, kFolderFsync, kLock, kLink, kChmod, kCount };
 
 // Counts the step; true (errno EIO, or the error the test chose) when a test has made it fail.
 bool IoStepFails(IoStep step);
@@ -33,6 +34,9 @@ namespace testing {
 // From the nth step of the kind on (1 = the next), every one fails with error; 0 lets them pass
 // again. Counting starts afresh for every kind.
 void FailIoStepsFrom(IoStep step, int nth, int error = EIO);
+// The same, keeping what was set for the other kinds: a file system that refuses steps of
+// several kinds (FAT: links and modes). Counting starts afresh for this kind only.
+void AlsoFailIoStepsFrom(IoStep step, int nth, int error = EIO);
 // Only the nth step of the kind (1 = the next) fails, as a device that errs once; the ones after
 // it pass. Counting starts afresh for every kind.
 void FailOneIoStep(IoStep step, int nth, int error = EIO);
@@ -40,6 +44,9 @@ void FailOneIoStep(IoStep step, int nth, int error = EIO);
 // before the step is taken, as if killed there. Keeps the failures set before it and the counts.
 constexpr int kStoppedAtIoStep = 86;
 void StopAtIoStep(IoStep step, int nth);
+// call runs at the nth step of the kind (1 = the next), before the step is taken, as a run that
+// stalls there; nullptr calls nothing. Keeps the failures set before it and the counts.
+void CallAtIoStep(IoStep step, int nth, void (*call)());
 // The steps of the kind taken since the last FailIoStepsFrom, FailOneIoStep or ResetIoSteps.
 int CountIoSteps(IoStep step);
 void ResetIoSteps();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/HostPath.h"
@@ -40,12 +41,46 @@ bool CopyContents(int from, int to) {
   }
 }
 
-// Staged copies are ".<name>.copy-XXXXXX" beside their target, old files kept aside
+// Staged copies are ".<name>.new-XXXXXX" beside their target, old files kept aside
 // ".<name>.old-XXXXXX": a run that finds one of the latter without its target puts it back.
+// Earlier versions named both ".<name>.copy-XXXXXX", and where links were refused they moved
+// the old file itself to such a name for the moment of the rename.
 std::string StagedPrefix(const std::string& target) {
-  return std::string(".").append(HostNameOf(target)).append(".copy-");
+  return std::string(".").append(HostNameOf(target)).append(".new-");
 }
 std::string AsidePrefix(const std::string& target) { return std::string(".").append(HostNameOf(target)).append(".old-"); }
+std::string EarlierPrefix(const std::string& target) {
+  return std::string(".").append(HostNameOf(target)).append(".copy-");
+}
+
+// A file system that holds no modes (FAT) refuses the change, and the copy is whole without
+// it: the mode is given where it can be held and never refuses the copy.
+void GiveMode(int fd, mode_t mode) {
+  if (!IoStepFails(IoStep::kChmod) && fchmod(fd, mode) != 0) {
+    // Refused: the copy keeps the mode the file system gave it.
+  }
+}
+
+// The old file an earlier version's killed run left without its target. Such a run moved the old
+// file aside only once the new copy was staged whole beside it, so the file kept aside is the
+// older of two or more; one alone is a copy staged where no file was, perhaps half written.
+bool FindEarlierAside(const std::string& target, std::string* aside) {
+  std::vector<std::string> found;
+  if (!FindTemporaryFiles(HostFolderOf(target), EarlierPrefix(target), &found) || found.size() < 2) return false;
+  aside->clear();
+  struct timespec oldest {};
+  for (const std::string& path : found) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const struct timespec& written = info.st_mtim;
+    if (aside->empty() || written.tv_sec < oldest.tv_sec ||
+        (written.tv_sec == oldest.tv_sec && written.tv_nsec < oldest.tv_nsec)) {
+      *aside = path;
+      oldest = written;
+    }
+  }
+  return !aside->empty();
+}
 
 // Read without changing it: setting and restoring the mask would race with other threads.
 mode_t CurrentUmask() {
@@ -89,8 +124,9 @@ bool CopyAside(const std::string& target, std::string* name) {
     errno = error;
     return false;
   }
-  bool copied = CopyContents(from, to) && fchmod(to, info.st_mode & 07777) == 0 && !IoStepFails(IoStep::kFsync) &&
-                fsync(to) == 0;
+  bool copied = CopyContents(from, to);
+  if (copied) GiveMode(to, info.st_mode & 07777);
+  copied = copied && !IoStepFails(IoStep::kFsync) && fsync(to) == 0;
   int error = errno;
   close(from);
   copied = close(to) == 0 && copied;
@@ -153,8 +189,9 @@ BOOL CStagedCopy::Stage(LPCSTR existingPath, LPCSTR newPath) {
     close(source);
     return CopyFail(error);
   }
-  bool written = CopyContents(source, staged) && fchmod(staged, mode) == 0 && !IoStepFails(IoStep::kFsync) &&
-                 fsync(staged) == 0;
+  bool written = CopyContents(source, staged);
+  if (written) GiveMode(staged, mode);
+  written = written && !IoStepFails(IoStep::kFsync) && fsync(staged) == 0;
   int error = errno;
   close(source);
   written = close(staged) == 0 && written;
@@ -195,11 +232,13 @@ BOOL RecoverStaleCopies(LPCSTR newPath) {
   std::string folder = HostFolderOf(to);
   struct stat info;
   std::string aside;
-  if (lstat(to.c_str(), &info) != 0 && errno == ENOENT && FindTemporaryFile(folder, AsidePrefix(to), &aside)) {
+  if (lstat(to.c_str(), &info) != 0 && errno == ENOENT &&
+      (FindTemporaryFile(folder, AsidePrefix(to), &aside) || FindEarlierAside(to, &aside))) {
     if (IoStepFails(IoStep::kRename) || rename(aside.c_str(), to.c_str()) != 0) return CopyFail(errno);
     SyncFolderAfterRename(to);
   }
-  bool removed = RemoveTemporaryFiles(folder, StagedPrefix(to)) && RemoveTemporaryFiles(folder, AsidePrefix(to));
+  bool removed = RemoveTemporaryFiles(folder, StagedPrefix(to)) && RemoveTemporaryFiles(folder, AsidePrefix(to)) &&
+                 RemoveTemporaryFiles(folder, EarlierPrefix(to));
   return removed ? TRUE : CopyFail(errno);
 }
 

@@ -27,7 +27,8 @@ class CStagedCopy {
   // aside under a second name. Only a regular file is copied, and a pipe in its place never
   // blocks. A target that is a folder or stays read-only is refused, as on Windows. The copy
   // will keep a replaced target's permissions (an installed program stays executable); a new
-  // one takes the source's. FALSE and the last error, with nothing left beside the target.
+  // one takes the source's; where the file system holds no permissions (FAT) it has what the
+  // file system gives. FALSE and the last error, with nothing left beside the target.
   BOOL Stage(LPCSTR existingPath, LPCSTR newPath);
 
   // Renames the staged copy over its target: one rename, so the target's name is never
@@ -51,8 +52,8 @@ class CStagedCopy {
 };
 
 // Settles what copies to newPath that were killed midway left beside it: an old file kept aside
-// takes newPath's place again when nothing is there, and is removed when its replacement is;
-// staged copies are removed. Only while no other copy to that target can be running (under the
+// (also under the name earlier versions gave it) takes newPath's place again when nothing is
+// there, and is removed when its replacement is; staged copies are removed. Only while no other copy to that target can be running (under the
 // caller's lock). FALSE and the last error when the folder cannot be read or a file kept aside
 // cannot be put back.
 BOOL RecoverStaleCopies(LPCSTR newPath);

@@ -74,6 +74,11 @@ bool FindTemporaryFile(const std::string& folder, std::string_view prefix, std::
   return read && !path->empty();
 }
 
+bool FindTemporaryFiles(const std::string& folder, std::string_view prefix, std::vector<std::string>* paths) {
+  paths->clear();
+  return ForEachTemporary(folder, &prefix, {}, [paths](const std::string& found) { paths->push_back(found); });
+}
+
 bool CommitTemporaryFile(int fd, const std::string& temporary, const std::string& target) {
   bool ok = !IoStepFails(IoStep::kFsync) && fsync(fd) == 0;
   int error = errno;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/Types.h"
 
@@ -25,6 +26,8 @@ bool RemoveEveryTemporaryFile(const std::string& folder, std::string_view suffix
 // The path of one file named "<folder>/<prefix>XXXXXX"; false when there is none or the folder
 // cannot be read.
 bool FindTemporaryFile(const std::string& folder, std::string_view prefix, std::string* path);
+// The paths of every such file; false when the folder cannot be read.
+bool FindTemporaryFiles(const std::string& folder, std::string_view prefix, std::vector<std::string>* paths);
 
 // Forces the temporary to the disc, closes it and renames it over target, then syncs the
 // folder so that the rename survives a crash. The temporary goes when a step before the rename
