@@ -239,21 +239,18 @@ TEST(Layering, NoFileThatIncludesXlibIsBatchedWithOthers) {
   // Xlib's headers define short macros (None, Bool, Status, Success) that break the files batched
   // after them: the build compiles every such file alone. Checked on the batches it wrote.
   if (!VELMORA_UNITY_BUILD) GTEST_SKIP() << "this build batches no files";
-  const fs::path built = fs::path(VELMORA_BINARY_DIR) / "platform" / "CMakeFiles";
+  // Only the platform includes Xlib; its batches lie in the Unity folders of its targets.
+  const fs::path built = fs::path(VELMORA_BINARY_DIR) / "platform";
   size_t batches = 0;
-  for (const auto& target : fs::directory_iterator(built)) {
-    const fs::path unity = target.path() / "Unity";
-    if (!fs::is_directory(unity)) continue;
-    for (const auto& batch : fs::directory_iterator(unity)) {
-      const std::string ext = batch.path().extension().string();
-      if (ext != ".cxx" && ext != ".c") continue;
-      ++batches;
-      for (const Include& include : IncludesOf(batch.path())) {
-        std::set<std::string> seen;
-        if (include.quoted && ReachesXlib(include.name, seen))
-          ADD_FAILURE() << include.name << " includes Xlib but is batched in " << batch.path().generic_string()
-                        << " (run CMake again if it took the include since)";
-      }
+  for (const auto& batch : fs::recursive_directory_iterator(built)) {
+    const std::string ext = batch.path().extension().string();
+    if (batch.path().parent_path().filename() != "Unity" || (ext != ".cxx" && ext != ".c")) continue;
+    ++batches;
+    for (const Include& include : IncludesOf(batch.path())) {
+      std::set<std::string> seen;
+      if (include.quoted && ReachesXlib(include.name, seen))
+        ADD_FAILURE() << include.name << " includes Xlib but is batched in " << batch.path().generic_string()
+                      << " (run CMake again if it took the include since)";
     }
   }
   EXPECT_GT(batches, 0u) << "no batches under " << built.generic_string();
