@@ -73,17 +73,23 @@ void EnsureSystemClasses() {
 }
 
 namespace {
-// SDL's drivers that show nothing: the dummy one, and the offscreen one it falls back to when no
-// display answers.
-bool ShowsNothing(const char* driver) {
+// The drivers that stand for a run without a picture: SDL's dummy one, and the offscreen one it
+// falls back to when no display answers.
+bool AsksForNoPicture(const char* driver) {
   return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+// SDL's drivers that show nothing: those, and the evdev one (the dummy driver reading the input
+// devices), which only its own name picks.
+bool ShowsNothing(const char* driver) {
+  return AsksForNoPicture(driver) || (driver != nullptr && std::strcmp(driver, "evdev") == 0);
+}
+
 // The program was asked to run without a picture (tests, tools): by VELMORA_HEADLESS or by naming
-// one of SDL's drivers that show nothing.
+// the dummy or the offscreen driver.
 bool HeadlessAsked() {
   const char* headless = std::getenv("VELMORA_HEADLESS");
-  return (headless != nullptr && headless[0] != '\0') || ShowsNothing(std::getenv("SDL_VIDEODRIVER"));
+  return (headless != nullptr && headless[0] != '\0') || AsksForNoPicture(std::getenv("SDL_VIDEODRIVER"));
 }
 }  // namespace
 
@@ -100,7 +106,8 @@ bool InitSdlVideo() {
   int opened = -1;
   // A server that goes while SDL opens it is no display either.
   WhileDisplayLives([&] { opened = SDL_InitSubSystem(SDL_INIT_VIDEO); });
-  // With no display SDL falls back to a driver that shows nothing, unless one was named.
+  // With no display SDL falls back to a driver that shows nothing, unless one was named; a named
+  // one may show nothing too.
   std::string fellBackTo;
   if (opened == 0 && ShowsNothing(SDL_GetCurrentVideoDriver()) && !HeadlessAsked()) {
     fellBackTo = SDL_GetCurrentVideoDriver();
@@ -115,7 +122,11 @@ bool InitSdlVideo() {
       return false;
     }
     std::string why = opened < 0 && !DisplayLost() ? SDL_GetError() : "the X server went away";
-    if (!fellBackTo.empty()) why = "SDL found only its " + fellBackTo + " driver";
+    if (!fellBackTo.empty()) {
+      const char* named = std::getenv("SDL_VIDEODRIVER");
+      why = named != nullptr && fellBackTo == named ? "SDL's " + fellBackTo + " driver shows no picture"
+                                                    : "SDL found only its " + fellBackTo + " driver";
+    }
     std::fprintf(stderr, "velmora: no display to show the window on (%s)\n", why.c_str());
     s.noDisplay = true;
     return false;

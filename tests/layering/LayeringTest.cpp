@@ -221,6 +221,41 @@ TEST(Layering, ARoomInsideAnotherAreasFolderSitsNextToIt) {
   }
 }
 
+// Whether the file, or a header of the tree it includes, includes one of Xlib's headers.
+bool ReachesXlib(const fs::path& file, std::set<std::string>& seen) {
+  if (!seen.insert(file.generic_string()).second) return false;
+  for (const Include& include : IncludesOf(file)) {
+    if (!include.quoted) {
+      if (include.name.compare(0, 4, "X11/") == 0) return true;
+      continue;
+    }
+    const fs::path header = fs::path(VELMORA_SOURCE_DIR) / include.name;
+    if (fs::is_regular_file(header) && ReachesXlib(header, seen)) return true;
+  }
+  return false;
+}
+
+TEST(Layering, NoFileThatIncludesXlibIsBatchedWithOthers) {
+  // Xlib's headers define short macros (None, Bool, Status, Success) that break the files batched
+  // after them: the build compiles every such file alone. Checked on the batches it wrote.
+  if (!VELMORA_UNITY_BUILD) GTEST_SKIP() << "this build batches no files";
+  // Only the platform includes Xlib; its batches lie in the Unity folders of its targets.
+  const fs::path built = fs::path(VELMORA_BINARY_DIR) / "platform";
+  size_t batches = 0;
+  for (const auto& batch : fs::recursive_directory_iterator(built)) {
+    const std::string ext = batch.path().extension().string();
+    if (batch.path().parent_path().filename() != "Unity" || (ext != ".cxx" && ext != ".c")) continue;
+    ++batches;
+    for (const Include& include : IncludesOf(batch.path())) {
+      std::set<std::string> seen;
+      if (include.quoted && ReachesXlib(include.name, seen))
+        ADD_FAILURE() << include.name << " includes Xlib but is batched in " << batch.path().generic_string()
+                      << " (run CMake again if it took the include since)";
+    }
+  }
+  EXPECT_GT(batches, 0u) << "no batches under " << built.generic_string();
+}
+
 TEST(Layering, TheOrderIsOneWay) {
   // No area reaches itself through what its library links (a test may link an area above its
   // own: the sample data's writer is built over the foundation that its tests check).

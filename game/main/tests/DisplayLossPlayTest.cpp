@@ -295,12 +295,15 @@ TEST_F(DisplayLossPlayTest, WithoutADisplayTheStartEndsWithALine) {
     if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
       noServer = ":" + n;
   }
+  // SDL's evdev driver, named, shows no picture either (it only reads the input devices): only
+  // VELMORA_HEADLESS or the dummy or offscreen driver asks for that.
   const struct {
     const char* name;
     std::string display;  // "": unset
-    bool x11;             // SDL_VIDEODRIVER=x11, else unset
-  } cases[] = {{"unset", "", false}, {"unset-x11", "", true}, {"noserver", noServer, false},
-               {"noserver-x11", noServer, true}};
+    const char* driver;   // SDL_VIDEODRIVER, or unset
+  } cases[] = {{"unset", "", nullptr},           {"unset-x11", "", "x11"},
+               {"noserver", noServer, nullptr},  {"noserver-x11", noServer, "x11"},
+               {"unset-evdev", "", "evdev"},     {"noserver-evdev", noServer, "evdev"}};
   std::vector<std::unique_ptr<GameRun>> games;
   for (const auto& c : cases) {
     games.push_back(std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(c.name)));
@@ -308,8 +311,8 @@ TEST_F(DisplayLossPlayTest, WithoutADisplayTheStartEndsWithALine) {
     std::filesystem::create_directories(game.Folder());
     ASSERT_EQ(mkdir(game.File("runtime").c_str(), 0700), 0);
     game.Runtime(game.File("runtime")).Env("VELMORA_HEADLESS=");
-    if (c.x11) {
-      game.Env("SDL_VIDEODRIVER=x11");
+    if (c.driver != nullptr) {
+      game.Env(std::string("SDL_VIDEODRIVER=") + c.driver);
     } else {
       game.Unset("SDL_VIDEODRIVER");
     }

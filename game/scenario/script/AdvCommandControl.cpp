@@ -134,6 +134,9 @@ bool CAdvCommandControl::_Parse(const uint8_t* data, size_t size) {
     if (!ok) return false;
     read.push_back(std::move(command));
   }
+  // Records left over after the count are a count that was damaged: the script would play short,
+  // or not at all, and say nothing.
+  if (in.Left() != 0) return false;
   // Added in file order as the editor would add them: fresh ids for records without one, and
   // the next pointer only towards commands already in the list.
   for (auto& command : read) _Append(std::move(command));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
-#include "engine/foundation/PlainFile.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
 
@@ -59,10 +58,6 @@ bool KeepUnreadableFileAside(const char* path, const char* caller) {
   if (probe.LoadFromFile(path)) return true;
   const StoredFileState state = probe.GetFailure();
   if (state == StoredFileState::kMissing) return true;
-  if (state == StoredFileState::kDamaged) {
-    CPlainFile file;
-    if (file.Open(path) == 1 && file.GetSize64() == 0) return true;  // an empty file: nothing there to lose
-  }
   if (state == StoredFileState::kFolder || state == StoredFileState::kNotAFile ||
       state == StoredFileState::kReadError) {
     // A folder, a FIFO or a device is no copy of the record, and a file the system failed to read

@@ -11,6 +11,12 @@
 #include "game/shell/data/SaveData.h"
 #include "game/week/home/RatHomeScene.h"
 
+const CRatHomeScreen::ButtonRow CRatHomeScreen::kButtons[kButtonCount] = {
+    {"obj\\m000_005.bmp", 176, 240}, {"obj\\m000_006.bmp", 8, 160},   {"obj\\m000_007.bmp", 408, 160},
+    {"obj\\m000_008.bmp", 384, 280}, {"obj\\m000_009.bmp", 160, 160}, {"obj\\m000_010.bmp", 624, 160},
+    {"obj\\m000_011.bmp", 640, 248},
+};
+
 namespace {
 
 constexpr int kLeaveFrames = 30;
@@ -21,17 +27,6 @@ constexpr int kBackdropKey = 100;
 constexpr int kDimKey = 101;
 constexpr D3DCOLOR kDim = 0x80000000u;
 constexpr int kCardSteps = 15;
-
-struct ButtonRow {
-  const char* picture;
-  int x, y;
-};
-
-constexpr ButtonRow kButtons[CRatHomeScreen::kButtonCount] = {
-    {"obj\\m000_005.bmp", 176, 240}, {"obj\\m000_006.bmp", 8, 160},   {"obj\\m000_007.bmp", 408, 160},
-    {"obj\\m000_008.bmp", 384, 280}, {"obj\\m000_009.bmp", 160, 160}, {"obj\\m000_010.bmp", 624, 160},
-    {"obj\\m000_011.bmp", 640, 248},
-};
 
 struct DescriptionRow {
   int type;

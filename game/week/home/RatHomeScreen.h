@@ -33,6 +33,12 @@ const CHelpLineTable& RatHelpLines();
 class CRatHomeScreen : public CGameScene {
  public:
   static constexpr int kButtonCount = 7;
+  // A command button: its picture (five cells, one above another) and the top left of its place.
+  struct ButtonRow {
+    const char* picture;
+    int x, y;
+  };
+  static const ButtonRow kButtons[kButtonCount];
   static constexpr int kPopupCount = 3;
   static constexpr int kCardCount = 7;
   // The pictures the screen reads itself: six for the cards, the panel's and the buttons'.

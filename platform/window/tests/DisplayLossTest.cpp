@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -49,16 +50,24 @@ const volatile char* Unreadable() {
   return page == MAP_FAILED ? nullptr : static_cast<const volatile char*>(page);
 }
 
+// The fault's own action before the program's handler comes: so it is the default's, whatever
+// handler the sanitizers put first, and the death a test sees is the signal's own.
+void FaultsKillByDefault() {
+  std::signal(SIGSEGV, SIG_DFL);
+  std::signal(SIGBUS, SIG_DFL);
+}
+
 TEST(DisplayLossOnARealDisplay, AFaultWhileTheServerLivesIsStillACrash) {
   if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const volatile char* page = Unreadable();
   ASSERT_NE(page, nullptr);
-  EXPECT_DEATH(
+  EXPECT_EXIT(
       {
+        FaultsKillByDefault();
         if (MadeAndPumped() != nullptr) platform::windowing::WhileDisplayLives([&] { Fault(page); });
       },
-      "");
+      ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 // SDL waits for a window to become viewable by asking the server again and again; a manager that
@@ -97,14 +106,15 @@ class SentFault : public ::testing::TestWithParam<std::string> {};
 TEST_P(SentFault, InACallAfterTheServerHungUpIsNotTheLoss) {
   if (!OnARealDisplay()) GTEST_SKIP() << "needs a real display";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
+  EXPECT_EXIT(
       {
+        FaultsKillByDefault();
         if (MadeAndPumped() != nullptr)
           platform::windowing::WhileDisplayLives([&] {
             if (platform::testing::HangUpDisplay()) SendFaultBy(GetParam());
           });
       },
-      "");
+      ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayLossOnARealDisplay, SentFault, ::testing::Values("kill", "tgkill", "sigqueue"),

@@ -23,6 +23,7 @@
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ParamBlock.h"
 #include "game/week/events/EventTable.h"
+#include "game/week/home/RatHomeScreen.h"
 #include "game/week/hub/BellShopScreen.h"
 #include "game/week/month/LetterTable.h"
 #include "tools/sample-data/lib/SampleHub.h"
@@ -397,12 +398,11 @@ TEST_F(SampleGame, FiguresStayClearOfTheButtonsAndUnitsBesideThem) {
 }
 
 TEST_F(SampleGame, TheHomesCommandButtonsEachShowWhole) {
-  // The home screen's seven command buttons where the screen draws them: none hides a border of
-  // another, and each fits the screen.
-  const std::vector<Placed> buttons = {{"obj\\m000_005.bmp", 1, 5, 176, 240}, {"obj\\m000_006.bmp", 1, 5, 8, 160},
-                                       {"obj\\m000_007.bmp", 1, 5, 408, 160}, {"obj\\m000_008.bmp", 1, 5, 384, 280},
-                                       {"obj\\m000_009.bmp", 1, 5, 160, 160}, {"obj\\m000_010.bmp", 1, 5, 624, 160},
-                                       {"obj\\m000_011.bmp", 1, 5, 640, 248}};
+  // The home screen's seven command buttons where the screen draws them, from its own table: none
+  // hides a border of another, and each fits the screen.
+  std::vector<Placed> buttons;
+  for (const CRatHomeScreen::ButtonRow& row : CRatHomeScreen::kButtons)
+    buttons.push_back({row.picture, 1, 5, row.x, row.y});
   for (size_t a = 0; a < buttons.size(); ++a) {
     Picture picture(buttons[a].sheet);
     ASSERT_TRUE(picture.IsOpen()) << buttons[a].sheet;

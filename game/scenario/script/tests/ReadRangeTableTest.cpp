@@ -195,14 +195,11 @@ TEST(ReadRangeTable, ADamagedReadSavIsKeptAsideBeforeItIsWrittenOver) {
     table.SetRead("scr\\new.txt", 5, true);
     LogCapture log;
     ASSERT_TRUE(table.Save("save\\read.sav")) << c.what;
-    if (c.bytes.empty()) {
-      EXPECT_FALSE(std::filesystem::exists("save/read.sav.damaged")) << "an empty file holds nothing to keep";
-    } else {
-      EXPECT_TRUE(log.Has("CReadRangeTable::Save() 読めないファイルを別名で残しました。<save\\read.sav> -> "
-                          "<save\\read.sav.damaged>"))
-          << c.what;
-      EXPECT_EQ(testsupport::ReadFileBytes("save/read.sav.damaged"), c.bytes) << c.what;
-    }
+    EXPECT_TRUE(log.Has("CReadRangeTable::Save() 読めないファイルを別名で残しました。<save\\read.sav> -> "
+                        "<save\\read.sav.damaged>"))
+        << c.what;
+    ASSERT_TRUE(std::filesystem::exists("save/read.sav.damaged")) << c.what;
+    EXPECT_EQ(testsupport::ReadFileBytes("save/read.sav.damaged"), c.bytes) << c.what;
     CReadRangeTable again;
     ASSERT_TRUE(again.Load("save\\read.sav")) << c.what;
     EXPECT_TRUE(again.IsRead("scr\\new.txt", 5)) << c.what;

@@ -2,10 +2,13 @@
 // loose, and played to their end through the command table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/foundation/File.h"
 #include "game/scenario/script/AdvCommandControl.h"
 #include "game/scenario/script/AdvTranslatorTable.h"
 #include "game/scenario/script/ReadRangeTable.h"
@@ -84,6 +87,59 @@ TEST_F(SampleScriptsTest, RecordsOutOfOrderStillRunInTheirLinkedOrder) {
   ASSERT_EQ(entry->ranges.size(), 1u);
   EXPECT_EQ(entry->ranges[0].first, 3u);
   EXPECT_EQ(entry->ranges[0].last, 3u + static_cast<uint32_t>(control.GetCount()) - 2);
+}
+
+// Every count a script holds (the command count, each text's length) made wrong in turn, as a
+// damaged copy has it: each such file is refused and named in the log, unless it still reads as
+// the very same commands (an empty text's length one longer takes the next length's first byte,
+// and the rest of that length then reads as an empty text). None plays otherwise, or silently.
+TEST_F(SampleScriptsTest, AScriptWithAnyCountDamagedIsRefusedAndSaysSo) {
+  const char* const path = sampledata::kFlowScript;
+  CFile file;
+  ASSERT_TRUE(file.Open(path));
+  std::vector<uint8_t> whole(static_cast<size_t>(file.GetSize()));
+  ASSERT_EQ(file.Read(whole.data(), 1, static_cast<unsigned int>(whole.size())), whole.size());
+  auto wordAt = [&](size_t at) {
+    return static_cast<uint32_t>(whole[at]) | static_cast<uint32_t>(whole[at + 1]) << 8 |
+           static_cast<uint32_t>(whole[at + 2]) << 16 | static_cast<uint32_t>(whole[at + 3]) << 24;
+  };
+  // Where the counts stand: the command count after the signature, then in each record, past its
+  // numbers, arguments, next id and links, the lengths of the name and the 32 texts.
+  std::vector<size_t> counts = {CAdvCommandControl::kSignatureSize};
+  size_t at = CAdvCommandControl::kSignatureSize + 4;
+  for (uint32_t n = 0; n < wordAt(CAdvCommandControl::kSignatureSize); ++n) {
+    at += 4 * (4 + CAdvCommand::kArgCount + 1 + CAdvCommand::kLinkCount);
+    for (int text = 0; text < 1 + CAdvCommand::kArgCount; ++text) {
+      ASSERT_LE(at + 4, whole.size());
+      counts.push_back(at);
+      at += 4 + wordAt(at);
+    }
+  }
+  ASSERT_EQ(at, whole.size()) << "the walk ends where the file does";
+  CAdvCommandControl original;
+  ASSERT_TRUE(original.LoadScriptFromMemory(whole.data(), whole.size(), path));
+  const std::string commands = original.SaveScriptToMemory();
+  const std::string line = std::string("CAdvCommandControl::LoadScript() スクリプトファイルが壊れています。<") + path + ">";
+  int refused = 0;
+  for (const size_t count : counts) {
+    const uint32_t value = wordAt(count);
+    for (const uint32_t wrong : {0u, value - 1, value + 1, value + 0x100, 0xFFFFFFFFu}) {
+      if (wrong == value) continue;
+      std::vector<uint8_t> damaged = whole;
+      for (int i = 0; i < 4; ++i) damaged[count + static_cast<size_t>(i)] = static_cast<uint8_t>(wrong >> (8 * i));
+      LogCapture log;
+      CAdvCommandControl control;
+      if (control.LoadScriptFromMemory(damaged.data(), damaged.size(), path)) {
+        EXPECT_EQ(control.SaveScriptToMemory(), commands) << "the count at " << count << " read " << wrong << " for "
+                                                          << value << " loads other commands";
+        EXPECT_TRUE(log.lines.empty());
+      } else {
+        ++refused;
+        EXPECT_TRUE(log.Has(line)) << "the count at " << count << " read " << wrong << " for " << value;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -433,25 +433,34 @@ uint64_t BytesReadSoFar() {
   return 0;
 }
 
-// A file far larger than any record (here zero-extended, costing no disc) is damaged like any
-// other: named so when loading, and kept aside whole before the record is written in its place,
-// neither the load nor the check before the write reading it.
-TEST(SaveData, AFileFarLargerThanAnyRecordIsKeptAsideUnread) {
-  struct Record {
-    const char* path;
-    const char* loadLine;
-    const char* asideLine;
-    std::function<bool()> loadAndSave;
-  } records[] = {
+// The records kept in files of their own, each with the line its load writes for a damaged file
+// and the one its next write gives when it keeps that file aside: the suspended game, a slot and
+// the settings. loadAndSave loads the record and writes it anew; true when the write went.
+struct StoredRecord {
+  const char* path;
+  const char* loadLine;
+  const char* asideLine;
+  std::function<bool()> loadAndSave;
+};
+
+std::vector<StoredRecord> StoredRecords() {
+  auto saveAt = [](const char* path) {
+    return [path] {
+      CSaveData save;
+      if (save.Load(path)) return false;
+      Fill(save);
+      return save.Save(path);
+    };
+  };
+  return {
       {"save/save00.sav",
        "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save00.sav> ファイルが壊れています",
        "CSaveData::Save() 読めないファイルを別名で残しました。<save\\save00.sav> -> <save\\save00.sav.damaged>",
-       [] {
-         CSaveData save;
-         if (save.Load(kSuspendSavePath)) return false;
-         Fill(save);
-         return save.Save(kSuspendSavePath);
-       }},
+       saveAt(kSuspendSavePath)},
+      {"save/save05.sav",
+       "CSaveData::Load() セーブデータが読み込めないため初期化します。<save\\save05.sav> ファイルが壊れています",
+       "CSaveData::Save() 読めないファイルを別名で残しました。<save\\save05.sav> -> <save\\save05.sav.damaged>",
+       saveAt("save\\save05.sav")},
       {"save/cfg.sav",
        "CConfigData::Load() 設定ファイルが読み込めないため初期設定にします。<save\\cfg.sav> ファイルが壊れています",
        "CConfigData::Save() 読めないファイルを別名で残しました。<save\\cfg.sav> -> <save\\cfg.sav.damaged>",
@@ -461,9 +470,15 @@ TEST(SaveData, AFileFarLargerThanAnyRecordIsKeptAsideUnread) {
          return config.Save();
        }},
   };
+}
+
+// A file far larger than any record (here zero-extended, costing no disc) is damaged like any
+// other: named so when loading, and kept aside whole before the record is written in its place,
+// neither the load nor the check before the write reading it.
+TEST(SaveData, AFileFarLargerThanAnyRecordIsKeptAsideUnread) {
   // 1 GiB, past what a 32-bit size holds, and a size whose low 32 bits are 0.
   for (const uintmax_t size : {uintmax_t{1} << 30, uintmax_t{3} << 30, uintmax_t{4} << 30}) {
-    for (const Record& r : records) {
+    for (const StoredRecord& r : StoredRecords()) {
       TempDir dir;
       std::filesystem::create_directories("save");
       WriteFileBytes(r.path, "");
@@ -479,6 +494,24 @@ TEST(SaveData, AFileFarLargerThanAnyRecordIsKeptAsideUnread) {
       EXPECT_EQ(std::filesystem::file_size(aside), size) << r.path;
       EXPECT_LT(std::filesystem::file_size(r.path), uintmax_t{1} << 20) << "the record written anew";
     }
+  }
+}
+
+// An empty file (a disc that filled, a copy cut short) is as damaged as any other: named so
+// when loading, and kept aside before the record is written in its place.
+TEST(SaveData, AnEmptyFileIsKeptAsideLikeAnyOtherDamagedOne) {
+  for (const StoredRecord& r : StoredRecords()) {
+    TempDir dir;
+    std::filesystem::create_directories("save");
+    WriteFileBytes(r.path, "");
+    LogCapture log;
+    EXPECT_TRUE(r.loadAndSave()) << r.path;
+    EXPECT_TRUE(log.Has(r.loadLine)) << r.path;
+    EXPECT_TRUE(log.Has(r.asideLine)) << r.path;
+    const std::string aside = std::string(r.path) + ".damaged";
+    ASSERT_TRUE(std::filesystem::exists(aside)) << r.path;
+    EXPECT_EQ(std::filesystem::file_size(aside), 0u) << r.path;
+    EXPECT_GT(std::filesystem::file_size(r.path), 0u) << r.path << ": the record written anew";
   }
 }
 
