@@ -14,7 +14,7 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/tests/support/HeadlessGame.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SampleScripts.h"
 #include "tools/sample-data/lib/SampleTalkCommands.h"

@@ -20,7 +20,7 @@
 #include "engine/foundation/app/Window.h"
 #include "engine/software/BlendTables.h"
 #include "engine/software/GDIScreen.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace {
 

@@ -306,6 +306,11 @@ function(velmora_area_tests area program sources test_deps)
   add_executable(${program} ${sources})
   target_link_libraries(${program} PRIVATE ${area} velmora_test_support ${test_deps}
                         GTest::gtest GTest::gmock)
+  # The window layer's test seam is out of the program; the tests of every area above it may use
+  # it through another area's fixtures (an area whose own tests include it names it in TEST_DEPS).
+  if(TARGET velmora_platform_window_testing)
+    target_link_libraries(${program} PRIVATE velmora_platform_window_testing)
+  endif()
   velmora_test_flags(${program})
 endfunction()
 

@@ -9,7 +9,6 @@
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/DisplaySwitch.h"
 #include "platform/window/server/ManagerState.h"
-#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -481,5 +480,5 @@ int ShowCursor(BOOL show) {
 // Only the arrow exists here, so the shape is remembered and SDL keeps its own.
 HCURSOR SetCursor(HCURSOR cursor) { return g_cursorShape.exchange(cursor); }
 
-int platform::testing::CursorDisplayCount() { return g_cursorCounter.load(); }
-HCURSOR platform::testing::CurrentCursor() { return g_cursorShape.load(); }
+int platform::windowing::CursorDisplayCount() { return g_cursorCounter.load(); }
+HCURSOR platform::windowing::CurrentCursor() { return g_cursorShape.load(); }

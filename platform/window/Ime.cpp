@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/text/Cp932.h"
-#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -226,33 +225,12 @@ void TranslateIme(const RawEvent& e) {
 
 }  // namespace platform::windowing
 
-namespace platform::testing {
-
-void InjectImeComposition(HWND window, const std::string& utf8, int cursor) {
-  RawEvent e{};
-  e.kind = RawEvent::kImeEdit;
-  e.window = window;
-  e.text = utf8;
-  e.x = cursor;
-  PostRawEvent(e);
-}
-
-void InjectImeCommit(HWND window, const std::string& utf8) {
-  RawEvent e{};
-  e.kind = RawEvent::kImeCommit;
-  e.window = window;
-  e.text = utf8;
-  PostRawEvent(e);
-}
-
-bool IsTextInputOn() {
+bool platform::windowing::TextInputWanted() {
   ImeState& s = Store();
   std::lock_guard<std::mutex> guard(s.lock);
   for (auto& [window, context] : s.attached) {
-    const Context* c = context != nullptr ? Find(s, context) : nullptr;
+    const Context* c = context != nullptr ? ::Find(s, context) : nullptr;
     if (c != nullptr && c->open) return true;
   }
   return false;
 }
-
-}  // namespace platform::testing

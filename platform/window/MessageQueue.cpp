@@ -16,7 +16,6 @@
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/FrameDump.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -140,8 +139,8 @@ bool TakeLogLine(const std::string& needle) {
 }
 
 // Lines "frame key vk down", "frame move x y", "frame button b down x y", "frame wheel notches",
-// "frame dump path", "frame close", "frame hangup", "frame every n key vk...", "frame every n click
-// x y..." and "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
+// "frame dump path", "frame close", "frame every n key vk...", "frame every n click x y..." and
+// "wait text" (UTF-8: the rest of the line); anything else is skipped. The steps between two
 // waits run in frame order; dumps turn frame capture on.
 std::vector<ScriptStep> ReadScript(const char* path) {
   std::vector<ScriptStep> steps;
@@ -180,8 +179,6 @@ std::vector<ScriptStep> ReadScript(const char* path) {
       step.kind = ScriptStep::kDump;
     } else if (kind == "close") {
       step.kind = ScriptStep::kClose;
-    } else if (kind == "hangup") {
-      step.kind = ScriptStep::kHangUp;
     } else if (kind == "every" && line.size() >= 4 && line.compare(line.size() - 4, 4, " off") == 0) {
       step.kind = ScriptStep::kEvery;  // period 0: the repeated tap stops here
     } else if (std::string what; kind == "every" && words >> step.period >> what && step.period >= 4 &&
@@ -241,7 +238,7 @@ void RunScript(State& s, DWORD thread, HWND target) {
     s.scriptRead = true;
     if (const char* path = std::getenv("VELMORA_TEST_INPUT")) s.script = ReadScript(path);
     if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.kind == ScriptStep::kDump; }))
-      testing::CaptureFrames(true);
+      CapturePresentedFrames(true);
     if (std::any_of(s.script.begin(), s.script.end(), [](const ScriptStep& step) { return step.kind == ScriptStep::kWait; }))
       SetDebugOutputHook(KeepLogLine);
   }
@@ -259,10 +256,6 @@ void RunScript(State& s, DWORD thread, HWND target) {
     ++s.scriptNext;
     if (step.kind == ScriptStep::kDump) {
       DumpFrame(step.text);
-      continue;
-    }
-    if (step.kind == ScriptStep::kHangUp) {
-      testing::FaultInACallAfterHangUp();
       continue;
     }
     if (step.kind == ScriptStep::kEvery) {

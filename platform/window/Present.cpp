@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/kernel/Thread.h"
-#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -90,6 +89,6 @@ PresentedFrame GetLastPresentedFrame() {
   return g_last;
 }
 
-void testing::CaptureFrames(bool on) { g_capture = on; }
+void CapturePresentedFrames(bool on) { g_capture = on; }
 
 }  // namespace platform

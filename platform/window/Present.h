@@ -41,8 +41,10 @@ void AddPumpHook(PumpHook* hook);
 // Once it returns the hook is not running and will not run again.
 void RemovePumpHook(PumpHook* hook);
 
-// Test seam: the last frame presented (serial 0 when none yet). Its pixels are copied only while
-// a test captures frames (testing::CaptureFrames).
+// The last frame presented (serial 0 when none yet), for an input script's dumps and the tests.
+// Its pixels are copied only while frames are captured (off by default: the product pays nothing
+// for read-back).
 PresentedFrame GetLastPresentedFrame();
+void CapturePresentedFrames(bool on);
 
 }  // namespace platform

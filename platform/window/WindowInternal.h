@@ -136,8 +136,7 @@ struct Wnd {
 // presented frame or the close; or a wait for a log line, from which the frames of the steps
 // after it count.
 struct ScriptStep {
-  // kHangUp: the display lost inside a call into it (testing::FaultInACallAfterHangUp).
-  enum Kind { kEvent, kDump, kWait, kClose, kEvery, kHangUp };
+  enum Kind { kEvent, kDump, kWait, kClose, kEvery };
   Kind kind = kEvent;
   int frame = 0;
   std::string text;  // the dump's path; the awaited text (Shift-JIS)
@@ -242,6 +241,11 @@ void TranslateRaw(const RawEvent& e);
 LPARAM PlaceCursor(Wnd& w, int x, int y);
 // The input method's part: composition and commits become the IME messages (Ime.cpp).
 void TranslateIme(const RawEvent& e);
+// Whether some attached context is open, so SDL is asked to take text from the input method.
+bool TextInputWanted();
+// ShowCursor's display counter, read without changing it, and the shape SetCursor last set.
+int CursorDisplayCount();
+HCURSOR CurrentCursor();
 void PumpSdl();
 // The window manager's state of the window, from the X server (or a test's); on the SDL thread.
 ManagerState ManagerStateOf(const Wnd& w);

@@ -136,11 +136,6 @@ InputScript& InputScript::Close() {
   return *this;
 }
 
-InputScript& InputScript::HangUp() {
-  m_Text << m_Cursor << " hangup\n";
-  return *this;
-}
-
 InputScript& InputScript::Line(const std::string& line) {
   m_Text << line << "\n";
   return *this;

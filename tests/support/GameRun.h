@@ -82,9 +82,6 @@ class InputScript {
   InputScript& ToTitleMenu();
   // The user's close button.
   InputScript& Close();
-  // The display lost inside a call into it, the call left with Xlib's display locked, as the GL
-  // library leaves it when it faults on a dead connection (on a real display only).
-  InputScript& HangUp();
   // Any line of the script's own format.
   InputScript& Line(const std::string& line);
   std::string Text() const { return m_Text.str(); }

@@ -8,7 +8,7 @@
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "engine/software/BlendTables.h"
 #include "platform/window/Ime.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace {
 

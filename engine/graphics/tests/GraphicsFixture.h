@@ -14,7 +14,7 @@
 #include "engine/graphics/D3DDevice.h"
 #include "engine/graphics/Direct3D8.h"
 #include "platform/d3d8/D3D8Testing.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 
 namespace graphicstest {

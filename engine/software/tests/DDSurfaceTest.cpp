@@ -12,7 +12,7 @@
 #include "engine/software/tests/SurfaceTestSupport.h"
 #include "platform/ddraw/DDrawTesting.h"
 #include "platform/gdi/GdiTesting.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 
 namespace dt = platform::ddraw::testing;

@@ -7,7 +7,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiTesting.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 
 using namespace cpuimage_test;

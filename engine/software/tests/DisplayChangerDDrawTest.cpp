@@ -11,7 +11,7 @@
 #include "engine/software/DirectDraw.h"
 #include "engine/software/VideoMemory.h"
 #include "platform/ddraw/DDrawTesting.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace dt = platform::ddraw::testing;
 

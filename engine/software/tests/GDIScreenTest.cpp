@@ -15,7 +15,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 
 using namespace cpuimage_test;

@@ -4,7 +4,7 @@
 
 #include "engine/software/SurfaceRegistry.h"
 #include "engine/software/tests/SurfaceTestSupport.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 
 using namespace cpuimage_test;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -137,9 +138,10 @@ std::string GameWindow(const std::string& display) {
 class DisplayLossPlayTest : public ::testing::Test {
  protected:
   // The sample game in a folder of its own (name), on its own server, started with the script.
-  // slowManager: a manager that holds the window's map request until released.
+  // slowManager: a manager that holds the window's map request until released; env: further
+  // variables of the run.
   std::unique_ptr<GameOnItsServer> StartGame(const std::string& name, const InputScript& script,
-                                             bool slowManager = false) {
+                                             bool slowManager = false, const std::vector<std::string>& env = {}) {
     auto run = std::make_unique<GameOnItsServer>();
     run->game = std::make_unique<GameRun>(VELMORA_BINARY, dir_.File(name));
     GameRun& game = *run->game;
@@ -154,6 +156,7 @@ class DisplayLossPlayTest : public ::testing::Test {
     game.Env("VELMORA_TEST_NO_PACING=1").Env("VELMORA_TEST_CLOCK=1");
     // A player's start: a lost display is not the headless run the test program itself asks for.
     game.Env("VELMORA_HEADLESS=");
+    for (const std::string& entry : env) game.Env(entry);
     game.Input(script);
     EXPECT_TRUE(game.Start());
     return run;
@@ -276,12 +279,39 @@ TEST_F(DisplayLossPlayTest, AManagerHoldingTheWindowBackHoldsUpNothing) {
 
 // The display lost inside a call into it, the call left with Xlib's display locked, as the GL
 // library leaves it when it faults on the dead connection: the exit after it waits on nothing.
+// The fault comes from a library preloaded into the program (platform/window/testing/preload),
+// inside the first picture shown once the title menu is there.
 TEST_F(DisplayLossPlayTest, TheExitAfterACallLeftWithTheDisplayLockedEnds) {
   InputScript script;
   script.ToTitleMenu();
-  script.At(30).HangUp();
-  auto run = StartGame("locked", script);
-  ExpectClosedThroughTheExitSaves(*run->game, kConnectionLine);
+  const std::string when = dir_.File("hang-up-now");
+  // The sanitizers' runtime would refuse to start behind a library loaded before it.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? std::string(sanitizer) + ":" : "";
+  auto run = StartGame("locked", script, false,
+                       {std::string("LD_PRELOAD=") + VELMORA_HANG_UP_PRELOAD, "VELMORA_TEST_HANG_UP_WHEN=" + when,
+                        "ASAN_OPTIONS=" + options + "verify_asan_link_order=0"});
+  GameRun& game = *run->game;
+  ASSERT_TRUE(game.WaitForTrace("scene title menu", 120)) << game.LogText() << game.Stderr();
+  std::ofstream(when).put('\n');
+  ExpectClosedThroughTheExitSaves(game, kConnectionLine);
+  EXPECT_NE(game.Stderr().find("the display hung up inside a present"), std::string::npos)
+      << "the loss came from the preloaded fault\n" << game.Stderr().substr(0, 4000);
+}
+
+// The program players run holds no way to lose its display on purpose: a script's `hangup` line,
+// once the step that did so, is skipped as any line the scripts do not know, and the game plays
+// on to the user's close.
+TEST_F(DisplayLossPlayTest, TheProgramPlayersRunHasNoHangUpStep) {
+  InputScript script;
+  script.ToTitleMenu();
+  script.Line("30 hangup");
+  script.At(60).Close();
+  auto run = StartGame("no-hangup", script);
+  GameRun& game = *run->game;
+  EXPECT_EQ(EndedOnItsOwn(game), 0) << game.Stderr().substr(0, 4000);
+  EXPECT_FALSE(game.Logged(kConnectionLine)) << game.LogText();
+  EXPECT_TRUE(game.Logged("scene title menu")) << "it got to the step";
 }
 
 // No display to show the window on, whichever driver SDL would fall back to, and no run without

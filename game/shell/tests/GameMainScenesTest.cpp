@@ -13,7 +13,7 @@
 #include "game/shell/tests/support/GameHarness.h"
 #include "game/shell/tests/support/HeadlessGame.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/PakWriter.h"
 #include "tools/sample-data/lib/SampleScreens.h"

@@ -10,7 +10,7 @@
 #include "game/shell/GameApp.h"
 #include "platform/d3d8/D3D8Testing.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/d3d8/D3D8Testing.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/d3d8/SurfaceStoragePool.h"
 
 #include "platform/d3d8/tests/D3D8Fixture.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/gdi/GdiTesting.h"
 #include "platform/kernel/Com.h"
 #include "platform/kernel/SystemInfo.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace dt = platform::ddraw::testing;

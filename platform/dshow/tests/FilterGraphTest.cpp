@@ -14,7 +14,7 @@
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/tests/WaitFor.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleMovie.h"

@@ -8,7 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiTesting.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace {
 

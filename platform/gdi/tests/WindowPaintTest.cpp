@@ -13,7 +13,7 @@
 #include "platform/gdi/GdiTesting.h"
 #include "platform/gdi/Paint.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

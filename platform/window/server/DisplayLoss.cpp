@@ -5,8 +5,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +15,6 @@
 
 #include "platform/window/DisplayCall.h"
 #include "platform/window/server/RealWindow.h"
-#include "platform/window/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -230,27 +227,4 @@ void TakeDisplayLoss(DWORD thread) {
 
 }  // namespace windowing
 
-namespace testing {
-
-bool HangUpDisplay() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  return windowing::g_display != nullptr && shutdown(ConnectionNumber(windowing::g_display), SHUT_RDWR) == 0;
-#else
-  return false;
-#endif
-}
-
-void FaultInACallAfterHangUp() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  static void* const unreadable = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (unreadable == MAP_FAILED) return;
-  windowing::WhileDisplayLives([] {
-    if (!HangUpDisplay()) return;
-    XLockDisplay(windowing::g_display);
-    (void)*static_cast<const volatile char*>(unreadable);
-  });
-#endif
-}
-
-}  // namespace testing
 }  // namespace platform

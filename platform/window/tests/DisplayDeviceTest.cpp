@@ -4,7 +4,7 @@
 
 #include "platform/kernel/SystemInfo.h"
 #include "platform/window/DisplayDevice.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

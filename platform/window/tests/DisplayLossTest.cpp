@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/window/DisplayCall.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

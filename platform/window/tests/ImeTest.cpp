@@ -5,7 +5,7 @@
 
 #include "platform/text/Cp932.h"
 #include "platform/window/Ime.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 namespace {

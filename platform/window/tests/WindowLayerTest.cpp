@@ -7,7 +7,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "tests/support/WaitUntil.h"

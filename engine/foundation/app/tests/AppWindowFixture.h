@@ -6,7 +6,7 @@
 
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 class AppWindowFixture : public ::testing::Test {
  protected:

@@ -20,7 +20,7 @@
 #include "engine/foundation/app/MainWindow.h"
 #include "engine/foundation/app/Mouse.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/testing/ScreenCapture.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowManager.h"

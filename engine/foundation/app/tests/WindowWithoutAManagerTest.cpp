@@ -17,7 +17,7 @@
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/MainWindow.h"
 #include "platform/window/Present.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/testing/ScreenCapture.h"
 #include "platform/window/testing/SlowWindowManager.h"
 #include "tests/support/WaitUntil.h"

@@ -15,7 +15,7 @@
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/data/ConfigData.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tools/sample-data/lib/SampleLayers.h"
 #include "tools/sample-data/lib/SamplePictureCommands.h"
 #include "tools/sample-data/lib/SampleTalkScene.h"

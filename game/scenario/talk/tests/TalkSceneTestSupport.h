@@ -18,7 +18,7 @@
 #include "game/scenario/talk/TalkScene.h"
 #include "game/shell/data/BackgroundTables.h"
 #include "game/shell/tests/support/HeadlessGame.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
 #include "tools/sample-data/lib/SampleLayers.h"

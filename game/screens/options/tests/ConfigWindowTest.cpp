@@ -17,7 +17,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "platform/shell/Shell.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 
 namespace {
 

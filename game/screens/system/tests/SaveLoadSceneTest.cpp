@@ -27,7 +27,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/IoSteps.h"
 #include "platform/kernel/Sync.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tools/sample-data/lib/SampleSystem.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/tests/support/GameHarness.h"
 #include "platform/kernel/Thread.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tools/sample-data/lib/SampleScreens.h"

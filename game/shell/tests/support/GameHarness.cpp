@@ -9,7 +9,7 @@
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
 #include "game/shell/GameMain.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/WaitUntil.h"
 
 namespace gametest {

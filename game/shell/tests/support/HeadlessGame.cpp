@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "game/shell/MainGameScreen.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/Window.h"
 
 CHeadlessGame::CHeadlessGame() {

@@ -13,7 +13,7 @@
 #include "game/week/movie/MovieScene.h"
 #include "game/week/movie/tests/TestOwner.h"
 #include "platform/dshow/dshow.h"
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"

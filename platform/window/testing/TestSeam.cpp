@@ -1,9 +1,9 @@
-// The window layer's test seam; the product never calls it.
+// The window layer's test seam, in the test library: what it sets and reads is the layer's own.
 #include <SDL.h>
 
 #include <cstring>
 
-#include "platform/window/TestSeam.h"
+#include "platform/window/testing/TestSeam.h"
 #include "platform/window/WindowInternal.h"
 
 namespace platform::testing {
@@ -50,6 +50,25 @@ void InjectLeaveFullScreen(HWND window) {
   PostRawEvent(e);
 }
 void InjectFocus(HWND window, bool gained) { Inject(window, RawEvent::kFocus, 0, 0, 0, gained); }
+
+void InjectImeComposition(HWND window, const std::string& utf8, int cursor) {
+  RawEvent e{};
+  e.kind = RawEvent::kImeEdit;
+  e.window = window;
+  e.text = utf8;
+  e.x = cursor;
+  PostRawEvent(e);
+}
+
+void InjectImeCommit(HWND window, const std::string& utf8) {
+  RawEvent e{};
+  e.kind = RawEvent::kImeCommit;
+  e.window = window;
+  e.text = utf8;
+  PostRawEvent(e);
+}
+
+bool IsTextInputOn() { return TextInputWanted(); }
 
 void SetManagerState(HWND window, bool managed, bool fullScreen, bool maximized) {
   auto w = Find(window);
@@ -150,10 +169,15 @@ void SetKeyState(int virtualKey, bool down) {
   s.keys[virtualKey] = down ? 0x80 : 0;
 }
 
+int CursorDisplayCount() { return windowing::CursorDisplayCount(); }
+HCURSOR CurrentCursor() { return windowing::CurrentCursor(); }
+
 int WindowCount() {
   Lock guard(S().lock);
   return static_cast<int>(S().windows.size());
 }
+
+void CaptureFrames(bool on) { CapturePresentedFrames(on); }
 
 bool IsDisplayChanged(int* width, int* height, int* bits) {
   State& s = S();

@@ -1,4 +1,5 @@
-// Test seam of the window layer; the product never calls it (the play-test hooks are read by
+// Test seam of the window layer, in the test library: only test programs link it (the play-test
+// hooks are read by
 // the pump itself: VELMORA_TEST_QUIT_AFTER_FRAMES, and VELMORA_TEST_INPUT naming a script of
 // "frame key vk 0|1", "frame move x y", "frame button 0|1|2 0|1 x y", "frame wheel notches",
 // "frame dump file.ppm|file.png", "frame close", "frame every n key vk...|click x y..." (a tap
@@ -82,11 +83,8 @@ void CaptureFrames(bool on);
 // Whether the display is in a changed (full screen) mode, and that mode's size and depth.
 bool IsDisplayChanged(int* width = nullptr, int* height = nullptr, int* bits = nullptr);
 // SDL's X connection cut on our side, as the server's end leaves it, with nothing read or
-// written on it; false when there is none yet.
+// written on it; false when there is none yet. (The real program loses its display so through
+// the preloaded library of testing/preload, which its play tests alone load.)
 bool HangUpDisplay();
-// The display lost as the GL library loses it: SDL's connection hung up, then a fault inside a
-// call into the display while Xlib's display is locked; the call is left with the lock held.
-// Also the play tests' script step "frame hangup".
-void FaultInACallAfterHangUp();
 
 }  // namespace platform::testing
