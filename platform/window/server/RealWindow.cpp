@@ -142,9 +142,12 @@ void* Mark(::Window xwindow) { return reinterpret_cast<void*>(static_cast<uintpt
 
 // The window withdrawn as a client withdraws one (the manager told, since it may not see the
 // unmap of a window in its frame), and once the manager has let go of it, mapped again beyond
-// the manager's reach.
-void TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
+// the manager's reach. Not before the manager has mapped it: a map it still holds would frame the
+// window again afterwards.
+bool TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
   constexpr int kAtMost = 500;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || attributes.map_state == IsUnmapped) return false;
   XWithdrawWindow(display, xwindow, DefaultScreen(display));
   XFlush(display);
   const Uint64 until = SDL_GetTicks64() + kAtMost;
@@ -152,9 +155,13 @@ void TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
   SetOverride(display, xwindow, true);
   XMapRaised(display, xwindow);
   TakeNotice(display, xwindow, MapNotify, kAtMost);
-  DropNotices(display, xwindow, UnmapNotify);
-  DropNotices(display, xwindow, MapNotify);
+  // No manager gives a window beyond its reach the keyboard; the focus its unmap lost is no
+  // leaving of the program by the player, who would leave full screen so.
+  XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+  XSync(display, False);
+  for (int type : {UnmapNotify, MapNotify, FocusOut, FocusIn}) DropNotices(display, xwindow, type);
   SDL_SetWindowData(window, kTaken, Mark(xwindow));
+  return true;
 }
 
 }  // namespace
@@ -164,11 +171,9 @@ void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height, bool
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow) || width <= 0 || height <= 0) return;
   const bool taken = SDL_GetWindowData(window, kTaken) == Mark(xwindow);
-  if (fromManager && !taken) TakeFromManager(window, display, xwindow);
+  if (fromManager && !taken && !TakeFromManager(window, display, xwindow)) return;
   XMoveResizeWindow(display, xwindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XRaiseWindow(display, xwindow);
-  // No manager gives a window beyond its reach the keyboard.
-  if (fromManager || taken) XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
   XFlush(display);
 }
 
