@@ -124,6 +124,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
         w->managerHeldFullScreen = false;
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
+        w->managerStillMaximized = unmaximize;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
           // The window manager's maximise that led here is given up, before full screen ends:
@@ -173,9 +174,10 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   if (w) {
     w->fullScreen = true;
     w->managerStillHoldsOurs = false;
+    w->managerStillMaximized = false;
     // A manager that put the window in full screen by itself already holds it: nothing will say
     // so again before it ends it.
-    w->managerHeldFullScreen = w->sdl != nullptr && OnSdlThread() && ManagerStateOf(*w).fullScreen;
+    w->managerHeldFullScreen = ManagerStateOf(*w).fullScreen;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on

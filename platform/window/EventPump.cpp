@@ -213,11 +213,12 @@ void TranslateRaw(const RawEvent& e) {
         Lock guard(s.lock);
         ignore = w->maximized || w->fullScreen;
         // SDL reports a maximise when its flags catch up with a state the manager held a moment
-        // ago; only one the manager still holds is the user's. Its full screen is the same
-        // request, while it holds it.
+        // ago; only one the manager still holds is the user's, and not the one that led to the
+        // full screen just left (a manager may keep it, or give it up late). Its full screen is
+        // the same request, while it holds it.
         if (!ignore) {
           const ManagerState held = ManagerStateOf(*w);
-          ignore = held.known && !(e.enteredFullScreen ? held.fullScreen : held.maximized);
+          ignore = held.known && (e.enteredFullScreen ? !held.fullScreen : !held.maximized || w->managerStillMaximized);
         }
         if (!ignore) {
           w->maximized = true;
@@ -288,6 +289,7 @@ void FollowManager(Wnd& w) {
   const ManagerState held = ManagerStateOf(w);
   if (!w.fullScreen) {
     if (!held.known || !held.fullScreen) w.managerStillHoldsOurs = false;
+    if (!held.known || !held.maximized) w.managerStillMaximized = false;
     if (!held.known || !held.fullScreen || w.managerStillHoldsOurs || w.minimized) return;
     RawEvent maximize{};
     maximize.kind = RawEvent::kMaximize;

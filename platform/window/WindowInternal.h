@@ -101,9 +101,11 @@ struct Wnd {
   // The window manager has been seen holding the full screen we asked for: from then on its
   // state without full screen is the manager ending it.
   bool managerHeldFullScreen = false;
-  // The program left full screen and the window manager has not yet been seen without it: the
-  // full screen it still holds is the one given up, not one of its own.
+  // The program left full screen and the window manager has not yet been seen without it, or
+  // without the maximise that led there: what it still holds is what was given up, not a new
+  // full screen or maximise of its own.
   bool managerStillHoldsOurs = false;
+  bool managerStillMaximized = false;
   // Test seam: the window manager's state answered instead of the X server's.
   bool managerFaked = false;
   ManagerState fakedManager;
