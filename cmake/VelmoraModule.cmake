@@ -335,16 +335,19 @@ endfunction()
 # person's desktop would have the window. Added only when the build finds xvfb-run, openbox and
 # the X tools the test asks the manager and reads the window back with (scripts/setup installs
 # them); ARGN names further tools it needs. SCREENS gives the server's screens in place of one
-# 1280x1024 screen.
+# 1280x1024 screen; MANAGER another manager with a tests/support/run-under-<manager> of its own.
 function(velmora_window_manager_test name program filter)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS" "")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS;MANAGER" "")
   if(NOT TARGET ${program})
     return()
   endif()
   if(NOT arg_SCREENS)
     set(arg_SCREENS "-screen 0 1280x1024x24")
   endif()
-  foreach(tool xvfb-run openbox wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
+  if(NOT arg_MANAGER)
+    set(arg_MANAGER openbox)
+  endif()
+  foreach(tool xvfb-run ${arg_MANAGER} wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
     string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
     find_program(${found} ${tool})
     if(NOT ${found})
@@ -356,7 +359,7 @@ function(velmora_window_manager_test name program filter)
   # leaves its old picture around (and under) its new place whatever the program draws.
   add_test(NAME ${name}
            COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${arg_SCREENS} -br"
-                   sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
+                   sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-${arg_MANAGER}
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"

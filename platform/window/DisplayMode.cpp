@@ -11,6 +11,7 @@
 #include "platform/window/WindowEvents.h"
 #include "platform/window/DisplayCall.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/server/RealWindow.h"
 
 namespace platform::windowing {
 
@@ -121,7 +122,9 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       if (w) {
         w->fullScreen = false;
         w->managerHeldFullScreen = false;
+        w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
+        w->managerStillMaximized = unmaximize;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
           // The window manager's maximise that led here is given up, before full screen ends:
@@ -132,6 +135,9 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
+            // A window placed over its monitor beyond the manager's reach goes back to it first.
+            GiveBackToManager(sdl, 500);
+            BypassCompositor(sdl, false);
             if (unmaximize) RestoreOnServer(sdl);
             SDL_SetWindowFullscreen(sdl, 0);
             SDL_SetWindowSize(sdl, std::max(1, cw), std::max(1, ch));
@@ -167,7 +173,11 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   s.fullScreenWindow = w ? w->handle : nullptr;
   if (w) {
     w->fullScreen = true;
-    w->managerHeldFullScreen = false;
+    w->managerStillHoldsOurs = false;
+    w->managerStillMaximized = false;
+    // A manager that put the window in full screen by itself already holds it: nothing will say
+    // so again before it ends it.
+    w->managerHeldFullScreen = ManagerStateOf(*w).fullScreen;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
@@ -179,7 +189,10 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
       if (reframe) FrameOnServer(sdl, framed);
-      WhileDisplayLives([&] { SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP); });
+      WhileDisplayLives([&] {
+        BypassCompositor(sdl, true);
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      });
     }
     InvalidateWhole(*w);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/window/server/DisplayLoss.h"
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -77,12 +78,16 @@ bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {
   // The full screen's size: a monitor's, or whatever the manager gives a window it holds full
   // screen (a monitor SDL does not know of, as with two joined by Xinerama).
   auto fullScreenSized = [&] { return FillsAMonitor(x, y, width, height) || ManagerStateOf(w).fullScreen; };
-  // With no manager nobody carries out the full screen SDL asks for: the window takes its
-  // monitor itself, whenever it is found without it (also once a manager that held it is gone).
-  if (w.fullScreen && w.visible && !w.minimized && !fullScreenSized() && !ManagerOnScreen(w.sdl)) {
-    const SDL_Rect monitor = MonitorAt(x + width / 2, y + height / 2);
-    PlaceOnServer(w.sdl, monitor.x, monitor.y, monitor.w, monitor.h);
-    ReadServerGeometry(w.sdl, &x, &y, &width, &height);
+  // Where no manager carries out the full screen SDL asks for (none, or one without it), the
+  // window takes its monitor itself, whenever it is found without it (also once a manager that
+  // held it is gone).
+  if (w.fullScreen && w.visible && !w.minimized && !fullScreenSized()) {
+    const ScreenManager manager = ReadScreenManager(w.sdl);
+    if (!manager.CarriesOutFullScreen()) {
+      const SDL_Rect monitor = MonitorAt(x + width / 2, y + height / 2);
+      PlaceOnServer(w.sdl, monitor.x, monitor.y, monitor.w, monitor.h, manager.there);
+      ReadServerGeometry(w.sdl, &x, &y, &width, &height);
+    }
   }
   bool settled = x == sdlX && y == sdlY && width == sdlW && height == sdlH;
   // SDL may still be reading the server's notices of the old mode, which agree with the server

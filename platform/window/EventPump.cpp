@@ -212,10 +212,12 @@ void TranslateRaw(const RawEvent& e) {
         Lock guard(s.lock);
         ignore = w->maximized || w->fullScreen;
         // SDL reports a maximise when its flags catch up with a state the manager held a moment
-        // ago; only one the manager still holds is the user's.
+        // ago; only one the manager still holds is the user's, and not the one that led to the
+        // full screen just left (a manager may keep it, or give it up late). Its full screen is
+        // the same request, while it holds it.
         if (!ignore) {
           const ManagerState held = ManagerStateOf(*w);
-          ignore = held.known && !held.maximized;
+          ignore = held.known && (e.enteredFullScreen ? !held.fullScreen : !held.maximized || w->managerStillMaximized);
         }
         if (!ignore) {
           w->maximized = true;
@@ -275,14 +277,26 @@ ManagerState ManagerStateOf(const Wnd& w) {
   return w.sdl != nullptr && OnSdlThread() ? ReadManagerState(w.sdl) : ManagerState{};
 }
 
-// The window manager may end a window's full screen by itself (a key of its own, a request such
-// as wmctrl's): that is the user's restore. SDL 2 never learns of it, so the manager's own state
-// is read; its lack of full screen counts only once the manager has been seen holding the full
-// screen we asked for, so a state read before the manager caught up with us is not its end.
+// The window manager may put a window in full screen or end its full screen by itself (a key of
+// its own, a request such as wmctrl's): that is the user's maximise or restore, as its maximise
+// and restore are. SDL 2 never learns of either, so the manager's own state is read. Its lack of
+// full screen counts only once the manager has been seen holding the full screen we asked for,
+// so a state read before the manager caught up with us is not its end; and the full screen it
+// still holds after we left it, until it is seen carrying that out, is not its own.
 // Without a manager to ask, SDL's flags are all there is.
 void FollowManager(Wnd& w) {
-  if (!w.fullScreen) return;
   const ManagerState held = ManagerStateOf(w);
+  if (!w.fullScreen) {
+    if (!held.known || !held.fullScreen) w.managerStillHoldsOurs = false;
+    if (!held.known || !held.maximized) w.managerStillMaximized = false;
+    if (!held.known || !held.fullScreen || w.managerStillHoldsOurs || w.minimized) return;
+    RawEvent maximize{};
+    maximize.kind = RawEvent::kMaximize;
+    maximize.window = w.handle;
+    maximize.enteredFullScreen = true;
+    PostRawEvent(maximize);
+    return;
+  }
   bool left;
   if (!held.known) {
     left = w.sdl != nullptr && OnSdlThread() && (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) == 0;

@@ -39,7 +39,8 @@ struct RawEvent {
   int key = 0;     // virtual key
   int wheel = 0;   // notches, positive away from the user
   bool down = false;
-  bool leftFullScreen = false;  // kRestore: the window manager ended full screen
+  bool leftFullScreen = false;     // kRestore: the window manager ended full screen
+  bool enteredFullScreen = false;  // kMaximize: the window manager put the window in full screen
   bool fromSdl = false;         // the real pointer's, not a test's injected input
   std::string text;
 };
@@ -100,6 +101,11 @@ struct Wnd {
   // The window manager has been seen holding the full screen we asked for: from then on its
   // state without full screen is the manager ending it.
   bool managerHeldFullScreen = false;
+  // The program left full screen and the window manager has not yet been seen without it, or
+  // without the maximise that led there: what it still holds is what was given up, not a new
+  // full screen or maximise of its own.
+  bool managerStillHoldsOurs = false;
+  bool managerStillMaximized = false;
   // Test seam: the window manager's state answered instead of the X server's.
   bool managerFaked = false;
   ManagerState fakedManager;

@@ -102,6 +102,8 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A long composition arrives whole rather than cut at SDL's fixed event size.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // A window has no reason to ask a compositor to step aside: only full screen asks it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   CatchDisplayErrors();
   int opened = -1;
   // A server that goes while SDL opens it is no display either.

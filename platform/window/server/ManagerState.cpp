@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/window/server/RealWindow.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct Atoms {
   Display* display = nullptr;
-  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, hidden = 0, check = 0;
+  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, hidden = 0, check = 0, supported = 0;
 };
 
 // Interned once per connection; SDL keeps one for the life of its video.
@@ -35,16 +36,18 @@ const Atoms& AtomsOf(Display* display) {
     atoms.maximizedHorz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
     atoms.hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
     atoms.check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    atoms.supported = XInternAtom(display, "_NET_SUPPORTED", False);
   }
   return atoms;
 }
 
-bool ReadAtoms(Display* display, ::Window window, Atom property, Atom type, std::vector<unsigned long>* out) {
+bool ReadAtoms(Display* display, ::Window window, Atom property, Atom type, std::vector<unsigned long>* out,
+               long most = 64) {
   Atom actualType = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format, &count, &after, &data) !=
+  if (XGetWindowProperty(display, window, property, 0, most, False, type, &actualType, &format, &count, &after, &data) !=
       Success)
     return false;
   const bool ok = data != nullptr && actualType == type && format == 32;
@@ -59,15 +62,44 @@ bool ReadAtoms(Display* display, ::Window window, Atom property, Atom type, std:
 
 }  // namespace
 
+namespace {
+
+// What it supports is read only where asked: the list is long, and the state is read often.
+ScreenManager ReadScreenManagerOn(Display* display, bool supports) {
+  ScreenManager manager;
+  manager.x11 = true;
+  const ::Window root = DefaultRootWindow(display);
+  // Only one client may select the redirect on the root: a manager's mark, read without asking
+  // it. A name left on the root by a manager that has gone counts for nothing.
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, root, &attributes) == 0) return manager;
+  manager.there = (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+  if (!manager.there) return manager;
+  const Atoms& atoms = AtomsOf(display);
+  std::vector<unsigned long> check, supported;
+  manager.ewmh = ReadAtoms(display, root, atoms.check, XA_WINDOW, &check) && !check.empty() && check[0] != 0;
+  if (supports && manager.ewmh && ReadAtoms(display, root, atoms.supported, XA_ATOM, &supported, 4096))
+    manager.fullScreen = std::find(supported.begin(), supported.end(), atoms.fullScreen) != supported.end();
+  return manager;
+}
+
+}  // namespace
+
+ScreenManager ReadScreenManager(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return ScreenManager{};
+  return ReadScreenManagerOn(display, true);
+}
+
 ManagerState ReadManagerState(SDL_Window* window) {
   ManagerState state;
   Display* display = nullptr;
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow)) return state;
+  // Without a manager that keeps the state SDL's own flags are all there is.
+  if (!ReadScreenManagerOn(display, false).ewmh) return state;
   const Atoms& atoms = AtomsOf(display);
-  // Without a manager on the screen nobody keeps the state: SDL's own flags are all there is.
-  std::vector<unsigned long> check;
-  if (!ReadAtoms(display, DefaultRootWindow(display), atoms.check, XA_WINDOW, &check) || check.empty()) return state;
   std::vector<unsigned long> held;
   state.known = true;
   if (!ReadAtoms(display, xwindow, atoms.state, XA_ATOM, &held)) return state;  // none held yet
@@ -93,6 +125,7 @@ bool IsManagerStateChange(const SDL_Event& event) {
 
 #else
 
+ScreenManager ReadScreenManager(SDL_Window*) { return ScreenManager{}; }
 ManagerState ReadManagerState(SDL_Window*) { return ManagerState{}; }
 void ListenForManagerState() {}
 bool IsManagerStateChange(const SDL_Event&) { return false; }

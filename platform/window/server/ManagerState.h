@@ -8,6 +8,19 @@ union SDL_Event;
 
 namespace platform::windowing {
 
+// Which window manager the screen has, if any, and what it carries out: the one reading every
+// part of the program asks, read afresh each time (a manager may come or go while the program
+// runs).
+struct ScreenManager {
+  bool x11 = false;         // read from an X server; elsewhere SDL's driver does it all
+  bool there = false;       // it takes the root's maps and configures, even while too busy to answer
+  bool ewmh = false;        // it names itself on the root, and so keeps the windows' states
+  bool fullScreen = false;  // it lists _NET_WM_STATE_FULLSCREEN among what it supports
+  // Whether a full screen asked of the manager happens: else the program places the window over
+  // its monitor itself.
+  bool CarriesOutFullScreen() const { return !x11 || (there && ewmh && fullScreen); }
+};
+
 struct ManagerState {
   bool known = false;  // false: no X11 window manager to ask (another video driver, no manager)
   bool fullScreen = false;
@@ -16,6 +29,8 @@ struct ManagerState {
 };
 
 // Only on the SDL thread.
+ScreenManager ReadScreenManager(SDL_Window* window);
+// Known only where ReadScreenManager finds a manager that names itself.
 ManagerState ReadManagerState(SDL_Window* window);
 // Asks SDL for the X server's own events (a window's state changes arrive among them).
 void ListenForManagerState();

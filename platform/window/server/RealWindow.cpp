@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace platform::windowing {
@@ -84,22 +86,123 @@ bool MapWithin(SDL_Window* window, int milliseconds) {
   return true;
 }
 
-bool ManagerOnScreen(SDL_Window* window) {
-  Display* display = nullptr;
-  ::Window xwindow = 0;
-  if (!XWindowOf(window, &display, &xwindow)) return true;
-  // Only one client may select the redirect on the root: a manager's mark, read without asking it.
-  XWindowAttributes root{};
-  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0) return true;
-  return (root.all_event_masks & SubstructureRedirectMask) != 0;
+namespace {
+
+// Set on SDL's window while its X window is taken from the manager.
+constexpr const char* kTaken = "velmora.taken-from-manager";
+
+struct Notice {
+  int type;
+  ::Window window;
+};
+
+Bool IsNotice(Display*, XEvent* event, XPointer wanted) {
+  const auto* notice = reinterpret_cast<const Notice*>(wanted);
+  return event->type == notice->type && event->xany.window == notice->window;
 }
 
-void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height) {
+// Waits at most `milliseconds` for the window's notice of the type and takes it, so SDL never
+// reads it: an unmap would be a minimise to it, a map a restore.
+bool TakeNotice(Display* display, ::Window xwindow, int type, int milliseconds) {
+  Notice notice{type, xwindow};
+  const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
+  XEvent event;
+  while (!XCheckIfEvent(display, &event, IsNotice, reinterpret_cast<XPointer>(&notice))) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= until) return false;
+    pollfd server{ConnectionNumber(display), POLLIN, 0};
+    poll(&server, 1, static_cast<int>(std::min<Uint64>(until - now, 10)));
+  }
+  return true;
+}
+
+// Any further notices of the type already read for the window are taken too.
+void DropNotices(Display* display, ::Window xwindow, int type) {
+  Notice notice{type, xwindow};
+  XEvent event;
+  while (XCheckIfEvent(display, &event, IsNotice, reinterpret_cast<XPointer>(&notice))) {
+  }
+}
+
+bool ParentIsRoot(Display* display, ::Window xwindow) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, xwindow, &root, &parent, &children, &count) == 0) return false;
+  if (children != nullptr) XFree(children);
+  return parent == root;
+}
+
+void SetOverride(Display* display, ::Window xwindow, bool on) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = on ? True : False;
+  XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &attributes);
+}
+
+void* Mark(::Window xwindow) { return reinterpret_cast<void*>(static_cast<uintptr_t>(xwindow)); }
+
+// The window withdrawn as a client withdraws one (the manager told, since it may not see the
+// unmap of a window in its frame), and once the manager has let go of it, mapped again beyond
+// the manager's reach. Not before the manager has mapped it: a map it still holds would frame the
+// window again afterwards.
+bool TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
+  constexpr int kAtMost = 500;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || attributes.map_state == IsUnmapped) return false;
+  XWithdrawWindow(display, xwindow, DefaultScreen(display));
+  XFlush(display);
+  const Uint64 until = SDL_GetTicks64() + kAtMost;
+  while (!ParentIsRoot(display, xwindow) && SDL_GetTicks64() < until) SDL_Delay(2);
+  SetOverride(display, xwindow, true);
+  XMapRaised(display, xwindow);
+  TakeNotice(display, xwindow, MapNotify, kAtMost);
+  // No manager gives a window beyond its reach the keyboard; the focus its unmap lost is no
+  // leaving of the program by the player, who would leave full screen so.
+  XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+  XSync(display, False);
+  for (int type : {UnmapNotify, MapNotify, FocusOut, FocusIn}) DropNotices(display, xwindow, type);
+  SDL_SetWindowData(window, kTaken, Mark(xwindow));
+  return true;
+}
+
+}  // namespace
+
+void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height, bool fromManager) {
   Display* display = nullptr;
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow) || width <= 0 || height <= 0) return;
+  const bool taken = SDL_GetWindowData(window, kTaken) == Mark(xwindow);
+  if (fromManager && !taken && !TakeFromManager(window, display, xwindow)) return;
   XMoveResizeWindow(display, xwindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XRaiseWindow(display, xwindow);
+  XFlush(display);
+}
+
+void GiveBackToManager(SDL_Window* window, int milliseconds) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow) || SDL_GetWindowData(window, kTaken) != Mark(xwindow)) return;
+  SDL_SetWindowData(window, kTaken, nullptr);
+  XUnmapWindow(display, xwindow);
+  SetOverride(display, xwindow, false);
+  XMapRaised(display, xwindow);
+  XFlush(display);
+  TakeNotice(display, xwindow, UnmapNotify, milliseconds);
+  TakeNotice(display, xwindow, MapNotify, milliseconds);
+  DropNotices(display, xwindow, UnmapNotify);
+}
+
+void BypassCompositor(SDL_Window* window, bool fullScreen) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return;
+  const Atom bypass = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
+  if (fullScreen) {
+    const long one = 1;
+    XChangeProperty(display, xwindow, bypass, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&one), 1);
+  } else {
+    XDeleteProperty(display, xwindow, bypass);
+  }
   XFlush(display);
 }
 
@@ -146,8 +249,9 @@ bool XWindowOf(SDL_Window*, _XDisplay**, unsigned long*) { return false; }
 bool MapWithin(SDL_Window*, int) { return true; }
 void PaintBlackOnResize(SDL_Window*) {}
 void BlankNow(SDL_Window*) {}
-bool ManagerOnScreen(SDL_Window*) { return true; }
-void PlaceOnServer(SDL_Window*, int, int, int, int) {}
+void PlaceOnServer(SDL_Window*, int, int, int, int, bool) {}
+void GiveBackToManager(SDL_Window*, int) {}
+void BypassCompositor(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }

@@ -22,13 +22,17 @@ void BlankNow(SDL_Window* window);
 // the window is mapped (SDL's show then waits for nothing), and when there is no X server to
 // ask; false while the manager still holds it (SDL learns of the map at a later pump).
 bool MapWithin(SDL_Window* window, int milliseconds);
-// Whether a window manager takes the screen's requests (its root's children's maps and
-// configures are redirected to it, even while the manager is too busy to answer); true when there
-// is no X server to ask.
-bool ManagerOnScreen(SDL_Window* window);
-// The window put at the rectangle (root coordinates) and raised, as a manager would put a window
-// it holds full screen; only where no manager is there to do it.
-void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height);
+// The window put at the rectangle (root coordinates), raised and given the keyboard, as a manager
+// would put a window it holds full screen; only where no manager carries a full screen out. A
+// manager that holds the window without doing so (`fromManager`) lets go of it first: the window
+// leaves its frame and places itself (override-redirect) until GiveBackToManager.
+void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height, bool fromManager);
+// A window PlaceOnServer took from its manager is handed back to it, which frames it again; the
+// manager's map is waited for `milliseconds` at most. Nothing for any other window.
+void GiveBackToManager(SDL_Window* window, int milliseconds);
+// Asks a compositing manager to leave the window's picture alone while it is full screen, and
+// takes the request back on leaving (_NET_WM_BYPASS_COMPOSITOR).
+void BypassCompositor(SDL_Window* window, bool fullScreen);
 // The window's place on the screen and size on the server; false when there is no X server to
 // ask (SDL's idea counts).
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);

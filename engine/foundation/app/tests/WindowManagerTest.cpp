@@ -193,6 +193,33 @@ TEST_F(WindowUnderAWindowManager, LeavingTheFullScreenItsMaximiseMadeGivesTheFra
   ExpectFramedWindow();
 }
 
+// The manager's own full screen (its key, or a request such as this one) is the player's maximise
+// by another way: the game goes full screen, and the manager's end of it gives the window back.
+TEST_F(WindowUnderAWindowManager, ItsOwnFullScreenIsFollowedAndItsEndGivesTheFramedWindowBack) {
+  Ask("add,fullscreen");
+  WaitFor("the game in full screen", [&] { return app_.IsFullScreen(); });
+  Settle();
+  ExpectFullScreen();
+  Ask("remove,fullscreen");
+  WaitFor("the framed window", [&] { return WindowedAndFramed(); });
+  Settle();
+  ExpectFramedWindow();
+}
+
+// A compositor is asked to leave the picture alone only while the window is full screen.
+TEST_F(WindowUnderAWindowManager, OnlyFullScreenAsksTheCompositorToStepAside) {
+  auto asks = [&] {
+    return testsupport::Shell("xprop -id " + id_ + " _NET_WM_BYPASS_COMPOSITOR").find("= 1") != std::string::npos;
+  };
+  EXPECT_FALSE(asks()) << "the window";
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
+  EXPECT_TRUE(asks()) << "full screen";
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  WaitFor("the framed window", [&] { return WindowedAndFramed(); });
+  EXPECT_FALSE(asks()) << "the window again";
+}
+
 // The pointer stays still while the window switches mode under it (SDL may put it back at its
 // place in the window): the mouse reads its new place in the picture from the pointer's real
 // place on the screen, not the place it had in the old geometry.

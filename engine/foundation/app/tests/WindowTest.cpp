@@ -324,6 +324,60 @@ TEST_F(MainWindowTest, FullScreenEndsWhenTheManagerDropsItAfterHoldingIt) {
   platform::testing::SetManagerState(hwnd_, false, false, false);
 }
 
+// The manager's own full screen (its key, or another program's request) is the user's maximise:
+// the game goes full screen at the desktop's depth, and the manager's end of it is the restore.
+// The full screen the game itself gave up, still held until the manager catches up, is not one.
+TEST_F(MainWindowTest, TheManagersOwnFullScreenIsFollowedButNotTheOneGivenUp) {
+  auto* window = static_cast<CMainWindow*>(app_.GetWindow());
+  platform::testing::SetManagerState(hwnd_, true, true, false);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), platform::GetDesktopBitsPerPixel());
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_EQ(window->GetChosenFullScreenBits(), 0);
+
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::SetManagerState(hwnd_, true, true, false);
+  Pump();
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  platform::testing::SetManagerState(hwnd_, true, true, false);  // not caught up yet
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  Pump();
+  platform::testing::SetManagerState(hwnd_, true, true, false);  // its own again
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
+// A manager may keep the maximise that led to full screen after ending full screen (or give it up
+// late): the maximise it still holds is the one given up, not the user's asking again. Once the
+// manager has been seen without it, its next maximise is the user's.
+TEST_F(MainWindowTest, TheMaximiseThatLedToFullScreenIsNoNewOneOnceLeft) {
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  ASSERT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, true, true);
+  Pump();
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  Pump();
+  ASSERT_FALSE(app_.IsFullScreen());
+  platform::testing::InjectMaximize(hwnd_);  // SDL catching up with the maximise still held
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, false, false);
+  Pump();
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  EXPECT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
 // SDL reports a maximise when its flags catch up with a state the manager held a moment ago
 // (while it follows the window out of full screen): only a maximise the manager still holds is
 // the user's.

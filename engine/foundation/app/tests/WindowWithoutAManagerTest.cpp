@@ -16,11 +16,13 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/app/MainWindow.h"
+#include "engine/foundation/app/Mouse.h"
 #include "platform/window/Present.h"
 #include "platform/window/testing/TestSeam.h"
 #include "platform/window/testing/ScreenCapture.h"
 #include "platform/window/testing/SlowWindowManager.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowManager.h"
 
 namespace {
 
@@ -51,8 +53,11 @@ class WindowWithoutAWindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::getenv("VELMORA_TEST_WINDOW_MANAGER") != nullptr)
-      GTEST_SKIP() << "needs a real display with no window manager";
+    const char* manager = std::getenv("VELMORA_TEST_WINDOW_MANAGER");
+    const bool itsManager = Manager() == nullptr ? manager == nullptr
+                                                 : manager != nullptr && std::strcmp(manager, Manager()) == 0;
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || !itsManager)
+      GTEST_SKIP() << "needs a real display with " << (Manager() == nullptr ? "no window manager" : Manager());
     platform::testing::ResetInputState();
     picture_.resize(800 * 600);
     for (int y = 0; y < 600; ++y)
@@ -75,6 +80,9 @@ class WindowWithoutAWindowManager : public ::testing::Test {
     app_.GetWindow()->Destroy();
     CAppManager::UnsetApp(&app_);
   }
+
+  // The window manager the test runs under (VELMORA_TEST_WINDOW_MANAGER), none when null.
+  virtual const char* Manager() const { return nullptr; }
 
   // The screen now, and the rectangle that is not the desktop (the window).
   bool Capture(Rect* window) {
@@ -179,6 +187,92 @@ TEST_F(WindowWithoutAWindowManager, LeavingWhileAManagerHoldsEveryMapKeepsThePic
   RunUntilShown("the picture, wherever the busy manager leaves the window", true,
                 [&](const Rect&) { return !app_.IsFullScreen(); });
   EXPECT_EQ(manager.Held(), 0) << "the window was taken off the screen and waits for its map";
+}
+
+// A manager that frames windows but carries out no full-screen request (twm: it names itself
+// nowhere): the window leaves its frame and takes its monitor itself, the picture fills it and the
+// pointer is read in it; leaving gives the framed window back at its place.
+class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager {
+ protected:
+  const char* Manager() const override { return "twm"; }
+
+  std::string Id() {
+    const std::string out = testsupport::Shell("xdotool search --name '^VelmoraWithoutAManager$'");
+    return out.substr(0, out.find('\n'));
+  }
+  // The window's client rectangle on the screen, and whether the manager's frame holds it.
+  Rect Client(bool* framed) {
+    const std::string id = Id();
+    const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id);
+    const std::string tree = testsupport::Shell("xwininfo -tree -id " + id);
+    const size_t parent = tree.find("Parent window id:");
+    *framed = parent != std::string::npos && tree.find("(the root window)", parent) > tree.find('\n', parent);
+    return Rect{g.x, g.y, g.width, g.height};
+  }
+  // Pumps and presents until the window is framed at 800x600 (at `at`, when given, within the
+  // few pixels by which the manager's frame differs from the one the window was placed for) with
+  // the picture in it on the screen.
+  Rect RunUntilFramed(const char* what, const Rect* at = nullptr) {
+    Rect client;
+    bool framed = false;
+    std::string where = "no capture";
+    const bool met = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      const double now = testsupport::MonotonicNow();
+      if (now - lastPresent_ >= 0.016) {
+        lastPresent_ = now;
+        platform::PresentFrame(hwnd_, picture_.data(), 800, 600, 800 * 4);
+      }
+      Rect window;
+      client = Client(&framed);
+      return framed && client.width == 800 && client.height == 600 &&
+             (at == nullptr || (std::abs(client.x - at->x) <= 3 && std::abs(client.y - at->y) <= 3)) &&
+             Capture(&window) && Shows(client, &where);
+    });
+    EXPECT_TRUE(met) << "never: " << what << "; the client is " << client.width << "x" << client.height << " at ("
+                     << client.x << "," << client.y << ")" << (framed ? " framed; " : " unframed; ") << where;
+    return client;
+  }
+  void ExpectFillsTheMonitor() {
+    RunUntilShown("the picture filling the monitor", true, [&](const Rect& window) {
+      return window.x == 0 && window.y == 0 && window.width == screenW_ && window.height == screenH_;
+    });
+    if (HasFatalFailure()) return;
+    bool framed = true;
+    const Rect client = Client(&framed);
+    EXPECT_TRUE(app_.IsFullScreen());
+    EXPECT_FALSE(framed) << "the manager's frame";
+    EXPECT_EQ(client.width, screenW_);
+    EXPECT_EQ(client.height, screenH_);
+    // The pointer is read in the picture that fills the monitor (a 4:3 screen).
+    testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ * 3 / 4) + " " + std::to_string(screenH_ * 3 / 4));
+    CMouse mouse;
+    POINT at{};
+    const bool read = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      mouse.Update();
+      mouse.GetCursorPosition(&at);
+      return at.x == 600 && at.y == 450;
+    });
+    EXPECT_TRUE(read) << "the mouse reads (" << at.x << "," << at.y << ")";
+  }
+};
+
+TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitorAndLeavingGivesTheFrameBack) {
+  const Rect framed = RunUntilFramed("the framed picture");
+  if (HasFailure()) return;
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectFillsTheMonitor();
+  if (HasFailure()) return;
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  RunUntilFramed("the framed picture at its place", &framed);
+  EXPECT_FALSE(app_.IsFullScreen());
+}
+
+// Full screen asked for as the window first shows, before the manager has framed it.
+TEST_F(WindowUnderAManagerWithoutFullScreen, AStartInFullScreenFillsTheMonitor) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectFillsTheMonitor();
 }
 
 }  // namespace
