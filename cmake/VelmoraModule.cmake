@@ -332,14 +332,21 @@ endfunction()
 # them); ARGN names further tools it needs. SCREENS gives the server's screens in place of one
 # 1280x1024 screen.
 function(velmora_window_manager_test name program filter)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS" "")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS;MANAGER" "")
   if(NOT TARGET ${program})
     return()
   endif()
   if(NOT arg_SCREENS)
     set(arg_SCREENS "-screen 0 1280x1024x24")
   endif()
-  foreach(tool xvfb-run openbox wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
+  # MANAGER: another manager than openbox that run-under-openbox knows how to start.
+  set(manager_tools openbox)
+  if(arg_MANAGER MATCHES "^(metacity|mutter)$")
+    set(manager_tools ${arg_MANAGER} dbus-run-session)
+  elseif(arg_MANAGER)
+    set(manager_tools ${arg_MANAGER})
+  endif()
+  foreach(tool xvfb-run ${manager_tools} wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
     string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
     find_program(${found} ${tool})
     if(NOT ${found})
@@ -354,6 +361,6 @@ function(velmora_window_manager_test name program filter)
                    sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    ENVIRONMENT "SDL_VIDEODRIVER=x11;VELMORA_TEST_MANAGER=${arg_MANAGER}" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     RESOURCE_LOCK xvfb_run)
 endfunction()

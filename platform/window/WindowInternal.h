@@ -100,6 +100,11 @@ struct Wnd {
   // The window manager has been seen holding the full screen we asked for: from then on its
   // state without full screen is the manager ending it.
   bool managerHeldFullScreen = false;
+  // SDL reported a minimise, or a focus lost in full screen, that the server has yet to confirm:
+  // a manager that remaps the window (taking its frame off for full screen) unmaps it and takes
+  // its focus away for a moment, and one that iconifies may say so a moment after the unmap.
+  bool minimizePending = false;
+  bool focusLostPending = false;
   // Test seam: the window manager's state answered instead of the X server's.
   bool managerFaked = false;
   ManagerState fakedManager;
