@@ -109,7 +109,7 @@ bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {
   }
   if (std::exchange(switching_, false)) {
     // Settled or given up, the window is drawn into the size the server has from now on.
-    if (real != nullptr && FollowServerSize(w)) *real = SIZE{0, 0};
+    if (FollowServerSize(w) && real != nullptr) *real = SIZE{0, 0};
     RefreshPointer(w);
   }
   return true;
