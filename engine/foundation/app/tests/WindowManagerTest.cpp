@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <atomic>
 #include <cstdint>
@@ -214,6 +215,24 @@ TEST_F(WindowUnderAWindowManager, AMinimiseInFullScreenHoldsAndRestoringGivesFul
   WaitFor("full screen again", [&] {
     return app_.IsFullScreen() && !testsupport::Iconic(id_) && HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN");
   });
+  Settle();
+  ExpectFullScreen();
+}
+
+// Full screen asked while the manager is held up (stopped, as by a load), and a click on the
+// desktop meanwhile: once the manager runs again it carries out the full screen and gives the
+// click's focus to nobody. No other window was activated, so the player did not leave.
+TEST_F(WindowUnderAWindowManager, AClickOnTheDesktopWhileTheManagerIsHeldKeepsFullScreen) {
+  const char* manager = std::getenv("VELMORA_TEST_MANAGER_PID");
+  const int pid = manager != nullptr ? std::atoi(manager) : 0;
+  if (pid <= 0) GTEST_SKIP() << "needs the manager's process (tests/support/run-under-openbox)";
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+  ASSERT_GT(g.x, 10) << "the desktop shows left of the window";
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  testsupport::Shell("xdotool mousemove 5 " + std::to_string(g.y + g.height / 2) + " click 1");
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
   Settle();
   ExpectFullScreen();
 }
