@@ -347,7 +347,17 @@ function(velmora_window_manager_test name program filter)
   if(NOT arg_MANAGER)
     set(arg_MANAGER openbox)
   endif()
-  foreach(tool xvfb-run ${arg_MANAGER} wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
+  set(manager_tools ${arg_MANAGER})
+  if(arg_MANAGER MATCHES "^(metacity|mutter)$")
+    list(APPEND manager_tools dbus-run-session)
+  endif()
+  # A manager with a wrapper of its own (run-under-<manager>), else openbox's, which starts the
+  # others it knows by VELMORA_TEST_MANAGER.
+  set(wrapper ${PROJECT_SOURCE_DIR}/tests/support/run-under-${arg_MANAGER})
+  if(NOT EXISTS ${wrapper})
+    set(wrapper ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox)
+  endif()
+  foreach(tool xvfb-run ${manager_tools} wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
     string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
     find_program(${found} ${tool})
     if(NOT ${found})
@@ -359,9 +369,9 @@ function(velmora_window_manager_test name program filter)
   # leaves its old picture around (and under) its new place whatever the program draws.
   add_test(NAME ${name}
            COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${arg_SCREENS} -br"
-                   sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-${arg_MANAGER}
+                   sh ${wrapper}
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    ENVIRONMENT "SDL_VIDEODRIVER=x11;VELMORA_TEST_MANAGER=${arg_MANAGER}" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     RESOURCE_LOCK xvfb_run)
 endfunction()

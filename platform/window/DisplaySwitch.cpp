@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/window/DisplayCall.h"
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
@@ -111,7 +112,11 @@ bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {
   } else {
     hiddenSince_ = 0;
   }
-  if (std::exchange(switching_, false)) RefreshPointer(w);
+  if (std::exchange(switching_, false)) {
+    // Settled or given up, the window is drawn into the size the server has from now on.
+    if (FollowServerSize(w) && real != nullptr) *real = SIZE{0, 0};
+    RefreshPointer(w);
+  }
   return true;
 }
 
@@ -176,6 +181,20 @@ void ShowAgainOnceSwitched(HWND window) {
     again = w->displaySwitch.TakeShowAgain() && HasPictureToShowAgain(*w);
   }
   if (again) ShowPicture(window, nullptr, 0, 0, 0);
+}
+
+bool FollowServerSize(Wnd& w) {
+  if (w.sdl == nullptr || !OnSdlThread() || w.fullScreen || w.minimized || !w.visible ||
+      w.displaySwitch.Switching())
+    return false;
+  int sdlW = 0, sdlH = 0;
+  SDL_GetWindowSize(w.sdl, &sdlW, &sdlH);
+  int realW = sdlW, realH = sdlH;
+  if (!ReadServerSize(w.sdl, &realW, &realH) || realW <= 0 || realH <= 0 || (realW == sdlW && realH == sdlH))
+    return false;
+  // Asked of the server, the size it already has changes nothing there.
+  WhileDisplayLives([&] { SDL_SetWindowSize(w.sdl, realW, realH); });
+  return true;
 }
 
 // The hover follows the pointer's real place, not the place it had in the old geometry.

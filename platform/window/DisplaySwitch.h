@@ -53,6 +53,12 @@ void FollowSwitches();
 // switch is waited for (SDL reading the server's notices) for at most its bound, and the last
 // picture shown again at the new size, as the program's own next one may be a while coming.
 void ShowAgainOnceSwitched(HWND window);
+// Under the lock, on the SDL thread, once no switch is under way: SDL's idea of the window's size
+// is given the size the X server really has, where they differ. A manager may answer a resize
+// with a notice of a size the window no longer has (a tiling one tells the full screen's size as
+// it gives the window its tile), and the picture is drawn into the size SDL believes. True when
+// SDL's idea changed: the last picture is then to be shown again.
+bool FollowServerSize(Wnd& w);
 // Under the lock, on the SDL thread: the window moved or changed size under a still pointer, so
 // the cursor is read again from the real pointer (a test's injected pointer stays where it was
 // put).

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/DisplaySwitch.h"
 #include "platform/window/server/ManagerState.h"
+#include "platform/window/server/ShownState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 
@@ -235,13 +238,15 @@ void TranslateRaw(const RawEvent& e) {
         // Going full screen makes SDL report restores (the maximise that led there given up,
         // the window mapped anew); only a window the user minimised, or one the window manager
         // took out of full screen, is restored by the user.
-        send = w->minimized || (w->maximized && !w->fullScreen) || (e.leftFullScreen && w->fullScreen);
+        // The manager's end of a full screen the window has left meanwhile (minimised on the way)
+        // is no restore.
+        send = e.leftFullScreen ? w->fullScreen : w->minimized || (w->maximized && !w->fullScreen);
         if (!w->fullScreen) w->wmMaximized = false;
       }
       if (send) SendMessageA(e.window, WM_SYSCOMMAND, SC_RESTORE, 0);
       {
         Lock guard(s.lock);
-        if (w->minimized || (w->maximized && !w->fullScreen)) {
+        if (send && (w->minimized || (w->maximized && !w->fullScreen))) {
           w->minimized = false;
           w->maximized = false;
         }
@@ -313,6 +318,43 @@ void FollowManager(Wnd& w) {
   restore.window = w.handle;
   restore.leftFullScreen = true;
   PostRawEvent(restore);
+}
+
+// A minimise or a lost focus that SDL reported and the server has yet to confirm is taken once it
+// does: the window held iconic, or another window given the focus. A window shown again meanwhile
+// was only remapped; a focus given back was only lent.
+void FollowPendingShown() {
+  State& s = S();
+  std::vector<RawEvent> confirmed;
+  {
+    Lock guard(s.lock);
+    for (auto& [handle, w] : s.windows) {
+      if (w->sdl == nullptr || (!w->minimizePending && !w->focusLostPending)) continue;
+      if (w->minimizePending) {
+        const ShownOnServer shown = ReadShownOnServer(w->sdl);
+        const bool iconic = shown == ShownOnServer::kIconic || ManagerStateOf(*w).hidden;
+        if (iconic || shown == ShownOnServer::kShown || shown == ShownOnServer::kUnknown) w->minimizePending = false;
+        if (iconic) {
+          RawEvent minimize{};
+          minimize.kind = RawEvent::kMinimize;
+          minimize.window = handle;
+          minimize.fromSdl = true;
+          confirmed.push_back(minimize);
+        }
+      }
+      // Back in a window, a focus lost is lost whoever has it, as it is for a window.
+      if (w->focusLostPending &&
+          ((!w->fullScreen && !w->displaySwitch.Switching()) || AnotherWindowFocused(w->sdl))) {
+        w->focusLostPending = false;
+        RawEvent lost{};
+        lost.kind = RawEvent::kFocus;
+        lost.window = handle;
+        lost.fromSdl = true;
+        confirmed.push_back(lost);
+      }
+    }
+  }
+  for (const RawEvent& e : confirmed) TranslateRaw(e);
 }
 
 void PumpSdl() {
@@ -389,9 +431,16 @@ void PumpSdl() {
       case SDL_WINDOWEVENT:
         windowId = ev.window.windowID;
         if (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Lock guard(s.lock);
-          auto it = s.bySdlId.find(windowId);
-          if (auto moved = it != s.bySdlId.end() ? Find(it->second) : nullptr) RefreshPointer(*moved);
+          HWND resized = nullptr;
+          {
+            Lock guard(s.lock);
+            auto it = s.bySdlId.find(windowId);
+            if (auto moved = it != s.bySdlId.end() ? Find(it->second) : nullptr) {
+              RefreshPointer(*moved);
+              if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && FollowServerSize(*moved)) resized = moved->handle;
+            }
+          }
+          if (resized != nullptr) ShowPicture(resized, nullptr, 0, 0, 0);
         }
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE: r.kind = RawEvent::kClose; break;
@@ -417,15 +466,31 @@ void PumpSdl() {
       r.window = it->second;
       auto w = Find(r.window);
       if (ev.type == SDL_WINDOWEVENT && w) FollowManager(*w);
-      // SDL takes any change of the manager's state of a window that is not mapped yet (the
-      // manager still holding its map) for a minimise: only the manager's own says so.
+      // SDL takes every unmap, and any change of the manager's state of a window not mapped yet
+      // (the manager still holding its map), for a minimise: under a manager it is one once the
+      // manager holds the window iconic, which it may say a moment after the unmap, and none
+      // once the window is shown again (the manager remapped it on its way to full screen).
       if (r.kind == RawEvent::kMinimize && w) {
         const ManagerState held = ManagerStateOf(*w);
-        if (held.known && !held.hidden) continue;
+        if (held.known && !held.hidden && !w->minimized) {
+          w->minimizePending = true;
+          continue;
+        }
+      }
+      if (r.kind == RawEvent::kFocus && w) {
+        // In full screen the focus lost is the user's leaving once another window has it: a
+        // manager takes it away for a moment while it remaps the window, and gives it to nobody
+        // for a click on the desktop.
+        w->focusLostPending = false;
+        if (!r.down && (w->fullScreen || w->displaySwitch.Switching()) && !AnotherWindowFocused(w->sdl)) {
+          w->focusLostPending = true;
+          continue;
+        }
       }
     }
     TranslateRaw(r);
   }
+  FollowPendingShown();
 }
 
 }  // namespace platform::windowing

@@ -48,6 +48,21 @@ inline void AskManager(const std::string& id, const std::string& states) {
   Shell("wmctrl -i -r " + id + " -b " + states);
 }
 
+// Whether the manager names the hint among those it supports (_NET_SUPPORTED on the root).
+inline bool ManagerSupports(const std::string& atom) {
+  const std::string supported = Shell("xprop -root _NET_SUPPORTED");
+  for (size_t at = supported.find(atom); at != std::string::npos; at = supported.find(atom, at + 1)) {
+    const size_t end = at + atom.size();
+    if (end == supported.size() || supported[end] == ',' || supported[end] == '\n') return true;
+  }
+  return false;
+}
+
+// Whether the manager holds the window iconified (its WM_STATE).
+inline bool Iconic(const std::string& id) {
+  return Shell("xprop -id " + id + " WM_STATE").find("window state: Iconic") != std::string::npos;
+}
+
 inline std::string NetWmState(const std::string& id) { return Shell("xprop -id " + id + " _NET_WM_STATE"); }
 inline bool HasState(const std::string& state, const char* atom) { return state.find(atom) != std::string::npos; }
 

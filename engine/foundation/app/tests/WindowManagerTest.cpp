@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <atomic>
 #include <cstdint>
@@ -49,9 +50,11 @@ class WindowUnderAWindowManager : public ::testing::Test {
     ASSERT_TRUE(app_.GetWindow()->Create(params));
     created_ = true;
     hwnd_ = app_.GetHWnd();
+    // A manager that tells no frame's extents (a tiling one) has the window once it lists it.
+    const bool extentsTold = testsupport::ManagerSupports("_NET_FRAME_EXTENTS");
     WaitFor("the manager frames the window", [&] {
       id_ = testsupport::ManagedWindowId(kTitle);
-      return !id_.empty() && testsupport::ReadFrameExtents(id_).Any();
+      return !id_.empty() && (!extentsTold || testsupport::ReadFrameExtents(id_).Any());
     });
     screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
     screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
@@ -218,6 +221,47 @@ TEST_F(WindowUnderAWindowManager, OnlyFullScreenAsksTheCompositorToStepAside) {
   ASSERT_TRUE(app_.SetFullScreen(0));
   WaitFor("the framed window", [&] { return WindowedAndFramed(); });
   EXPECT_FALSE(asks()) << "the window again";
+}
+
+// A person's minimise of the full-screen window, through the manager (xdotool asks it as a
+// task bar does): the window stays iconified, the game leaves full screen and remembers it, and the
+// manager's restore gives full screen back. A manager may unmap the window before it says the
+// window is iconic.
+TEST_F(WindowUnderAWindowManager, AMinimiseInFullScreenHoldsAndRestoringGivesFullScreenBack) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
+  Settle();
+  testsupport::Shell("xdotool windowminimize " + id_);
+  WaitFor("the window minimised", [&] { return IsIconic(hwnd_) && testsupport::Iconic(id_); });
+  Settle();
+  EXPECT_TRUE(testsupport::Iconic(id_)) << "still iconified once the game has followed";
+  EXPECT_TRUE(IsIconic(hwnd_));
+  EXPECT_FALSE(app_.IsFullScreen());
+  EXPECT_EQ(Window().GetChosenFullScreenBits(), 32) << "full screen kept for the restore";
+  testsupport::Shell("wmctrl -i -a " + id_);
+  WaitFor("full screen again", [&] {
+    return app_.IsFullScreen() && !testsupport::Iconic(id_) && HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN");
+  });
+  Settle();
+  ExpectFullScreen();
+}
+
+// Full screen asked while the manager is held up (stopped, as by a load), and a click on the
+// desktop meanwhile: once the manager runs again it carries out the full screen and gives the
+// click's focus to nobody. No other window was activated, so the player did not leave.
+TEST_F(WindowUnderAWindowManager, AClickOnTheDesktopWhileTheManagerIsHeldKeepsFullScreen) {
+  const char* manager = std::getenv("VELMORA_TEST_MANAGER_PID");
+  const int pid = manager != nullptr ? std::atoi(manager) : 0;
+  if (pid <= 0) GTEST_SKIP() << "needs the manager's process (tests/support/run-under-openbox)";
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+  ASSERT_GT(g.x, 10) << "the desktop shows left of the window";
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  testsupport::Shell("xdotool mousemove 5 " + std::to_string(g.y + g.height / 2) + " click 1");
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
+  Settle();
+  ExpectFullScreen();
 }
 
 // The pointer stays still while the window switches mode under it (SDL may put it back at its
@@ -529,6 +573,30 @@ TEST_F(SwitchFramesUnderAWindowManager, LeavingThroughTheManager) {
 TEST_F(SwitchFramesUnderAWindowManager, TheOptionsWindow) {
   ASSERT_TRUE(app_.SetFullScreen(32));
   ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(0)); }, false, false, true);
+}
+
+// Whatever size the manager gives the window back on leaving full screen (a tiling manager its
+// tile, telling first of the full screen's size), the picture shows fitted into that size with its
+// aspect kept, while the program goes on presenting as it did.
+TEST_F(SwitchFramesUnderAWindowManager, LeftFullScreenThePictureFitsTheWindowsRealSize) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  RunUntil("the full-screen picture", [&] { return SeenNow() == Seen::kFullScreen; });
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  std::string where = "nothing read";
+  RunUntil("the picture fitted into the window", [&] {
+    const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+    std::vector<uint32_t> screen;
+    int w = 0, h = 0;
+    if (app_.IsFullScreen() || g.width <= 0 || g.height <= 0 || !platform::testing::CaptureScreen(&screen, &w, &h) ||
+        w != screenW_ || h != screenH_)
+      return false;
+    Rect fitted{g.x, g.y, g.width, g.height};
+    if (g.width * 3 > g.height * 4) fitted.width = g.height * 4 / 3; else fitted.height = g.width * 3 / 4;
+    fitted.x += (g.width - fitted.width) / 2;
+    fitted.y += (g.height - fitted.height) / 2;
+    return Shows(screen, fitted, false, &where);
+  });
+  if (HasFatalFailure()) std::printf("last read: %s\n", where.c_str());
 }
 
 // Two monitors of different sizes: SDL's first is 1024x768, and the manager gives the full-screen
