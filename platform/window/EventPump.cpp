@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/DisplaySwitch.h"
