@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,11 @@ class DisplayWatch {
       return;
     }
     m_Thread = std::thread([this] { Watch(); });
+    // The box's process is forked next: the thread is past its start by then (the allocator's
+    // and the thread library's locks it takes there), waiting in poll with nothing held, so the
+    // copy holds no lock of its.
+    std::unique_lock<std::mutex> lock(m_ReadyLock);
+    m_ReadyWake.wait(lock, [this] { return m_Ready; });
   }
   ~DisplayWatch() {
     if (m_Thread.joinable()) {
@@ -247,6 +253,11 @@ class DisplayWatch {
  private:
   void Watch() {
     pollfd fds[2] = {{ConnectionNumber(m_Display), POLLRDHUP, 0}, {m_Stop[0], POLLIN, 0}};
+    {
+      std::lock_guard<std::mutex> lock(m_ReadyLock);
+      m_Ready = true;
+    }
+    m_ReadyWake.notify_one();
     while (poll(fds, 2, -1) < 0 && errno == EINTR) {
     }
     if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return;
@@ -258,6 +269,9 @@ class DisplayWatch {
   }
   Display* m_Display;
   int m_Stop[2] = {-1, -1};
+  std::mutex m_ReadyLock;
+  std::condition_variable m_ReadyWake;
+  bool m_Ready = false;
   std::thread m_Thread;
 };
 

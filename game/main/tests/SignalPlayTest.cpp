@@ -314,14 +314,21 @@ TEST_F(SignalWithABoxUpTest, TheXServerEndingUnderTheBoxEndsItAndTheGame) {
       << tree;
   server.End();
   for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(boxes_[i]); }))
+        << "the box's process of game " << i << " ended with its server";
+    // Else it is ended here, so the game's wait for it ends.
+    if (testsupport::StillRuns(boxes_[i])) kill(boxes_[i].pid, SIGKILL);
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
     SCOPED_TRACE(i);
     GameRun& game = *games[i];
     EXPECT_EQ(game.Wait(kRunSeconds), 1) << "the save that failed is told in the status\n" << game.Stderr();
     EXPECT_EQ(game.SanitizerReport(), "");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(boxes_[i]); })) << "the box went";
     auto recorded = platform::ReadMessageBoxLog(game.Folder() + "/boxes.log");
-    ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(recorded[0].answer, IDOK);
+    EXPECT_EQ(recorded.size(), 1u);
+    if (!recorded.empty()) {
+      EXPECT_EQ(recorded[0].answer, IDOK);
+    }
   }
 }
 #endif

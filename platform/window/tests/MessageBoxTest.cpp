@@ -246,8 +246,10 @@ TEST(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
       EXPECT_EQ(answer, IDNO);
       EXPECT_FALSE(shown);
       auto recorded = platform::GetRecordedMessageBoxes();
-      ASSERT_EQ(recorded.size(), 1u);
-      EXPECT_EQ(recorded[0].answer, IDNO);
+      EXPECT_EQ(recorded.size(), 1u);
+      if (!recorded.empty()) {
+        EXPECT_EQ(recorded[0].answer, IDNO);
+      }
       for (const testsupport::ProcessInfo& box : started)
         EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(box); })) << "the box went";
     }
