@@ -1,6 +1,9 @@
 #include "platform/window/MessageBox.h"
 
+// Xlib's macros stay in this file: it is compiled alone.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <clocale>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -10,11 +13,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "platform/text/Cp932.h"
 #include "platform/window/server/DisplayLoss.h"
@@ -111,6 +116,7 @@ void AppendToLog(const RecordedMessageBox& box) {
 struct DialogBond {
   std::atomic<bool> up{false};
   std::atomic<bool> closed{false};  // a close signal came while it was up
+  std::atomic<bool> lost{false};    // the X server went while it was up
   pthread_t thread{};               // the thread that shows it, whose fork makes its process
   pid_t program = 0;
   int wake[2] = {-1, -1};  // for the program's life: a handler may write to it at any moment
@@ -120,10 +126,33 @@ static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads th
 // One dialog at a time: the bond holds one.
 std::mutex g_dialogLock;
 
+// The box's process is a copy of the program taken at any moment, its locks as other threads held
+// them: it ends without the program's exit code or the libraries' (exit would run them and wait on
+// a lock no thread of it will give back). Xlib's own handlers end a process through exit.
+extern "C" int EndDialogProcessOnLoss(Display*) { _exit(1); }
+extern "C" int EndDialogProcessOnError(Display*, XErrorEvent*) { _exit(1); }
+
+// The base font names SDL's box asks its font set for.
+constexpr char kDialogFont[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+
+// The box still shows without them: the line says what the player sees and how to mend it.
+void TellMissingDialogCharsets() {
+  const std::vector<std::string> missing = windowing::MissingMessageBoxCharsets();
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += " " + name;
+  std::fprintf(stderr, "velmora: the X server has no font for%s: the message box draws that text as other letters "
+                       "(Debian's xfonts-base has them)\n", names.c_str());
+}
+
 // In the child of every fork, before fork returns there; acts only for the fork that makes the
 // dialog's process.
 extern "C" void BindDialogProcess() {
   if (!g_bond.up.load() || !pthread_equal(pthread_self(), g_bond.thread)) return;
+  // A process SDL starts after the display went (another way to show the box) has nowhere to go.
+  if (g_bond.lost.load()) _exit(1);
+  XSetIOErrorHandler(EndDialogProcessOnLoss);
+  XSetErrorHandler(EndDialogProcessOnError);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program may have ended before the request above took hold.
   if (getppid() != g_bond.program) _exit(1);
@@ -147,6 +176,9 @@ extern "C" void BindDialogProcess() {
   // A close taken between the arming and the line above left its byte without a signal.
   pollfd pending{wake, POLLIN, 0};
   if (poll(&pending, 1, 0) > 0) _exit(1);
+  // SDL's box sets the same locale before it makes its font set.
+  setlocale(LC_ALL, "");
+  TellMissingDialogCharsets();
 }
 
 void PrepareDialogBond() {
@@ -173,22 +205,94 @@ class BoundDialog {
     g_bond.thread = pthread_self();
     g_bond.program = getpid();
     g_bond.closed.store(false);
+    g_bond.lost.store(false);
     g_bond.up.store(true);
   }
   ~BoundDialog() { g_bond.up.store(false); }
   BoundDialog(const BoundDialog&) = delete;
   BoundDialog& operator=(const BoundDialog&) = delete;
   bool Closed() const { return g_bond.closed.load(); }
+  bool Lost() const { return g_bond.lost.load(); }
 };
+
+// Ends the box's process by the bond's pipe (SIGIO) once the X server hangs up: a box's process
+// may wait on anything once its display is gone, and the program waits for it. The server is
+// watched on a connection of the box's own, which nothing else uses.
+class DisplayWatch {
+ public:
+  explicit DisplayWatch(Display* display) : m_Display(display) {
+    if (pipe2(m_Stop, O_CLOEXEC) != 0) {
+      m_Stop[0] = m_Stop[1] = -1;
+      return;
+    }
+    m_Thread = std::thread([this] { Watch(); });
+    // The box's process is forked next: the thread is past its start by then (the allocator's
+    // and the thread library's locks it takes there), waiting in poll with nothing held, so the
+    // copy holds no lock of its.
+    std::unique_lock<std::mutex> lock(m_ReadyLock);
+    m_ReadyWake.wait(lock, [this] { return m_Ready; });
+  }
+  ~DisplayWatch() {
+    if (m_Thread.joinable()) {
+      const char byte = 0;
+      if (write(m_Stop[1], &byte, 1) < 0) {
+      }
+      m_Thread.join();
+    }
+    for (int fd : m_Stop)
+      if (fd >= 0) close(fd);
+    // A dead connection is not closed through Xlib, which would take its loss as the program's.
+    if (g_bond.lost.load())
+      close(ConnectionNumber(m_Display));
+    else
+      XCloseDisplay(m_Display);
+  }
+  DisplayWatch(const DisplayWatch&) = delete;
+  DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+ private:
+  void Watch() {
+    pollfd fds[2] = {{ConnectionNumber(m_Display), POLLRDHUP, 0}, {m_Stop[0], POLLIN, 0}};
+    {
+      std::lock_guard<std::mutex> lock(m_ReadyLock);
+      m_Ready = true;
+    }
+    m_ReadyWake.notify_one();
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return;
+    g_bond.lost.store(true);
+    const char byte = 0;
+    if (g_bond.wake[1] >= 0 && write(g_bond.wake[1], &byte, 1) < 0) {
+      // Full: bytes are already waiting, which is all the box needs.
+    }
+  }
+  Display* m_Display;
+  int m_Stop[2] = {-1, -1};
+  std::mutex m_ReadyLock;
+  std::condition_variable m_ReadyWake;
+  bool m_Ready = false;
+  std::thread m_Thread;
+};
+
+// A connection to the X server the box would show on, or null where none takes one (no DISPLAY,
+// or a server gone): then nothing shows it, whatever other dialog programs the machine has.
+Display* OpenDialogDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  // Its loss is the box's to take (the watch above), never the program's end.
+  XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr);
+  return display;
+}
 
 bool Headless() {
   const char* headless = std::getenv("VELMORA_HEADLESS");
   return headless && headless[0];
 }
 
-// Answers 0 when no dialog could be shown; a close signal taken while it is up answers its default
-// button.
-int ShowDialog(const std::string& caption, const std::string& text, UINT type,
+// Answers 0 when no dialog could be shown or the X server went while it was up; a close signal
+// taken while it is up answers its default button.
+int ShowDialog(Display* display, const std::string& caption, const std::string& text, UINT type,
                const std::vector<Button>& buttons, int defaultId, int cancelId) {
   std::vector<SDL_MessageBoxButtonData> data;
   for (const Button& button : buttons) {
@@ -216,7 +320,13 @@ int ShowDialog(const std::string& caption, const std::string& text, UINT type,
   int chosen = -1;
   std::lock_guard<std::mutex> one(g_dialogLock);
   BoundDialog bound;
-  const bool answered = SDL_ShowMessageBox(&box, &chosen) == 0;
+  bool answered;
+  {
+    DisplayWatch watch(display);
+    answered = SDL_ShowMessageBox(&box, &chosen) == 0;
+  }
+  // However SDL reports the end of a box whose display went, nobody chose.
+  if (bound.Lost()) return 0;
   // Ended by a close signal, the box chose nothing, however SDL reports its end.
   if (bound.Closed() && (!answered || chosen < 0)) return defaultId;
   if (!answered) return 0;
@@ -260,6 +370,21 @@ bool LastMessageBoxWasShown() { return g_lastShown; }
 
 namespace windowing {
 
+std::vector<std::string> MissingMessageBoxCharsets() {
+  std::vector<std::string> missing;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return missing;
+  char** names = nullptr;
+  int count = 0;
+  char* drawn = nullptr;
+  XFontSet fonts = XCreateFontSet(display, kDialogFont, &names, &count, &drawn);
+  for (int i = 0; i < count; ++i) missing.push_back(names[i]);
+  if (names != nullptr) XFreeStringList(names);
+  if (fonts != nullptr) XFreeFontSet(display, fonts);
+  XCloseDisplay(display);
+  return missing;
+}
+
 void AnswerShownMessageBox() {
   if (!g_bond.up.load()) return;
   g_bond.closed.store(true);
@@ -286,9 +411,11 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   int cancelId = IDOK;
   std::vector<Button> buttons = ButtonsOf(type, cancelId);
   int defaultId = DefaultAnswer(buttons, type);
-  // With the X server gone there is nowhere to show it: it is recorded as a headless one is.
-  if (!Headless() && !windowing::DisplayLost()) {
-    int answer = ShowDialog(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
+  // With no X server to take it (none named, or gone) there is nowhere to show it: it is recorded
+  // as a headless one is.
+  Display* display = Headless() || windowing::DisplayLost() ? nullptr : OpenDialogDisplay();
+  if (display != nullptr) {
+    int answer = ShowDialog(display, Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
                             defaultId, cancelId);
     if (answer != 0) {
       g_lastShown = true;

@@ -1,6 +1,6 @@
-// Message boxes. On a desktop they are real dialogs; headless (VELMORA_HEADLESS set, or no
-// usable video) they are recorded instead and answer their default button, so tests can read
-// what a user would have been told. VELMORA_MESSAGEBOX_LOG names a file that also receives
+// Message boxes. On a desktop they are real dialogs; headless (VELMORA_HEADLESS set, or no X
+// server taking a connection) they are recorded instead and answer their default button, so
+// tests can read what a user would have been told. VELMORA_MESSAGEBOX_LOG names a file that also receives
 // each recorded box, for tests that run a program as a separate process.
 #pragma once
 
@@ -51,7 +51,8 @@
 // text and caption are Shift-JIS. Answers the button chosen; closing the box answers the
 // cancelling button (or the only one). A close signal the program takes while the box is up
 // (CatchCloseSignals) answers its default button, and the box goes; the box never outlives the
-// program, however the program ends.
+// program, however the program ends. The X server going while the box is up ends the box, which
+// is then recorded and answers its default button, as a headless one.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace platform {
@@ -76,6 +77,10 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path);
 bool LastMessageBoxWasShown();
 
 namespace windowing {
+// The character sets of the calling process's locale for which the X server DISPLAY names has no
+// font of those SDL's box draws with (empty without a server): the box's text in them is drawn as
+// other letters. The box's own process, in the environment's locale, tells them on stderr.
+std::vector<std::string> MissingMessageBoxCharsets();
 // The close signals' part, safe in a signal handler: a box up now is answered as its default
 // button.
 void AnswerShownMessageBox();

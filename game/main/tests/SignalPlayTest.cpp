@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XServer.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
 
 namespace {
@@ -217,11 +219,14 @@ class SignalWithABoxUpTest : public SignalPlayTest {
     for (const testsupport::ProcessInfo& box : boxes_)
       if (testsupport::StillRuns(box)) kill(box.pid, SIGKILL);
   }
-  std::unique_ptr<GameRun> GameClosedByItsUser(const std::string& name) {
+  // display: the X server it runs on, when not the test's own.
+  std::unique_ptr<GameRun> GameClosedByItsUser(const std::string& name, const std::string& display = "") {
     auto game = Game(name);
     EXPECT_TRUE(std::filesystem::create_directories(game->Folder() + "/save"));
     EXPECT_EQ(mkfifo((game->Folder() + "/save/cfg.sav").c_str(), 0600), 0);
     game->Env("SDL_VIDEODRIVER=x11").Env("VELMORA_HEADLESS=");
+    if (!display.empty()) game->Env("DISPLAY=" + display);
+    game->Env("VELMORA_MESSAGEBOX_LOG=" + game->Folder() + "/boxes.log");
     InputScript script;
     script.At(10).Close();
     game->Input(script);
@@ -274,5 +279,58 @@ TEST_F(SignalWithABoxUpTest, ACloseSignalAnswersTheBoxAndTheProgramEndsWithIt) {
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(boxes[i]); })) << "the box went with it";
   }
 }
+
+#if defined(VELMORA_XVFB)
+// How many windows of this name the display shows; tree: what xwininfo printed.
+int WindowsNamed(const std::string& display, const std::string& name, std::string& tree) {
+  std::string& out = tree;
+  out.clear();
+  FILE* pipe = popen(("xwininfo -display " + display + " -root -tree 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return 0;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  int count = 0;
+  for (size_t at = 0; (at = out.find("\"" + name + "\"", at)) != std::string::npos; ++at) ++count;
+  return count;
+}
+
+// The X server ending while the error box is up (a logout that ends the server first): the box's
+// process, a copy of the game, ends at once without the game's exit code, the box is recorded as
+// answered OK, and the game ends with status 1. Several games on the one server, ended together.
+TEST_F(SignalWithABoxUpTest, TheXServerEndingUnderTheBoxEndsItAndTheGame) {
+  testsupport::XServer server;
+  ASSERT_TRUE(server.Start(VELMORA_XVFB)) << "Xvfb starts";
+  std::vector<std::unique_ptr<GameRun>> games;
+  for (int i = 0; i < 4; ++i) games.push_back(GameClosedByItsUser("lost" + std::to_string(i), server.Display()));
+  for (auto& game : games) {
+    ASSERT_GT(BoxOf(*game).pid, 0);
+  }
+  // Each box's window is there: its process is past its start and waits on the server.
+  // The error box's caption as the display names it, in UTF-8 (this file's strings are Shift-JIS).
+  const char* kBoxCaption = reinterpret_cast<const char*>(u8"保存エラー");
+  std::string tree;
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowsNamed(server.Display(), kBoxCaption, tree) == 4; }))
+      << tree;
+  server.End();
+  for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(boxes_[i]); }))
+        << "the box's process of game " << i << " ended with its server";
+    // Else it is ended here, so the game's wait for it ends.
+    if (testsupport::StillRuns(boxes_[i])) kill(boxes_[i].pid, SIGKILL);
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(i);
+    GameRun& game = *games[i];
+    EXPECT_EQ(game.Wait(kRunSeconds), 1) << "the save that failed is told in the status\n" << game.Stderr();
+    EXPECT_EQ(game.SanitizerReport(), "");
+    auto recorded = platform::ReadMessageBoxLog(game.Folder() + "/boxes.log");
+    EXPECT_EQ(recorded.size(), 1u);
+    if (!recorded.empty()) {
+      EXPECT_EQ(recorded[0].answer, IDOK);
+    }
+  }
+}
+#endif
 
 }  // namespace

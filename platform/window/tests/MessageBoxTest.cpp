@@ -1,11 +1,15 @@
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -16,6 +20,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XServer.h"
 
 namespace {
 
@@ -75,12 +80,22 @@ TEST_F(MessageBoxTest, TheLogFileHoldsOneUtf8LineABoxAndReadsBack) {
   EXPECT_EQ(boxes[1].answer, IDNO);
 }
 
+// Whatever dialog programs the machine has (a desktop's zenity, which SDL runs where it finds
+// one), a box with no X server to take it is recorded and answers its default button.
 TEST_F(MessageBoxTest, WithoutUsableVideoTheBoxIsRecordedNotShown) {
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
     GTEST_SKIP() << "a desktop is present: the box would really show";
   unsetenv("VELMORA_HEADLESS");
-  EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDYES);
-  EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
+  // No display named, then one that no server answers.
+  for (const char* display : {static_cast<const char*>(nullptr), ":4093"}) {
+    SCOPED_TRACE(display ? display : "no DISPLAY");
+    platform::ClearRecordedMessageBoxes();
+    if (display) setenv("DISPLAY", display, 1);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDYES);
+    EXPECT_FALSE(platform::LastMessageBoxWasShown());
+    EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
+  }
+  unsetenv("DISPLAY");
 }
 
 // On a real display (the test runs again under a virtual X server; elsewhere it skips itself) the
@@ -140,5 +155,130 @@ TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
   DestroyWindow(window);
   sigaction(SIGTERM, &saved, nullptr);
 }
+
+#if defined(VELMORA_XVFB)
+// Whether a window named so is on the display (the box's, once SDL made it).
+bool WindowOnDisplay(const std::string& display, const std::string& name) {
+  std::string out;
+  FILE* pipe = popen(("xwininfo -display " + display + " -root -tree 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out.find("\"" + name + "\"") != std::string::npos;
+}
+
+// A box's process is a copy of the test taken at the fork. Where it runs the program's exit code
+// (as exit does) it waits here for good, as the program's did on a lock copied mid-wake; where it
+// is told to wait (the box thread's fork below) it waits before showing anything.
+const pid_t g_testProcess = getpid();
+thread_local bool t_boxWaitsAtItsStart = false;
+void WaitForGoodInACopy() {
+  if (getpid() != g_testProcess)
+    for (;;) pause();
+}
+extern "C" void WaitAtTheStartIfAsked() {
+  if (t_boxWaitsAtItsStart) WaitForGoodInACopy();
+}
+
+// The X server ending under a box: the box's process ends at once, whatever it was doing, and
+// the program's wait for it ends with it; the box is recorded and answers its default button.
+// Each round has an X server of its own, ended while the box is up.
+TEST(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "a box needs a real display";
+  unsetenv("VELMORA_HEADLESS");
+  const std::string testDisplay = std::getenv("DISPLAY");
+  // SDL's video on the X11 driver, as the program has it, so the box is SDL's own on X11.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "LostBoxOwner";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND window = CreateWindowExA(0, "LostBoxOwner", "Test", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  std::atexit(WaitForGoodInACopy);
+
+  // The box's process ending on the loss by itself (its Xlib takes the loss), then one that waits
+  // at its start and has to be ended by the program. Rounds, as the moment of the loss varies.
+  for (const bool waitsAtItsStart : {false, true}) {
+    // After the first box: a fork's handlers run in the order they were registered, and the box's
+    // bond to the program (registered at its first box) comes before the wait.
+    if (waitsAtItsStart) {
+      static const int registered = pthread_atfork(nullptr, nullptr, WaitAtTheStartIfAsked);
+      ASSERT_EQ(registered, 0);
+    }
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(waitsAtItsStart ? "waits at its start" : "ends itself") + ", round " +
+                   std::to_string(round));
+      platform::ClearRecordedMessageBoxes();
+      testsupport::XServer server;
+      ASSERT_TRUE(server.Start(VELMORA_XVFB)) << "Xvfb starts";
+      setenv("DISPLAY", server.Display().c_str(), 1);
+      std::atomic<int> answer{0};
+      std::atomic<bool> shown{true};
+      std::thread asking([&] {
+        t_boxWaitsAtItsStart = waitsAtItsStart;
+        answer = MessageBoxA(nullptr, "text", "LostBox", MB_YESNO | MB_DEFBUTTON2);
+        shown = platform::LastMessageBoxWasShown();
+      });
+      auto boxes = [&] {
+        std::vector<testsupport::ProcessInfo> found;
+        for (const testsupport::ProcessInfo& child : testsupport::ChildrenOf(getpid()))
+          if (child.pid != server.Pid()) found.push_back(child);
+        return found;
+      };
+      // The box's process first, so that no program the test runs meanwhile is forked with it
+      // and taken for it, nor its pipe copied into it.
+      EXPECT_TRUE(testsupport::WaitUntil([&] { return !boxes().empty(); })) << "the box's process started";
+      std::vector<testsupport::ProcessInfo> started = boxes();
+      if (!waitsAtItsStart) {
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowOnDisplay(server.Display(), "LostBox"); }))
+            << "the box is up";
+      }
+      server.End();
+      EXPECT_TRUE(testsupport::WaitUntil([&] { return answer != 0; })) << "the program's wait ended";
+      // Else the box is ended here (and every one SDL starts after it), so its thread returns.
+      while (answer == 0)
+        for (const testsupport::ProcessInfo& box : boxes()) kill(box.pid, SIGKILL);
+      asking.join();
+      EXPECT_EQ(answer, IDNO);
+      EXPECT_FALSE(shown);
+      auto recorded = platform::GetRecordedMessageBoxes();
+      EXPECT_EQ(recorded.size(), 1u);
+      if (!recorded.empty()) {
+        EXPECT_EQ(recorded[0].answer, IDNO);
+      }
+      for (const testsupport::ProcessInfo& box : started)
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(box); })) << "the box went";
+    }
+  }
+  setenv("DISPLAY", testDisplay.c_str(), 1);
+  DestroyWindow(window);
+}
+
+// SDL's box draws its text through an X font set of the server's fonts, in the environment's
+// locale; a character set no font covers is drawn as other letters (Japanese as Latin signs). The
+// test's server has the fonts setup installs; one with only its built-in fonts shows what the
+// check finds where they are missing.
+TEST(MessageBoxOnARealDisplay, TheBoxHasAFontForEveryCharacterSetOfItsText) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) GTEST_SKIP() << "a box needs a real display";
+  const std::string testDisplay = display;
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  // A UTF-8 locale, as a player's is: its font set asks for Japanese among others.
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  EXPECT_EQ(platform::windowing::MissingMessageBoxCharsets(), std::vector<std::string>{});
+
+  testsupport::XServer bare;
+  ASSERT_TRUE(bare.Start(VELMORA_XVFB, {"-fp", "built-ins"})) << "Xvfb starts";
+  setenv("DISPLAY", bare.Display().c_str(), 1);
+  const std::vector<std::string> missing = platform::windowing::MissingMessageBoxCharsets();
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "JISX0208.1983-0"), missing.end());
+  setenv("DISPLAY", testDisplay.c_str(), 1);
+  std::setlocale(LC_ALL, locale.c_str());
+}
+#endif
 
 }  // namespace
