@@ -132,19 +132,6 @@ std::mutex g_dialogLock;
 extern "C" int EndDialogProcessOnLoss(Display*) { _exit(1); }
 extern "C" int EndDialogProcessOnError(Display*, XErrorEvent*) { _exit(1); }
 
-// The base font names SDL's box asks its font set for.
-constexpr char kDialogFont[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
-
-// The box still shows without them: the line says what the player sees and how to mend it.
-void TellMissingDialogCharsets() {
-  const std::vector<std::string> missing = windowing::MissingMessageBoxCharsets();
-  if (missing.empty()) return;
-  std::string names;
-  for (const std::string& name : missing) names += " " + name;
-  std::fprintf(stderr, "velmora: the X server has no font for%s: the message box draws that text as other letters "
-                       "(Debian's xfonts-base has them)\n", names.c_str());
-}
-
 // In the child of every fork, before fork returns there; acts only for the fork that makes the
 // dialog's process.
 extern "C" void BindDialogProcess() {
@@ -176,9 +163,6 @@ extern "C" void BindDialogProcess() {
   // A close taken between the arming and the line above left its byte without a signal.
   pollfd pending{wake, POLLIN, 0};
   if (poll(&pending, 1, 0) > 0) _exit(1);
-  // SDL's box sets the same locale before it makes its font set.
-  setlocale(LC_ALL, "");
-  TellMissingDialogCharsets();
 }
 
 void PrepareDialogBond() {
@@ -369,21 +353,6 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path) {
 bool LastMessageBoxWasShown() { return g_lastShown; }
 
 namespace windowing {
-
-std::vector<std::string> MissingMessageBoxCharsets() {
-  std::vector<std::string> missing;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return missing;
-  char** names = nullptr;
-  int count = 0;
-  char* drawn = nullptr;
-  XFontSet fonts = XCreateFontSet(display, kDialogFont, &names, &count, &drawn);
-  for (int i = 0; i < count; ++i) missing.push_back(names[i]);
-  if (names != nullptr) XFreeStringList(names);
-  if (fonts != nullptr) XFreeFontSet(display, fonts);
-  XCloseDisplay(display);
-  return missing;
-}
 
 void AnswerShownMessageBox() {
   if (!g_bond.up.load()) return;

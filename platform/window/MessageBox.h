@@ -77,10 +77,6 @@ std::vector<RecordedMessageBox> ReadMessageBoxLog(const std::string& path);
 bool LastMessageBoxWasShown();
 
 namespace windowing {
-// The character sets of the calling process's locale for which the X server DISPLAY names has no
-// font of those SDL's box draws with (empty without a server): the box's text in them is drawn as
-// other letters. The box's own process, in the environment's locale, tells them on stderr.
-std::vector<std::string> MissingMessageBoxCharsets();
 // The close signals' part, safe in a signal handler: a box up now is answered as its default
 // button.
 void AnswerShownMessageBox();

@@ -220,7 +220,14 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // The fields of /proc/PID/stat from the state on (field 3 of the manual's count); none when the
 // process is not there.
 static std::vector<std::string> StatFields(pid_t pid) {
-  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  // Read with the system's calls: a process that ends between the open and the read fails the
+  // read (ESRCH), which a stream reports by throwing.
+  std::string stat;
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[1024];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) stat.append(buffer, static_cast<size_t>(got));
+  close(fd);
   // The command's name, in parentheses, may hold spaces: the fields are counted after it.
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return {};

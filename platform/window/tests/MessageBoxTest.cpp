@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +259,24 @@ TEST(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
   DestroyWindow(window);
 }
 
+// The character sets of the calling process's locale for which the X server DISPLAY names has no
+// font of those SDL's box draws with (its base font names): the box's text in them is drawn as
+// other letters.
+std::vector<std::string> MissingMessageBoxCharsets() {
+  std::vector<std::string> missing;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {"no display"};
+  char** names = nullptr;
+  int count = 0;
+  char* drawn = nullptr;
+  XFontSet fonts = XCreateFontSet(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", &names, &count, &drawn);
+  for (int i = 0; i < count; ++i) missing.push_back(names[i]);
+  if (names != nullptr) XFreeStringList(names);
+  if (fonts != nullptr) XFreeFontSet(display, fonts);
+  XCloseDisplay(display);
+  return missing;
+}
+
 // SDL's box draws its text through an X font set of the server's fonts, in the environment's
 // locale; a character set no font covers is drawn as other letters (Japanese as Latin signs). The
 // test's server has the fonts setup installs; one with only its built-in fonts shows what the
@@ -269,12 +288,12 @@ TEST(MessageBoxOnARealDisplay, TheBoxHasAFontForEveryCharacterSetOfItsText) {
   const std::string locale = std::setlocale(LC_ALL, nullptr);
   // A UTF-8 locale, as a player's is: its font set asks for Japanese among others.
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-  EXPECT_EQ(platform::windowing::MissingMessageBoxCharsets(), std::vector<std::string>{});
+  EXPECT_EQ(MissingMessageBoxCharsets(), std::vector<std::string>{});
 
   testsupport::XServer bare;
   ASSERT_TRUE(bare.Start(VELMORA_XVFB, {"-fp", "built-ins"})) << "Xvfb starts";
   setenv("DISPLAY", bare.Display().c_str(), 1);
-  const std::vector<std::string> missing = platform::windowing::MissingMessageBoxCharsets();
+  const std::vector<std::string> missing = MissingMessageBoxCharsets();
   EXPECT_NE(std::find(missing.begin(), missing.end(), "JISX0208.1983-0"), missing.end());
   setenv("DISPLAY", testDisplay.c_str(), 1);
   std::setlocale(LC_ALL, locale.c_str());
