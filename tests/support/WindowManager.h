@@ -1,5 +1,5 @@
-// A test's view of its window under a real window manager (openbox on a virtual X server, started
-// by tests/support/run-under-openbox, which sets VELMORA_TEST_WINDOW_MANAGER): the manager is
+// A test's view of its window under a real window manager (on a virtual X server, started by
+// tests/support/run-under-manager, which names it in VELMORA_TEST_WINDOW_MANAGER): the manager is
 // asked through its own _NET_WM_STATE requests (wmctrl) and the window is read back from the X
 // server with the standard X tools (xprop, xwininfo), never from the program's own bookkeeping.
 #pragma once

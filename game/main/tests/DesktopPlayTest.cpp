@@ -209,6 +209,12 @@ struct PlainClient {
   std::string seen;
 };
 
+// The window back from iconic: as a task bar's button does, else as a map.
+void Restore(const std::string& id) {
+  Shell("xdotool windowactivate " + id);
+  if (!testsupport::WaitUntil([&] { return !Iconic(id); }, 5)) Shell("xdotool windowmap " + id);
+}
+
 PlainClient AskAPlainClient() {
   PlainClient plain;
   const int client = std::atoi(Shell("xmessage -name velmora-plain -geometry 300x200+100+100 plain >/dev/null 2>&1 & echo $!").c_str());
@@ -227,8 +233,10 @@ PlainClient AskAPlainClient() {
     constexpr double kAnswer = 5;
     testsupport::AskManager(id, "add,fullscreen");
     plain.fullScreens = testsupport::WaitUntil([&] { return CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
-    testsupport::AskManager(id, "remove,fullscreen");
-    testsupport::WaitUntil([&] { return !CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
+    if (plain.fullScreens) {
+      testsupport::AskManager(id, "remove,fullscreen");
+      testsupport::WaitUntil([&] { return !CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
+    }
     const ClientGeometry before = testsupport::ReadClientGeometry(id);
     testsupport::AskManager(id, "add,maximized_vert,maximized_horz");
     plain.maximises = testsupport::WaitUntil(
@@ -237,24 +245,22 @@ PlainClient AskAPlainClient() {
           return g.width > before.width + 200 && g.height > before.height + 200;
         },
         kAnswer);
-    testsupport::AskManager(id, "remove,maximized_vert,maximized_horz");
-    testsupport::WaitUntil([&] { return testsupport::ReadClientGeometry(id).width < kScreenWidth / 2; }, kAnswer);
+    if (plain.maximises) {
+      testsupport::AskManager(id, "remove,maximized_vert,maximized_horz");
+      testsupport::WaitUntil([&] { return testsupport::ReadClientGeometry(id).width < kScreenWidth / 2; }, kAnswer);
+    }
     Shell("xdotool windowminimize " + id);
     const bool iconic = testsupport::WaitUntil([&] { return Iconic(id); }, kAnswer);
-    Shell("xdotool windowactivate " + id);
-    if (!testsupport::WaitUntil([&] { return !Iconic(id); }, kAnswer)) Shell("xdotool windowmap " + id);
-    plain.minimises = iconic && testsupport::WaitUntil([&] { return !Iconic(id); }, kAnswer);
+    if (iconic) {
+      Restore(id);
+      plain.minimises = testsupport::WaitUntil([&] { return !Iconic(id); }, kAnswer);
+    }
     plain.seen = "first " + Describe(first);
   }
   kill(client, SIGTERM);
   return plain;
 }
 
-// The window back from iconic: as a task bar's button does, else as a map.
-void Restore(const std::string& id) {
-  Shell("xdotool windowactivate " + id);
-  if (!testsupport::WaitUntil([&] { return !Iconic(id); }, 5)) Shell("xdotool windowmap " + id);
-}
 
 // One action of the table, played on the running game.
 struct Action {
@@ -318,7 +324,7 @@ class DesktopPlayTest : public ::testing::Test {
     if (!testsupport::UnderAWindowManager())
       GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
     Screen screen;
-    ASSERT_TRUE(screen.Read());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return screen.Read(); }, 30)) << "the screen cannot be read";
     ASSERT_EQ(screen.width, kScreenWidth);
     ASSERT_EQ(screen.height, kScreenHeight);
   }
@@ -360,15 +366,21 @@ class DesktopPlayTest : public ::testing::Test {
     if (Iconic(id)) return Mode::kIconic;
     *g = testsupport::ReadClientGeometry(id);
     if (CoversTheMonitor(*g)) return Mode::kFull;
-    if (window_ && g->x == window_->x && g->y == window_->y && g->width == window_->width &&
-        g->height == window_->height && !testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"))
+    if (window_ && g->width == window_->width && g->height == window_->height &&
+        !testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"))
       return Mode::kWindow;
     return std::nullopt;
   }
 
+  // Whether a window is at the place the first window had.
+  bool AtTheFirstPlace(const ClientGeometry& g) const {
+    return window_ && g.x == window_->x && g.y == window_->y;
+  }
+
   // Waits until the window is in the mode with the options' picture right; "" then, else what
   // was wrong when the wait ended.
-  std::string Reaches(GameRun& game, const std::string& id, Mode mode, double* settled) {
+  // seconds: the deadline (a cell listed as failing today is given less, to keep CI short).
+  std::string Reaches(GameRun& game, const std::string& id, Mode mode, double* settled, double seconds = 15) {
     const double start = Now();
     std::string wrong = "never read";
     const bool reached = testsupport::WaitUntil(
@@ -384,11 +396,15 @@ class DesktopPlayTest : public ::testing::Test {
                     testsupport::NetWmState(id);
             return false;
           }
+          if (mode == Mode::kWindow && !AtTheFirstPlace(g)) {
+            wrong = "the window is back at " + Describe(g) + ", not at its first place " + Describe(*window_);
+            return false;
+          }
           wrong = mode == Mode::kIconic ? "" : OptionsPictureWrong(g, mode == Mode::kFull);
           if (!wrong.empty()) wrong = "the picture in " + Describe(g) + ":" + wrong;
           return wrong.empty();
         },
-        15);
+        seconds);
     *settled = (Now() - start) * 1000;
     return reached ? wrong : wrong;
   }
@@ -409,8 +425,9 @@ class DesktopPlayTest : public ::testing::Test {
     return wrong.empty() ? "" : "after the tabs: " + wrong;
   }
 
-  // One cell's result: printed for the table, failed unless listed as failing today.
-  void Record(const std::string& action, const std::string& wrong, double settled) {
+  // One cell's result: printed for the table, failed unless listed as failing today (or, with
+  // unreached, not played since a cell before it failed).
+  void Record(const std::string& action, const std::string& wrong, double settled, bool unreached = false) {
     const std::string manager = Manager();
     std::printf("[ cell     ] %s %s %s%s (%.0f ms)\n", manager.c_str(), action.c_str(), wrong.empty() ? "PASS" : "FAIL",
                 wrong.empty() ? "" : (": " + wrong).c_str(), settled);
@@ -422,8 +439,9 @@ class DesktopPlayTest : public ::testing::Test {
                     manager.c_str(), action.c_str());
       return;
     }
-    failed_ = true;
     std::string symptom;
+    if (unreached && failed_ && !Strict()) return;
+    failed_ = true;
     if (Known(manager, action, &symptom) && !Strict()) {
       std::printf("[ cell     ] known failure (%s)\n", symptom.c_str());
       return;
@@ -440,12 +458,13 @@ class DesktopPlayTest : public ::testing::Test {
     double settled = 0;
     std::string wrong;
     ClientGeometry g;
-    if (!testsupport::WaitUntil([&] { return ModeNow(id, &g) == mode; }, 30)) {
+    std::string symptom;
+    const double seconds = Known(Manager(), action, &symptom) && !Strict() ? 5 : 15;
+    if (!testsupport::WaitUntil([&] { return ModeNow(id, &g) == mode; }, seconds))
       wrong = std::string("not ") + Named(mode) + " at the title: " + Describe(g) + ", " + testsupport::NetWmState(id);
-    } else {
-      ClickAt(g, clicks::kTitleOptions);
-      if (!game.WaitForTrace("scene options", 20)) wrong = "the click on the title's options missed";
-    }
+    // To the options whatever the mode, for the actions after this one.
+    ClickAt(g, clicks::kTitleOptions);
+    if (!game.WaitForTrace("scene options", 20) && wrong.empty()) wrong = "the click on the title's options missed";
     if (wrong.empty()) wrong = Reaches(game, id, mode, &settled);
     if (wrong.empty()) wrong = TabsLand(game, id, mode);
     Record(action, wrong, settled);
@@ -463,16 +482,25 @@ class DesktopPlayTest : public ::testing::Test {
         continue;
       }
       ClientGeometry g;
-      const std::optional<Mode> now = ModeNow(id, &g);
+      std::optional<Mode> now = ModeNow(id, &g);
+      if (now != action.before && now && *now != Mode::kIconic && action.before != Mode::kIconic) {
+        // An earlier cell left the window in the other mode: the options bring it to this one.
+        ClickAt(g, action.before == Mode::kFull ? clicks::kOptionsFullScreen : clicks::kOptionsWindow);
+        testsupport::WaitUntil([&] { return (now = ModeNow(id, &g)) == action.before; }, 5);
+        std::printf("[ cell     ] (the options brought the window to %s for the next: %s)\n", Named(action.before),
+                    now == action.before ? "yes" : "no");
+      }
       if (now != action.before) {
         Record(action.name, std::string("not reached: the window is ") + (now ? Named(*now) : "neither") + " " +
                                 Describe(g) + ", not " + Named(action.before),
-               0);
+               0, true);
         continue;
       }
+      std::string symptom;
+      const bool known = Known(Manager(), action.name, &symptom) && !Strict();
       action.act(id, g);
       double settled = 0;
-      std::string wrong = Reaches(game, id, action.after, &settled);
+      std::string wrong = Reaches(game, id, action.after, &settled, known ? 5 : 15);
       if (wrong.empty() && action.after == Mode::kIconic) {
         // The iconic window stays so: the program's own show came 0.1 to 0.2 s after the minimise.
         const double until = Now() + 1;
@@ -487,7 +515,7 @@ class DesktopPlayTest : public ::testing::Test {
   }
 
   // The run ended through its exit saves, save\cfg.sav naming the mode the window was left in.
-  void ExitSaves(GameRun& game, const std::string& id, const std::string& action) {
+  void ExitSaves(GameRun& game, const std::string& id, const std::string& action, bool gdi) {
     ClientGeometry g;
     const std::optional<Mode> now = ModeNow(id, &g);
     const int expected = now == Mode::kFull ? 32 : 0;
@@ -505,8 +533,9 @@ class DesktopPlayTest : public ::testing::Test {
     if (now != Mode::kIconic && stored != expected)
       wrong += " save\\cfg.sav says " + std::to_string(stored) + " for a window left " + (now ? Named(*now) : "neither");
     // (The first start has no settings yet; the GDI runs refuse the devices.)
-  const std::vector<std::string> failures =
-      game.FailureLines({"設定ファイルが読み込めないため初期設定にします", "CreateDevice()に失敗", "での作成に失敗"});
+  std::vector<std::string> known = {"CConfigData::Load()"};
+  if (gdi) known.insert(known.end(), {"CDirect3D8::CreateDevice()", "CD3DDevice::CreateDevice()"});
+  const std::vector<std::string> failures = game.FailureLines(known);
   if (!failures.empty()) wrong += " failures logged: " + testsupport::JoinLines(failures);
     EXPECT_EQ(game.SanitizerReport(), "");
     Record(action, wrong, 0);
@@ -544,7 +573,7 @@ TEST_F(DesktopPlayTest, EveryActionFromAWindow) {
   std::printf("[ manager  ] %s first window %s\n", Manager().c_str(), testsupport::DescribeManagedWindow(id).c_str());
   ToOptions(*game, id, "FirstWindow", Mode::kWindow);
   Play(*game, id, Sequence());
-  ExitSaves(*game, id, "ExitSaves");
+  ExitSaves(*game, id, "ExitSaves", false);
 }
 
 // Started in full screen (cfg.sav says so) on the GDI screen: the options' switch both ways there.
@@ -564,7 +593,7 @@ TEST_F(DesktopPlayTest, StartInFullScreenOnGdi) {
        [](const std::string&, const ClientGeometry& g) { ClickAt(g, clicks::kOptionsFullScreen); }},
   };
   Play(*game, id, actions);
-  ExitSaves(*game, id, "GdiExitSaves");
+  ExitSaves(*game, id, "GdiExitSaves", true);
 }
 
 }  // namespace desktop
