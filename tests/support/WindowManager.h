@@ -68,6 +68,7 @@ inline FrameExtents ReadFrameExtents(const std::string& id) {
 // The client window's rectangle on the screen.
 struct ClientGeometry {
   int x = -100000, y = -100000, width = 0, height = 0;
+  int border = 0;  // the X border around it, which a client may keep in full screen
 };
 
 inline ClientGeometry ReadClientGeometry(const std::string& id) {
@@ -79,6 +80,7 @@ inline ClientGeometry ReadClientGeometry(const std::string& id) {
     std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
     std::sscanf(line.c_str(), " Width: %d", &g.width);
     std::sscanf(line.c_str(), " Height: %d", &g.height);
+    std::sscanf(line.c_str(), " Border width: %d", &g.border);
   }
   return g;
 }

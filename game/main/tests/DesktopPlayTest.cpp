@@ -112,8 +112,10 @@ bool Iconic(const std::string& id) {
   return Shell("xwininfo -id " + id).find("IsViewable") == std::string::npos;
 }
 
+// (With its X border: a plain client may keep one in full screen.)
 bool CoversTheMonitor(const ClientGeometry& g) {
-  return g.x == 0 && g.y == 0 && g.width == kScreenWidth && g.height == kScreenHeight;
+  return g.x == g.border && g.y == g.border && g.width + 2 * g.border == kScreenWidth &&
+         g.height + 2 * g.border == kScreenHeight;
 }
 
 std::string Describe(const ClientGeometry& g) {
@@ -372,9 +374,10 @@ class DesktopPlayTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Whether a window is at the place the first window had.
+  // Whether a window is at the place the first window had, within the few pixels by which a
+  // manager's frame may differ from the one the window was placed for.
   bool AtTheFirstPlace(const ClientGeometry& g) const {
-    return window_ && g.x == window_->x && g.y == window_->y;
+    return window_ && std::abs(g.x - window_->x) <= 3 && std::abs(g.y - window_->y) <= 3;
   }
 
   // Waits until the window is in the mode with the options' picture right; "" then, else what

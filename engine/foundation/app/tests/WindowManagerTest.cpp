@@ -414,7 +414,8 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     const Seen from = toFullScreen ? Seen::kFramed : Seen::kFullScreen;
     const Seen to = toFullScreen ? Seen::kFullScreen : Seen::kFramed;
     RunUntil("the first mode's picture on the screen", [&] { return SeenNow() == from; });
-    if (HasFatalFailure()) std::printf("last seen: %s\n", lastSeen_.c_str());
+    if (HasFatalFailure())
+      std::printf("last seen: %s; pointer %s\n", lastSeen_.c_str(), testsupport::Shell("xdotool getmouselocation").c_str());
     if (HasFatalFailure()) return;
     std::mutex lock;
     std::vector<Capture> captures;
