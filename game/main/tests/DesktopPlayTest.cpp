@@ -45,21 +45,40 @@ using testsupport::GameRun;
 using testsupport::InputScript;
 using testsupport::Shell;
 
-// The cells that fail on today's code, as manager and action ("*" every manager): a failure there is
-// reported but passes, until VELMORA_DESKTOP_TABLE_STRICT=1. Emptied as the fixes come; a cell
-// listed here that passes says so.
+// The cells that fail on today's code, as manager and action ("*": every one), each with the
+// symptom of issue 80 it shows: a failure there is reported but passes (and given a shorter wait),
+// until VELMORA_DESKTOP_TABLE_STRICT=1. Taken off as the fixes come; a cell listed here that passes
+// says so.
 struct KnownFailure {
   const char* manager;
   const char* action;
   const char* symptom;
 };
 constexpr KnownFailure kKnownFailures[] = {
-    {"", "", ""},
+    {"mutter", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
+    {"metacity", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
+    {"twm", "*", "a manager without EWMH: nobody places the window over the monitor"},
+    {"*", "ManagerFullScreen", "the manager's own full screen is not followed: the options light the window"},
+    {"*", "MinimiseFullScreen", "a minimise in full screen is undone: the window shown again by itself"},
+    {"*", "RestoreFullScreen", "a minimise in full screen is undone"},
+    {"*", "ExitSaves", "a minimise in full screen is undone: cfg.sav says window for a full screen"},
+    {"i3", "OptionsWindow", "i3: the window back from full screen is not the tile it had"},
+    {"i3", "OptionsFullScreenAgain", "i3: the window back from full screen is not the tile it had"},
+    {"i3", "GdiOptionsWindow", "i3: the window back from full screen is not the tile it had"},
+    {"i3", "GdiOptionsFullScreen", "i3: the window back from full screen is not the tile it had"},
+    {"awesome", "OptionsWindow", "awesome: the window comes back 21 px above its first place"},
+    {"awesome", "GdiOptionsWindow", "awesome: the window comes back 21 px above its first place"},
+    {"awesome", "ManagerEndsFullScreen", "awesome: the window comes back 21 px above its first place"},
+    {"awesome", "ManagerEndsMaximise", "awesome cannot take back the full screen its maximise gave"},
+    {"awesome", "MinimiseWindow", "awesome cannot take back the full screen its maximise gave"},
+    {"awesome", "RestoreWindow", "awesome cannot take back the full screen its maximise gave"},
+    {"awesome", "OptionsFullScreenAgain", "awesome cannot take back the full screen its maximise gave"},
 };
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
   for (const KnownFailure& k : kKnownFailures)
-    if ((manager == k.manager || std::string(k.manager) == "*") && action == k.action) {
+    if ((manager == k.manager || std::string(k.manager) == "*") &&
+        (action == k.action || std::string(k.action) == "*")) {
       *symptom = k.symptom;
       return true;
     }

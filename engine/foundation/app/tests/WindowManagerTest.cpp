@@ -397,9 +397,7 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     std::vector<uint32_t> screen;
     int w = 0, h = 0;
     if (!platform::testing::CaptureScreen(&screen, &w, &h) || w != screenW_ || h != screenH_) return Seen::kWrong;
-    const Capture c = Classify(screen);
-    lastSeen_ = std::string(1, "FSBXCD"[static_cast<int>(c.seen)]) + " " + c.wrong;
-    return c.seen;
+    return Classify(screen).seen;
   }
 
   // Runs the program through the switch that ask() starts, until it is in the mode wanted and
@@ -414,8 +412,6 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     const Seen from = toFullScreen ? Seen::kFramed : Seen::kFullScreen;
     const Seen to = toFullScreen ? Seen::kFullScreen : Seen::kFramed;
     RunUntil("the first mode's picture on the screen", [&] { return SeenNow() == from; });
-    if (HasFatalFailure())
-      std::printf("last seen: %s; pointer %s\n", lastSeen_.c_str(), testsupport::Shell("xdotool getmouselocation").c_str());
     if (HasFatalFailure()) return;
     std::mutex lock;
     std::vector<Capture> captures;
@@ -479,7 +475,6 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
   std::vector<Monitor> monitors_;
   int screenW_ = 0, screenH_ = 0;
   double lastPresent_ = 0;
-  std::string lastSeen_;  // the last capture SeenNow read, as a letter and what was wrong
 };
 
 TEST_F(SwitchFramesUnderAWindowManager, TheManagersMaximise) {
