@@ -251,7 +251,7 @@ PlainClient AskAPlainClient() {
   if (!id.empty()) {
     const ClientGeometry first = testsupport::ReadClientGeometry(id);
     // A request the manager carries out shows within a few seconds; one it ignores never does.
-    constexpr double kAnswer = 5;
+    constexpr double kAnswer = 3;
     testsupport::AskManager(id, "add,fullscreen");
     plain.fullScreens = testsupport::WaitUntil([&] { return CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
     if (plain.fullScreens) {
@@ -481,7 +481,7 @@ class DesktopPlayTest : public ::testing::Test {
     std::string wrong;
     ClientGeometry g;
     std::string symptom;
-    const double seconds = Known(Manager(), action, &symptom) && !Strict() ? 5 : 15;
+    const double seconds = Known(Manager(), action, &symptom) && !Strict() ? 3 : 15;
     if (!testsupport::WaitUntil([&] { return ModeNow(id, &g) == mode; }, seconds))
       wrong = std::string("not ") + Named(mode) + " at the title: " + Describe(g) + ", " + testsupport::NetWmState(id);
     // To the options whatever the mode, for the actions after this one.
@@ -522,7 +522,7 @@ class DesktopPlayTest : public ::testing::Test {
       const bool known = Known(Manager(), action.name, &symptom) && !Strict();
       action.act(id, g);
       double settled = 0;
-      std::string wrong = Reaches(game, id, action.after, &settled, known ? 5 : 15);
+      std::string wrong = Reaches(game, id, action.after, &settled, known ? 3 : 15);
       if (wrong.empty() && action.after == Mode::kIconic) {
         // The iconic window stays so: the program's own show came 0.1 to 0.2 s after the minimise.
         const double until = Now() + 1;
