@@ -64,7 +64,8 @@ constexpr KnownFailure kKnownFailures[] = {
     {"*", "ExitSaves", "a minimise in full screen is undone: cfg.sav says window for a full screen"},
     {"*", "MinimiseWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
     {"*", "RestoreWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
-    {"*", "StartInFullScreen", "the first click in a full screen the game started in misses at times (none, i3, kwin_x11, xfwm4)"},
+    {"*", "StartInFullScreen",
+     "the first click in a full screen the game started in misses at times (none, i3, kwin_x11, xfwm4)"},
     {"*", "GdiOptionsWindow", "the first click in a full screen the game started in misses at times"},
     {"*", "GdiOptionsFullScreen", "the first click in a full screen the game started in misses at times"},
     {"i3", "OptionsWindow", "i3: the window back from full screen is not the tile it had"},
@@ -212,10 +213,12 @@ std::string OptionsPictureWrong(const ClientGeometry& g, bool full) {
   const int bandX = static_cast<int>(fit.x) - g.x, bandY = static_cast<int>(fit.y) - g.y;
   if (bandX >= 4)
     for (int x : {g.x + bandX / 2, g.x + g.width - 1 - bandX / 2})
-      if (screen.At(x, g.y + g.height / 2) != 0) wrong << " band at x " << x << " " << hex(screen.At(x, g.y + g.height / 2));
+      if (screen.At(x, g.y + g.height / 2) != 0)
+        wrong << " band at x " << x << " " << hex(screen.At(x, g.y + g.height / 2));
   if (bandY >= 4)
     for (int y : {g.y + bandY / 2, g.y + g.height - 1 - bandY / 2})
-      if (screen.At(g.x + g.width / 2, y) != 0) wrong << " band at y " << y << " " << hex(screen.At(g.x + g.width / 2, y));
+      if (screen.At(g.x + g.width / 2, y) != 0)
+        wrong << " band at y " << y << " " << hex(screen.At(g.x + g.width / 2, y));
   return wrong.str();
 }
 
@@ -243,7 +246,8 @@ void Restore(const std::string& id) {
 
 PlainClient AskAPlainClient() {
   PlainClient plain;
-  const int client = std::atoi(Shell("xmessage -name velmora-plain -geometry 300x200+100+100 plain >/dev/null 2>&1 & echo $!").c_str());
+  const int client =
+      std::atoi(Shell("xmessage -name velmora-plain -geometry 300x200+100+100 plain >/dev/null 2>&1 & echo $!").c_str());
   if (client <= 0) return plain;
   std::string id;
   testsupport::WaitUntil(
@@ -258,7 +262,8 @@ PlainClient AskAPlainClient() {
     // A request the manager carries out shows within a few seconds; one it ignores never does.
     constexpr double kAnswer = 3;
     testsupport::AskManager(id, "add,fullscreen");
-    plain.fullScreens = testsupport::WaitUntil([&] { return CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
+    plain.fullScreens =
+        testsupport::WaitUntil([&] { return CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
     if (plain.fullScreens) {
       testsupport::AskManager(id, "remove,fullscreen");
       testsupport::WaitUntil([&] { return !CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
@@ -558,7 +563,8 @@ class DesktopPlayTest : public ::testing::Test {
     });
     if (!whole) wrong += " save\\cfg.sav is not whole";
     if (now != Mode::kIconic && stored != expected)
-      wrong += " save\\cfg.sav says " + std::to_string(stored) + " for a window left " + (now ? Named(*now) : "neither");
+      wrong += " save\\cfg.sav says " + std::to_string(stored) + " for a window left " +
+               (now ? Named(*now) : "neither");
     // (The first start has no settings yet; the GDI runs refuse the devices.)
   std::vector<std::string> known = {"CConfigData::Load()"};
   if (gdi) known.insert(known.end(), {"CDirect3D8::CreateDevice()", "CD3DDevice::CreateDevice()"});
