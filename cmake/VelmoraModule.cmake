@@ -331,13 +331,14 @@ function(velmora_display_test name program filter screens)
     RESOURCE_LOCK xvfb_run)
 endfunction()
 
-# A test of a test program's filter under the openbox window manager on a virtual X server, as a
-# person's desktop would have the window. Added only when the build finds xvfb-run, openbox and
-# the X tools the test asks the manager and reads the window back with (scripts/setup installs
-# them); ARGN names further tools it needs. SCREENS gives the server's screens in place of one
-# 1280x1024 screen; MANAGER another manager with a tests/support/run-under-<manager> of its own.
+# A test of a test program's filter under a window manager on a virtual X server, as a person's
+# desktop would have the window: openbox, or the one MANAGER names from the table of
+# tests/support/run-under-manager ("none" for no manager at all). Added only when the build finds
+# xvfb-run, the manager and the X tools the test asks the manager and reads the window back with
+# (scripts/setup installs them); ARGN names further tools it needs. SCREENS gives the server's
+# screens in place of one 1280x1024 screen; LABELS and TIMEOUT replace unit and 900 s.
 function(velmora_window_manager_test name program filter)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS;MANAGER" "")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SCREENS;MANAGER;LABELS;TIMEOUT" "")
   if(NOT TARGET ${program})
     return()
   endif()
@@ -347,17 +348,17 @@ function(velmora_window_manager_test name program filter)
   if(NOT arg_MANAGER)
     set(arg_MANAGER openbox)
   endif()
-  set(manager_tools ${arg_MANAGER})
-  if(arg_MANAGER MATCHES "^(metacity|mutter)$")
-    list(APPEND manager_tools dbus-run-session)
+  if(NOT arg_LABELS)
+    set(arg_LABELS unit)
   endif()
-  # A manager with a wrapper of its own (run-under-<manager>), else openbox's, which starts the
-  # others it knows by VELMORA_TEST_MANAGER.
-  set(wrapper ${PROJECT_SOURCE_DIR}/tests/support/run-under-${arg_MANAGER})
-  if(NOT EXISTS ${wrapper})
-    set(wrapper ${PROJECT_SOURCE_DIR}/tests/support/run-under-openbox)
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 900)
   endif()
-  foreach(tool xvfb-run ${manager_tools} wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
+  set(tools xvfb-run wmctrl xprop xwininfo ${arg_UNPARSED_ARGUMENTS})
+  if(NOT arg_MANAGER STREQUAL "none")
+    list(APPEND tools ${arg_MANAGER})
+  endif()
+  foreach(tool ${tools})
     string(MAKE_C_IDENTIFIER "VELMORA_TOOL_${tool}" found)
     find_program(${found} ${tool})
     if(NOT ${found})
@@ -369,9 +370,9 @@ function(velmora_window_manager_test name program filter)
   # leaves its old picture around (and under) its new place whatever the program draws.
   add_test(NAME ${name}
            COMMAND ${VELMORA_TOOL_xvfb_run} -a -s "${arg_SCREENS} -br"
-                   sh ${wrapper}
+                   sh ${PROJECT_SOURCE_DIR}/tests/support/run-under-manager ${arg_MANAGER}
                    $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=x11;VELMORA_TEST_MANAGER=${arg_MANAGER}" LABELS unit TIMEOUT 900 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-    RESOURCE_LOCK xvfb_run)
+    ENVIRONMENT "SDL_VIDEODRIVER=x11" LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" RESOURCE_LOCK xvfb_run)
 endfunction()

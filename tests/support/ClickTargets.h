@@ -48,7 +48,7 @@ inline constexpr Point kSaveSlot1{111, 148}, kSaveSlot3{516, 148}, kSaveSlot4{51
 // The options: its pages' tabs, OK, and on the pages the controls the tests change.
 inline constexpr Point kOptionsScreenPage{444, 22}, kOptionsTextPage{516, 22}, kOptionsSoundPage{588, 22},
                        kOptionsVoicePage{660, 22}, kOptionsRightClickPage{732, 22}, kOptionsOk{732, 50};
-inline constexpr Point kOptionsEffectsOff{394, 263}, kOptionsFullScreen{394, 167};
+inline constexpr Point kOptionsEffectsOff{394, 263}, kOptionsFullScreen{394, 167}, kOptionsWindow{258, 167};
 inline constexpr Point kOptionsTextFaster{526, 173}, kOptionsMusicDown{212, 173};
 inline constexpr Point kOptionsFirstVoiceOff{276, 167}, kOptionsSkipWhileHeld{354, 250};
 

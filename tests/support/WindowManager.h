@@ -1,5 +1,5 @@
-// A test's view of its window under a real window manager (openbox on a virtual X server, started
-// by tests/support/run-under-openbox, which sets VELMORA_TEST_WINDOW_MANAGER): the manager is
+// A test's view of its window under a real window manager (on a virtual X server, started by
+// tests/support/run-under-manager, which names it in VELMORA_TEST_WINDOW_MANAGER): the manager is
 // asked through its own _NET_WM_STATE requests (wmctrl) and the window is read back from the X
 // server with the standard X tools (xprop, xwininfo), never from the program's own bookkeeping.
 #pragma once
@@ -83,6 +83,7 @@ inline FrameExtents ReadFrameExtents(const std::string& id) {
 // The client window's rectangle on the screen.
 struct ClientGeometry {
   int x = -100000, y = -100000, width = 0, height = 0;
+  int border = 0;  // the X border around it, which a client may keep in full screen
 };
 
 inline ClientGeometry ReadClientGeometry(const std::string& id) {
@@ -94,6 +95,7 @@ inline ClientGeometry ReadClientGeometry(const std::string& id) {
     std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
     std::sscanf(line.c_str(), " Width: %d", &g.width);
     std::sscanf(line.c_str(), " Height: %d", &g.height);
+    std::sscanf(line.c_str(), " Border width: %d", &g.border);
   }
   return g;
 }

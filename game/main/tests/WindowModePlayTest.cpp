@@ -2,10 +2,11 @@
 // one click switches the mode and does nothing else, wherever the window's new place puts the
 // pointer. CMake runs it under openbox on two Xinerama heads, 1024x768 and 1280x1024, both at
 // (0, 0): full screen fills the larger, and the framed window comes back centred on the smaller
-// with the system tabs under the pointer. Elsewhere it skips itself.
+// with one of the options' buttons under the pointer, both checked. Elsewhere it skips itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -33,9 +34,6 @@ clicks::Point InFullScreen(clicks::Point at) {
           static_cast<int>(at.y * kFullScale + (kFullHeight - 600 * kFullScale) / 2)};
 }
 
-// The screen page's "window" button, left of its full screen.
-constexpr clicks::Point kOptionsWindow{258, 167};
-
 // The scenes that came after the options' "window" (the trace's "display mode 0" once full screen
 // had been asked for).
 std::vector<std::string> ScenesAfterLeavingFullScreen(const GameRun& game) {
@@ -47,6 +45,15 @@ std::vector<std::string> ScenesAfterLeavingFullScreen(const GameRun& game) {
     if (left && line.rfind("scene ", 0) == 0) scenes.push_back(line);
   }
   return scenes;
+}
+
+// Whether a picture point lies on one of the options' screen page buttons: its two columns of
+// mode, depth and switch buttons, 88x32 from x 248 and 384, in rows from y 157.
+bool OnAnOptionsButton(clicks::Point p) {
+  for (int column : {248, 384})
+    for (int row : {157, 205, 253, 309, 357, 405})
+      if (p.x >= column && p.x < column + 88 && p.y >= row && p.y < row + 32) return true;
+  return false;
 }
 
 struct Case {
@@ -80,7 +87,7 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   // "window", the cancel input leaves the options for the title menu: the scene that must come
   // next, and only then.
   const std::string shown = game.File("full.ppm");
-  const clicks::Point window = InFullScreen(kOptionsWindow);
+  const clicks::Point window = InFullScreen(clicks::kOptionsWindow);
   InputScript script;
   script.ToTitleMenu();
   script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
@@ -108,6 +115,29 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   EXPECT_EQ(ScenesAfterLeavingFullScreen(game), std::vector<std::string>{"scene title menu"})
       << "the click on \"window\" opened another screen";
   EXPECT_FALSE(testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"));
+
+  // What the test stands on: the framed window came back centred on the smaller head (within the
+  // few pixels by which the manager's frame differs from the one it was placed for), and the
+  // pointer lies on one of the screen page's buttons (the effects' "off"), where a second click
+  // would have done something.
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id);
+        return g.width == 800 && g.height == 600 && testsupport::ReadFrameExtents(id).Any();
+      },
+      60))
+      << testsupport::DescribeManagedWindow(id);
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id);
+  const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id);
+  EXPECT_NEAR(g.x - e.left, heads[0].x + (heads[0].width - (g.width + e.left + e.right)) / 2, 3)
+      << testsupport::DescribeManagedWindow(id);
+  EXPECT_NEAR(g.y - e.top, heads[0].y + (heads[0].height - (g.height + e.top + e.bottom)) / 2, 3)
+      << testsupport::DescribeManagedWindow(id);
+  int pointerX = -1, pointerY = -1;
+  ASSERT_EQ(std::sscanf(testsupport::Shell("xdotool getmouselocation").c_str(), "x:%d y:%d", &pointerX, &pointerY), 2);
+  const clicks::Point under{pointerX - g.x, pointerY - g.y};
+  EXPECT_TRUE(OnAnOptionsButton(under)) << "the pointer at (" << under.x << "," << under.y
+                                        << ") of the picture is on none of the options' buttons";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, WindowModePlayTest,
