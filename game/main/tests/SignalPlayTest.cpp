@@ -18,6 +18,7 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
 #include "platform/window/MessageBox.h"
+#include "tests/support/ForkSafety.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -213,6 +214,8 @@ class SignalWithABoxUpTest : public SignalPlayTest {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
       GTEST_SKIP() << "a box needs a real display";
+    // The game is built as this test is: its box's process is a fork of it.
+    if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
   }
   void TearDown() override {
     // Whatever failed, no box is left on the display.

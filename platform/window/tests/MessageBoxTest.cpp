@@ -18,6 +18,7 @@
 
 #include "platform/window/CloseSignals.h"
 #include "platform/window/Window.h"
+#include "tests/support/ForkSafety.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -106,6 +107,7 @@ TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "a box needs a real display";
+  if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
   unsetenv("VELMORA_HEADLESS");
   platform::ClearRecordedMessageBoxes();
   struct sigaction saved{};
@@ -189,6 +191,7 @@ TEST(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "a box needs a real display";
+  if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
   unsetenv("VELMORA_HEADLESS");
   const std::string testDisplay = std::getenv("DISPLAY");
   // SDL's video on the X11 driver, as the program has it, so the box is SDL's own on X11.
