@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
+#include "platform/window/server/ShownState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/DisplayCall.h"
@@ -68,6 +70,29 @@ void FrameOnServer(SDL_Window* sdl, bool framed) {
   WhileDisplayLivesAtMost(kManagerAtMost, [&] { SDL_SetWindowBordered(sdl, framed ? SDL_TRUE : SDL_FALSE); });
 }
 
+namespace {
+
+// The outer corner, as at creation: the window manager's frame goes there. A shown window the
+// manager still holds unframed (full screen, or on its way out of it) is waited for until it
+// frames it again: a place asked before then would be the window's own corner to it, the frame
+// going above.
+void PlaceFrame(Wnd& w) {
+  SDL_Window* const sdl = w.sdl;
+  const int x = w.rect.left, y = w.rect.top;
+  WhileDisplayLives([&] {
+    const ScreenManager manager = ReadScreenManager(sdl);
+    if ((w.style & WS_CAPTION) == WS_CAPTION && manager.ewmh && manager.frameExtents &&
+        ReadShownOnServer(sdl) == ShownOnServer::kShown) {
+      const Uint64 until = SDL_GetTicks64() + kManagerAtMost;
+      while (!FramedByManager(sdl) && ReadShownOnServer(sdl) != ShownOnServer::kIconic && SDL_GetTicks64() < until)
+        SDL_Delay(5);
+    }
+    if (!MoveFrameTo(sdl, x, y)) SDL_SetWindowPosition(sdl, x, y);
+  });
+}
+
+}  // namespace
+
 void TakePendingPlace(Wnd& w) {
   if (w.placePending == 0 || w.sdl == nullptr || !OnSdlThread()) return;
   const unsigned pending = std::exchange(w.placePending, 0u);
@@ -81,8 +106,7 @@ void TakePendingPlace(Wnd& w) {
   ClientOf(w, &ox, &oy, &cw, &ch);
   if (!w.maximized && (pending & kPlaceSize))
     WhileDisplayLives([&] { SDL_SetWindowSize(w.sdl, std::max(1, cw), std::max(1, ch)); });
-  // The outer corner, as at creation: the window manager's frame goes there.
-  if (!w.maximized && (pending & kPlaceMove)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
+  if (!w.maximized && (pending & kPlaceMove)) PlaceFrame(w);
 }
 
 }  // namespace platform::windowing

@@ -22,7 +22,8 @@ namespace {
 
 struct Atoms {
   Display* display = nullptr;
-  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, hidden = 0, check = 0, supported = 0;
+  Atom state = 0, fullScreen = 0, maximizedVert = 0, maximizedHorz = 0, hidden = 0, check = 0, supported = 0,
+       frameExtents = 0;
 };
 
 // Interned once per connection; SDL keeps one for the life of its video.
@@ -37,6 +38,7 @@ const Atoms& AtomsOf(Display* display) {
     atoms.hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
     atoms.check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     atoms.supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    atoms.frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   }
   return atoms;
 }
@@ -78,8 +80,10 @@ ScreenManager ReadScreenManagerOn(Display* display, bool supports) {
   const Atoms& atoms = AtomsOf(display);
   std::vector<unsigned long> check, supported;
   manager.ewmh = ReadAtoms(display, root, atoms.check, XA_WINDOW, &check) && !check.empty() && check[0] != 0;
-  if (supports && manager.ewmh && ReadAtoms(display, root, atoms.supported, XA_ATOM, &supported, 4096))
+  if (supports && manager.ewmh && ReadAtoms(display, root, atoms.supported, XA_ATOM, &supported, 4096)) {
     manager.fullScreen = std::find(supported.begin(), supported.end(), atoms.fullScreen) != supported.end();
+    manager.frameExtents = std::find(supported.begin(), supported.end(), atoms.frameExtents) != supported.end();
+  }
   return manager;
 }
 
@@ -114,6 +118,19 @@ ManagerState ReadManagerState(SDL_Window* window) {
   return state;
 }
 
+bool FramedByManager(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
+  const Atoms& atoms = AtomsOf(display);
+  std::vector<unsigned long> extents, held;
+  if (!ReadAtoms(display, xwindow, atoms.frameExtents, XA_CARDINAL, &extents, 4) || extents.size() < 4 ||
+      std::all_of(extents.begin(), extents.end(), [](unsigned long e) { return e == 0; }))
+    return false;
+  ReadAtoms(display, xwindow, atoms.state, XA_ATOM, &held);
+  return std::find(held.begin(), held.end(), atoms.fullScreen) == held.end();
+}
+
 void ListenForManagerState() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
 bool IsManagerStateChange(const SDL_Event& event) {
@@ -127,6 +144,7 @@ bool IsManagerStateChange(const SDL_Event& event) {
 
 ScreenManager ReadScreenManager(SDL_Window*) { return ScreenManager{}; }
 ManagerState ReadManagerState(SDL_Window*) { return ManagerState{}; }
+bool FramedByManager(SDL_Window*) { return false; }
 void ListenForManagerState() {}
 bool IsManagerStateChange(const SDL_Event&) { return false; }
 

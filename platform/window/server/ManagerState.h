@@ -16,6 +16,7 @@ struct ScreenManager {
   bool there = false;       // it takes the root's maps and configures, even while too busy to answer
   bool ewmh = false;        // it names itself on the root, and so keeps the windows' states
   bool fullScreen = false;  // it lists _NET_WM_STATE_FULLSCREEN among what it supports
+  bool frameExtents = false;  // it tells each frame's extents (_NET_FRAME_EXTENTS)
   // Whether a full screen asked of the manager happens: else the program places the window over
   // its monitor itself.
   bool CarriesOutFullScreen() const { return !x11 || (there && ewmh && fullScreen); }
@@ -32,6 +33,9 @@ struct ManagerState {
 ScreenManager ReadScreenManager(SDL_Window* window);
 // Known only where ReadScreenManager finds a manager that names itself.
 ManagerState ReadManagerState(SDL_Window* window);
+// Whether the manager has the window in a frame now: it tells the frame's extents and holds the
+// window out of full screen. False when there is no X server or manager to ask.
+bool FramedByManager(SDL_Window* window);
 // Asks SDL for the X server's own events (a window's state changes arrive among them).
 void ListenForManagerState();
 // Whether an SDL event is the X server telling that a window's manager state changed.

@@ -191,6 +191,15 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
   DropNotices(display, xwindow, UnmapNotify);
 }
 
+bool MoveFrameTo(SDL_Window* window, int x, int y) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
+  XMoveWindow(display, xwindow, x, y);
+  XFlush(display);
+  return true;
+}
+
 void BypassCompositor(SDL_Window* window, bool fullScreen) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -251,6 +260,7 @@ void PaintBlackOnResize(SDL_Window*) {}
 void BlankNow(SDL_Window*) {}
 void PlaceOnServer(SDL_Window*, int, int, int, int, bool) {}
 void GiveBackToManager(SDL_Window*, int) {}
+bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }

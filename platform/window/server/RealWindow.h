@@ -30,6 +30,11 @@ void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height, bool
 // A window PlaceOnServer took from its manager is handed back to it, which frames it again; the
 // manager's map is waited for `milliseconds` at most. Nothing for any other window.
 void GiveBackToManager(SDL_Window* window, int milliseconds);
+// The window's frame put with its outer corner at (x, y) (root coordinates), as a new window's is
+// (a manager frames a window towards its corner): SDL would put the window itself there, or move
+// it by the frame it knew before full screen. The window without a manager goes there itself.
+// False when there is no X server to ask.
+bool MoveFrameTo(SDL_Window* window, int x, int y);
 // Asks a compositing manager to leave the window's picture alone while it is full screen, and
 // takes the request back on leaving (_NET_WM_BYPASS_COMPOSITOR).
 void BypassCompositor(SDL_Window* window, bool fullScreen);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/app/AppBase.h"
@@ -58,6 +59,7 @@ class WindowUnderAWindowManager : public ::testing::Test {
     });
     screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
     screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
+    firstPlace_ = OuterCorner();
   }
   void TearDown() override {
     if (!created_) return;
@@ -107,7 +109,14 @@ class WindowUnderAWindowManager : public ::testing::Test {
     EXPECT_EQ(g.height, screenHeight_);
   }
 
-  // A framed 800x600 window, centred, neither maximised nor full screen.
+  // Where the manager's frame has its outer corner.
+  std::pair<int, int> OuterCorner() {
+    const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id_);
+    const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+    return {g.x - e.left, g.y - e.top};
+  }
+
+  // A framed 800x600 window where the first one was, neither maximised nor full screen.
   void ExpectFramedWindow() {
     EXPECT_FALSE(app_.IsFullScreen());
     EXPECT_EQ(Window().GetChosenFullScreenBits(), 0) << "the setting the game stores";
@@ -117,7 +126,10 @@ class WindowUnderAWindowManager : public ::testing::Test {
     EXPECT_FALSE(HasState(state, "_NET_WM_STATE_FULLSCREEN")) << state;
     EXPECT_FALSE(HasState(state, "_NET_WM_STATE_MAXIMIZED")) << state;
     EXPECT_GT(testsupport::ReadFrameExtents(id_).top, 0) << "a title bar";
-    ExpectCentred();
+    const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+    EXPECT_EQ(g.width, 800);
+    EXPECT_EQ(g.height, 600);
+    EXPECT_EQ(OuterCorner(), firstPlace_) << "the frame's corner; " << testsupport::DescribeManagedWindow(id_);
   }
 
   void ExpectCentred() {
@@ -145,6 +157,7 @@ class WindowUnderAWindowManager : public ::testing::Test {
   std::string id_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
+  std::pair<int, int> firstPlace_;
 };
 
 // The first window is centred with the manager's frame around it.
