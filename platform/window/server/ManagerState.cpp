@@ -128,7 +128,14 @@ bool FramedByManager(SDL_Window* window) {
       std::all_of(extents.begin(), extents.end(), [](unsigned long e) { return e == 0; }))
     return false;
   ReadAtoms(display, xwindow, atoms.state, XA_ATOM, &held);
-  return std::find(held.begin(), held.end(), atoms.fullScreen) == held.end();
+  if (std::find(held.begin(), held.end(), atoms.fullScreen) != held.end()) return false;
+  // The GNOME managers tell the extents and drop full screen before they reparent the window into
+  // its frame again.
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, xwindow, &root, &parent, &children, &count) == 0) return false;
+  if (children != nullptr) XFree(children);
+  return parent != root;
 }
 
 void ListenForManagerState() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }

@@ -33,8 +33,9 @@ struct ManagerState {
 ScreenManager ReadScreenManager(SDL_Window* window);
 // Known only where ReadScreenManager finds a manager that names itself.
 ManagerState ReadManagerState(SDL_Window* window);
-// Whether the manager has the window in a frame now: it tells the frame's extents and holds the
-// window out of full screen. False when there is no X server or manager to ask.
+// Whether the manager has the window in a frame now: it tells the frame's extents, holds the
+// window out of full screen and has it in a frame window of its own. False when there is no X
+// server or manager to ask.
 bool FramedByManager(SDL_Window* window);
 // Asks SDL for the X server's own events (a window's state changes arrive among them).
 void ListenForManagerState();

@@ -222,7 +222,8 @@ TEST_F(WindowUnderAWindowManager, ItsOwnFullScreenIsFollowedAndItsEndGivesTheFra
   ExpectFramedWindow();
 }
 
-// A compositor is asked to leave the picture alone only while the window is full screen.
+// A compositor is asked to leave the picture alone only while the window is full screen. The
+// options' way back gives the framed window back where it first was.
 TEST_F(WindowUnderAWindowManager, OnlyFullScreenAsksTheCompositorToStepAside) {
   auto asks = [&] {
     return testsupport::Shell("xprop -id " + id_ + " _NET_WM_BYPASS_COMPOSITOR").find("= 1") != std::string::npos;
@@ -234,6 +235,8 @@ TEST_F(WindowUnderAWindowManager, OnlyFullScreenAsksTheCompositorToStepAside) {
   ASSERT_TRUE(app_.SetFullScreen(0));
   WaitFor("the framed window", [&] { return WindowedAndFramed(); });
   EXPECT_FALSE(asks()) << "the window again";
+  Settle();
+  ExpectFramedWindow();
 }
 
 // A person's minimise of the full-screen window, through the manager (xdotool asks it as a
