@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tests/support/WaitUntil.h"
 
 extern char** environ;
@@ -16,8 +18,9 @@ namespace testsupport {
 bool XServer::Start(const std::string& program, const std::vector<std::string>& args) {
   int fds[2];
   if (m_Pid > 0 || pipe(fds) != 0) return false;
-  std::vector<std::string> all = {program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
-                                  "-nolisten", "tcp"};
+  std::vector<std::string> all = {program, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+  if (std::find(args.begin(), args.end(), "-screen") == args.end())
+    all.insert(all.end(), {"-screen", "0", "640x480x24"});
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -47,9 +50,9 @@ bool XServer::Start(const std::string& program, const std::vector<std::string>& 
   return !m_Display.empty();
 }
 
-void XServer::End() {
+void XServer::End(int signal) {
   if (m_Pid <= 0) return;
-  kill(m_Pid, SIGKILL);
+  kill(m_Pid, signal);
   waitpid(m_Pid, nullptr, 0);
   m_Pid = -1;
 }

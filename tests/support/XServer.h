@@ -15,10 +15,12 @@ class XServer {
   ~XServer() { End(); }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
-  // program: the Xvfb binary; args: further arguments for it. True once it takes clients.
+  // program: the Xvfb binary; args: further arguments for it (a "-screen" among them replaces the
+  // 640x480 one). True once it takes clients.
   bool Start(const std::string& program, const std::vector<std::string>& args = {});
-  // Killed (SIGKILL) and reaped; a second call does nothing.
-  void End();
+  // Ended by the signal (SIGKILL; SIGTERM as a session's end ends it) and reaped; a second call
+  // does nothing.
+  void End(int signal = 9);
   pid_t Pid() const { return m_Pid; }
   // ":N", empty until started.
   const std::string& Display() const { return m_Display; }

@@ -30,6 +30,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XServer.h"
 #include "tools/sample-data/lib/SampleGameCopy.h"
 
 extern char** environ;
@@ -42,65 +43,11 @@ using testsupport::InputScript;
 
 constexpr int kLossRunSeconds = 300;
 
-// An Xvfb of the test's own on a display number it picks itself (-displayfd), ended by the test.
-class XServer {
- public:
-  ~XServer() {
-    if (m_Pid > 0) {
-      kill(m_Pid, SIGKILL);
-      waitpid(m_Pid, nullptr, 0);
-    }
-  }
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {VELMORA_XVFB, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const bool spawned = posix_spawn(&m_Pid, VELMORA_XVFB, &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (!spawned) {
-      m_Pid = -1;
-      close(fds[0]);
-      return false;
-    }
-    // The server writes its number once it accepts clients.
-    std::string number;
-    testsupport::WaitUntil(
-        [&] {
-          pollfd ready{fds[0], POLLIN, 0};
-          if (poll(&ready, 1, 0) <= 0) return false;
-          char c;
-          const ssize_t got = read(fds[0], &c, 1);
-          if (got <= 0) return true;
-          if (c == '\n') return true;
-          number += c;
-          return false;
-        },
-        120);
-    close(fds[0]);
-    m_Display = number.empty() ? "" : ":" + number;
-    return !m_Display.empty();
-  }
+// An Xvfb of the test's own, on one 1024x768 head.
+struct XServer : testsupport::XServer {
+  bool Start() { return testsupport::XServer::Start(VELMORA_XVFB, {"-screen", "0", "1024x768x24"}); }
   // As a session's end ends it.
-  void End() {
-    if (m_Pid <= 0) return;
-    kill(m_Pid, SIGTERM);
-    waitpid(m_Pid, nullptr, 0);
-    m_Pid = -1;
-  }
-  const std::string& Display() const { return m_Display; }
-
- private:
-  pid_t m_Pid = -1;
-  std::string m_Display;
+  void End() { testsupport::XServer::End(SIGTERM); }
 };
 
 // What an X tool printed on the test's display (its errors dropped).

@@ -72,8 +72,8 @@ TEST_F(MessageBoxTest, TheLogFileHoldsOneUtf8LineABoxAndReadsBack) {
   MessageBoxA(nullptr, "", nullptr, MB_YESNO | MB_DEFBUTTON2);
 
   std::string bytes = testsupport::ReadFileBytes(log);
-  EXPECT_EQ(bytes, std::string(u8"00000040\t1\t確認\t一行目\\n二行目\\tタブ \\\\ ソ\n") +
-                       u8"00000104\t7\tエラー\t\n");
+  EXPECT_EQ(bytes, std::string(u8"00000040\t1\t確認\t一行目\\n二行目\\tタブ \\\\ ソ\n"
+                               u8"00000104\t7\tエラー\t\n"));
   auto boxes = platform::ReadMessageBoxLog(log);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, text);
@@ -100,15 +100,31 @@ TEST_F(MessageBoxTest, WithoutUsableVideoTheBoxIsRecordedNotShown) {
   unsetenv("DISPLAY");
 }
 
+// A box shown on the X11 display the test runs under (elsewhere the test skips itself), owned by
+// a window of the program's.
+class MessageBoxOnARealDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "a box needs a real display";
+    unsetenv("VELMORA_HEADLESS");
+  }
+  static HWND OwnerWindow(const char* className) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = className;
+    if (RegisterClassExA(&wc) == 0) return nullptr;
+    return CreateWindowExA(0, className, "Test", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
 // On a real display (the test runs again under a virtual X server; elsewhere it skips itself) the
 // box runs in a process of its own while its thread waits. A close signal taken while it is up
 // answers its default button and ends that process; the box counts as shown, not recorded.
-TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "a box needs a real display";
+TEST_F(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
   if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
-  unsetenv("VELMORA_HEADLESS");
   platform::ClearRecordedMessageBoxes();
   struct sigaction saved{};
   sigaction(SIGTERM, nullptr, &saved);
@@ -116,12 +132,7 @@ TEST(MessageBoxOnARealDisplay, ACloseSignalAnswersTheDefaultButton) {
   ASSERT_TRUE(platform::CatchCloseSignals(nullptr));
   // A signal is a close, not the end, once the program's first window exists and its thread
   // has pumped its messages.
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "BoxOwner";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  HWND window = CreateWindowExA(0, "BoxOwner", "Test", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND window = OwnerWindow("BoxOwner");
   ASSERT_NE(window, nullptr);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -187,20 +198,11 @@ extern "C" void WaitAtTheStartIfAsked() {
 // The X server ending under a box: the box's process ends at once, whatever it was doing, and
 // the program's wait for it ends with it; the box is recorded and answers its default button.
 // Each round has an X server of its own, ended while the box is up.
-TEST(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "a box needs a real display";
+TEST_F(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) {
   if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
-  unsetenv("VELMORA_HEADLESS");
   const std::string testDisplay = std::getenv("DISPLAY");
   // SDL's video on the X11 driver, as the program has it, so the box is SDL's own on X11.
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "LostBoxOwner";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  HWND window = CreateWindowExA(0, "LostBoxOwner", "Test", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND window = OwnerWindow("LostBoxOwner");
   ASSERT_NE(window, nullptr);
   std::atexit(WaitForGoodInACopy);
 
@@ -284,10 +286,8 @@ std::vector<std::string> MissingMessageBoxCharsets() {
 // locale; a character set no font covers is drawn as other letters (Japanese as Latin signs). The
 // test's server has the fonts setup installs; one with only its built-in fonts shows what the
 // check finds where they are missing.
-TEST(MessageBoxOnARealDisplay, TheBoxHasAFontForEveryCharacterSetOfItsText) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr) GTEST_SKIP() << "a box needs a real display";
-  const std::string testDisplay = display;
+TEST_F(MessageBoxOnARealDisplay, TheBoxHasAFontForEveryCharacterSetOfItsText) {
+  const std::string testDisplay = std::getenv("DISPLAY");
   const std::string locale = std::setlocale(LC_ALL, nullptr);
   // A UTF-8 locale, as a player's is: its font set asks for Japanese among others.
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
