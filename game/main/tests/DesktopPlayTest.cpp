@@ -2,10 +2,11 @@
 // does to the window, played in one run per manager, each action checked against what the X server
 // and the manager say the window is. CMake runs the suite once per manager of
 // tests/support/run-under-manager (which names it in VELMORA_TEST_WINDOW_MANAGER) on one 1280x1024
-// head; elsewhere it skips itself.
+// head, and where asked on two heads of different sizes; elsewhere it skips itself. The monitors
+// are the X server's (its Xinerama heads), and each `[ cell ]` line names their layout.
 //
 // After each action the window must be what the action makes of it: full screen covering the
-// monitor, or back at the framed place the first window had, or iconic; the screen read back must
+// monitor it is on, or back at the framed place the first window had, or iconic; the screen read back must
 // show the options' picture fitted into the window's real size with its aspect kept (black bands
 // beside it), lighting the row of the mode the window is in; a real click (xdotool) on the system
 // tabs must land (the load screen, then the options again), the window still where it was. The
@@ -101,8 +102,31 @@ std::string Manager() {
   return name != nullptr ? name : "";
 }
 
-// The one head of the test's server.
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+// The monitors of the test's server as Xinerama tells them, read once (the whole screen where it
+// tells none).
+const std::vector<testsupport::Head>& Heads() {
+  static const std::vector<testsupport::Head> heads = [] {
+    std::vector<testsupport::Head> read = testsupport::ReadHeads();
+    if (read.empty()) {
+      testsupport::Head whole;
+      std::vector<uint32_t> pixels;
+      platform::testing::CaptureScreen(&pixels, &whole.width, &whole.height);
+      read.push_back(whole);
+    }
+    return read;
+  }();
+  return heads;
+}
+
+// The monitors' layout, as the cell lines name it.
+std::string Layout() {
+  const size_t n = Heads().size();
+  return n == 1 ? "one-head" : n == 2 ? "two-heads" : std::to_string(n) + "-heads";
+}
+
+bool Holds(const testsupport::Head& h, int x, int y) {
+  return x >= h.x && y >= h.y && x < h.x + h.width && y < h.y + h.height;
+}
 
 // The picture's points the checks read: inside the options' window and full-screen buttons (off
 // their captions), the screen page's own panel, the system tabs' load and options, the title
@@ -137,10 +161,16 @@ bool Iconic(const std::string& id) {
   return Shell("xwininfo -id " + id).find("IsViewable") == std::string::npos;
 }
 
-// (With its X border: a plain client may keep one in full screen.)
-bool CoversTheMonitor(const ClientGeometry& g) {
-  return std::abs(g.x) <= g.border && std::abs(g.y) <= g.border && g.width + 2 * g.border == kScreenWidth &&
-         g.height + 2 * g.border == kScreenHeight;
+// Whether the window covers a monitor exactly (with its X border: a plain client may keep one in
+// full screen): one holding the point, where a point is given. Xvfb puts every head's corner at the
+// origin, so on two heads a window's centre lies on both, and the manager picks either (the
+// program, placing the window itself, the first).
+bool CoversAMonitor(const ClientGeometry& g, const std::optional<std::pair<int, int>>& on = std::nullopt) {
+  return std::any_of(Heads().begin(), Heads().end(), [&](const testsupport::Head& h) {
+    return (!on || Holds(h, on->first, on->second)) && std::abs(g.x - h.x) <= g.border &&
+           std::abs(g.y - h.y) <= g.border && g.width + 2 * g.border == h.width &&
+           g.height + 2 * g.border == h.height;
+  });
 }
 
 std::string Describe(const ClientGeometry& g) {
@@ -263,10 +293,10 @@ PlainClient AskAPlainClient() {
     constexpr double kAnswer = 3;
     testsupport::AskManager(id, "add,fullscreen");
     plain.fullScreens =
-        testsupport::WaitUntil([&] { return CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
+        testsupport::WaitUntil([&] { return CoversAMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
     if (plain.fullScreens) {
       testsupport::AskManager(id, "remove,fullscreen");
-      testsupport::WaitUntil([&] { return !CoversTheMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
+      testsupport::WaitUntil([&] { return !CoversAMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
     }
     const ClientGeometry before = testsupport::ReadClientGeometry(id);
     testsupport::AskManager(id, "add,maximized_vert,maximized_horz");
@@ -278,7 +308,7 @@ PlainClient AskAPlainClient() {
         kAnswer);
     if (plain.maximises) {
       testsupport::AskManager(id, "remove,maximized_vert,maximized_horz");
-      testsupport::WaitUntil([&] { return testsupport::ReadClientGeometry(id).width < kScreenWidth / 2; }, kAnswer);
+      testsupport::WaitUntil([&] { return testsupport::ReadClientGeometry(id).width < before.width + 200; }, kAnswer);
     }
     Shell("xdotool windowminimize " + id);
     const bool iconic = testsupport::WaitUntil([&] { return Iconic(id); }, kAnswer);
@@ -346,9 +376,9 @@ class DesktopPlayTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!testsupport::UnderAWindowManager()) return;
     plain_ = AskAPlainClient();
-    std::printf("[ manager  ] %s on a plain client: full screen %s, maximise %s, minimise %s (%s)\n", Manager().c_str(),
-                plain_.fullScreens ? "yes" : "no", plain_.maximises ? "yes" : "no", plain_.minimises ? "yes" : "no",
-                plain_.seen.c_str());
+    std::printf("[ manager  ] %s %s on a plain client: full screen %s, maximise %s, minimise %s (%s)\n",
+                Manager().c_str(), Layout().c_str(), plain_.fullScreens ? "yes" : "no",
+                plain_.maximises ? "yes" : "no", plain_.minimises ? "yes" : "no", plain_.seen.c_str());
   }
 
   void SetUp() override {
@@ -356,8 +386,14 @@ class DesktopPlayTest : public ::testing::Test {
       GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
     Screen screen;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return screen.Read(); }, 30)) << "the screen cannot be read";
-    ASSERT_EQ(screen.width, kScreenWidth);
-    ASSERT_EQ(screen.height, kScreenHeight);
+    // The screen reaches as far as its monitors do.
+    int right = 0, bottom = 0;
+    for (const testsupport::Head& h : Heads()) {
+      right = std::max(right, h.x + h.width);
+      bottom = std::max(bottom, h.y + h.height);
+    }
+    ASSERT_EQ(screen.width, right);
+    ASSERT_EQ(screen.height, bottom);
   }
 
   // The sample game started on the X server; gdi: on the GDI screen; full: cfg.sav says full screen.
@@ -396,7 +432,11 @@ class DesktopPlayTest : public ::testing::Test {
   std::optional<Mode> ModeNow(const std::string& id, ClientGeometry* g) {
     if (Iconic(id)) return Mode::kIconic;
     *g = testsupport::ReadClientGeometry(id);
-    if (CoversTheMonitor(*g)) return Mode::kFull;
+    // Full screen is on the monitor the window is on: one under the centre of its place.
+    if (CoversAMonitor(*g, window_ ? std::optional(std::pair{window_->x + window_->width / 2,
+                                                            window_->y + window_->height / 2})
+                                   : std::nullopt))
+      return Mode::kFull;
     if (window_ && g->width == window_->width && g->height == window_->height &&
         !testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"))
       return Mode::kWindow;
@@ -461,14 +501,14 @@ class DesktopPlayTest : public ::testing::Test {
   // unreached, not played since a cell before it failed).
   void Record(const std::string& action, const std::string& wrong, double settled, bool unreached = false) {
     const std::string manager = Manager();
-    std::printf("[ cell     ] %s %s %s%s (%.0f ms)\n", manager.c_str(), action.c_str(), wrong.empty() ? "PASS" : "FAIL",
-                wrong.empty() ? "" : (": " + wrong).c_str(), settled);
+    std::printf("[ cell     ] %s %s %s %s%s (%.0f ms)\n", manager.c_str(), Layout().c_str(), action.c_str(),
+                wrong.empty() ? "PASS" : "FAIL", wrong.empty() ? "" : (": " + wrong).c_str(), settled);
     std::fflush(stdout);
     if (wrong.empty()) {
       std::string symptom;
       if (Known(manager, action, &symptom))
-        std::printf("[ cell     ] %s %s is listed as failing and passes: take it off kKnownFailures\n",
-                    manager.c_str(), action.c_str());
+        std::printf("[ cell     ] %s %s %s is listed as failing and passes: take it off the list\n",
+                    manager.c_str(), Layout().c_str(), action.c_str());
       return;
     }
     std::string symptom;
@@ -482,7 +522,7 @@ class DesktopPlayTest : public ::testing::Test {
   }
 
   void Skip(const std::string& action, const std::string& why) {
-    std::printf("[ cell     ] %s %s SKIP: %s\n", Manager().c_str(), action.c_str(), why.c_str());
+    std::printf("[ cell     ] %s %s %s SKIP: %s\n", Manager().c_str(), Layout().c_str(), action.c_str(), why.c_str());
   }
 
   // The title menu's options clicked from the screen, then the first check of the mode.
@@ -603,7 +643,8 @@ TEST_F(DesktopPlayTest, EveryActionFromAWindow) {
       },
       30));
   window_ = g;
-  std::printf("[ manager  ] %s first window %s\n", Manager().c_str(), testsupport::DescribeManagedWindow(id).c_str());
+  std::printf("[ manager  ] %s %s first window %s\n", Manager().c_str(), Layout().c_str(),
+              testsupport::DescribeManagedWindow(id).c_str());
   ToOptions(*game, id, "FirstWindow", Mode::kWindow);
   Play(*game, id, Sequence());
   ExitSaves(*game, id, "ExitSaves", false);
