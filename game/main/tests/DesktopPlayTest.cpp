@@ -6,12 +6,12 @@
 // are the X server's (its Xinerama heads), and each `[ cell ]` line names their layout.
 //
 // After each action the window must be what the action makes of it: full screen covering the
-// monitor it is on, or back at the framed place the first window had, or iconic; the screen read back must
-// show the options' picture fitted into the window's real size with its aspect kept (black bands
-// beside it), lighting the row of the mode the window is in; a real click (xdotool) on the system
-// tabs must land (the load screen, then the options again), the window still where it was. The
-// exit saves are read back whole, save\cfg.sav naming the mode the window ends in. An action the
-// manager does not carry out on a plain client (xmessage) is skipped for it.
+// monitor it is on, or back at the framed place the first window had, or iconic; the screen read
+// back must show the options' picture fitted into the window's real size with its aspect kept
+// (black bands beside it), lighting the row of the mode the window is in; a real click (xdotool) on
+// the system tabs must land (the load screen, then the options again), the window still where it
+// was. The exit saves are read back whole, save\cfg.sav naming the mode the window ends in. An
+// action the manager does not carry out on a plain client (xmessage) is skipped for it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -102,26 +102,53 @@ std::string Manager() {
   return name != nullptr ? name : "";
 }
 
-// The monitors of the test's server as Xinerama tells them, read once (the whole screen where it
-// tells none).
-const std::vector<testsupport::Head>& Heads() {
-  static const std::vector<testsupport::Head> heads = [] {
-    std::vector<testsupport::Head> read = testsupport::ReadHeads();
-    if (read.empty()) {
-      testsupport::Head whole;
-      std::vector<uint32_t> pixels;
-      platform::testing::CaptureScreen(&pixels, &whole.width, &whole.height);
-      read.push_back(whole);
-    }
-    return read;
-  }();
-  return heads;
+// The test server's monitors: how many heads Xinerama tells of (the layout the cell lines name),
+// and the monitors as the screen has them now, each head cut to the screen, the same one once. A
+// manager may resize the screen through RandR while Xinerama still tells of the heads the server
+// started with: mutter shrinks the screen of two heads to the first.
+struct Monitors {
+  size_t heads = 0;
+  std::vector<testsupport::Head> now;
+};
+Monitors& TheMonitors() {
+  static Monitors monitors;
+  return monitors;
+}
+const std::vector<testsupport::Head>& Heads() { return TheMonitors().now; }
+
+// Reads the monitors again (the whole screen where Xinerama tells none); false while the screen
+// cannot be read.
+bool ReadMonitors() {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!platform::testing::CaptureScreen(&pixels, &width, &height)) return false;
+  const std::vector<testsupport::Head> heads = testsupport::ReadHeads();
+  Monitors read;
+  read.heads = std::max<size_t>(heads.size(), 1);
+  for (testsupport::Head h : heads) {
+    h.width = std::min(h.width, width - h.x);
+    h.height = std::min(h.height, height - h.y);
+    if (h.width > 0 && h.height > 0 && std::none_of(read.now.begin(), read.now.end(), [&](const testsupport::Head& o) {
+          return o.x == h.x && o.y == h.y && o.width == h.width && o.height == h.height;
+        }))
+      read.now.push_back(h);
+  }
+  if (read.now.empty()) read.now.push_back(testsupport::Head{0, 0, width, height});
+  TheMonitors() = read;
+  return true;
 }
 
-// The monitors' layout, as the cell lines name it.
+// The layout of the server's heads, as the cell lines name it.
 std::string Layout() {
-  const size_t n = Heads().size();
+  const size_t n = TheMonitors().heads;
   return n == 1 ? "one-head" : n == 2 ? "two-heads" : std::to_string(n) + "-heads";
+}
+
+std::string DescribeMonitors() {
+  std::ostringstream out;
+  for (const testsupport::Head& h : Heads())
+    out << (&h == &Heads().front() ? "" : ", ") << h.width << "x" << h.height << " at (" << h.x << "," << h.y << ")";
+  return out.str();
 }
 
 bool Holds(const testsupport::Head& h, int x, int y) {
@@ -375,25 +402,17 @@ class DesktopPlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!testsupport::UnderAWindowManager()) return;
+    testsupport::WaitUntil(ReadMonitors, 30);
     plain_ = AskAPlainClient();
-    std::printf("[ manager  ] %s %s on a plain client: full screen %s, maximise %s, minimise %s (%s)\n",
-                Manager().c_str(), Layout().c_str(), plain_.fullScreens ? "yes" : "no",
+    std::printf("[ manager  ] %s %s (monitors %s) on a plain client: full screen %s, maximise %s, minimise %s (%s)\n",
+                Manager().c_str(), Layout().c_str(), DescribeMonitors().c_str(), plain_.fullScreens ? "yes" : "no",
                 plain_.maximises ? "yes" : "no", plain_.minimises ? "yes" : "no", plain_.seen.c_str());
   }
 
   void SetUp() override {
     if (!testsupport::UnderAWindowManager())
       GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
-    Screen screen;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return screen.Read(); }, 30)) << "the screen cannot be read";
-    // The screen reaches as far as its monitors do.
-    int right = 0, bottom = 0;
-    for (const testsupport::Head& h : Heads()) {
-      right = std::max(right, h.x + h.width);
-      bottom = std::max(bottom, h.y + h.height);
-    }
-    ASSERT_EQ(screen.width, right);
-    ASSERT_EQ(screen.height, bottom);
+    ASSERT_TRUE(testsupport::WaitUntil(ReadMonitors, 30)) << "the screen cannot be read";
   }
 
   // The sample game started on the X server; gdi: on the GDI screen; full: cfg.sav says full screen.
@@ -507,7 +526,7 @@ class DesktopPlayTest : public ::testing::Test {
     if (wrong.empty()) {
       std::string symptom;
       if (Known(manager, action, &symptom))
-        std::printf("[ cell     ] %s %s %s is listed as failing and passes: take it off the list\n",
+        std::printf("[ cell     ] %s %s %s is listed as failing and passes: take it off kKnownFailures\n",
                     manager.c_str(), Layout().c_str(), action.c_str());
       return;
     }
