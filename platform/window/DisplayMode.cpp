@@ -183,12 +183,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
       // its way carries a blank, not the framed picture at a passing place.
       w->displaySwitch.Begin(*w);
-      // The frame's style is kept: the manager frames the window again by it on the way back.
-      const bool reframe = std::exchange(w->placePending, w->placePending & kPlaceHide) & kPlaceFrame;
-      const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
+      // The full-screen style's frame is not asked for: the manager takes the frame off a full-screen
+      // window itself, and the one it had is the one it gives back. Decorations taken off here would
+      // be asked back while the manager carries out the leaving, and mutter then frames the window
+      // at its full-screen size and keeps showing that picture, whatever the window's real size.
+      w->placePending &= kPlaceHide;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
-      if (reframe) FrameOnServer(sdl, framed);
       WhileDisplayLives([&] {
         BypassCompositor(sdl, true);
         SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);

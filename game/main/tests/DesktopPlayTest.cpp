@@ -56,7 +56,6 @@ struct KnownFailure {
   const char* symptom;
 };
 constexpr KnownFailure kKnownFailures[] = {
-    {"mutter", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
     {"metacity", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
     {"twm", "*", "a manager without EWMH: nobody places the window over the monitor"},
     {"*", "ManagerFullScreen", "the manager's own full screen is not followed: the options light the window"},
