@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/app/AppBase.h"
@@ -273,6 +274,40 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitor
 TEST_F(WindowUnderAManagerWithoutFullScreen, AStartInFullScreenFillsTheMonitor) {
   ASSERT_TRUE(app_.SetFullScreen(32));
   ExpectFillsTheMonitor();
+}
+
+// The player's minimise in full screen, whichever way it comes: asked of the manager (WM_CHANGE_STATE
+// to the root, as a task bar or xdotool asks), which cannot reach a window placed over the monitor
+// by the program; or the full-screen caption bar's button. The manager holds the window iconic, the
+// program has left full screen and remembers it, and restoring the window (a map, as the manager's
+// icon does) gives the monitor back.
+TEST_F(WindowUnderAManagerWithoutFullScreen, AMinimiseInFullScreenIconifiesAndRestoringGivesFullScreenBack) {
+  RunUntilFramed("the framed picture");
+  if (HasFailure()) return;
+  const std::string id = Id();
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"the manager asked", [&] { testsupport::Shell("xdotool windowminimize " + id); }},
+      {"the caption bar's button", [&] { SendMessageA(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+  };
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectFillsTheMonitor();
+  if (HasFailure()) return;
+  // Each way from the full screen the restore before it gave back.
+  for (const auto& [way, minimise] : ways) {
+    SCOPED_TRACE(way);
+    minimise();
+    const bool iconic = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      return !app_.IsFullScreen() && IsIconic(hwnd_) && testsupport::Iconic(id);
+    });
+    ASSERT_TRUE(iconic) << "never iconic: " << (app_.IsFullScreen() ? "full screen, " : "")
+                        << testsupport::DescribeManagedWindow(id);
+    EXPECT_EQ(static_cast<CMainWindow*>(app_.GetWindow())->GetChosenFullScreenBits(), 32)
+        << "full screen kept for the restore";
+    testsupport::Shell("xdotool windowmap " + id);
+    ExpectFillsTheMonitor();
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
