@@ -188,9 +188,9 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
       case SW_SHOWMINNOACTIVE: {
-        // A window already minimised is left to the manager that holds it iconic: shown on the
-        // way, it would come back a moment, and SDL would report that as the user's restore.
-        const bool already = wasVisible && w->minimized;
+        // A window already minimised is left iconic where the manager keeps no state of it (none,
+        // or one without EWMH): shown again on the way, it would come back a moment.
+        const bool already = wasVisible && w->minimized && sdl != nullptr && !ReadScreenManager(sdl).ewmh;
         minimized = true;
         fullScreen = w->fullScreen;
         w->visible = true;
