@@ -9,6 +9,7 @@
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/DisplaySwitch.h"
 #include "platform/window/server/ManagerState.h"
+#include "platform/window/server/RealWindow.h"
 #include "platform/window/server/ShownState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -376,6 +377,19 @@ void PumpSdl() {
           for (auto& [handle, w] : s.windows) FollowManager(*w);
         }
         NoteWindowDestroyed(ev);
+        {
+          // The player's minimise of a window the manager cannot reach (placed over its monitor
+          // by the program) is the program's to carry out.
+          Lock guard(s.lock);
+          for (auto& [handle, w] : s.windows)
+            if (w->sdl != nullptr && AskedToIconifyWhileTaken(w->sdl, ev)) {
+              r.kind = RawEvent::kMinimize;
+              r.window = handle;
+            }
+        }
+        if (r.window == nullptr) continue;
+        r.fromSdl = true;
+        TranslateRaw(r);
         continue;
       case SDL_KEYDOWN:
       case SDL_KEYUP:

@@ -187,18 +187,22 @@ BOOL ShowWindow(HWND window, int command) {
         break;
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
-      case SW_SHOWMINNOACTIVE:
+      case SW_SHOWMINNOACTIVE: {
+        // A window already minimised is left iconic where the manager keeps no state of it (none,
+        // or one without EWMH): shown again on the way, it would come back a moment.
+        const bool already = wasVisible && w->minimized && sdl != nullptr && !ReadScreenManager(sdl).ewmh;
         minimized = true;
         fullScreen = w->fullScreen;
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
-        if (sdl) WhileDisplayLives([&] {
+        if (sdl && !already) WhileDisplayLives([&] {
           ShowOnServer(sdl);
           SDL_MinimizeWindow(sdl);
         });
         deactivate = command != SW_SHOWMINIMIZED;
         break;
+      }
       case SW_MAXIMIZE:
         w->visible = true;
         w->minimized = false;

@@ -57,7 +57,6 @@ struct KnownFailure {
 };
 constexpr KnownFailure kKnownFailures[] = {
     {"metacity", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
-    {"twm", "*", "a manager without EWMH: nobody places the window over the monitor"},
     {"*", "ManagerFullScreen", "the manager's own full screen is not followed: the options light the window"},
     {"*", "MinimiseFullScreen", "a minimise in full screen is undone: the window shown again by itself"},
     {"*", "RestoreFullScreen", "a minimise in full screen is undone"},

@@ -140,6 +140,18 @@ void SetOverride(Display* display, ::Window xwindow, bool on) {
 
 void* Mark(::Window xwindow) { return reinterpret_cast<void*>(static_cast<uintptr_t>(xwindow)); }
 
+// A request to the manager (a client message to the root) reaches every client that listens to
+// the root's substructure: while a window is beyond the manager's reach the program listens, and
+// stops once the manager holds it again.
+void HearRequestsToManager(Display* display, bool on) {
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, root, &attributes) == 0) return;
+  const long mask = on ? attributes.your_event_mask | SubstructureNotifyMask
+                       : attributes.your_event_mask & ~SubstructureNotifyMask;
+  if (mask != attributes.your_event_mask) XSelectInput(display, root, mask);
+}
+
 // The window withdrawn as a client withdraws one (the manager told, since it may not see the
 // unmap of a window in its frame), and once the manager has let go of it, mapped again beyond
 // the manager's reach. Not before the manager has mapped it: a map it still holds would frame the
@@ -161,6 +173,7 @@ bool TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
   XSync(display, False);
   for (int type : {UnmapNotify, MapNotify, FocusOut, FocusIn}) DropNotices(display, xwindow, type);
   SDL_SetWindowData(window, kTaken, Mark(xwindow));
+  HearRequestsToManager(display, true);
   return true;
 }
 
@@ -182,6 +195,7 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow) || SDL_GetWindowData(window, kTaken) != Mark(xwindow)) return;
   SDL_SetWindowData(window, kTaken, nullptr);
+  HearRequestsToManager(display, false);
   XUnmapWindow(display, xwindow);
   SetOverride(display, xwindow, false);
   XMapRaised(display, xwindow);
@@ -189,6 +203,19 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
   TakeNotice(display, xwindow, UnmapNotify, milliseconds);
   TakeNotice(display, xwindow, MapNotify, milliseconds);
   DropNotices(display, xwindow, UnmapNotify);
+}
+
+bool AskedToIconifyWhileTaken(SDL_Window* window, const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (x.type != ClientMessage || x.xclient.format != 32 || x.xclient.data.l[0] != IconicState ||
+      !XWindowOf(window, &display, &xwindow) || x.xclient.window != xwindow ||
+      SDL_GetWindowData(window, kTaken) != Mark(xwindow))
+    return false;
+  return x.xclient.message_type == XInternAtom(display, "WM_CHANGE_STATE", False);
 }
 
 bool MoveFrameTo(SDL_Window* window, int x, int y) {
@@ -260,6 +287,7 @@ void PaintBlackOnResize(SDL_Window*) {}
 void BlankNow(SDL_Window*) {}
 void PlaceOnServer(SDL_Window*, int, int, int, int, bool) {}
 void GiveBackToManager(SDL_Window*, int) {}
+bool AskedToIconifyWhileTaken(SDL_Window*, const SDL_Event&) { return false; }
 bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }

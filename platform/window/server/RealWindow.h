@@ -5,6 +5,7 @@
 
 struct SDL_Window;
 struct _XDisplay;
+union SDL_Event;
 
 namespace platform::windowing {
 
@@ -30,6 +31,10 @@ void PlaceOnServer(SDL_Window* window, int x, int y, int width, int height, bool
 // A window PlaceOnServer took from its manager is handed back to it, which frames it again; the
 // manager's map is waited for `milliseconds` at most. Nothing for any other window.
 void GiveBackToManager(SDL_Window* window, int milliseconds);
+// Whether the event (SDL's copy of the X server's) asks the manager to iconify a window that
+// PlaceOnServer took from it, as a task bar or the player's key asks (WM_CHANGE_STATE to the
+// root): the manager never acts on it for a window beyond its reach, so the program must.
+bool AskedToIconifyWhileTaken(SDL_Window* window, const SDL_Event& event);
 // The window's frame put with its outer corner at (x, y) (root coordinates), as a new window's is
 // (a manager frames a window towards its corner): SDL would put the window itself there, or move
 // it by the frame it knew before full screen. The window without a manager goes there itself.

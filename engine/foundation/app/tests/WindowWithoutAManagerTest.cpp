@@ -4,6 +4,8 @@
 // a manager, every test here skips itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/app/AppBase.h"
@@ -21,6 +24,7 @@
 #include "platform/window/testing/TestSeam.h"
 #include "platform/window/testing/ScreenCapture.h"
 #include "platform/window/testing/SlowWindowManager.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowManager.h"
 
@@ -273,6 +277,80 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitor
 TEST_F(WindowUnderAManagerWithoutFullScreen, AStartInFullScreenFillsTheMonitor) {
   ASSERT_TRUE(app_.SetFullScreen(32));
   ExpectFillsTheMonitor();
+}
+
+// A second minimise of a window the manager already holds iconic (a minimise in full screen
+// minimises again on its way out) leaves it so: shown again on the way, it would come back a
+// moment. The window's maps and unmaps are read from the server, up to a mark set after it.
+TEST_F(WindowUnderAManagerWithoutFullScreen, ASecondMinimiseLeavesTheIconicWindowAlone) {
+  RunUntilFramed("the framed picture");
+  if (HasFailure()) return;
+  const std::string id = Id();
+  testsupport::TempDir dir(false);
+  const std::string seen = dir.File("events");
+  const int watch = std::atoi(
+      testsupport::Shell("xev -id " + id + " -event structure -event property >" + seen + " & echo $!").c_str());
+  ASSERT_GT(watch, 0);
+  int marks = 0;
+  // A property set on the window: every notice the server sent before it is in the file once it is.
+  auto mark = [&] {
+    const std::string name = "VELMORA_MARK" + std::to_string(++marks);
+    const std::string set = "xprop -id " + id + " -f " + name + " 8s -set " + name + " x";
+    testsupport::Shell(set);
+    return testsupport::WaitUntil([&] {
+      // The watch may not have been listening yet at the first mark.
+      if (testsupport::ReadFileBytes(seen).find(name) != std::string::npos) return true;
+      testsupport::Shell(set);
+      return false;
+    });
+  };
+  ASSERT_TRUE(mark()) << "the watch on the window never answered";
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  ASSERT_TRUE(testsupport::WaitUntil([&] {
+    app_.PumpMessages();
+    return testsupport::Iconic(id);
+  })) << "never iconic: " << testsupport::DescribeManagedWindow(id);
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  ASSERT_TRUE(mark());
+  kill(watch, SIGTERM);
+  const std::string events = testsupport::ReadFileBytes(seen);
+  EXPECT_EQ(events.find("MapNotify"), std::string::npos) << "shown again:\n" << events;
+  EXPECT_TRUE(testsupport::Iconic(id));
+  EXPECT_TRUE(IsIconic(hwnd_));
+}
+
+// The player's minimise in full screen, whichever way it comes: asked of the manager (WM_CHANGE_STATE
+// to the root, as a task bar or xdotool asks), which cannot reach a window placed over the monitor
+// by the program; or the full-screen caption bar's button. The manager holds the window iconic, the
+// program has left full screen and remembers it, and restoring the window (a map, as the manager's
+// icon does) gives the monitor back.
+TEST_F(WindowUnderAManagerWithoutFullScreen, AMinimiseInFullScreenIconifiesAndRestoringGivesFullScreenBack) {
+  RunUntilFramed("the framed picture");
+  if (HasFailure()) return;
+  const std::string id = Id();
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"the manager asked", [&] { testsupport::Shell("xdotool windowminimize " + id); }},
+      {"the caption bar's button", [&] { SendMessageA(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+  };
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  ExpectFillsTheMonitor();
+  if (HasFailure()) return;
+  // Each way from the full screen the restore before it gave back.
+  for (const auto& [way, minimise] : ways) {
+    SCOPED_TRACE(way);
+    minimise();
+    const bool iconic = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      return !app_.IsFullScreen() && IsIconic(hwnd_) && testsupport::Iconic(id);
+    });
+    ASSERT_TRUE(iconic) << "never iconic: " << (app_.IsFullScreen() ? "full screen, " : "")
+                        << testsupport::DescribeManagedWindow(id);
+    EXPECT_EQ(static_cast<CMainWindow*>(app_.GetWindow())->GetChosenFullScreenBits(), 32)
+        << "full screen kept for the restore";
+    testsupport::Shell("xdotool windowmap " + id);
+    ExpectFillsTheMonitor();
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
