@@ -124,6 +124,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
         w->managerHeldFullScreen = false;
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
+        const bool reframe = std::exchange(w->frameTakenForFullScreen, false);
         w->managerStillMaximized = unmaximize;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
@@ -135,6 +136,11 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
+            // The frame is asked for again before the manager takes the window back: it lays the
+            // window out then by the frame it is asked for (i3 gives a tile its title and border
+            // only so), and one asked for afterwards waits for its next layout. SDL passes no
+            // frame on for a window it still counts full screen.
+            if (reframe) AskFrameOnServer(sdl, true);
             // A window placed over its monitor beyond the manager's reach goes back to it first.
             GiveBackToManager(sdl, 500);
             BypassCompositor(sdl, false);
@@ -188,6 +194,8 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
+      w->frameTakenForFullScreen =
+          reframe && !framed && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
       if (reframe) FrameOnServer(sdl, framed);
       WhileDisplayLives([&] {
         BypassCompositor(sdl, true);
