@@ -125,7 +125,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
         const bool reframe = std::exchange(w->frameTakenForFullScreen, false);
-        w->managerStillMaximized = unmaximize;
+        w->managerStillMaximized = unmaximize || w->managerStillMaximized;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
           // The window manager's maximise that led here is given up, before full screen ends:
@@ -180,10 +180,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   if (w) {
     w->fullScreen = true;
     w->managerStillHoldsOurs = false;
-    w->managerStillMaximized = false;
+    const ManagerState held = ManagerStateOf(*w);
+    // A maximise the manager kept after the last full screen ended is still the one given up
+    // (awesome keeps one for good), through this full screen too.
+    w->managerStillMaximized = w->managerStillMaximized && held.maximized;
     // A manager that put the window in full screen by itself already holds it: nothing will say
     // so again before it ends it.
-    w->managerHeldFullScreen = ManagerStateOf(*w).fullScreen;
+    w->managerHeldFullScreen = held.fullScreen;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
