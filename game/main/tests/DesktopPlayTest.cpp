@@ -70,17 +70,6 @@ constexpr KnownFailure kKnownFailures[] = {
      "the first click in a full screen the game started in misses at times (none, i3, kwin_x11, xfwm4)"},
     {"*", "GdiOptionsWindow", "the first click in a full screen the game started in misses at times"},
     {"*", "GdiOptionsFullScreen", "the first click in a full screen the game started in misses at times"},
-    {"i3", "OptionsWindow", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "OptionsFullScreenAgain", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "GdiOptionsWindow", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "GdiOptionsFullScreen", "i3: the window back from full screen is not the tile it had"},
-    {"awesome", "OptionsWindow", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "GdiOptionsWindow", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "ManagerEndsFullScreen", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "ManagerEndsMaximise", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "MinimiseWindow", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "RestoreWindow", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "OptionsFullScreenAgain", "awesome cannot take back the full screen its maximise gave"},
 };
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
