@@ -11,6 +11,7 @@
 #include "platform/window/WindowEvents.h"
 #include "platform/window/DisplayCall.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
 
 namespace platform::windowing {
@@ -136,11 +137,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
-            // The frame is asked for again before the manager takes the window back: it lays the
-            // window out then by the frame it is asked for (i3 gives a tile its title and border
-            // only so), and one asked for afterwards waits for its next layout. SDL passes no
-            // frame on for a window it still counts full screen.
-            if (reframe) AskFrameOnServer(sdl, true);
+            // A manager that tells no frame's extents (a tiling one, i3) draws the frame inside
+            // the window's tile by the frame asked for when it lays the tile out, as it does on
+            // ending full screen, not when the request changes: the frame is asked for again
+            // before (SDL passes none on for a window it still counts full screen). One that
+            // tells them frames the window anew on the request itself, and is asked once the
+            // window is back.
+            if (reframe && !ReadScreenManager(sdl).frameExtents) AskFrameOnServer(sdl, true);
             // A window placed over its monitor beyond the manager's reach goes back to it first.
             GiveBackToManager(sdl, 500);
             BypassCompositor(sdl, false);
