@@ -198,7 +198,7 @@ BOOL ShowWindow(HWND window, int command) {
           // One the manager already holds iconic stays so: a map would show it again first.
           if (ReadShownOnServer(sdl) == ShownOnServer::kIconic) return;
           ShowOnServer(sdl);
-          IconifyOnServer(sdl);
+          SDL_MinimizeWindow(sdl);
         });
         deactivate = command != SW_SHOWMINIMIZED;
         break;

@@ -227,17 +227,6 @@ void AskFrameOnServer(SDL_Window* window, bool framed) {
   XFlush(display);
 }
 
-void IconifyOnServer(SDL_Window* window) {
-  Display* display = nullptr;
-  ::Window xwindow = 0;
-  if (!XWindowOf(window, &display, &xwindow)) {
-    SDL_MinimizeWindow(window);
-    return;
-  }
-  XIconifyWindow(display, xwindow, DefaultScreen(display));
-  XFlush(display);
-}
-
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -286,7 +275,6 @@ void GiveBackToManager(SDL_Window*, int) {}
 bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
 void AskFrameOnServer(SDL_Window*, bool) {}
-void IconifyOnServer(SDL_Window* window) { SDL_MinimizeWindow(window); }
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }

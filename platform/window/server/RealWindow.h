@@ -38,10 +38,6 @@ bool MoveFrameTo(SDL_Window* window, int x, int y);
 // Asks the manager for its frame around the window, or for none, straight on the server
 // (_MOTIF_WM_HINTS, as SDL writes them), whatever SDL counts the window to be.
 void AskFrameOnServer(SDL_Window* window, bool framed);
-// Asks the manager to iconify the window, as SDL's minimise does, but whatever SDL counts the
-// window to be: SDL asks nothing for a window it still counts minimised, though the program has
-// shown it again since (leaving full screen while minimised shows it a moment).
-void IconifyOnServer(SDL_Window* window);
 // Asks a compositing manager to leave the window's picture alone while it is full screen, and
 // takes the request back on leaving (_NET_WM_BYPASS_COMPOSITOR).
 void BypassCompositor(SDL_Window* window, bool fullScreen);
