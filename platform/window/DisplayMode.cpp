@@ -11,6 +11,7 @@
 #include "platform/window/WindowEvents.h"
 #include "platform/window/DisplayCall.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
 
 namespace platform::windowing {
@@ -124,7 +125,8 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
         w->managerHeldFullScreen = false;
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
-        w->managerStillMaximized = unmaximize;
+        const bool reframe = std::exchange(w->frameTakenForFullScreen, false);
+        w->managerStillMaximized = unmaximize || w->managerStillMaximized;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
           // The window manager's maximise that led here is given up, before full screen ends:
@@ -135,6 +137,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
+            // A manager that tells no frame's extents (a tiling one, i3) draws the frame inside
+            // the window's tile by the frame asked for when it lays the tile out, as it does on
+            // ending full screen, not when the request changes: the frame is asked for again
+            // before (SDL passes none on for a window it still counts full screen). One that
+            // tells them frames the window anew on the request itself, and is asked once the
+            // window is back.
+            if (reframe && !ReadScreenManager(sdl).frameExtents) AskFrameOnServer(sdl, true);
             // A window placed over its monitor beyond the manager's reach goes back to it first.
             GiveBackToManager(sdl, 500);
             BypassCompositor(sdl, false);
@@ -174,22 +183,26 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   if (w) {
     w->fullScreen = true;
     w->managerStillHoldsOurs = false;
-    w->managerStillMaximized = false;
+    const ManagerState held = ManagerStateOf(*w);
+    // A maximise the manager kept after the last full screen ended is still the one given up
+    // (awesome keeps one for good), through this full screen too.
+    w->managerStillMaximized = w->managerStillMaximized && held.maximized;
     // A manager that put the window in full screen by itself already holds it: nothing will say
     // so again before it ends it.
-    w->managerHeldFullScreen = ManagerStateOf(*w).fullScreen;
+    w->managerHeldFullScreen = held.fullScreen;
     w->maximized = false;
     if (w->sdl != nullptr && OnSdlThread()) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
       // its way carries a blank, not the framed picture at a passing place.
       w->displaySwitch.Begin(*w);
-      // The full-screen style's frame is not asked for: the manager takes the frame off a full-screen
-      // window itself, and the one it had is the one it gives back. Decorations taken off here would
-      // be asked back while the manager carries out the leaving, and mutter then frames the window
-      // at its full-screen size and keeps showing that picture, whatever the window's real size.
-      w->placePending &= kPlaceHide;
+      // The frame's style is kept: the manager frames the window again by it on the way back.
+      const bool reframe = std::exchange(w->placePending, w->placePending & kPlaceHide) & kPlaceFrame;
+      const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
+      w->frameTakenForFullScreen =
+          reframe && !framed && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+      if (reframe) FrameOnServer(sdl, framed);
       WhileDisplayLives([&] {
         BypassCompositor(sdl, true);
         SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);

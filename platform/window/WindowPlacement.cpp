@@ -166,6 +166,7 @@ BOOL ShowWindow(HWND window, int command) {
   bool wasVisible;
   bool activate = false, deactivate = false;
   bool minimized = false, fullScreen = false;
+  bool keptIconic = false;
   {
     Lock guard(s.lock);
     wasVisible = w->visible;
@@ -197,6 +198,8 @@ BOOL ShowWindow(HWND window, int command) {
         w->minimized = true;
         w->maximized = false;
         if (sdl && !already) WhileDisplayLives([&] {
+          // One the manager already holds iconic stays so: a map would show it again first.
+          if (ReadShownOnServer(sdl) == ShownOnServer::kIconic) return;
           ShowOnServer(sdl);
           SDL_MinimizeWindow(sdl);
         });
@@ -216,10 +219,15 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_SHOWNORMAL:
       case SW_RESTORE:
         w->visible = true;
-        if (sdl && (w->minimized || w->maximized)) WhileDisplayLives([&] { RestoreOnServer(sdl); });
+        // A minimised window shown normally on its way out of full screen is minimised again next:
+        // while the manager holds it iconic it is neither restored nor mapped meanwhile (a manager
+        // that shows it on asking, as awesome does, would keep it on the screen).
+        if (sdl && w->minimized && w->displaySwitch.Switching())
+          WhileDisplayLives([&] { keptIconic = ReadShownOnServer(sdl) == ShownOnServer::kIconic; });
+        if (sdl && !keptIconic && (w->minimized || w->maximized)) WhileDisplayLives([&] { RestoreOnServer(sdl); });
         w->minimized = false;
         w->maximized = false;
-        if (sdl) WhileDisplayLives([&] { ShowOnServer(sdl); });
+        if (sdl && !keptIconic) WhileDisplayLives([&] { ShowOnServer(sdl); });
         activate = topLevel;
         break;
       case SW_SHOWNOACTIVATE:

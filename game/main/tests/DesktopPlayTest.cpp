@@ -11,7 +11,9 @@
 // (black bands beside it), lighting the row of the mode the window is in; a real click (xdotool) on
 // the system tabs must land (the load screen, then the options again), the window still where it
 // was. The exit saves are read back whole, save\cfg.sav naming the mode the window ends in. An
-// action the manager does not carry out on a plain client (xmessage) is skipped for it.
+// action the manager does not carry out on a plain client (xmessage) is skipped for it; a manager
+// that keeps a plain client's maximise when asked to take it away keeps the game's window so too
+// once it maximised it, and that is then where the window is.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -56,28 +58,17 @@ struct KnownFailure {
   const char* symptom;
 };
 constexpr KnownFailure kKnownFailures[] = {
-    {"metacity", "*", "GNOME's full screen falls back to a window by itself, the window higher"},
-    {"*", "ManagerFullScreen", "the manager's own full screen is not followed: the options light the window"},
-    {"*", "MinimiseFullScreen", "a minimise in full screen is undone: the window shown again by itself"},
-    {"*", "RestoreFullScreen", "a minimise in full screen is undone"},
-    {"*", "ExitSaves", "a minimise in full screen is undone: cfg.sav says window for a full screen"},
-    {"*", "MinimiseWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
-    {"*", "RestoreWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
-    {"*", "StartInFullScreen",
-     "the first click in a full screen the game started in misses at times (none, i3, kwin_x11, xfwm4)"},
+    {"mutter", "OptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
+    {"mutter", "GdiOptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
+    {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
+    {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
+    {"*", "RestoreFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
+    {"*", "ExitSaves", "a minimise in full screen comes back by itself at times: cfg.sav then says window"},
+    {"*", "MinimiseWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
+    {"*", "RestoreWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
+    {"*", "StartInFullScreen", "the first click in a full screen the game started in misses at times, under load"},
     {"*", "GdiOptionsWindow", "the first click in a full screen the game started in misses at times"},
     {"*", "GdiOptionsFullScreen", "the first click in a full screen the game started in misses at times"},
-    {"i3", "OptionsWindow", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "OptionsFullScreenAgain", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "GdiOptionsWindow", "i3: the window back from full screen is not the tile it had"},
-    {"i3", "GdiOptionsFullScreen", "i3: the window back from full screen is not the tile it had"},
-    {"awesome", "OptionsWindow", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "GdiOptionsWindow", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "ManagerEndsFullScreen", "awesome: the window comes back 21 px above its first place"},
-    {"awesome", "ManagerEndsMaximise", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "MinimiseWindow", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "RestoreWindow", "awesome cannot take back the full screen its maximise gave"},
-    {"awesome", "OptionsFullScreenAgain", "awesome cannot take back the full screen its maximise gave"},
 };
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
@@ -288,10 +279,19 @@ int CountOf(const GameRun& game, const std::string& line) {
 }
 
 // What the manager does to a plain client (xmessage): whether it carries out each request.
+// keepsMaximise: its maximise is never taken back when asked (awesome), the client left where
+// `maximised` says.
 struct PlainClient {
-  bool fullScreens = false, maximises = false, minimises = false;
+  bool fullScreens = false, maximises = false, keepsMaximise = false, minimises = false;
+  ClientGeometry maximised;
   std::string seen;
 };
+
+// The same outer rectangle, X border and all (a plain client keeps one, the game's window none).
+bool SameOuter(const ClientGeometry& a, const ClientGeometry& b) {
+  return a.x == b.x && a.y == b.y && a.width + 2 * a.border == b.width + 2 * b.border &&
+         a.height + 2 * a.border == b.height + 2 * b.border;
+}
 
 // The window back from iconic: as a task bar's button does, else as a map.
 void Restore(const std::string& id) {
@@ -332,8 +332,10 @@ PlainClient AskAPlainClient() {
         },
         kAnswer);
     if (plain.maximises) {
+      plain.maximised = testsupport::ReadClientGeometry(id);
       testsupport::AskManager(id, "remove,maximized_vert,maximized_horz");
-      testsupport::WaitUntil([&] { return testsupport::ReadClientGeometry(id).width < before.width + 200; }, kAnswer);
+      plain.keepsMaximise = !testsupport::WaitUntil(
+          [&] { return testsupport::ReadClientGeometry(id).width < before.width + 200; }, kAnswer);
     }
     Shell("xdotool windowminimize " + id);
     const bool iconic = testsupport::WaitUntil([&] { return Iconic(id); }, kAnswer);
@@ -352,7 +354,7 @@ PlainClient AskAPlainClient() {
 struct Action {
   const char* name;
   Mode before, after;
-  enum Needs { kNothing, kFullScreens, kMaximises, kMinimises } needs;
+  enum Needs { kNothing, kFullScreens, kMaximises, kEndsMaximise, kMinimises } needs;
   std::function<void(const std::string& id, const ClientGeometry& g)> act;
 };
 
@@ -378,7 +380,7 @@ const std::vector<Action>& Sequence() {
          testsupport::AskManager(id, "add,maximized_vert,maximized_horz");
        }},
       // The manager takes back both states its maximise led to, back to back.
-      {"ManagerEndsMaximise", Mode::kFull, Mode::kWindow, Action::kMaximises,
+      {"ManagerEndsMaximise", Mode::kFull, Mode::kWindow, Action::kEndsMaximise,
        [](const std::string& id, const ClientGeometry&) {
          AskTwice(id, "remove,maximized_vert,maximized_horz", "remove,fullscreen");
        }},
@@ -402,9 +404,10 @@ class DesktopPlayTest : public ::testing::Test {
     if (!testsupport::UnderAWindowManager()) return;
     testsupport::WaitUntil(ReadMonitors, 30);
     plain_ = AskAPlainClient();
-    std::printf("[ manager  ] %s %s (monitors %s) on a plain client: full screen %s, maximise %s, minimise %s (%s)\n",
+    std::printf("[ manager  ] %s %s (monitors %s) on a plain client: full screen %s, maximise %s%s, minimise %s (%s)\n",
                 Manager().c_str(), Layout().c_str(), DescribeMonitors().c_str(), plain_.fullScreens ? "yes" : "no",
-                plain_.maximises ? "yes" : "no", plain_.minimises ? "yes" : "no", plain_.seen.c_str());
+                plain_.maximises ? "yes" : "no", plain_.keepsMaximise ? " (kept when asked away)" : "",
+                plain_.minimises ? "yes" : "no", plain_.seen.c_str());
   }
 
   void SetUp() override {
@@ -454,10 +457,19 @@ class DesktopPlayTest : public ::testing::Test {
                                                             window_->y + window_->height / 2})
                                    : std::nullopt))
       return Mode::kFull;
-    if (window_ && g->width == window_->width && g->height == window_->height &&
-        !testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"))
-      return Mode::kWindow;
+    const std::string state = testsupport::NetWmState(id);
+    if (testsupport::HasState(state, "_NET_WM_STATE_FULLSCREEN")) return std::nullopt;
+    if (window_ && g->width == window_->width && g->height == window_->height) return Mode::kWindow;
+    if (KeptMaximised(state, *g)) return Mode::kWindow;
     return std::nullopt;
+  }
+
+  // A window the manager maximised and keeps so, where it keeps the plain client it would not
+  // give back either: the game's window, at the size the manager allows.
+  bool KeptMaximised(const std::string& state, const ClientGeometry& g) const {
+    return maximisedByManager_ && plain_.keepsMaximise && SameOuter(g, plain_.maximised) &&
+           testsupport::HasState(state, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           testsupport::HasState(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
   }
 
   // Whether a window is at the place the first window had, within the few pixels by which a
@@ -485,7 +497,7 @@ class DesktopPlayTest : public ::testing::Test {
                     testsupport::NetWmState(id);
             return false;
           }
-          if (mode == Mode::kWindow && !AtTheFirstPlace(g)) {
+          if (mode == Mode::kWindow && !AtTheFirstPlace(g) && !KeptMaximised(testsupport::NetWmState(id), g)) {
             wrong = "the window is back at " + Describe(g) + ", not at its first place " + Describe(*window_);
             return false;
           }
@@ -565,6 +577,7 @@ class DesktopPlayTest : public ::testing::Test {
       const bool carried = action.needs == Action::kNothing ||
                            (action.needs == Action::kFullScreens && plain_.fullScreens) ||
                            (action.needs == Action::kMaximises && plain_.maximises) ||
+                           (action.needs == Action::kEndsMaximise && plain_.maximises && !plain_.keepsMaximise) ||
                            (action.needs == Action::kMinimises && plain_.minimises);
       if (!carried) {
         Skip(action.name, "the manager does not do it to a plain client");
@@ -588,6 +601,7 @@ class DesktopPlayTest : public ::testing::Test {
       std::string symptom;
       const bool known = Known(Manager(), action.name, &symptom) && !Strict();
       action.act(id, g);
+      if (action.needs == Action::kMaximises) maximisedByManager_ = true;
       double settled = 0;
       std::string wrong = Reaches(game, id, action.after, &settled, known ? 3 : 15);
       if (wrong.empty() && action.after == Mode::kIconic) {
@@ -640,6 +654,8 @@ class DesktopPlayTest : public ::testing::Test {
 
   testsupport::TempDir dir_{false};
   bool failed_ = false;
+  // The manager's maximise was asked for: a manager that keeps it holds the window so from then on.
+  bool maximisedByManager_ = false;
   static inline PlainClient plain_;
   // The place the first window was given, client area: where "window" brings it back.
   static inline std::optional<ClientGeometry> window_;

@@ -242,6 +242,18 @@ void BypassCompositor(SDL_Window* window, bool fullScreen) {
   XFlush(display);
 }
 
+void AskFrameOnServer(SDL_Window* window, bool framed) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return;
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // The decorations field given; in it, all of them or none.
+  const long value[5] = {1L << 1, 0, framed ? 1 : 0, 0, 0};
+  XChangeProperty(display, xwindow, hints, hints, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(value),
+                  5);
+  XFlush(display);
+}
+
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -290,6 +302,7 @@ void GiveBackToManager(SDL_Window*, int) {}
 bool AskedToIconifyWhileTaken(SDL_Window*, const SDL_Event&) { return false; }
 bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
+void AskFrameOnServer(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }

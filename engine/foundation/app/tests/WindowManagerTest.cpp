@@ -593,16 +593,25 @@ TEST_F(SwitchFramesUnderAWindowManager, TheOptionsWindow) {
 
 // Whatever size the manager gives the window back on leaving full screen (a tiling manager its
 // tile, telling first of the full screen's size), the picture shows fitted into that size with its
-// aspect kept, while the program goes on presenting as it did.
+// aspect kept, while the program goes on presenting as it did. The window comes back where and as
+// large as it first was, in its frame: a tiling manager lays the tile out again by the frame the
+// window asks for when it ends full screen, so the frame full screen took off is asked for first.
 TEST_F(SwitchFramesUnderAWindowManager, LeftFullScreenThePictureFitsTheWindowsRealSize) {
   ASSERT_TRUE(app_.SetFullScreen(32));
   RunUntil("the full-screen picture", [&] { return SeenNow() == Seen::kFullScreen; });
   ASSERT_TRUE(app_.SetFullScreen(0));
   std::string where = "nothing read";
-  RunUntil("the picture fitted into the window", [&] {
+  RunUntil("the picture fitted into the window back at its first place and size", [&] {
     const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
     std::vector<uint32_t> screen;
     int w = 0, h = 0;
+    if (g.x != framed_.x || g.y != framed_.y || g.width != framed_.width || g.height != framed_.height) {
+      where = "the window is " + std::to_string(g.width) + "x" + std::to_string(g.height) + " at (" +
+              std::to_string(g.x) + "," + std::to_string(g.y) + "), first " + std::to_string(framed_.width) + "x" +
+              std::to_string(framed_.height) + " at (" + std::to_string(framed_.x) + "," +
+              std::to_string(framed_.y) + ")";
+      return false;
+    }
     if (app_.IsFullScreen() || g.width <= 0 || g.height <= 0 || !platform::testing::CaptureScreen(&screen, &w, &h) ||
         w != screenW_ || h != screenH_)
       return false;

@@ -378,6 +378,30 @@ TEST_F(MainWindowTest, TheMaximiseThatLedToFullScreenIsNoNewOneOnceLeft) {
   platform::testing::SetManagerState(hwnd_, false, false, false);
 }
 
+// A manager that never gives the maximise up keeps it through a full screen the player asks for
+// afterwards, and after that full screen too: it is still the one given up.
+TEST_F(MainWindowTest, AMaximiseTheManagerKeepsIsNoNewOneThroughTheOptionsFullScreen) {
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  platform::testing::InjectMaximize(hwnd_);
+  Pump();
+  ASSERT_TRUE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, true, true, true);
+  Pump();
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  Pump();
+  ASSERT_FALSE(app_.IsFullScreen());
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  platform::testing::SetManagerState(hwnd_, true, true, true);
+  Pump();
+  ASSERT_TRUE(app_.SetFullScreen(0));
+  platform::testing::SetManagerState(hwnd_, true, false, true);
+  Pump();
+  platform::testing::InjectMaximize(hwnd_);  // SDL catching up with the maximise still held
+  Pump();
+  EXPECT_FALSE(app_.IsFullScreen());
+  platform::testing::SetManagerState(hwnd_, false, false, false);
+}
+
 // SDL reports a maximise when its flags catch up with a state the manager held a moment ago
 // (while it follows the window out of full screen): only a maximise the manager still holds is
 // the user's.
