@@ -90,6 +90,11 @@ bool DisplaySwitch::MayShow(Wnd& w, SIZE* real) {
       ReadServerGeometry(w.sdl, &x, &y, &width, &height);
     }
   }
+  // SDL sizes a full-screen window to the monitor it knows, and the manager may have given the
+  // window another before (its own full screen, a monitor SDL does not know of): the server then
+  // sends no notice of the size, and SDL is told it here, to take at the next pump.
+  if (w.fullScreen && (width != sdlW || height != sdlH) && fullScreenSized())
+    TellSdlServerGeometry(w.sdl, x, y, width, height);
   bool settled = x == sdlX && y == sdlY && width == sdlW && height == sdlH;
   // SDL may still be reading the server's notices of the old mode, which agree with the server
   // until it applies the new one: the switch is over only once the full screen's size is gained

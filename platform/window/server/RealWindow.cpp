@@ -281,6 +281,33 @@ bool ReadServerSize(SDL_Window* window, int* width, int* height) {
   return true;
 }
 
+bool TellSdlServerGeometry(SDL_Window* window, int x, int y, int width, int height) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow) || XEventsQueued(display, QueuedAfterReading) > 0) return false;
+  int sdlW = 0, sdlH = 0;
+  SDL_GetWindowSize(window, &sdlW, &sdlH);
+  // SDL takes a notice's size only where it differs from the last notice's, and that may have
+  // been this one: SDL's own size is told first, which changes nothing for it, then the server's.
+  // Sent (not relative to a frame), as a manager's own notice is.
+  XEvent notice{};
+  notice.xconfigure.type = ConfigureNotify;
+  notice.xconfigure.send_event = True;
+  notice.xconfigure.display = display;
+  notice.xconfigure.event = xwindow;
+  notice.xconfigure.window = xwindow;
+  notice.xconfigure.x = x;
+  notice.xconfigure.y = y;
+  notice.xconfigure.width = width;
+  notice.xconfigure.height = height;
+  // Each goes to the head of the queue: the last put back is read first.
+  XPutBackEvent(display, &notice);
+  notice.xconfigure.width = sdlW;
+  notice.xconfigure.height = sdlH;
+  XPutBackEvent(display, &notice);
+  return true;
+}
+
 bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -305,6 +332,7 @@ void BypassCompositor(SDL_Window*, bool) {}
 void AskFrameOnServer(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
+bool TellSdlServerGeometry(SDL_Window*, int, int, int, int) { return false; }
 bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }
 
 #endif

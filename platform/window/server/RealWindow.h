@@ -51,6 +51,12 @@ void BypassCompositor(SDL_Window* window, bool fullScreen);
 bool ReadServerGeometry(SDL_Window* window, int* x, int* y, int* width, int* height);
 // Its size alone, in one round trip.
 bool ReadServerSize(SDL_Window* window, int* width, int* height);
+// SDL told of the window's geometry on the server (root coordinates) as the server's own notice
+// would tell it, where SDL believes another size: SDL gives a full-screen window the size of the
+// monitor it knows and takes a later size only from a notice of a change, which never comes when
+// the server had the window at that size before. Only on the SDL thread; false when there is no
+// X server, or when notices SDL has yet to read may say more (they are newer than this reading).
+bool TellSdlServerGeometry(SDL_Window* window, int x, int y, int width, int height);
 // The pointer's place in the window's coordinates on the server; false when there is no X
 // server to ask or the pointer is on another screen.
 bool ReadServerPointer(SDL_Window* window, int* x, int* y);

@@ -646,6 +646,13 @@ TEST_F(SwitchFramesOnTwoMonitors, TheOptionsFullScreen) {
   ExpectEveryCaptureAllowed([&] { ASSERT_TRUE(app_.SetFullScreen(32)); }, true);
 }
 
+// The manager's own full screen puts the window on the larger monitor before the program follows
+// it into its full screen, which SDL sizes to the monitor it knows (the smaller): the server sends
+// no notice of a size the window already has, and still the picture fills the larger monitor.
+TEST_F(SwitchFramesOnTwoMonitors, TheManagersFullScreen) {
+  ExpectEveryCaptureAllowed([&] { Ask("add,fullscreen"); }, true);
+}
+
 // A manager that gives the full-screen window a monitor SDL does not know of and never says it
 // holds the window full screen (its state told to the program as empty): nothing tells the
 // program the switch is over, and still the picture shows again after a moment.
