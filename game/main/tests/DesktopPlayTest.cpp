@@ -61,6 +61,7 @@ constexpr KnownFailure kKnownFailures[] = {
     {"mutter", "OptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
     {"mutter", "GdiOptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
     {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
+    {"twm", "GdiOptionsWindow", "a window started in full screen comes back the height of twm's title below its place"},
     {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "RestoreFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "ExitSaves", "a minimise in full screen comes back by itself at times: cfg.sav then says window"},
