@@ -114,6 +114,19 @@ class MainWindowTest : public AppWindowFixture {
     AppWindowFixture::TearDown();
     platform::SetManualClock(false);
   }
+  // The manager's maximise takes the window to full screen; the manager then ends full screen and
+  // keeps its maximise.
+  void LeaveTheFullScreenTheManagersMaximiseMadeKeepingTheMaximise() {
+    platform::testing::SetManagerState(hwnd_, true, false, true);
+    platform::testing::InjectMaximize(hwnd_);
+    Pump();
+    ASSERT_TRUE(app_.IsFullScreen());
+    platform::testing::SetManagerState(hwnd_, true, true, true);
+    Pump();
+    platform::testing::SetManagerState(hwnd_, true, false, true);
+    Pump();
+    ASSERT_FALSE(app_.IsFullScreen());
+  }
 };
 
 TEST_F(MainWindowTest, WindowedSetFullScreenZeroChangesNothing) {
@@ -357,15 +370,7 @@ TEST_F(MainWindowTest, TheManagersOwnFullScreenIsFollowedButNotTheOneGivenUp) {
 // late): the maximise it still holds is the one given up, not the user's asking again. Once the
 // manager has been seen without it, its next maximise is the user's.
 TEST_F(MainWindowTest, TheMaximiseThatLedToFullScreenIsNoNewOneOnceLeft) {
-  platform::testing::SetManagerState(hwnd_, true, false, true);
-  platform::testing::InjectMaximize(hwnd_);
-  Pump();
-  ASSERT_TRUE(app_.IsFullScreen());
-  platform::testing::SetManagerState(hwnd_, true, true, true);
-  Pump();
-  platform::testing::SetManagerState(hwnd_, true, false, true);
-  Pump();
-  ASSERT_FALSE(app_.IsFullScreen());
+  ASSERT_NO_FATAL_FAILURE(LeaveTheFullScreenTheManagersMaximiseMadeKeepingTheMaximise());
   platform::testing::InjectMaximize(hwnd_);  // SDL catching up with the maximise still held
   Pump();
   EXPECT_FALSE(app_.IsFullScreen());
@@ -381,15 +386,7 @@ TEST_F(MainWindowTest, TheMaximiseThatLedToFullScreenIsNoNewOneOnceLeft) {
 // A manager that never gives the maximise up keeps it through a full screen the player asks for
 // afterwards, and after that full screen too: it is still the one given up.
 TEST_F(MainWindowTest, AMaximiseTheManagerKeepsIsNoNewOneThroughTheOptionsFullScreen) {
-  platform::testing::SetManagerState(hwnd_, true, false, true);
-  platform::testing::InjectMaximize(hwnd_);
-  Pump();
-  ASSERT_TRUE(app_.IsFullScreen());
-  platform::testing::SetManagerState(hwnd_, true, true, true);
-  Pump();
-  platform::testing::SetManagerState(hwnd_, true, false, true);
-  Pump();
-  ASSERT_FALSE(app_.IsFullScreen());
+  ASSERT_NO_FATAL_FAILURE(LeaveTheFullScreenTheManagersMaximiseMadeKeepingTheMaximise());
   ASSERT_TRUE(app_.SetFullScreen(32));
   platform::testing::SetManagerState(hwnd_, true, true, true);
   Pump();
