@@ -63,6 +63,8 @@ constexpr KnownFailure kKnownFailures[] = {
     {"*", "ExitSaves", "a minimise in full screen is undone: cfg.sav says window for a full screen"},
     {"*", "MinimiseWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
     {"*", "RestoreWindow", "a minimise in a window is lost at times (fluxbox, icewm): the hidden state comes late"},
+    {"twm", "GdiOptionsWindow", "twm: back in a window from full screen, the click on the load tab misses"},
+    {"twm", "GdiOptionsFullScreen", "twm: back in a window from full screen, the click on the load tab misses"},
     {"i3", "OptionsWindow", "i3: the window back from full screen is not the tile it had"},
     {"i3", "OptionsFullScreenAgain", "i3: the window back from full screen is not the tile it had"},
     {"i3", "GdiOptionsWindow", "i3: the window back from full screen is not the tile it had"},
