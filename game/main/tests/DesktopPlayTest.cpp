@@ -62,14 +62,12 @@ constexpr KnownFailure kKnownFailures[] = {
     {"mutter", "GdiOptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
     {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
     {"twm", "GdiOptionsWindow", "a window started in full screen comes back the height of twm's title below its place"},
+    {"twm", "GdiOptionsFullScreen", "a window started in full screen comes back the height of twm's title below its place"},
     {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "RestoreFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "ExitSaves", "a minimise in full screen comes back by itself at times: cfg.sav then says window"},
     {"*", "MinimiseWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
     {"*", "RestoreWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
-    {"*", "StartInFullScreen", "the first click in a full screen the game started in misses at times, under load"},
-    {"*", "GdiOptionsWindow", "the first click in a full screen the game started in misses at times"},
-    {"*", "GdiOptionsFullScreen", "the first click in a full screen the game started in misses at times"},
 };
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
@@ -151,6 +149,8 @@ bool Holds(const testsupport::Head& h, int x, int y) {
 constexpr clicks::Point kWindowButton{253, 162}, kFullButton{389, 162}, kWindowButtonEnd{331, 184},
     kFullButtonEnd{467, 184}, kPanel{700, 420}, kLoadTab{80, 64}, kOptionsTab{272, 64};
 constexpr uint32_t kPanelColour = 0x202C3C;
+// A sample button's fill with the pointer over it.
+constexpr uint32_t kPointerOverColour = 0x4A6AA8;
 
 // The window's mode as the X server has it.
 enum class Mode { kWindow, kFull, kIconic };
@@ -272,6 +272,18 @@ std::string OptionsPictureWrong(const ClientGeometry& g, bool full) {
 void ClickAt(const ClientGeometry& g, clicks::Point p) {
   const Fit fit(g);
   Shell("xdotool mousemove " + std::to_string(fit.X(p.x)) + " " + std::to_string(fit.Y(p.y)) + " click 1");
+}
+
+void MoveTo(const ClientGeometry& g, clicks::Point p) {
+  const Fit fit(g);
+  Shell("xdotool mousemove " + std::to_string(fit.X(p.x)) + " " + std::to_string(fit.Y(p.y)));
+}
+
+// Whether the screen shows the button at p with the pointer over it.
+bool ShowsPointerOver(const ClientGeometry& g, clicks::Point p) {
+  Screen screen;
+  const Fit fit(g);
+  return screen.Read() && Near(screen.At(fit.X(p.x), fit.Y(p.y)), kPointerOverColour, 24);
 }
 
 int CountOf(const GameRun& game, const std::string& line) {
@@ -564,7 +576,12 @@ class DesktopPlayTest : public ::testing::Test {
     const double seconds = Known(Manager(), action, &symptom) && !Strict() ? 3 : 15;
     if (!testsupport::WaitUntil([&] { return ModeNow(id, &g) == mode; }, seconds))
       wrong = std::string("not ") + Named(mode) + " at the title: " + Describe(g) + ", " + testsupport::NetWmState(id);
-    // To the options whatever the mode, for the actions after this one.
+    // To the options whatever the mode, for the actions after this one. The menu takes no input
+    // while its buttons slide in (a slow machine's frames may take longer than the window), so the
+    // click waits until the options button shows the pointer over it.
+    MoveTo(g, clicks::kTitleOptions);
+    if (!testsupport::WaitUntil([&] { return ShowsPointerOver(g, clicks::kTitleOptions); }, seconds) && wrong.empty())
+      wrong = "the title's options never showed the pointer over them";
     ClickAt(g, clicks::kTitleOptions);
     if (!game.WaitForTrace("scene options", 20) && wrong.empty()) wrong = "the click on the title's options missed";
     if (wrong.empty()) wrong = Reaches(game, id, mode, &settled);
