@@ -137,13 +137,15 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
-            // A manager that tells no frame's extents (a tiling one, i3) draws the frame inside
-            // the window's tile by the frame asked for when it lays the tile out, as it does on
-            // ending full screen, not when the request changes: the frame is asked for again
-            // before (SDL passes none on for a window it still counts full screen). One that
+            // A full-screen manager that tells no frame's extents (a tiling one, i3) draws the
+            // frame inside the window's tile by the frame asked for when it lays the tile out, as
+            // it does on ending full screen, not when the request changes: the frame is asked for
+            // again before (SDL passes none on for a window it still counts full screen). One that
             // tells them frames the window anew on the request itself, and is asked once the
-            // window is back.
-            if (reframe && !ReadScreenManager(sdl).frameExtents) AskFrameOnServer(sdl, true);
+            // window is back; one without full screen is given the window back below, and frames
+            // it by what it is asked then.
+            const ScreenManager manager = ReadScreenManager(sdl);
+            if (reframe && manager.CarriesOutFullScreen() && !manager.frameExtents) AskFrameOnServer(sdl, true);
             // A window placed over its monitor beyond the manager's reach goes back to it first.
             GiveBackToManager(sdl, 500);
             BypassCompositor(sdl, false);
