@@ -68,7 +68,7 @@ class WindowModePlayTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   if (!testsupport::UnderAWindowManager())
-    GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-openbox)";
+    GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
   const std::vector<testsupport::Head> heads = testsupport::ReadHeads();
   ASSERT_EQ(heads.size(), 2u) << "two Xinerama heads";
   ASSERT_EQ(heads[0].width, 1024);

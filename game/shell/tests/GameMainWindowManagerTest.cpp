@@ -21,7 +21,7 @@ using testsupport::NetWmState;
 
 TEST(GameMainUnderAWindowManager, FullScreenEndedByTheManagerIsStoredAsAWindow) {
   if (!testsupport::UnderAWindowManager())
-    GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-openbox)";
+    GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
   testsupport::TempDir dir;
   int storedWhileFull = -1, storedAfter = -1;
   RunWithGame([&](CGameMain& game) {

@@ -39,7 +39,7 @@ class WindowUnderAWindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testsupport::UnderAWindowManager())
-      GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-openbox)";
+      GTEST_SKIP() << "needs a window manager on a real display (tests/support/run-under-manager)";
     platform::testing::ResetInputState();
     app_.CreateWindowObject();
     CAppManager::SetApp(&app_, 0);
@@ -268,7 +268,7 @@ TEST_F(WindowUnderAWindowManager, AMinimiseInFullScreenHoldsAndRestoringGivesFul
 TEST_F(WindowUnderAWindowManager, AClickOnTheDesktopWhileTheManagerIsHeldKeepsFullScreen) {
   const char* manager = std::getenv("VELMORA_TEST_MANAGER_PID");
   const int pid = manager != nullptr ? std::atoi(manager) : 0;
-  if (pid <= 0) GTEST_SKIP() << "needs the manager's process (tests/support/run-under-openbox)";
+  if (pid <= 0) GTEST_SKIP() << "needs the manager's process (tests/support/run-under-manager)";
   const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
   ASSERT_GT(g.x, 10) << "the desktop shows left of the window";
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
