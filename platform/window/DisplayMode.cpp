@@ -125,7 +125,6 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
         w->managerHeldFullScreen = false;
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
-        const bool reframe = std::exchange(w->frameTakenForFullScreen, false);
         w->managerStillMaximized = unmaximize || w->managerStillMaximized;
         w->wmMaximized = false;
         if (w->sdl != nullptr && OnSdlThread()) {
@@ -137,15 +136,6 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
           ClientOf(*w, &ox, &oy, &cw, &ch);
           SDL_Window* const sdl = w->sdl;
           WhileDisplayLives([&] {
-            // A full-screen manager that tells no frame's extents (a tiling one, i3) draws the
-            // frame inside the window's tile by the frame asked for when it lays the tile out, as
-            // it does on ending full screen, not when the request changes: the frame is asked for
-            // again before (SDL passes none on for a window it still counts full screen). One that
-            // tells them frames the window anew on the request itself, and is asked once the
-            // window is back; one without full screen is given the window back below, and frames
-            // it by what it is asked then.
-            const ScreenManager manager = ReadScreenManager(sdl);
-            if (reframe && manager.CarriesOutFullScreen() && !manager.frameExtents) AskFrameOnServer(sdl, true);
             // A window placed over its monitor beyond the manager's reach goes back to it first.
             GiveBackToManager(sdl, 500);
             BypassCompositor(sdl, false);
@@ -197,14 +187,14 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       // Full screen takes the place of any placement still pending. Whatever the manager does on
       // its way carries a blank, not the framed picture at a passing place.
       w->displaySwitch.Begin(*w);
-      // The frame's style is kept: the manager frames the window again by it on the way back.
-      const bool reframe = std::exchange(w->placePending, w->placePending & kPlaceHide) & kPlaceFrame;
-      const bool framed = (w->style & WS_CAPTION) == WS_CAPTION;
+      // The frame the window had is kept on the server, whatever style the full screen asks for:
+      // the manager draws none over the monitor, and gives it back by itself on the way out. A
+      // frame taken off here and asked back while the manager ends full screen (mutter) leaves
+      // a screen-wide frame with a stale picture behind the window, and one without frame
+      // extents (i3) lays the tile out without it.
+      w->placePending &= kPlaceHide;
       SDL_Window* const sdl = w->sdl;
       *toFullScreen = w->handle;
-      w->frameTakenForFullScreen =
-          reframe && !framed && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
-      if (reframe) FrameOnServer(sdl, framed);
       WhileDisplayLives([&] {
         BypassCompositor(sdl, true);
         SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -106,8 +106,6 @@ struct Wnd {
   // full screen or maximise of its own.
   bool managerStillHoldsOurs = false;
   bool managerStillMaximized = false;
-  // Full screen took the frame off the window on the server: leaving asks for it again.
-  bool frameTakenForFullScreen = false;
   // SDL reported a minimise, or a focus lost in full screen, that the server has yet to confirm:
   // a manager that remaps the window (taking its frame off for full screen) unmaps it and takes
   // its focus away for a moment, and one that iconifies may say so a moment after the unmap.

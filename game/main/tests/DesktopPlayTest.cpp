@@ -58,8 +58,6 @@ struct KnownFailure {
   const char* symptom;
 };
 constexpr KnownFailure kKnownFailures[] = {
-    {"mutter", "OptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
-    {"mutter", "GdiOptionsWindow", "mutter shows the window left full screen framed at its full-screen size, the picture stale"},
     {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
     {"icewm", "ManagerEndsMaximise", "icewm's removal of the maximise leaves the window iconic"},
     {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},

@@ -2,7 +2,8 @@
 // one click switches the mode and does nothing else, wherever the window's new place puts the
 // pointer. CMake runs it under openbox on two Xinerama heads, 1024x768 and 1280x1024, both at
 // (0, 0): full screen fills the larger, and the framed window comes back centred on the smaller
-// with one of the options' buttons under the pointer, both checked. Elsewhere it skips itself.
+// with one of the options' buttons under the real click's pointer, both checked. Elsewhere it
+// skips itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +88,9 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   // "window", the cancel input leaves the options for the title menu: the scene that must come
   // next, and only then.
   const std::string shown = game.File("full.ppm");
-  const clicks::Point window = InFullScreen(clicks::kOptionsWindow);
+  // On the "window" button, low on it: SDL carries the pointer along at its place in the window,
+  // unscaled, which puts it on one of the screen page's buttons in the window (the third row's).
+  const clicks::Point window = InFullScreen({clicks::kOptionsWindow.x, clicks::kOptionsWindow.y + 13});
   InputScript script;
   script.ToTitleMenu();
   script.At(150).Click(clicks::kTitleOptions).WaitFor("scene options").At(60).Click(clicks::kOptionsFullScreen);
@@ -117,9 +120,9 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
   EXPECT_FALSE(testsupport::HasState(testsupport::NetWmState(id), "_NET_WM_STATE_FULLSCREEN"));
 
   // What the test stands on: the framed window came back centred on the smaller head (within the
-  // few pixels by which the manager's frame differs from the one it was placed for), and the
-  // pointer lies on one of the screen page's buttons (the effects' "off"), where a second click
-  // would have done something.
+  // few pixels by which the manager's frame differs from the one it was placed for), and the real
+  // click's pointer lies on one of the screen page's buttons, where a second click would have done
+  // something.
   ASSERT_TRUE(testsupport::WaitUntil(
       [&] {
         const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id);
@@ -133,6 +136,7 @@ TEST_P(WindowModePlayTest, TheWindowButtonLeavesFullScreenAndOpensNothing) {
       << testsupport::DescribeManagedWindow(id);
   EXPECT_NEAR(g.y - e.top, heads[0].y + (heads[0].height - (g.height + e.top + e.bottom)) / 2, 3)
       << testsupport::DescribeManagedWindow(id);
+  if (!c.realClick) return;
   int pointerX = -1, pointerY = -1;
   ASSERT_EQ(std::sscanf(testsupport::Shell("xdotool getmouselocation").c_str(), "x:%d y:%d", &pointerX, &pointerY), 2);
   const clicks::Point under{pointerX - g.x, pointerY - g.y};

@@ -202,6 +202,19 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
   XFlush(display);
   TakeNotice(display, xwindow, UnmapNotify, milliseconds);
   TakeNotice(display, xwindow, MapNotify, milliseconds);
+  // The unmap sent the keyboard to the root, where a manager that gives it by the pointer's
+  // place (twm) leaves it: the window that had it takes it back once viewable in its frame, and
+  // the player, who never left it, sees no loss of it.
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) {
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
+    XWindowAttributes attributes{};
+    while (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.map_state != IsViewable &&
+           SDL_GetTicks64() < until)
+      SDL_Delay(2);
+    if (attributes.map_state == IsViewable) XSetInputFocus(display, xwindow, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    for (int type : {FocusOut, FocusIn}) DropNotices(display, xwindow, type);
+  }
   DropNotices(display, xwindow, UnmapNotify);
 }
 
@@ -239,18 +252,6 @@ void BypassCompositor(SDL_Window* window, bool fullScreen) {
   } else {
     XDeleteProperty(display, xwindow, bypass);
   }
-  XFlush(display);
-}
-
-void AskFrameOnServer(SDL_Window* window, bool framed) {
-  Display* display = nullptr;
-  ::Window xwindow = 0;
-  if (!XWindowOf(window, &display, &xwindow)) return;
-  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  // The decorations field given; in it, all of them or none.
-  const long value[5] = {1L << 1, 0, framed ? 1 : 0, 0, 0};
-  XChangeProperty(display, xwindow, hints, hints, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(value),
-                  5);
   XFlush(display);
 }
 
@@ -329,7 +330,6 @@ void GiveBackToManager(SDL_Window*, int) {}
 bool AskedToIconifyWhileTaken(SDL_Window*, const SDL_Event&) { return false; }
 bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
-void AskFrameOnServer(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool TellSdlServerGeometry(SDL_Window*, int, int, int, int) { return false; }

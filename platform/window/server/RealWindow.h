@@ -40,9 +40,6 @@ bool AskedToIconifyWhileTaken(SDL_Window* window, const SDL_Event& event);
 // it by the frame it knew before full screen. The window without a manager goes there itself.
 // False when there is no X server to ask.
 bool MoveFrameTo(SDL_Window* window, int x, int y);
-// Asks the manager for its frame around the window, or for none, straight on the server
-// (_MOTIF_WM_HINTS, as SDL writes them), whatever SDL counts the window to be.
-void AskFrameOnServer(SDL_Window* window, bool framed);
 // Asks a compositing manager to leave the window's picture alone while it is full screen, and
 // takes the request back on leaving (_NET_WM_BYPASS_COMPOSITOR).
 void BypassCompositor(SDL_Window* window, bool fullScreen);

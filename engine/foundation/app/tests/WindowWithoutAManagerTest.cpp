@@ -271,6 +271,10 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitor
   ASSERT_TRUE(app_.SetFullScreen(0));
   RunUntilFramed("the framed picture at its place", &framed);
   EXPECT_FALSE(app_.IsFullScreen());
+  // The keyboard comes back with it (twm leaves it where the unmap sent it, the root): the window
+  // stays the active one, whose mouse and keys the game reads.
+  EXPECT_EQ(testsupport::Shell("xdotool getwindowfocus"), Id() + "\n");
+  EXPECT_EQ(GetActiveWindow(), hwnd_);
 }
 
 // Full screen asked for as the window first shows, before the manager has framed it.
