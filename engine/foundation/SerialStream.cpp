@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -179,7 +180,10 @@ bool CSerialStream::SaveToFile(const char* path) {
       return false;
     }
   }
-  // What saves killed midway left behind: one game writes its saves, so none is in use.
+  // What saves killed midway left behind: one game writes its saves, one at a time (the options'
+  // writer thread and the exit's save of the settings write the same file), so none is in use.
+  static std::mutex oneWriteAtATime;
+  std::lock_guard<std::mutex> hold(oneWriteAtATime);
   platform::RemoveTemporaryFilesBeside(path);
   if (!CPlainFile::WriteReplacing(path, {{compressor.GetPackedData(), m_Bytes.empty() ? 0 : compressor.GetPackedSize()}})) {
     DebugPrintf("CSerialStream::SaveToFile() ファイルの書き込みに失敗しました。<%s>", path);

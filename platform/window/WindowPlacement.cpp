@@ -179,10 +179,12 @@ BOOL ShowWindow(HWND window, int command) {
     switch (command) {
       case SW_HIDE:
         w->visible = false;
-        // Hidden during a switch, the window is taken off the server at the next pump unless it
-        // is shown again first: a window unmapped on its way back from full screen waits for the
-        // manager to map it again, blank all the while if the manager is slow to answer.
-        if (sdl && w->displaySwitch.Switching() && !w->fullScreen) w->placePending |= kPlaceHide;
+        // Hidden in full screen or during a switch, the window is taken off the server at the next
+        // pump unless it is shown again first: a window unmapped on its way back from full screen
+        // waits for the manager to map it again, blank all the while if the manager is slow to
+        // answer, and one the manager saw withdrawn and mapped back to back may come back iconic
+        // (icewm).
+        if (sdl && (w->displaySwitch.Switching() || w->fullScreen)) w->placePending |= kPlaceHide;
         else if (sdl) WhileDisplayLives([&] { SDL_HideWindow(sdl); });
         deactivate = true;
         break;

@@ -4,12 +4,17 @@
 // server with the standard X tools (xprop, xwininfo), never from the program's own bookkeeping.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -126,5 +131,49 @@ inline std::string DescribeManagedWindow(const std::string& id) {
       << e.right << "," << e.top << "," << e.bottom << ", " << NetWmState(id);
   return out.str();
 }
+
+// The window's structure and property notices as the server sends them (xev), read up to a mark: a
+// property set on the window, after which every notice sent before it is in the file.
+class NoticeWatch {
+ public:
+  explicit NoticeWatch(const std::string& id) : id_(id), dir_(false), seen_(dir_.File("notices")) {
+    pid_ = std::atoi(Shell("xev -id " + id + " -event structure -event property >" + seen_ + " & echo $!").c_str());
+  }
+  ~NoticeWatch() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  NoticeWatch(const NoticeWatch&) = delete;
+  NoticeWatch& operator=(const NoticeWatch&) = delete;
+
+  // False when the watch never answered.
+  bool Mark() {
+    if (pid_ <= 0) return false;
+    const std::string name = "VELMORA_MARK" + std::to_string(++marks_);
+    const std::string set = "xprop -id " + id_ + " -f " + name + " 8s -set " + name + " x";
+    Shell(set);
+    return WaitUntil([&] {
+      // The watch may not have been listening yet at the first mark.
+      if (Notices().find(name) != std::string::npos) return true;
+      Shell(set);
+      return false;
+    });
+  }
+  std::string Notices() const { return ReadFileBytes(seen_); }
+  // Whether the window was withdrawn (the manager deletes its WM_STATE).
+  bool Withdrawn() const {
+    std::istringstream lines(Notices());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("(WM_STATE)") != std::string::npos && line.find("PropertyDelete") != std::string::npos)
+        return true;
+    return false;
+  }
+
+ private:
+  std::string id_;
+  TempDir dir_;
+  std::string seen_;
+  int pid_ = 0;
+  int marks_ = 0;
+};
 
 }  // namespace testsupport

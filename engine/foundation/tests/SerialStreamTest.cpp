@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/foundation/MemoryCompressor.h"
 #include "engine/foundation/tests/LogCapture.h"
@@ -238,6 +240,29 @@ std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Two threads of one game writing the same file (the options' writer and the exit's save of the
+// settings): each write lands whole, neither takes away the other's temporary.
+TEST(SerialStream, WritesOfOneFileFromTwoThreadsAllLand) {
+  TempDir dir;
+  constexpr int kWrites = 200;
+  int failed[2] = {0, 0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 2; ++t)
+    writers.emplace_back([t, &failed] {
+      for (int i = 0; i < kWrites; ++i) {
+        CSerialStream out;
+        int value = t * kWrites + i;
+        out.Serialize(value);
+        if (!out.SaveToFile("save\\cfg.sav")) ++failed[t];
+      }
+    });
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failed[0] + failed[1], 0);
+  EXPECT_EQ(Entries("save"), std::set<std::string>{"cfg.sav"});
+  CSerialStream in(false);
+  EXPECT_TRUE(in.LoadFromFile("save\\cfg.sav"));
 }
 
 TEST(SerialStream, SavedFilesLoadBackAndMakeTheirFolder) {

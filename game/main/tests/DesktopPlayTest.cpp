@@ -59,7 +59,6 @@ struct KnownFailure {
 };
 constexpr KnownFailure kKnownFailures[] = {
     {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
-    {"icewm", "ManagerEndsMaximise", "icewm's removal of the maximise leaves the window iconic"},
     {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "RestoreFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
     {"*", "ExitSaves", "a minimise in full screen comes back by itself at times: cfg.sav then says window"},
@@ -527,6 +526,11 @@ class DesktopPlayTest : public ::testing::Test {
       ClientGeometry g;
       ModeNow(id, &g);
       const int before = CountOf(game, scene);
+      // A screen takes no input while it fades in (the load screen's 15 frames, which a loaded
+      // machine stretches past the test's next click): the click waits until the tab shows the
+      // pointer over it, read above its caption.
+      MoveTo(g, tab);
+      testsupport::WaitUntil([&] { return ShowsPointerOver(g, {tab.x, tab.y - 12}) || !game.Running(); }, 20);
       ClickAt(g, tab);
       if (!testsupport::WaitUntil([&] { return CountOf(game, scene) > before || !game.Running(); }, 20))
         return std::string("the click on the tab for \"") + scene + "\" missed, window " + Describe(g);

@@ -145,6 +145,20 @@ class WindowUnderAWindowManager : public ::testing::Test {
     EXPECT_NEAR(outerTop, (screenHeight_ - outerHeight) / 2, 3) << testsupport::DescribeManagedWindow(id_);
   }
 
+  // The manager ends the full screen the window is in: the framed window comes back where it first
+  // was, and it is never withdrawn on the way (a manager that sees it withdrawn and mapped again
+  // back to back may keep it iconic, as icewm does at times).
+  void ExpectTheManagersEndGivesTheFramedWindowBack() {
+    testsupport::NoticeWatch watch(id_);
+    ASSERT_TRUE(watch.Mark()) << "the watch on the window never answered";
+    Ask("remove,fullscreen");
+    WaitFor("the framed window", [&] { return WindowedAndFramed(); });
+    Settle();
+    ExpectFramedWindow();
+    ASSERT_TRUE(watch.Mark());
+    EXPECT_FALSE(watch.Withdrawn()) << "withdrawn on the way:\n" << watch.Notices();
+  }
+
   bool WindowedAndFramed() {
     const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
     return !app_.IsFullScreen() && testsupport::ReadFrameExtents(id_).Any() && g.width == 800 && g.height == 600 &&
@@ -191,10 +205,7 @@ TEST_F(WindowUnderAWindowManager, LeavingFullScreenGivesTheFramedWindowBack) {
   WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
   Settle();
   ExpectFullScreen();
-  Ask("remove,fullscreen");
-  WaitFor("the framed window", [&] { return WindowedAndFramed(); });
-  Settle();
-  ExpectFramedWindow();
+  ExpectTheManagersEndGivesTheFramedWindowBack();
 }
 
 // Full screen reached through the manager's maximise and left through it: the window comes back
@@ -203,10 +214,7 @@ TEST_F(WindowUnderAWindowManager, LeavingTheFullScreenItsMaximiseMadeGivesTheFra
   Ask("add,maximized_vert,maximized_horz");
   WaitFor("full screen", [&] { return app_.IsFullScreen() && HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
   Settle();
-  Ask("remove,fullscreen");
-  WaitFor("the framed window", [&] { return WindowedAndFramed(); });
-  Settle();
-  ExpectFramedWindow();
+  ExpectTheManagersEndGivesTheFramedWindowBack();
 }
 
 // The manager's own full screen (its key, or a request such as this one) is the player's maximise
@@ -216,10 +224,7 @@ TEST_F(WindowUnderAWindowManager, ItsOwnFullScreenIsFollowedAndItsEndGivesTheFra
   WaitFor("the game in full screen", [&] { return app_.IsFullScreen(); });
   Settle();
   ExpectFullScreen();
-  Ask("remove,fullscreen");
-  WaitFor("the framed window", [&] { return WindowedAndFramed(); });
-  Settle();
-  ExpectFramedWindow();
+  ExpectTheManagersEndGivesTheFramedWindowBack();
 }
 
 // A compositor is asked to leave the picture alone only while the window is full screen. The

@@ -290,34 +290,16 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, ASecondMinimiseLeavesTheIconicWindo
   RunUntilFramed("the framed picture");
   if (HasFailure()) return;
   const std::string id = Id();
-  testsupport::TempDir dir(false);
-  const std::string seen = dir.File("events");
-  const int watch = std::atoi(
-      testsupport::Shell("xev -id " + id + " -event structure -event property >" + seen + " & echo $!").c_str());
-  ASSERT_GT(watch, 0);
-  int marks = 0;
-  // A property set on the window: every notice the server sent before it is in the file once it is.
-  auto mark = [&] {
-    const std::string name = "VELMORA_MARK" + std::to_string(++marks);
-    const std::string set = "xprop -id " + id + " -f " + name + " 8s -set " + name + " x";
-    testsupport::Shell(set);
-    return testsupport::WaitUntil([&] {
-      // The watch may not have been listening yet at the first mark.
-      if (testsupport::ReadFileBytes(seen).find(name) != std::string::npos) return true;
-      testsupport::Shell(set);
-      return false;
-    });
-  };
-  ASSERT_TRUE(mark()) << "the watch on the window never answered";
+  testsupport::NoticeWatch watch(id);
+  ASSERT_TRUE(watch.Mark()) << "the watch on the window never answered";
   ShowWindow(hwnd_, SW_MINIMIZE);
   ASSERT_TRUE(testsupport::WaitUntil([&] {
     app_.PumpMessages();
     return testsupport::Iconic(id);
   })) << "never iconic: " << testsupport::DescribeManagedWindow(id);
   ShowWindow(hwnd_, SW_MINIMIZE);
-  ASSERT_TRUE(mark());
-  kill(watch, SIGTERM);
-  const std::string events = testsupport::ReadFileBytes(seen);
+  ASSERT_TRUE(watch.Mark());
+  const std::string events = watch.Notices();
   EXPECT_EQ(events.find("MapNotify"), std::string::npos) << "shown again:\n" << events;
   EXPECT_TRUE(testsupport::Iconic(id));
   EXPECT_TRUE(IsIconic(hwnd_));
