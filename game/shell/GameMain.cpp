@@ -192,6 +192,11 @@ void CGameMain::UpdateInput() {
 }
 
 void CGameMain::ApplyConfig() {
+  // The window's thread may change the mode between the frame's start and here (the player's
+  // maximise or minimise, the manager's full screen): the setting follows that change rather than
+  // undoing it.
+  const int bits = _WindowScreenMode();
+  if (bits != m_FollowedScreenMode) m_Config.m_ScreenMode = m_FollowedScreenMode = bits;
   if (m_Config.m_ScreenMode != GetFullScreenBits()) SetFullScreen(m_Config.m_ScreenMode);
   // Integer steps in this order: the percentage is truncated before it becomes a level.
   const int se = m_Config.m_SeVolume, bgm = m_Config.m_BgmVolume, voice = m_Config.m_VoiceVolume;
@@ -253,6 +258,17 @@ void CGameMain::_DrawFrame(CScreenRenderer* renderer) {
   if (m_DrawFlag) renderer->Present();
 }
 
+bool CGameMain::SetFullScreen(int depth) {
+  const bool switched = CGameHost::SetFullScreen(depth);
+  m_FollowedScreenMode = _WindowScreenMode();
+  return switched;
+}
+
+int CGameMain::_WindowScreenMode() {
+  auto* window = GetApp() != nullptr ? dynamic_cast<CMainWindow*>(GetApp()->GetWindow()) : nullptr;
+  return window != nullptr ? window->GetChosenFullScreenBits() : GetFullScreenBits();
+}
+
 void CGameMain::RunFrame() {
   platform::TestFrameBegin();
   CScreenRenderer* renderer = GetRenderer();
@@ -263,11 +279,8 @@ void CGameMain::RunFrame() {
     m_SceneManager->RestoreDevice();
     m_MenuBackdrop->Restore();
   }
-  // The setting follows a mode change the engine made by itself; a full-screen window that is
-  // only minimised is still the player's full screen.
-  auto* window = GetApp() != nullptr ? dynamic_cast<CMainWindow*>(GetApp()->GetWindow()) : nullptr;
-  const int bits = window != nullptr ? window->GetChosenFullScreenBits() : GetFullScreenBits();
-  if (m_Config.m_ScreenMode != bits) m_Config.m_ScreenMode = bits;
+  // The setting follows a mode change the engine made by itself.
+  m_Config.m_ScreenMode = m_FollowedScreenMode = _WindowScreenMode();
   if (m_FrameHook != nullptr) m_FrameHook->OnFrame();
   // An inactive or minimised window gets no update: the scenes and the sound stand still.
   if (_IsWindowActive()) {

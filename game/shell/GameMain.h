@@ -122,6 +122,9 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
 
   // Window mode and sound levels from the settings.
   void ApplyConfig();
+  // A switch the game makes itself (the options, the link page on its way to the browser): the
+  // mode it leaves is not one the window took by itself.
+  bool SetFullScreen(int depth) override;
   void StoreMainScreenState();
   // The main game screen's picture for a save slot.
   ScreenshotResult SaveScreenshot(const std::string& path);
@@ -182,6 +185,9 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   uint8_t m_ViewerFlag = 0;
 
   bool _IsWindowActive();
+  // The window's mode as the setting stores it: a full-screen window that is only minimised is
+  // still the player's full screen.
+  int _WindowScreenMode();
   void _ReportUnwrittenExitSaves(const std::vector<const char*>& paths);
   // Viewer mode: the list of scripts from the dialog, or from the file named after "--viewer";
   // false when the dialog was cancelled or the list cannot be read.
@@ -207,6 +213,8 @@ class CGameMain : public CGameHost, public IWindowMessageListener {
   std::unique_ptr<CMenuBackdrop> m_MenuBackdrop;
   std::unique_ptr<CEventTable, void (*)(CEventTable*)> m_EventTable;
   int32_t m_BackdropUsers = 0;
+  // The window's mode when the setting last followed it, or the game last switched it.
+  int m_FollowedScreenMode = 0;
   IFrameHook* m_FrameHook = nullptr;
   bool m_DrawFlag = true;
   bool m_ListenerAdded = false;

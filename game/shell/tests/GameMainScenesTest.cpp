@@ -102,6 +102,28 @@ TEST(GameMainConfig, OddVolumesAreTruncatedBeforeTheyBecomeLevels) {
   EXPECT_EQ(levels, (std::vector<int>{160, 90, 60}));
 }
 
+// The player's maximise (or the manager's full screen) handled by the window between two frames:
+// settings applied before the next frame, as the options screen applies them when it opens, follow
+// the new mode instead of undoing it.
+TEST(GameMainConfig, AModeTheWindowTookBetweenFramesIsFollowedNotUndone) {
+  testsupport::TempDir dir;
+  bool maximised = false, fullAfterApply = false;
+  int stored = -1;
+  RunWithGame([&](CGameMain& game) {
+    game.RunFrame();  // the setting follows the window: a window
+    SendMessageA(game.GetHWnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    maximised = game.IsFullScreen();
+    game.ApplyConfig();
+    fullAfterApply = game.IsFullScreen();
+    stored = game.GetConfig()->m_ScreenMode;
+    game.SetFullScreen(0);
+    game.GetConfig()->SetAutoSave(false);
+  });
+  ASSERT_TRUE(maximised) << "the maximise gave no full screen";
+  EXPECT_TRUE(fullAfterApply) << "the settings took the window out of full screen";
+  EXPECT_NE(stored, 0);
+}
+
 TEST(GameMainBackdrop, UnloadedOnTheFirstIdleFrameWithoutUsersAndLoadedAgainOnDemand) {
   testsupport::TempDir dir;
   sampledata::SampleDataWriter writer(dir.Path());
