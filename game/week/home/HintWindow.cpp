@@ -14,6 +14,7 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/GameHelpers.h"
 #include "game/shell/data/SaveData.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/scene/GameScene.h"
 
@@ -564,7 +565,7 @@ void CHintWindow::Draw() {
   Matrix4 shift;
   MatrixTranslation(shift, 0.0f, static_cast<float>(dy), 0.0f);
 
-  m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, colour);
+  m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kDimColour, colour));
   m_Window.Draw(152, dy, colour);
   m_Title.Draw(0, dy, colour);
   for (CFlashImageButton& button : m_TabButtons) button.DrawTransformed(colour, shift);

@@ -1,12 +1,16 @@
 // The options screen in the real program's window: the screen page's modes switch the window,
 // cancel keeps a switched mode, the link page leaves full screen before it hands the maker's
-// address to the opener, and the sound page's music test with the game's music playing.
+// address to the opener, the sound page's music test with the game's music playing, and the
+// half black over the backdrop on the GDI screen.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/ScreenRenderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/software/BlendTables.h"
 #include "game/screens/options/ConfigScene.h"
 #include "game/screens/options/LinkConfigPage.h"
 #include "game/screens/options/OptionsScreens.h"
@@ -16,8 +20,10 @@
 #include "game/screens/system/SystemScreens.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/tests/support/GameHarness.h"
+#include "platform/d3d8/D3D8Testing.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/testing/TestSeam.h"
+#include "tools/sample-data/lib/SampleScreens.h"
 
 namespace {
 
@@ -113,6 +119,49 @@ TEST(LinkOptionPage, FromFullScreenTheWindowComesFirstAndTheAddressGoesAsOneArgu
   EXPECT_EQ(modeAtOpen, 0) << "a window, so the browser can be seen";
   EXPECT_EQ(storedAtOpen, 32) << "the stored mode stays full screen";
   EXPECT_EQ(afterCancel, 32);
+}
+
+// Without a Direct3D device the screen draws on the GDI screen: the half black over the menu
+// backdrop dims it there too, in a window and in full screen, so below the screen page's panel
+// the backdrop shows at half its brightness rather than black.
+TEST(OptionsScreenOnTheGdiScreen, TheOverlayDimsTheBackdropByHalf) {
+  InitBlendTables();  // as the program's start-up does
+  const POINT belowThePanel[] = {{400, 520}, {20, 590}, {780, 460}};
+  for (const bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    OptionsFolder dir;
+    sampledata::SampleDataWriter backdropPictures(dir.Path());
+    sampledata::AddScreenPictures(backdropPictures);
+    ASSERT_TRUE(backdropPictures.Write());
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
+      platform::d3d8::testing::SetDeviceTypeRefused(type, true);
+    bool software = false;
+    std::vector<uint32_t> dimmed, backdrop;
+    RunOptions([&](CGameMain& game, CConfigScene&) {
+      software = game.GetRenderer() != nullptr && game.GetRenderer()->AsSoftware() != nullptr;
+      if (fullScreen) {
+        Click(game, 384 + 10, 157 + 10);
+        Frames(game, 2);
+      }
+      Frame(game);
+      for (POINT p : belowThePanel) dimmed.push_back(gametest::FramePixel(game, p.x, p.y));
+      game.DrawMenuBackdrop();  // the same frame's backdrop alone over it
+      for (POINT p : belowThePanel) backdrop.push_back(gametest::FramePixel(game, p.x, p.y));
+    });
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
+      platform::d3d8::testing::SetDeviceTypeRefused(type, false);
+    ASSERT_TRUE(software);
+    ASSERT_EQ(dimmed.size(), std::size(belowThePanel));
+    for (size_t i = 0; i < dimmed.size(); ++i) {
+      EXPECT_NE(backdrop[i], 0u) << i;
+      for (int shift : {0, 8, 16}) {
+        const int half = static_cast<int>(backdrop[i] >> shift & 0xFF) / 2;
+        const int seen = static_cast<int>(dimmed[i] >> shift & 0xFF);
+        EXPECT_NEAR(seen, half, 2) << "point " << i << " channel " << shift << std::hex << ": " << dimmed[i] << " over "
+                                   << backdrop[i];
+      }
+    }
+  }
 }
 
 TEST(SoundOptionPage, WithTheGamesMusicPlayingTheMusicTestIsOnAndInert) {

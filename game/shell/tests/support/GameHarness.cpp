@@ -8,6 +8,7 @@
 #include "engine/foundation/app/AppBase.h"
 #include "engine/graphics/ScreenRenderer.h"
 #include "engine/graphics/tests/GraphicsFixture.h"
+#include "engine/software/GDIScreen.h"
 #include "game/shell/GameMain.h"
 #include "platform/window/testing/TestSeam.h"
 #include "tests/support/WaitUntil.h"
@@ -106,8 +107,12 @@ bool FramesUntil(CGameMain& game, OuterSceneType type, int limit) {
 
 uint32_t FramePixel(CGameMain& game, int x, int y) {
   CScreenRenderer* renderer = game.GetRenderer();
-  CD3DScreenRenderer* direct3D = renderer != nullptr ? renderer->AsDirect3D() : nullptr;
-  return direct3D != nullptr ? graphicstest::BackBufferPixel(direct3D->GetDevice(), x, y) : 0xDEADBEEFu;
+  if (renderer == nullptr) return 0xDEADBEEFu;
+  if (CD3DScreenRenderer* direct3D = renderer->AsDirect3D())
+    return graphicstest::BackBufferPixel(direct3D->GetDevice(), x, y);
+  CSoftScreenRenderer* soft = renderer->AsSoftware();
+  CSurface* picture = soft != nullptr ? soft->GetScreen()->GetSurface() : nullptr;
+  return picture != nullptr ? picture->GetPixel(x, y) & 0xFFFFFFu : 0xDEADBEEFu;
 }
 
 }  // namespace gametest

@@ -48,7 +48,8 @@ inline void Click(CGameMain& game, clicks::Point at) { Click(game, at.x, at.y); 
 // frames have run and a generous deadline (seconds) has passed.
 bool FramesUntil(CGameMain& game, OuterSceneType type, int limit = 400);
 
-// The back buffer's pixel as 0x00RRGGBB after the last Frame (0xDEADBEEF without Direct3D).
+// The back buffer's pixel (Direct3D's, or the GDI screen's) as 0x00RRGGBB after the last Frame
+// (0xDEADBEEF without a renderer).
 uint32_t FramePixel(CGameMain& game, int x, int y);
 
 // The game's current outer scene (null when there is none) and the same as the type a test
