@@ -49,22 +49,15 @@ using testsupport::InputScript;
 using testsupport::Shell;
 
 // The cells that fail on today's code, as manager and action ("*": every one), each with the
-// symptom of issue 80 it shows: a failure there is reported but passes (and given a shorter wait),
-// until VELMORA_DESKTOP_TABLE_STRICT=1. Taken off as the fixes come; a cell listed here that passes
-// says so.
+// symptom it shows: a failure there is reported but passes (and given a shorter wait), until
+// VELMORA_DESKTOP_TABLE_STRICT=1. None today, under any manager, on one head or two; a cell listed
+// here that passes says so.
 struct KnownFailure {
   const char* manager;
   const char* action;
   const char* symptom;
 };
-constexpr KnownFailure kKnownFailures[] = {
-    {"mutter", "ManagerFullScreen", "mutter shows the full screen it made black at times"},
-    {"*", "MinimiseFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
-    {"*", "RestoreFullScreen", "a minimise in full screen comes back by itself at times (openbox, fluxbox, icewm)"},
-    {"*", "ExitSaves", "a minimise in full screen comes back by itself at times: cfg.sav then says window"},
-    {"*", "MinimiseWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
-    {"*", "RestoreWindow", "a minimise in a window is lost at times (icewm): the hidden state comes late"},
-};
+const std::vector<KnownFailure> kKnownFailures = {};
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
   for (const KnownFailure& k : kKnownFailures)
@@ -275,11 +268,16 @@ void MoveTo(const ClientGeometry& g, clicks::Point p) {
   Shell("xdotool mousemove " + std::to_string(fit.X(p.x)) + " " + std::to_string(fit.Y(p.y)));
 }
 
-// Whether the screen shows the button at p with the pointer over it.
+// Whether the screen shows the button at p with the pointer over it: read at p and a little to
+// each side, since its caption may cover any one point and its edge lie a pixel or two off where
+// the manager puts the window.
 bool ShowsPointerOver(const ClientGeometry& g, clicks::Point p) {
   Screen screen;
+  if (!screen.Read()) return false;
   const Fit fit(g);
-  return screen.Read() && Near(screen.At(fit.X(p.x), fit.Y(p.y)), kPointerOverColour, 24);
+  for (const clicks::Point d : {clicks::Point{0, 0}, {0, -10}, {0, 10}, {-16, 0}, {16, 0}})
+    if (Near(screen.At(fit.X(p.x + d.x), fit.Y(p.y + d.y)), kPointerOverColour, 24)) return true;
+  return false;
 }
 
 int CountOf(const GameRun& game, const std::string& line) {
@@ -528,9 +526,9 @@ class DesktopPlayTest : public ::testing::Test {
       const int before = CountOf(game, scene);
       // A screen takes no input while it fades in (the load screen's 15 frames, which a loaded
       // machine stretches past the test's next click): the click waits until the tab shows the
-      // pointer over it, read above its caption.
+      // pointer over it.
       MoveTo(g, tab);
-      testsupport::WaitUntil([&] { return ShowsPointerOver(g, {tab.x, tab.y - 12}) || !game.Running(); }, 20);
+      testsupport::WaitUntil([&] { return ShowsPointerOver(g, tab) || !game.Running(); }, 20);
       ClickAt(g, tab);
       if (!testsupport::WaitUntil([&] { return CountOf(game, scene) > before || !game.Running(); }, 20))
         return std::string("the click on the tab for \"") + scene + "\" missed, window " + Describe(g);
