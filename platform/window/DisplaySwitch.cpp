@@ -32,7 +32,14 @@ bool FillsAMonitor(int x, int y, int width, int height) {
   return false;
 }
 
-// The monitor SDL knows that holds the point, else the first.
+// A renderer keeps the last picture in its texture; the window's surface keeps none once resized.
+bool HasPictureToShowAgain(const Wnd& w) {
+  int width = 0, height = 0;
+  return w.renderer != nullptr || !w.displaySwitch.Kept(&width, &height).empty();
+}
+
+}  // namespace
+
 SDL_Rect MonitorAt(int x, int y) {
   SDL_Rect first{0, 0, 0, 0};
   const int count = SDL_GetNumVideoDisplays();
@@ -45,14 +52,6 @@ SDL_Rect MonitorAt(int x, int y) {
   }
   return first;
 }
-
-// A renderer keeps the last picture in its texture; the window's surface keeps none once resized.
-bool HasPictureToShowAgain(const Wnd& w) {
-  int width = 0, height = 0;
-  return w.renderer != nullptr || !w.displaySwitch.Kept(&width, &height).empty();
-}
-
-}  // namespace
 
 void DisplaySwitch::Begin(Wnd& w) {
   BlankNow(w.sdl);

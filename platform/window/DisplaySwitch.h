@@ -12,6 +12,8 @@
 
 #include "platform/kernel/Types.h"
 
+struct SDL_Rect;
+
 namespace platform::windowing {
 
 struct Wnd;
@@ -63,5 +65,7 @@ bool FollowServerSize(Wnd& w);
 // the cursor is read again from the real pointer (a test's injected pointer stays where it was
 // put).
 void RefreshPointer(Wnd& w);
+// The monitor SDL knows that holds the point on the screen, else the first.
+SDL_Rect MonitorAt(int x, int y);
 
 }  // namespace platform::windowing

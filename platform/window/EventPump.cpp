@@ -98,14 +98,28 @@ LPARAM PlaceCursor(Wnd& w, int x, int y) {
   int ox, oy, cw, ch;
   ClientOf(w, &ox, &oy, &cw, &ch);
   int px = x, py = y;
-  MapWindowToPicture(realW, realH, x, y, &px, &py);
-  // The picture is 800x600; a client area of another size is scaled to it the same way.
-  if (cw > 0 && ch > 0 && (cw != kPictureWidth || ch != kPictureHeight)) {
-    px = px * cw / kPictureWidth;
-    py = py * ch / kPictureHeight;
+  auto toClient = [&](int wx, int wy) {
+    MapWindowToPicture(realW, realH, wx, wy, &px, &py);
+    // The picture is 800x600; a client area of another size is scaled to it the same way.
+    if (cw > 0 && ch > 0 && (cw != kPictureWidth || ch != kPictureHeight)) {
+      px = px * cw / kPictureWidth;
+      py = py * ch / kPictureHeight;
+    }
+  };
+  toClient(x, y);
+  // In full screen a band above the picture is still the top edge of the screen. The real pointer
+  // there is asked of the server, on the monitor the window fills: its notice may be older than
+  // the window's place (a manager grows the window inside its frame before it moves the frame to
+  // the monitor's corner), and a pointer left on the old title bar would pass for the top edge.
+  if (w.fullScreen && py < 0) {
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    if (S().cursorFromSdl && w.sdl != nullptr && OnSdlThread() && !DisplayLost() &&
+        ReadServerPointer(w.sdl, &wx, &wy, &sx, &sy)) {
+      const SDL_Rect monitor = MonitorAt(sx, sy);
+      toClient(sx - monitor.x, sy - monitor.y);
+    }
+    py = std::max(py, 0);
   }
-  // In full screen a band above the picture is still the top edge of the screen.
-  if (w.fullScreen && py < 0) py = 0;
   S().cursor = POINT{ox + px, oy + py};
   return MAKELONG(static_cast<WORD>(static_cast<SHORT>(px)), static_cast<WORD>(static_cast<SHORT>(py)));
 }

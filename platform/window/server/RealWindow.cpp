@@ -309,14 +309,17 @@ bool TellSdlServerGeometry(SDL_Window* window, int x, int y, int width, int heig
   return true;
 }
 
-bool ReadServerPointer(SDL_Window* window, int* x, int* y) {
+bool ReadServerPointer(SDL_Window* window, int* x, int* y, int* screenX, int* screenY) {
   Display* display = nullptr;
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow)) return false;
   ::Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned mask = 0;
-  return XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, x, y, &mask) != 0;
+  if (XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, x, y, &mask) == 0) return false;
+  if (screenX != nullptr) *screenX = rootX;
+  if (screenY != nullptr) *screenY = rootY;
+  return true;
 }
 
 #else
@@ -333,7 +336,7 @@ void BypassCompositor(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }
 bool ReadServerSize(SDL_Window*, int*, int*) { return false; }
 bool TellSdlServerGeometry(SDL_Window*, int, int, int, int) { return false; }
-bool ReadServerPointer(SDL_Window*, int*, int*) { return false; }
+bool ReadServerPointer(SDL_Window*, int*, int*, int*, int*) { return false; }
 
 #endif
 

@@ -54,8 +54,8 @@ bool ReadServerSize(SDL_Window* window, int* width, int* height);
 // the server had the window at that size before. Only on the SDL thread; false when there is no
 // X server, or when notices SDL has yet to read may say more (they are newer than this reading).
 bool TellSdlServerGeometry(SDL_Window* window, int x, int y, int width, int height);
-// The pointer's place in the window's coordinates on the server; false when there is no X
-// server to ask or the pointer is on another screen.
-bool ReadServerPointer(SDL_Window* window, int* x, int* y);
+// The pointer's place in the window's coordinates on the server, and on the screen when asked;
+// false when there is no X server to ask or the pointer is on another screen.
+bool ReadServerPointer(SDL_Window* window, int* x, int* y, int* screenX = nullptr, int* screenY = nullptr);
 
 }  // namespace platform::windowing

@@ -27,6 +27,16 @@ void Inject(HWND window, RawEvent::Kind kind, int a = 0, int b = 0, int c = 0, b
 
 void InjectKey(HWND window, int virtualKey, bool down) { Inject(window, RawEvent::kKey, 0, 0, virtualKey, down); }
 void InjectMouseMove(HWND window, int x, int y) { Inject(window, RawEvent::kMove, x, y); }
+void DeliverPointerNotice(HWND window, int x, int y) {
+  std::shared_ptr<Wnd> w = Find(window);
+  if (!w || w->sdl == nullptr) return;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w->sdl);
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+}
 void InjectMouseButton(HWND window, MouseButton button, bool down, int x, int y) {
   Inject(window, RawEvent::kButton, x, y, button, down);
 }

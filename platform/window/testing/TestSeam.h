@@ -24,6 +24,9 @@ enum MouseButton { kLeft = 0, kRight = 1, kMiddle = 2 };
 void InjectKey(HWND window, int virtualKey, bool down);
 void InjectMouseMove(HWND window, int x, int y);
 void InjectMouseButton(HWND window, MouseButton button, bool down, int x, int y);
+// A notice of the real pointer's motion, at a place in the window, as SDL hands one on from the X
+// server: it may be older than the window's place on the server.
+void DeliverPointerNotice(HWND window, int x, int y);
 // notches > 0: away from the user (delta +120 each).
 void InjectWheel(HWND window, int notches);
 // The mouse leaves the window.

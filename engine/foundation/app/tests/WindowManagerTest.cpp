@@ -159,6 +159,14 @@ class WindowUnderAWindowManager : public ::testing::Test {
     EXPECT_FALSE(watch.Withdrawn()) << "withdrawn on the way:\n" << watch.Notices();
   }
 
+  // The place in the full-screen picture of a point on the screen: the picture scaled into the
+  // largest 4:3 rectangle, centred.
+  POINT InFullScreenPicture(int rootX, int rootY) const {
+    int w = screenWidth_, h = screenHeight_;
+    if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
+    return POINT{(rootX - (screenWidth_ - w) / 2) * 800 / w, (rootY - (screenHeight_ - h) / 2) * 600 / h};
+  }
+
   bool WindowedAndFramed() {
     const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
     return !app_.IsFullScreen() && testsupport::ReadFrameExtents(id_).Any() && g.width == 800 && g.height == 600 &&
@@ -298,13 +306,7 @@ TEST_F(WindowUnderAWindowManager, ThePointerIsReadAgainAfterAModeChange) {
     int rootX = -1, rootY = -1;
     std::sscanf(testsupport::Shell("xdotool getmouselocation").c_str(), "x:%d y:%d", &rootX, &rootY);
     const testsupport::ClientGeometry now = testsupport::ReadClientGeometry(id_);
-    POINT want{rootX - now.x, rootY - now.y};
-    if (fullScreen) {
-      // The picture scaled into the largest 4:3 rectangle, centred.
-      int w = screenWidth_, h = screenHeight_;
-      if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
-      want = POINT{(rootX - (screenWidth_ - w) / 2) * 800 / w, (rootY - (screenHeight_ - h) / 2) * 600 / h};
-    }
+    const POINT want = fullScreen ? InFullScreenPicture(rootX, rootY) : POINT{rootX - now.x, rootY - now.y};
     mouse.Update();
     mouse.GetCursorPosition(&at);
     return at.x == want.x && at.y == want.y;
@@ -317,6 +319,46 @@ TEST_F(WindowUnderAWindowManager, ThePointerIsReadAgainAfterAModeChange) {
   Ask("remove,fullscreen");
   WaitFor("the mouse at the pointer's place in the framed window",
           [&] { return WindowedAndFramed() && mouseAtThePointer(false); });
+}
+
+// A notice of the pointer may be older than the window's place: going full screen, a manager may
+// grow the window inside its frame before it moves the frame to the monitor's corner, and the
+// pointer left on the title bar is told a few pixels inside the window's top then. That is not the
+// top edge of the screen, where the caption pop-up shows (it stayed over the picture until the
+// pointer moved); the pointer really there is.
+TEST_F(WindowUnderAWindowManager, APointerNoticeOlderThanFullScreenIsNotTheScreensTopEdge) {
+  struct MoveWatch : IWindowMessageListener {
+    LRESULT OnMessage(HWND, UINT message, WPARAM, LPARAM lParam) override {
+      if (message == WM_MOUSEMOVE) moves.push_back(POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      return 0;
+    }
+    std::vector<POINT> moves;
+  } watch;
+  const testsupport::ClientGeometry g = testsupport::ReadClientGeometry(id_);
+  const testsupport::FrameExtents e = testsupport::ReadFrameExtents(id_);
+  ASSERT_GT(e.top, 4) << "a title bar";
+  const int rootX = g.x + 400, rootY = g.y - e.top / 2;
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("full screen on the server", [&] {
+    const testsupport::ClientGeometry now = testsupport::ReadClientGeometry(id_);
+    return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN") && now.x == 0 && now.y == 0 &&
+           now.width == screenWidth_ && now.height == screenHeight_;
+  });
+  // The pointer where the title bar was (SDL may have moved it along with the window).
+  testsupport::Shell("xdotool mousemove " + std::to_string(rootX) + " " + std::to_string(rootY));
+  Settle();  // the pointer's own notices are handled
+  Window().GetHook().Add(&watch);
+  // Told as the window had grown at the frame's corner: the pointer on the title bar just inside.
+  platform::testing::DeliverPointerNotice(hwnd_, 400 + e.left, e.top - e.top / 2);
+  WaitFor("the notice's move", [&] { return !watch.moves.empty(); });
+  Window().GetHook().Remove(&watch);
+  EXPECT_FALSE(Window().IsPopupShown()) << "the caption pop-up";
+  const POINT want = InFullScreenPicture(rootX, rootY);
+  EXPECT_EQ(watch.moves.front().x, want.x);
+  EXPECT_EQ(watch.moves.front().y, want.y);
+  // The pointer at the screen's top, above the picture, is its top edge.
+  testsupport::Shell("xdotool mousemove " + std::to_string(rootX) + " 1");
+  WaitFor("the caption pop-up at the top edge", [&] { return Window().IsPopupShown(); });
 }
 
 // Every picture the screen shows while the window switches between its framed window and full
@@ -357,6 +399,10 @@ class SwitchFramesUnderAWindowManager : public WindowUnderAWindowManager {
     ASSERT_TRUE(platform::testing::PaintScreenRoot(kDesktop));
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(platform::testing::CaptureScreen(&pixels, &screenW_, &screenH_)) << "no X screen to read back";
+    // The pointer away from every window: left where a test before put it (on the title bar),
+    // SDL carries its place in the window to the next window it switches, which may put it at
+    // the screen's top, where the caption pop-up rightly shows over the picture.
+    testsupport::Shell("xdotool mousemove 0 " + std::to_string(screenH_ - 1));
     std::vector<testsupport::Head> heads = testsupport::ReadHeads();
     if (heads.empty()) heads.push_back(testsupport::Head{0, 0, screenW_, screenH_});
     // Full screen fills one monitor: the picture in its largest 4:3 rectangle, centred.
