@@ -1,5 +1,7 @@
 #include "game/scenario/layers/TalkCgFill.h"
 
+#include "game/shell/ui/FillOverlay.h"
+
 void CTalkCgFill::_MakeTile() {
   m_Tile.Create(kTileSize, kTileSize, false);
   m_Tile.Fill(m_Colour);
@@ -12,12 +14,11 @@ bool CTalkCgFill::SetColor(int, int, D3DCOLOR colour) {
   return true;
 }
 
-// A CPU picture keeps no alpha of its fill, so there the draw carries the colour's alpha: a half
-// black dims the stage on both renderers rather than blacking it out on the GDI screen.
+// A half black dims the stage on both renderers rather than blacking it out on the GDI screen.
 void CTalkCgFill::Draw() {
   if (!m_Active) return;
-  const D3DCOLOR colour = m_Tile.AsSoftware() != nullptr ? (m_Colour & 0xFF000000u) | 0xFFFFFFu : 0xFFFFFFFFu;
-  m_Tile.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, kTileSize, kTileSize}, colour);
+  m_Tile.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, kTileSize, kTileSize},
+                     FillDrawColour(m_Tile, m_Colour, 0xFFFFFFFFu));
 }
 
 void CTalkCgFill::Restore() {

@@ -1,6 +1,7 @@
 // A picture filled with a see-through colour and stretched over the screen: the system screens'
-// half black over the menu backdrop, the hint window's. A Direct3D picture keeps the fill's alpha
-// in its texels; a CPU picture keeps none of it, so on the GDI screen the draw carries it.
+// half black over the menu backdrop, the hint window's, the story's colour layer. A Direct3D
+// picture keeps the fill's alpha in its texels; a CPU picture keeps none of it, so on the GDI
+// screen the draw carries it.
 #pragma once
 
 #include "engine/graphics/Image.h"
