@@ -4,11 +4,10 @@
 
 #include "engine/graphics/Image.h"
 #include "game/scenario/layers/TalkCgLayer.h"
+#include "game/shell/ui/FillOverlay.h"
 
 class CTalkCgFill : public CTalkCgEffectLayer {
  public:
-  static constexpr int kTileSize = 16;
-
   void Draw() override;
   void Restore() override;
 
@@ -22,9 +21,7 @@ class CTalkCgFill : public CTalkCgEffectLayer {
   D3DCOLOR GetColor() const { return m_Colour; }
 
  private:
-  void _MakeTile();
-
   D3DCOLOR m_Colour = 0;
   bool m_Active = false;
-  CImage m_Tile;
+  CFillOverlay m_Tile;
 };

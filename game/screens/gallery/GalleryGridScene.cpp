@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/shell/GameMain.h"
-#include "game/shell/ui/FillOverlay.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ POINT CGalleryGridScene::HoverPosition(int cell) {
 void CGalleryGridScene::_StartGrid(const char* heading, int ownTab) {
   m_Game->AcquireMenuBackdrop(true, true);
   m_BackdropTaken = true;
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_Heading.LoadFile(heading, false, false);
   m_HeaderStrip.LoadFile("obj\\c000_003.bmp", false, false);
   m_TabBar.Setup(m_Game, ownTab, false);
@@ -147,8 +146,7 @@ void CGalleryGridScene::_UpdateCells(int x, int y, bool decide) {
 
 void CGalleryGridScene::Draw() {
   m_Game->DrawMenuBackdrop();
-  if (m_Dim.IsCreated())
-    m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kHalfBlack, 0xFFFFFFFFu));
+  m_Dim.Draw();
   if (m_Heading.IsCreated()) m_Heading.Draw(0, 0, 0xFFFFFFFFu);
   if (m_HeaderStrip.IsCreated()) m_HeaderStrip.Draw(280, 0, 0xFFFFFFFFu);
   m_TabBar.Draw();
@@ -174,7 +172,7 @@ void CGalleryGridScene::Draw() {
 }
 
 void CGalleryGridScene::Restore() {
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_TabBar.Restore();
   for (CFlashImageButton& button : m_Buttons) button.Restore();
 }

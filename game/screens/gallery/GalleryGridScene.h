@@ -12,6 +12,7 @@
 #include "game/screens/system/SystemTabBar.h"
 #include "game/shell/Scene.h"
 #include "game/shell/ui/CellImage.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/shell/ui/ImageButton.h"
 
 class CGalleryGridScene : public CScene {
@@ -69,7 +70,7 @@ class CGalleryGridScene : public CScene {
 
   void _ReleaseHover();
 
-  CImage m_Dim;
+  CFillOverlay m_Dim;
   CImage m_Heading;
   CImage m_HeaderStrip;
   CSystemTabBar m_TabBar;

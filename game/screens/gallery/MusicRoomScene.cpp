@@ -2,7 +2,6 @@
 
 #include "engine/foundation/RandomMT.h"
 #include "game/shell/GameMain.h"
-#include "game/shell/ui/FillOverlay.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ bool CMusicRoomScene::IsAnyHeard() const {
 void CMusicRoomScene::Start() {
   m_Game->AcquireMenuBackdrop(true, true);
   m_BackdropTaken = true;
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_Heading.LoadFile("obj\\c000_022.bmp", false, false);
   m_HeaderStrip.LoadFile("obj\\c000_023.bmp", false, false);
   m_TabBar.Setup(m_Game, CSystemTabBar::kMusicTab, false);
@@ -294,8 +293,7 @@ void CMusicRoomScene::_UpdateModes() {
 
 void CMusicRoomScene::Draw() {
   m_Game->DrawMenuBackdrop();
-  if (m_Dim.IsCreated())
-    m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kHalfBlack, 0xFFFFFFFFu));
+  m_Dim.Draw();
   if (m_Heading.IsCreated()) m_Heading.Draw(0, 0, 0xFFFFFFFFu);
   if (m_HeaderStrip.IsCreated()) m_HeaderStrip.Draw(280, 0, 0xFFFFFFFFu);
   m_TabBar.Draw();
@@ -306,7 +304,7 @@ void CMusicRoomScene::Draw() {
 }
 
 void CMusicRoomScene::Restore() {
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_TabBar.Restore();
   for (CFlashImageButton& button : m_Controls) button.Restore();
   for (CFlashImageButton& button : m_ModeButtons) button.Restore();

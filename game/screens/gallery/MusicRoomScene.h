@@ -13,6 +13,7 @@
 #include "game/screens/system/SystemTabBar.h"
 #include "game/shell/Scene.h"
 #include "game/shell/ui/CellImage.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/shell/ui/ImageButton.h"
 
 class CGameMain;
@@ -89,7 +90,7 @@ class CMusicRoomScene : public CScene {
   void _Leave();
   void _UpdateModes();
 
-  CImage m_Dim;
+  CFillOverlay m_Dim;
   CImage m_Heading;
   CImage m_HeaderStrip;
   CSystemTabBar m_TabBar;

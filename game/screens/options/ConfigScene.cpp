@@ -11,7 +11,6 @@
 #include "game/screens/options/TextConfigPage.h"
 #include "game/screens/options/VoiceConfigPage.h"
 #include "game/shell/GameMain.h"
-#include "game/shell/ui/FillOverlay.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ void CConfigScene::Start() {
   m_Pages.SetHook(&m_Factory);
   m_Game->AcquireMenuBackdrop(false, true);
   m_BackdropTaken = true;
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_Heading.LoadFile("obj\\c000_026.bmp", false, false);
   m_HeaderStrip.LoadFile("obj\\c000_003.bmp", false, false);
   m_TabBar.Setup(m_Game, CSystemTabBar::kOptionsTab, false);
@@ -173,8 +172,7 @@ void CConfigScene::Update() {
 
 void CConfigScene::Draw() {
   m_Game->DrawMenuBackdrop();
-  if (m_Dim.IsCreated())
-    m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kHalfBlack, kOpaqueWhite));
+  m_Dim.Draw(kOpaqueWhite);
   if (m_Heading.IsCreated()) m_Heading.Draw(0, 0, kOpaqueWhite);
   if (m_HeaderStrip.IsCreated()) m_HeaderStrip.Draw(280, 0, kOpaqueWhite);
   m_TabBar.Draw();
@@ -185,6 +183,6 @@ void CConfigScene::Draw() {
 void CConfigScene::Restore() {
   m_TabBar.Restore();
   for (CFlashImageButton& button : m_OptionButtons) button.Restore();
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_Pages.Restore();
 }

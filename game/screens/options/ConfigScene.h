@@ -13,6 +13,7 @@
 #include "game/screens/system/SystemTabBar.h"
 #include "game/shell/Scene.h"
 #include "game/shell/data/ConfigData.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/shell/ui/ImageButton.h"
 
 class CConfigScene;
@@ -63,7 +64,7 @@ class CConfigScene : public CScene {
   void _Leave();
 
   CConfigData m_Backup;
-  CImage m_Dim;
+  CFillOverlay m_Dim;
   CImage m_Heading;
   CImage m_HeaderStrip;
   CSystemTabBar m_TabBar;

@@ -10,7 +10,6 @@
 #include "engine/scene/SceneManager.h"
 #include "game/screens/system/DigitPlaces.h"
 #include "game/shell/GameMain.h"
-#include "game/shell/ui/FillOverlay.h"
 #include "platform/kernel/File.h"
 
 namespace {
@@ -157,7 +156,7 @@ void CSaveLoadScene::Start() {
   for (int slot = 0; slot < kSlots; ++slot) ReadSlot(slot);
   m_Game->AcquireMenuBackdrop(true, true);
   m_BackdropTaken = true;
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_Heading.LoadFile(m_LoadMode ? "obj\\c000_001.bmp" : "obj\\c000_000.bmp", false, false);
   m_HeaderStrip.LoadFile("obj\\c000_003.bmp", false, false);
   m_TabBar.Setup(m_Game, m_LoadMode ? CSystemTabBar::kLoadTab : CSystemTabBar::kSaveTab, m_ClearDataMode);
@@ -583,8 +582,7 @@ void CSaveLoadScene::HidePage(int page) {
 
 void CSaveLoadScene::Draw() {
   m_Game->DrawMenuBackdrop();
-  if (m_Dim.IsCreated())
-    m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kHalfBlack, 0xFFFFFFFFu));
+  m_Dim.Draw();
   m_Heading.Draw(0, 0, 0xFFFFFFFFu);
   m_HeaderStrip.Draw(280, 0, 0xFFFFFFFFu);
   m_TabBar.Draw();
@@ -689,7 +687,7 @@ void CSaveLoadScene::_DrawNote(int slot, int slide) {
 void CSaveLoadScene::Restore() {
   for (auto& note : m_Notes)
     if (note != nullptr) note->Restore();
-  if (m_Dim.Create(16, 16, false)) m_Dim.Fill(kHalfBlack);
+  m_Dim.Create(kHalfBlack);
   m_TabBar.Restore();
   for (CFlashImageButton& button : m_PageButtons) button.Restore();
   for (CImageButton& button : m_SlotButtons) button.Restore();

@@ -19,6 +19,7 @@
 #include "game/shell/data/SaveData.h"
 #include "game/shell/ui/CellImage.h"
 #include "game/shell/ui/ConfirmDialog.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/shell/ui/ImageButton.h"
 
 struct Matrix4;
@@ -111,7 +112,7 @@ class CSaveLoadScene : public CScene {
   std::array<std::unique_ptr<CSaveData>, kSlots> m_Slots;
   std::array<bool, kSlots> m_Damaged{};
   std::array<bool, kSlots> m_ThumbnailDamaged{};
-  CImage m_Dim;
+  CFillOverlay m_Dim;
   CImage m_Heading;
   CImage m_HeaderStrip;
   CSystemTabBar m_TabBar;

@@ -1,7 +1,7 @@
-// A picture filled with a see-through colour and stretched over the screen: the system screens'
-// half black over the menu backdrop, the hint window's, the story's colour layer. A Direct3D
-// picture keeps the fill's alpha in its texels; a CPU picture keeps none of it, so on the GDI
-// screen the draw carries it.
+// A see-through colour stretched over the whole screen from a small tile: the system screens' half
+// black over the menu backdrop, the hint window's, the story's colour layer. A Direct3D picture
+// keeps the fill's alpha in its texels; a CPU picture keeps none of it, so on the GDI screen the
+// draw carries it.
 #pragma once
 
 #include "engine/graphics/Image.h"
@@ -9,6 +9,19 @@
 // The half black the system screens lay over the menu backdrop.
 inline constexpr D3DCOLOR kHalfBlack = 0x80000000u;
 
-// The colour to draw picture, filled with fill, in: colour itself on Direct3D; on the GDI screen
-// colour with the fill's alpha scaled by its own, so the overlay dims rather than blacks out.
-D3DCOLOR FillDrawColour(IImage& picture, D3DCOLOR fill, D3DCOLOR colour);
+class CFillOverlay {
+ public:
+  // The tile in the fill colour, its alpha included; made again the same way after a device loss.
+  bool Create(D3DCOLOR fill);
+  bool IsCreated() { return m_Tile.IsCreated(); }
+  // Over the 800x600 screen, in colour: its alpha scales the fill's, so the overlay dims rather
+  // than blacks out on either renderer.
+  void Draw(D3DCOLOR colour = 0xFFFFFFFFu);
+  void Release() { m_Tile.Release(); }
+
+ private:
+  static constexpr int kTileSize = 16;
+
+  CImage m_Tile;
+  D3DCOLOR m_Fill = 0;
+};

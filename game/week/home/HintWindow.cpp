@@ -14,7 +14,6 @@
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/GameHelpers.h"
 #include "game/shell/data/SaveData.h"
-#include "game/shell/ui/FillOverlay.h"
 #include "game/week/events/EventTable.h"
 #include "game/week/scene/GameScene.h"
 
@@ -108,8 +107,7 @@ void CHintWindow::_Store(int which, int value) {
 
 void CHintWindow::_LoadPictures() {
   _Release();
-  m_Dim.Create(16, 16, false);
-  m_Dim.Fill(kDimColour);
+  m_Dim.Create(kDimColour);
   m_Window.LoadFile("obj\\u000_003.bmp", false, false);
   m_Title.LoadFile("obj\\u004_000.bmp", false, false);
   m_TabSheet.LoadFile("obj\\u000_009.bmp", false, false);
@@ -146,7 +144,8 @@ void CHintWindow::_LoadPictures() {
 
 void CHintWindow::_Release() {
   _StopVoice();
-  for (CImage* image : {&m_Dim, &m_Window, &m_Title, &m_TabSheet, &m_OptionSheet, &m_CloseSheet, &m_ScrollSheet,
+  m_Dim.Release();
+  for (CImage* image : {&m_Window, &m_Title, &m_TabSheet, &m_OptionSheet, &m_CloseSheet, &m_ScrollSheet,
                         &m_RowSheet, &m_Track, &m_Thumb, &m_BadgeImage, &m_ReadBadge, &m_VoiceIconImage})
     image->Release();
   for (CFlashImageButton& button : m_TabButtons) button.Release();
@@ -565,7 +564,7 @@ void CHintWindow::Draw() {
   Matrix4 shift;
   MatrixTranslation(shift, 0.0f, static_cast<float>(dy), 0.0f);
 
-  m_Dim.DrawStretch(RECT{0, 0, 800, 600}, RECT{0, 0, 16, 16}, FillDrawColour(m_Dim, kDimColour, colour));
+  m_Dim.Draw(colour);
   m_Window.Draw(152, dy, colour);
   m_Title.Draw(0, dy, colour);
   for (CFlashImageButton& button : m_TabButtons) button.DrawTransformed(colour, shift);
@@ -613,8 +612,7 @@ void CHintWindow::Draw() {
 void CHintWindow::RestoreDevice() {
   if (m_Owner == nullptr || m_State == kClosed) return;
   m_Dim.Release();
-  m_Dim.Create(16, 16, false);
-  m_Dim.Fill(kDimColour);
+  m_Dim.Create(kDimColour);
   for (CFlashImageButton& button : m_TabButtons) button.Restore();
   for (CFlashImageButton& button : m_OptionButtons) button.Restore();
   for (CFlashImageButton& button : m_ScrollButtons) button.Restore();

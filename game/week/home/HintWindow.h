@@ -24,6 +24,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/sound/SoundFade.h"
 #include "game/shell/ui/CellImage.h"
+#include "game/shell/ui/FillOverlay.h"
 #include "game/shell/ui/ImageButton.h"
 
 class CCsvReader;
@@ -128,7 +129,7 @@ class CHintWindow {
   void _UpdateScrollBar(int x, int y);
 
   IMainGameScreen* m_Owner = nullptr;
-  CImage m_Dim;
+  CFillOverlay m_Dim;
   CImage m_Window;
   CImage m_Title;
   int32_t m_State = kClosed;
