@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -624,6 +625,28 @@ BOOL DeleteFileA(LPCSTR fileName) {
   return TRUE;
 }
 
+namespace {
+
+// Without MOVEFILE_REPLACE_EXISTING, a file another process makes at to after the look is still
+// never replaced: the rename refuses it itself or, where the file system cannot, a second name
+// made where nothing is takes its place and the first goes after (killed between, both names
+// hold the file). A file system with neither has the look alone.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (!IoStepFails(IoStep::kLink) && link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) == 0) return true;
+    const int error = errno;
+    unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (existingFileName == nullptr || newFileName == nullptr || existingFileName[0] == '\0' ||
       newFileName[0] == '\0')
@@ -640,7 +663,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (!Shares().MayDelete({target.st_dev, target.st_ino})) return FileFail(ERROR_ACCESS_DENIED);
   }
   if (IoStepFails(IoStep::kRename)) return FileFail(ERROR_WRITE_FAULT);
-  if (rename(from.c_str(), to.c_str()) != 0) return FileFail(ErrorFromErrno(errno));
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) ? !RenameWithoutReplacing(from, to) : rename(from.c_str(), to.c_str()) != 0)
+    return FileFail(ErrorFromErrno(errno));
   // Asked to be written through, the rename itself is pushed to the disc. The file has moved
   // either way, so a folder that cannot be flushed is said, not answered as a failed move.
   if (flags & MOVEFILE_WRITE_THROUGH) SyncFolderAfterRename(to);

@@ -17,6 +17,7 @@
 #include "platform/kernel/FindFile.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/HostPath.h"
+#include "platform/kernel/IoSteps.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -186,6 +187,21 @@ TEST(File, MoveReplacesOnlyWhenAsked) {
   CloseHandle(open);
   EXPECT_TRUE(DeleteFileA("cfg.sav"));
   EXPECT_FALSE(DeleteFileA("cfg.sav"));
+}
+
+// Another process may make a file at the new name after the move looked for one: a move not
+// asked to replace still leaves that file as it is, and the moved one where it was.
+TEST(File, AMoveNotAskedToReplaceLeavesAFileMadeAfterItLooked) {
+  TempDir dir;
+  WriteFileBytes("cfg.sav", "damaged");
+  platform::testing::CallAtIoStep(platform::IoStep::kRename, 1, [] { WriteFileBytes("cfg.sav.damaged", "kept"); });
+  const BOOL moved = MoveFileExA("cfg.sav", "cfg.sav.damaged", MOVEFILE_WRITE_THROUGH);
+  const DWORD error = GetLastError();
+  platform::testing::ResetIoSteps();
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(ReadFileBytes("cfg.sav.damaged"), "kept");
+  EXPECT_EQ(ReadFileBytes("cfg.sav"), "damaged");
 }
 
 TEST(File, TemporariesBesideAFileAreFreshAndOnlyTheirsAreSwept) {
