@@ -1,10 +1,14 @@
 #include "game/shell/data/RecordStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/DebugLog.h"
+#include "engine/foundation/FindFile.h"
+#include "engine/foundation/PathUtil.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
 
@@ -68,14 +72,78 @@ bool KeepUnreadableFileAside(const char* path, const char* caller) {
   return SetFileAside(path, caller);
 }
 
+namespace {
+
+// How many damaged copies of one file are kept beside it; past it the oldest goes.
+constexpr size_t kKeptAsideBound = 5;
+
+// The number of a copy of file kept aside as name: 1 for FILE.damaged, n for FILE.damaged.n
+// (n from 2, as written), 0 for any other name.
+uint32_t KeptAsideNumber(const std::string& name, const std::string& file) {
+  const std::string stem = ToLowerSjis(file) + ".damaged";
+  const std::string lower = ToLowerSjis(name);
+  if (lower.compare(0, stem.size(), stem) != 0) return 0;
+  if (lower.size() == stem.size()) return 1;
+  const std::string digits = lower.substr(stem.size() + 1);
+  if (lower[stem.size()] != '.' || digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const uint32_t number = static_cast<uint32_t>(std::stoul(digits));
+  return number >= 2 ? number : 0;
+}
+
+std::string KeptAsidePath(const std::string& path, uint32_t number) {
+  return path + ".damaged" + (number > 1 ? "." + std::to_string(number) : std::string());
+}
+
+}  // namespace
+
 bool SetFileAside(const char* path, const char* caller) {
-  const std::string aside = std::string(path) + ".damaged";
-  if (MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DebugPrintf("%s 読めないファイルを別名で残しました。<%s> -> <%s>", caller, path, aside.c_str());
-    return true;
+  // Each damaged copy keeps a name of its own, numbered in the order they were kept: the next
+  // one never takes an earlier one's name, so none is lost to a later one.
+  std::string folder, file;
+  SplitPath(path, folder, file);
+  const std::string prefix(path, std::strlen(path) - file.size());
+  std::map<uint32_t, std::string> kept;  // the files, oldest first
+  uint32_t last = 0;
+  CFindFile find;
+  WIN32_FIND_DATAA found;
+  for (bool more = find.FindFirst((std::string(path) + ".damaged*").c_str(), &found); more;
+       more = find.FindNext(&found)) {
+    const uint32_t number = KeptAsideNumber(found.cFileName, file);
+    if (number == 0) continue;
+    last = std::max(last, number);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) kept[number] = prefix + found.cFileName;
   }
-  DebugPrintf("%s 読めないファイルを別名で残せないので書き込みません。<%s> -> <%s>", caller, path, aside.c_str());
-  return false;
+  find.Close();
+
+  std::string aside;
+  bool moved = false;
+  // A name taken since the look (another copy of the game) is passed over, never replaced.
+  for (int tries = 0; tries < 3 && !moved; ++tries) {
+    aside = KeptAsidePath(path, ++last);
+    moved = MoveFileExA(path, aside.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!moved && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!moved) {
+    DebugPrintf("%s 読めないファイルを別名で残せないので書き込みません。<%s> -> <%s>", caller, path, aside.c_str());
+    return false;
+  }
+  DebugPrintf("%s 読めないファイルを別名で残しました。<%s> -> <%s>", caller, path, aside.c_str());
+  // The oldest goes only once the new copy is kept: a kill between leaves one too many, never
+  // one too few, and the next keep removes it.
+  kept[last] = aside;
+  while (kept.size() > kKeptAsideBound) {
+    const std::string& oldest = kept.begin()->second;
+    if (DeleteFileA(oldest.c_str()))
+      DebugPrintf("%s 別名で残したファイルが%u個を超えたので、一番古いものを消しました。<%s>", caller,
+                  static_cast<unsigned>(kKeptAsideBound), oldest.c_str());
+    else
+      DebugPrintf("%s 別名で残したファイルが%u個を超えましたが、一番古いものを消せません。<%s>", caller,
+                  static_cast<unsigned>(kKeptAsideBound), oldest.c_str());
+    kept.erase(kept.begin());
+  }
+  return true;
 }
 
 bool CRecordStream::LoadFromFile(const char* path) {

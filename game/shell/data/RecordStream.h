@@ -30,13 +30,15 @@ StoredFileState ClassifyStoredFile(const char* path, DWORD error);
 const char* DescribeStoredFileState(StoredFileState state);
 
 // Before a record's file is replaced: a file at path that does not unpack (damaged, or written
-// by something else) or that this user may not read is renamed beside it as path + ".damaged",
-// one copy replacing any earlier one, with a log line naming both, so what could be recovered
-// from it is not lost to the write. caller names the record in the log line. False, with a
-// line saying why, when something that cannot be read stays at the path (a folder, a FIFO or a
-// device, a file the system failed to read, a rename refused): the caller must not write over it.
+// by something else) or that this user may not read is renamed beside it, with a log line naming
+// both, so what could be recovered from it is not lost to the write. caller names the record in
+// the log line. False, with a line saying why, when something that cannot be read stays at the
+// path (a folder, a FIFO or a device, a file the system failed to read, a rename refused): the
+// caller must not write over it.
 bool KeepUnreadableFileAside(const char* path, const char* caller);
-// The file at path renamed so, whatever it holds: false, with the line, when it cannot be.
+// The file at path renamed so, whatever it holds: false, with the line, when it cannot be. The
+// first copy is path + ".damaged", later ones path + ".damaged.2", ".3" and on; a kept copy is
+// never replaced. Past 5 copies the oldest is removed, with a line naming it.
 bool SetFileAside(const char* path, const char* caller);
 
 // count elements of width bytes as one block. A file that ends inside the array gives what one

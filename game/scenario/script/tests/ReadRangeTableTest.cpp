@@ -7,6 +7,7 @@
 #include "engine/foundation/SerialStream.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/scenario/script/ReadRangeTable.h"
+#include "game/shell/data/tests/KeptAsideSteps.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -155,6 +156,17 @@ TEST(ReadRangeTable, AReadSavOverTwoGigabytesIsKeptAsideBeforeTheWrite) {
     ASSERT_TRUE(again.Load("save\\read.sav")) << size;
     EXPECT_TRUE(again.IsRead("scr\\new.txt", 5)) << size;
   }
+}
+
+// Damaged again after an earlier copy was kept aside, read.sav keeps each damaged version under a
+// name of its own, the earlier ones untouched, and only the oldest goes past the bound.
+TEST(ReadRangeTable, EachDamagedReadSavIsKeptUnderANameOfItsOwn) {
+  testsupport::ExpectEachDamagedVersionKeptInTurn("save/read.sav", "CReadRangeTable::Save()", [] {
+    CReadRangeTable table;
+    table.Load("save\\read.sav");
+    table.SetRead("scr\\new.txt", 5, true);
+    return table.Save("save\\read.sav");
+  });
 }
 
 // Years of read marks live in read.sav: a file that does not read whole is never written over

@@ -202,8 +202,8 @@ TEST_F(ConfigDataTest, AStreamKeptAcrossLoadsLoadsAsAFreshOne) {
   EXPECT_EQ(reused.m_VariantMasks[99999], 0x05);
 }
 
-// A settings file that does not unpack is kept beside the new one at the first write, one copy,
-// with a line naming both; a file that loads is simply replaced.
+// A settings file that does not unpack is kept beside the new one at the first write, under a
+// name no earlier copy holds, with a line naming both; a file that loads is simply replaced.
 TEST_F(ConfigDataTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
   WriteFileBytes("save/cfg.sav.damaged", "an older copy");
   WriteFileBytes("save/cfg.sav", "garbage, not a packed block");
@@ -213,10 +213,11 @@ TEST_F(ConfigDataTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
     LogCapture log;
     ASSERT_TRUE(config.Save());
     EXPECT_TRUE(log.Has("CConfigData::Save() 読めないファイルを別名で残しました。<save\\cfg.sav> -> "
-                            "<save\\cfg.sav.damaged>"));
+                            "<save\\cfg.sav.damaged.2>"));
     config.SetAutoSave(false);
   }
-  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "an older copy");
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged.2"), "garbage, not a packed block");
   CConfigData loaded;
   loaded.SetAutoSave(false);
   EXPECT_EQ(loaded.m_TextSpeed, 77);
@@ -225,7 +226,7 @@ TEST_F(ConfigDataTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
     ASSERT_TRUE(loaded.Save());
     EXPECT_TRUE(log.lines.empty());
   }
-  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged"), "garbage, not a packed block");
+  EXPECT_EQ(ReadFileBytes("save/cfg.sav.damaged.2"), "garbage, not a packed block");
 }
 
 TEST_F(ConfigDataTest, ALastSlotOutsideTheSlotsReadsAsTheFirst) {

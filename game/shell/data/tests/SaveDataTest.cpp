@@ -19,6 +19,7 @@
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/RecordStream.h"
+#include "game/shell/data/tests/KeptAsideSteps.h"
 #include "platform/kernel/File.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -512,6 +513,15 @@ TEST(SaveData, AnEmptyFileIsKeptAsideLikeAnyOtherDamagedOne) {
     ASSERT_TRUE(std::filesystem::exists(aside)) << r.path;
     EXPECT_EQ(std::filesystem::file_size(aside), 0u) << r.path;
     EXPECT_GT(std::filesystem::file_size(r.path), 0u) << r.path << ": the record written anew";
+  }
+}
+
+// A record's file found damaged again after an earlier one was kept aside: each damaged version
+// keeps a name of its own, the earlier ones untouched, and only the oldest goes past the bound.
+TEST(SaveData, EachDamagedVersionIsKeptUnderANameOfItsOwn) {
+  for (const StoredRecord& r : StoredRecords()) {
+    const std::string asideLine = r.asideLine;
+    testsupport::ExpectEachDamagedVersionKeptInTurn(r.path, asideLine.substr(0, asideLine.find(' ')), r.loadAndSave);
   }
 }
 
