@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,8 +67,9 @@ void GiveMode(int fd, mode_t mode) {
 // The old file an earlier version's killed run left without its target. Such a run moved the old
 // file aside only once the new copy was staged whole beside it, so the file kept aside is the
 // older of two or more; one alone is a copy staged where no file was, perhaps half written. A
-// coarse clock (FAT's two seconds) rounds every time the same way, so only two oldest files of
-// the same time cannot be told apart: then none is chosen, and all of that time are undecided.
+// coarse clock (FAT's two seconds) rounds every time the same way, so files of different times
+// stay in order; where the oldest time is shared none is chosen, and those of that time are
+// undecided.
 enum class EarlierAside { kNone, kFound, kUndecided };
 
 EarlierAside FindEarlierAside(const std::string& target, std::string* aside, std::vector<std::string>* undecided) {
@@ -80,12 +82,9 @@ EarlierAside FindEarlierAside(const std::string& target, std::string* aside, std
     if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.emplace_back(info.st_mtim, std::move(path));
   }
   if (files.empty()) return EarlierAside::kNone;
-  auto older = [](const auto& a, const auto& b) {
-    return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec
-                                            : a.first.tv_nsec != b.first.tv_nsec ? a.first.tv_nsec < b.first.tv_nsec
-                                                                                 : a.second < b.second;
-  };
-  std::sort(files.begin(), files.end(), older);
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.tv_sec, a.first.tv_nsec, a.second) < std::tie(b.first.tv_sec, b.first.tv_nsec, b.second);
+  });
   auto sameTime = [&files](const auto& file) {
     return file.first.tv_sec == files[0].first.tv_sec && file.first.tv_nsec == files[0].first.tv_nsec;
   };
