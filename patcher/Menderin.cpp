@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileAttributes.h"
@@ -81,21 +82,64 @@ std::string WithError(const std::string& what, DWORD error = GetLastError()) {
   return what + ": error " + std::to_string(error);
 }
 
-// The game reads its tables from this directory archive: the magic, the version and the length
-// of the directory, which must all be there. Only the header is read; the entries are the
-// game's business.
-bool HasArchiveHeader(HANDLE file) {
-  unsigned char header[14];
+bool ReadWhole(HANDLE file, unsigned char* buffer, DWORD size) {
   DWORD have = 0;
-  while (have < sizeof header) {
+  while (have < size) {
     DWORD read = 0;
-    if (!ReadFile(file, header + have, sizeof header - have, &read, nullptr) || read == 0) return false;
+    if (!ReadFile(file, buffer + have, size - have, &read, nullptr) || read == 0) return false;
     have += read;
   }
-  if (std::memcmp(header, "RAVOPACK4A", 10) != 0) return false;
-  const uint64_t directory = header[10] | header[11] << 8 | header[12] << 16 | static_cast<uint64_t>(header[13]) << 24;
+  return true;
+}
+
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Nothing the system can start is shorter than a script's "#!": a shorter program would leave
+// the game unable to start, with no copy of the old one kept.
+std::string ProgramFault(HANDLE file) {
   LARGE_INTEGER size;
-  return GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) >= sizeof header + directory;
+  if (!GetFileSizeEx(file, &size)) return WithError("cannot be read");
+  if (size.QuadPart >= 2) return "";
+  return size.QuadPart == 0 ? "is not a program: it is empty" : "is not a program: it is 1 byte long";
+}
+
+// The game reads its tables from this directory archive: the magic and version, the length of
+// the directory, then the directory's records (a name's length, the name, its block's offset
+// and length keyed by the name's bytes) up to a name length of 0, its end mark. The game walks
+// the directory to find any table, so it must end within the archive, and each block it names
+// must lie within it; what the blocks hold is the game's business.
+std::string ArchiveFault(HANDLE file) {
+  constexpr uint32_t kHeaderSize = 14;
+  constexpr uint32_t kLongestName = 260;  // with its terminator
+  unsigned char header[kHeaderSize];
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || !ReadWhole(file, header, kHeaderSize) ||
+      std::memcmp(header, "RAVOPACK4A", 10) != 0)
+    return "is not an archive";
+  const std::string unreadable = "is not an archive the game can read: ";
+  const uint64_t end = static_cast<uint64_t>(size.QuadPart);
+  const uint32_t length = Le32(header + 10);
+  if (kHeaderSize + static_cast<uint64_t>(length) > end) return unreadable + "its directory runs past its end";
+  unsigned char record[kLongestName + 8];
+  for (uint32_t at = 0;;) {
+    if (length - at < 4 || !ReadWhole(file, record, 4)) return unreadable + "its directory ends without its end mark";
+    at += 4;
+    const uint32_t nameLength = Le32(record);
+    if (nameLength == 0) return "";
+    if (nameLength > kLongestName || length - at < nameLength + 8 || !ReadWhole(file, record, nameLength + 8))
+      return unreadable + "its directory has a broken record";
+    at += nameLength + 8;
+    const char* stored = reinterpret_cast<const char*>(record);
+    const std::string name(stored, strnlen(stored, nameLength));
+    uint32_t key = 0;
+    for (char c : name) key += static_cast<uint32_t>(static_cast<signed char>(c));
+    const uint64_t offset = Le32(record + nameLength) ^ key;
+    const uint64_t blockSize = Le32(record + nameLength + 4) ^ key;
+    if (offset + blockSize > end)
+      return unreadable + "the block of " + platform::Cp932ToUtf8(name) + " lies past its end";
+  }
 }
 
 // Both installed files are replaced or neither: the patch is checked whole before anything is
@@ -114,8 +158,22 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
   constexpr size_t kFiles = std::size(files);
   // What killed runs left beside the files goes first, an old file kept aside back into its
   // place if that is empty, whether or not this patch can be installed.
-  for (const Replacement& file : files) platform::RecoverStaleCopies(file.target);
   const std::string untouched = "; nothing was replaced";
+  std::string undecided;
+  for (const Replacement& file : files) {
+    std::vector<std::string> kept;
+    if (platform::RecoverStaleCopies(file.target, &kept) || kept.empty() || !undecided.empty()) continue;
+    // Which of them is the old file is for the user to say: patching now would sweep both away.
+    undecided = Shown(file.target) + " is missing, and ";
+    for (size_t i = 0; i < kept.size(); ++i)
+      undecided += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    undecided += ", kept aside for it by an earlier version, cannot be told apart: ";
+    undecided += kept.size() == 2 ? "both are kept" : "all are kept";
+  }
+  if (!undecided.empty()) {
+    *failure = undecided + untouched;
+    return false;
+  }
   for (const Replacement& file : files) {
     HANDLE source = CreateFileA(file.source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -123,11 +181,12 @@ bool ReplaceBoth(const char* executable, const char* archive, std::string* failu
       *failure = WithError(std::string(file.source) + " cannot be read") + untouched;
       return false;
     }
-    // An archive the game could not open would be installed as if it were the patch.
-    const bool usable = !file.archive || HasArchiveHeader(source);
+    // A program the system cannot start, or an archive the game cannot read, would be installed
+    // as if it were the patch.
+    const std::string fault = file.archive ? ArchiveFault(source) : ProgramFault(source);
     CloseHandle(source);
-    if (!usable) {
-      *failure = std::string(file.source) + " is not an archive" + untouched;
+    if (!fault.empty()) {
+      *failure = std::string(file.source) + " " + fault + untouched;
       return false;
     }
   }

@@ -15,6 +15,8 @@ std::string Usage() {
          "data\\cfg.pak (relative to the current folder) over the game's program and its cfg.pak.\n"
          "The game is found through its App Paths\\Velmora.exe entry (the program and its folder), which\n"
          "the game's install step records in the registry file " + platform::RegistryStorePath() + ".\n"
+         "A patch whose program is shorter than 2 bytes, or whose cfg.pak has a directory the game cannot\n"
+         "walk to its end or names a block past the archive's end, is refused.\n"
          "Both files are replaced or neither; a run killed between their two renames leaves the new program\n"
          "with the old cfg.pak, and running menderin again completes the patch. It tells what it does in\n"
          "message boxes; where none can be shown, on stderr. It takes no arguments.\n"

@@ -53,10 +53,30 @@ const Notice kNotFound = {
 const Notice kDone = {"修正個所は全て修正しました。", "作業完了", MB_ICONINFORMATION};
 const Notice kFailed = {"修正に失敗しました。", "エラー", MB_ICONERROR};
 
-// The patch's archive as the game's tables ship: a directory archive's header with its empty
-// directory, then bytes that tell this one apart.
-std::string ArchiveBytes(const std::string& tag) { return std::string("RAVOPACK4A\x04\0\0\0\0\0\0\0", 18) + tag; }
-const std::string kNewArchive = ArchiveBytes("new archive");
+std::string Le32(uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+// A directory archive as the game reads it: its header, then its directory of records (name,
+// then its block's offset and length, both keyed by the name's bytes taken as signed), up to
+// the end mark, then the blocks.
+const std::string kEndMark = Le32(0);
+std::string Record(const std::string& name, uint32_t offset, uint32_t size) {
+  uint32_t key = 0;
+  for (char c : name) key += static_cast<uint32_t>(static_cast<signed char>(c));
+  return Le32(static_cast<uint32_t>(name.size() + 1)) + name + '\0' + Le32(offset ^ key) + Le32(size ^ key);
+}
+std::string Archive(const std::string& directory, const std::string& blocks) {
+  return "RAVOPACK4A" + Le32(static_cast<uint32_t>(directory.size())) + directory + blocks;
+}
+// One entry (its name not all ASCII), whose block ends exactly where the archive does.
+std::string ArchiveOf(const std::string& block) {
+  const std::string name = "\xb1\xb2.csv";
+  const uint32_t directory = static_cast<uint32_t>(Record(name, 0, 0).size() + kEndMark.size());
+  return Archive(Record(name, 14 + directory, static_cast<uint32_t>(block.size())) + kEndMark, block);
+}
+const std::string kNewArchive = ArchiveOf("new archive");
 
 const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velmora.exe";
 
@@ -519,6 +539,56 @@ const HeadlessCase kHeadlessCases[] = {
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinHeadless, ::testing::ValuesIn(kHeadlessCases),
                          [](const ::testing::TestParamInfo<HeadlessCase>& info) { return info.param.name; });
 
+// A patch the game could not start or read its tables from is refused before anything is
+// touched: the run says why on stderr and ends with status 1, and every file under the working
+// folder (the installed game, the patch, the registry file) stays byte for byte as it was.
+struct RefusedCase {
+  const char* name;
+  const char* file;  // of the patch
+  std::string bytes;
+  std::string why;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class MenderinRefusedPatches : public MenderinTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(MenderinRefusedPatches, AreNotInstalledAndSayWhy) {
+  const RefusedCase& c = GetParam();
+  RegisterInstall(HKEY_CURRENT_USER);
+  WriteFileBytes(c.file, c.bytes);
+  const std::map<std::string, std::string> before = testsupport::FolderSnapshot(m_Dir.Path());
+  testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, {});
+  EXPECT_EQ(run.exitStatus, CMenderin::kFailedStatus);
+  EXPECT_EQ(run.err, StderrLine(kStart, "") + StderrLine(kFailed, c.why + "; nothing was replaced"));
+  EXPECT_EQ(testsupport::FolderSnapshot(m_Dir.Path()), before);
+}
+
+const std::string kUnreadable = "data/cfg.pak is not an archive the game can read: ";
+// One entry, "a.csv", with a 5-byte block right after the directory and its end mark.
+const std::string kEntry = Record("a.csv", 14 + 18 + 4, 5);
+
+const RefusedCase kRefusedCases[] = {
+    {"EmptyProgram", "data/Velmora.exe", "", "data\\Velmora.exe is not a program: it is empty"},
+    {"OneByteProgram", "data/Velmora.exe", "\x7f", "data\\Velmora.exe is not a program: it is 1 byte long"},
+    {"HeaderOnlyArchive", "data/cfg.pak", Archive("", ""), kUnreadable + "its directory ends without its end mark"},
+    {"ArchiveCutBeforeItsEndMark", "data/cfg.pak", Archive(Record("a.csv", 32, 0), ""),
+     kUnreadable + "its directory ends without its end mark"},
+    {"ArchiveCutAfterItsDirectory", "data/cfg.pak", Archive(kEntry + kEndMark, ""),
+     kUnreadable + "the block of a.csv lies past its end"},
+    {"BlockOneBytePastTheEnd", "data/cfg.pak", Archive(kEntry + kEndMark, "bloc"),
+     kUnreadable + "the block of a.csv lies past its end"},
+    {"GarbledBlockOffset", "data/cfg.pak", Archive(Record("a.csv", 0x7ffffff0, 5) + kEndMark, "block"),
+     kUnreadable + "the block of a.csv lies past its end"},
+    {"GarbledNameLength", "data/cfg.pak", Archive(Le32(0x01000000) + "a.csv" + kEndMark, "block"),
+     kUnreadable + "its directory has a broken record"},
+    {"DirectoryPastTheEnd", "data/cfg.pak", Archive(kEntry + kEndMark, "block").substr(0, 30),
+     kUnreadable + "its directory runs past its end"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menderin, MenderinRefusedPatches, ::testing::ValuesIn(kRefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
 TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {
   RegisterInstall(HKEY_LOCAL_MACHINE);
   std::filesystem::remove("data/cfg.pak");
@@ -856,6 +926,33 @@ const EarlierCase kEarlierCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinEarlierVersion, ::testing::ValuesIn(kEarlierCases),
                          [](const ::testing::TestParamInfo<EarlierCase>& info) { return info.param.name; });
+
+// Two files an earlier version kept aside with the same modification time (FAT keeps it to two
+// seconds) cannot be told apart: neither is put in place nor removed, whichever the folder lists
+// first, and the run says so, installs nothing and ends with status 1.
+TEST_F(MenderinTest, FilesAnEarlierVersionKeptAsideAtTheSameTimeAreBothKept) {
+  RegisterInstall(HKEY_CURRENT_USER);
+  WriteFileBytes("install/Velmora.exe", "new program");
+  std::filesystem::remove("install/cfg.pak");
+  const std::string first = "install/.cfg.pak.copy-aAaAaA", last = "install/.cfg.pak.copy-zZzZzZ";
+  const std::string cut = kNewArchive.substr(0, 9);
+  for (bool oldListedFirst : {true, false}) {
+    SCOPED_TRACE(oldListedFirst ? "old listed first" : "old listed last");
+    WriteFileBytes(first, oldListedFirst ? "old archive" : cut);
+    WriteFileBytes(last, oldListedFirst ? cut : "old archive");
+    const struct timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+    for (const std::string& name : {first, last}) ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    const std::map<std::string, std::string> before = testsupport::FolderSnapshot(m_Dir.Path());
+    testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, {});
+    EXPECT_EQ(run.exitStatus, CMenderin::kFailedStatus);
+    EXPECT_EQ(run.err, StderrLine(kStart, "") +
+                           StderrLine(kFailed, m_Dir.File("install/cfg.pak") + " is missing, and " + m_Dir.File(first) +
+                                                   " and " + m_Dir.File(last) +
+                                                   ", kept aside for it by an earlier version, cannot be told apart: "
+                                                   "both are kept; nothing was replaced"));
+    EXPECT_EQ(testsupport::FolderSnapshot(m_Dir.Path()), before);
+  }
+}
 
 // A file system that holds no modes is patched all the same: here every mode change is refused,
 // as FAT refuses it through FUSE (ENOSYS) and in the kernel (EPERM), with links refused too, as

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/File.h"
@@ -63,23 +66,36 @@ void GiveMode(int fd, mode_t mode) {
 
 // The old file an earlier version's killed run left without its target. Such a run moved the old
 // file aside only once the new copy was staged whole beside it, so the file kept aside is the
-// older of two or more; one alone is a copy staged where no file was, perhaps half written.
-bool FindEarlierAside(const std::string& target, std::string* aside) {
+// older of two or more; one alone is a copy staged where no file was, perhaps half written. A
+// coarse clock (FAT's two seconds) rounds every time the same way, so files of different times
+// stay in order; where the oldest time is shared none is chosen, and those of that time are
+// undecided.
+enum class EarlierAside { kNone, kFound, kUndecided };
+
+EarlierAside FindEarlierAside(const std::string& target, std::string* aside, std::vector<std::string>* undecided) {
   std::vector<std::string> found;
-  if (!FindTemporaryFiles(HostFolderOf(target), EarlierPrefix(target), &found) || found.size() < 2) return false;
-  aside->clear();
-  struct timespec oldest {};
-  for (const std::string& path : found) {
+  if (!FindTemporaryFiles(HostFolderOf(target), EarlierPrefix(target), &found) || found.size() < 2)
+    return EarlierAside::kNone;
+  std::vector<std::pair<struct timespec, std::string>> files;
+  for (std::string& path : found) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const struct timespec& written = info.st_mtim;
-    if (aside->empty() || written.tv_sec < oldest.tv_sec ||
-        (written.tv_sec == oldest.tv_sec && written.tv_nsec < oldest.tv_nsec)) {
-      *aside = path;
-      oldest = written;
-    }
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.emplace_back(info.st_mtim, std::move(path));
   }
-  return !aside->empty();
+  if (files.empty()) return EarlierAside::kNone;
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.tv_sec, a.first.tv_nsec, a.second) < std::tie(b.first.tv_sec, b.first.tv_nsec, b.second);
+  });
+  auto sameTime = [&files](const auto& file) {
+    return file.first.tv_sec == files[0].first.tv_sec && file.first.tv_nsec == files[0].first.tv_nsec;
+  };
+  if (files.size() > 1 && sameTime(files[1])) {
+    undecided->clear();
+    for (const auto& file : files)
+      if (sameTime(file)) undecided->push_back(file.second);
+    return EarlierAside::kUndecided;
+  }
+  *aside = files[0].second;
+  return EarlierAside::kFound;
 }
 
 // Read without changing it: setting and restoring the mask would race with other threads.
@@ -226,16 +242,24 @@ BOOL CStagedCopy::PutBack() {
   return TRUE;
 }
 
-BOOL RecoverStaleCopies(LPCSTR newPath) {
+BOOL RecoverStaleCopies(LPCSTR newPath, std::vector<std::string>* undecided) {
+  std::vector<std::string> unused;
+  if (!undecided) undecided = &unused;
+  undecided->clear();
   std::string to = newPath && newPath[0] ? ResolveHostPathForWrite(newPath) : std::string();
   if (to.empty()) return CopyRefused(ERROR_PATH_NOT_FOUND);
   std::string folder = HostFolderOf(to);
   struct stat info;
-  std::string aside;
-  if (lstat(to.c_str(), &info) != 0 && errno == ENOENT &&
-      (FindTemporaryFile(folder, AsidePrefix(to), &aside) || FindEarlierAside(to, &aside))) {
-    if (IoStepFails(IoStep::kRename) || rename(aside.c_str(), to.c_str()) != 0) return CopyFail(errno);
-    SyncFolderAfterRename(to);
+  if (lstat(to.c_str(), &info) != 0 && errno == ENOENT) {
+    std::string aside;
+    EarlierAside earlier = EarlierAside::kNone;
+    if (!FindTemporaryFile(folder, AsidePrefix(to), &aside)) earlier = FindEarlierAside(to, &aside, undecided);
+    // Putting either in place, or removing the other, could lose the old file for good.
+    if (earlier == EarlierAside::kUndecided) return CopyRefused(ERROR_FILE_EXISTS);
+    if (!aside.empty()) {
+      if (IoStepFails(IoStep::kRename) || rename(aside.c_str(), to.c_str()) != 0) return CopyFail(errno);
+      SyncFolderAfterRename(to);
+    }
   }
   bool removed = RemoveTemporaryFiles(folder, StagedPrefix(to)) && RemoveTemporaryFiles(folder, AsidePrefix(to)) &&
                  RemoveTemporaryFiles(folder, EarlierPrefix(to));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel/Types.h"
 
@@ -53,9 +54,12 @@ class CStagedCopy {
 
 // Settles what copies to newPath that were killed midway left beside it: an old file kept aside
 // (also under the name earlier versions gave it) takes newPath's place again when nothing is
-// there, and is removed when its replacement is; staged copies are removed. Only while no other copy to that target can be running (under the
-// caller's lock). FALSE and the last error when the folder cannot be read or a file kept aside
-// cannot be put back.
-BOOL RecoverStaleCopies(LPCSTR newPath);
+// there, and is removed when its replacement is; staged copies are removed. Only while no other
+// copy to that target can be running (under the caller's lock). FALSE and the last error when
+// the folder cannot be read or a file kept aside cannot be put back. Where the files an earlier
+// version left cannot be told apart (the same modification time, as FAT's 2-second clock makes
+// likely), nothing is put back or removed: FALSE, ERROR_FILE_EXISTS, and their host paths in
+// undecided (when given; emptied otherwise).
+BOOL RecoverStaleCopies(LPCSTR newPath, std::vector<std::string>* undecided = nullptr);
 
 }  // namespace platform
