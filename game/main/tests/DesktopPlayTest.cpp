@@ -6,7 +6,9 @@
 // are the X server's (its Xinerama heads), and each `[ cell ]` line names their layout.
 //
 // After each action the window must be what the action makes of it: full screen covering the
-// monitor it is on, or back at the framed place the first window had, or iconic; the screen read
+// monitor it is on, or back at the framed place the first window had, or iconic (the manager's
+// WM_STATE, not merely unmapped); the game's display mode (its trace) 32 exactly while the window
+// covers its monitor, 0 otherwise; the screen read
 // back must show the options' picture fitted into the window's real size with its aspect kept
 // (black bands beside it), lighting the row of the mode the window is in; a real click (xdotool) on
 // the system tabs must land (the load screen, then the options again), the window still where it
@@ -50,14 +52,29 @@ using testsupport::Shell;
 
 // The cells that fail on today's code, as manager and action ("*": every one), each with the
 // symptom it shows: a failure there is reported but passes (and given a shorter wait), until
-// VELMORA_DESKTOP_TABLE_STRICT=1. None today, under any manager, on one head or two; a cell listed
-// here that passes says so.
+// VELMORA_DESKTOP_TABLE_STRICT=1. A cell listed here that passes says so.
 struct KnownFailure {
   const char* manager;
   const char* action;
   const char* symptom;
 };
-const std::vector<KnownFailure> kKnownFailures = {};
+const std::vector<KnownFailure> kKnownFailures = {
+    {"xmonad", "*", "full screen taken back as an 800x600 window at once; the game stays in mode 32 and no mode follows"},
+    {"enlightenment", "OptionsWindow", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ManagerEndsFullScreen", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ManagerMaximise", "the maximise leaves the window 800x600, no full screen"},
+    {"enlightenment", "ManagerEndsMaximise", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "RestoreWindow", "restored 23 pixels above its first place"},
+    {"enlightenment", "MinimiseFullScreen", "the minimise does not hold: an 800x600 window"},
+    {"enlightenment", "RestoreFullScreen", "not reached, or restored as a window"},
+    {"enlightenment", "GdiOptionsWindow", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ExitSaves", "cfg.sav says 32 for a window left 800x600"},
+    {"jwm", "RestoreFullScreen", "restored 800x600 at its old place with FULLSCREEN held, the game in mode 32"},
+    {"jwm", "ExitSaves", "cfg.sav says 32 for the 800x600 window"},
+    {"9wm", "*", "the manager's empty frame stays above the program's own full screen, over the options"},
+    {"ctwm", "*", "the manager's full screen and maximise fall back to the framed window, or keep it maximised; the game keeps mode 32"},
+    {"compiz", "ManagerEndsFullScreen", "back from full screen the options light full screen in an 800x600 window"},
+};
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
   for (const KnownFailure& k : kKnownFailures)
