@@ -74,6 +74,7 @@ const std::vector<KnownFailure> kKnownFailures = {
     {"9wm", "*", "the manager's empty frame stays above the program's own full screen, over the options"},
     {"ctwm", "*", "the manager's full screen and maximise fall back to the framed window, or keep it maximised; the game keeps mode 32"},
     {"compiz", "ManagerEndsFullScreen", "back from full screen the options light full screen in an 800x600 window"},
+    {"compiz", "ManagerEndsMaximise", "on two heads the maximise stays when asked away: a 1268x997 window, neither mode"},
 };
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
