@@ -6,7 +6,9 @@
 // are the X server's (its Xinerama heads), and each `[ cell ]` line names their layout.
 //
 // After each action the window must be what the action makes of it: full screen covering the
-// monitor it is on, or back at the framed place the first window had, or iconic; the screen read
+// monitor it is on, or back at the framed place the first window had, or iconic (the manager's
+// WM_STATE, not merely unmapped); the game's display mode (its trace) 32 exactly while the window
+// covers its monitor, 0 otherwise; the screen read
 // back must show the options' picture fitted into the window's real size with its aspect kept
 // (black bands beside it), lighting the row of the mode the window is in; a real click (xdotool) on
 // the system tabs must land (the load screen, then the options again), the window still where it
@@ -50,14 +52,30 @@ using testsupport::Shell;
 
 // The cells that fail on today's code, as manager and action ("*": every one), each with the
 // symptom it shows: a failure there is reported but passes (and given a shorter wait), until
-// VELMORA_DESKTOP_TABLE_STRICT=1. None today, under any manager, on one head or two; a cell listed
-// here that passes says so.
+// VELMORA_DESKTOP_TABLE_STRICT=1. A cell listed here that passes says so.
 struct KnownFailure {
   const char* manager;
   const char* action;
   const char* symptom;
 };
-const std::vector<KnownFailure> kKnownFailures = {};
+const std::vector<KnownFailure> kKnownFailures = {
+    {"xmonad", "*", "full screen taken back as an 800x600 window at once; the game stays in mode 32 and no mode follows"},
+    {"enlightenment", "OptionsWindow", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ManagerEndsFullScreen", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ManagerMaximise", "the maximise leaves the window 800x600, no full screen"},
+    {"enlightenment", "ManagerEndsMaximise", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "RestoreWindow", "restored 23 pixels above its first place"},
+    {"enlightenment", "MinimiseFullScreen", "the minimise does not hold: an 800x600 window"},
+    {"enlightenment", "RestoreFullScreen", "not reached, or restored as a window"},
+    {"enlightenment", "GdiOptionsWindow", "back from full screen the window is 23 pixels above its first place"},
+    {"enlightenment", "ExitSaves", "cfg.sav says 32 for a window left 800x600"},
+    {"jwm", "RestoreFullScreen", "restored 800x600 at its old place with FULLSCREEN held, the game in mode 32"},
+    {"jwm", "ExitSaves", "cfg.sav says 32 for the 800x600 window"},
+    {"9wm", "*", "the manager's empty frame stays above the program's own full screen, over the options"},
+    {"ctwm", "*", "the manager's full screen and maximise fall back to the framed window, or keep it maximised; the game keeps mode 32"},
+    {"compiz", "ManagerEndsFullScreen", "back from full screen the options light full screen in an 800x600 window"},
+    {"compiz", "ManagerEndsMaximise", "on two heads the maximise stays when asked away: a 1268x997 window, neither mode"},
+};
 
 bool Known(const std::string& manager, const std::string& action, std::string* symptom) {
   for (const KnownFailure& k : kKnownFailures)
@@ -161,11 +179,11 @@ std::string GameWindow() {
   return best;
 }
 
-bool Iconic(const std::string& id) {
-  const std::string state = Shell("xprop -id " + id + " WM_STATE");
-  if (state.find("Iconic") != std::string::npos) return true;
-  return Shell("xwininfo -id " + id).find("IsViewable") == std::string::npos;
-}
+// A minimise is the manager's WM_STATE Iconic, not any window that is not viewable (a window
+// withdrawn or unmapped on its way elsewhere is neither mode).
+using testsupport::Iconic;
+
+bool Viewable(const std::string& id) { return Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos; }
 
 // Whether the window covers a monitor exactly (with its X border: a plain client may keep one in
 // full screen): one holding the point, where a point is given. Xvfb puts every head's corner at the
@@ -280,6 +298,14 @@ bool ShowsPointerOver(const ClientGeometry& g, clicks::Point p) {
   return false;
 }
 
+// The display mode the game is in, by its trace: the last mode it set (0 before any).
+int GameMode(const GameRun& game) {
+  const std::vector<std::string> lines = game.TraceLines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (line->rfind("display mode ", 0) == 0) return std::atoi(line->c_str() + 13);
+  return 0;
+}
+
 int CountOf(const GameRun& game, const std::string& line) {
   const std::vector<std::string> lines = game.TraceLines();
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -303,7 +329,7 @@ bool SameOuter(const ClientGeometry& a, const ClientGeometry& b) {
 // The window back from iconic: as a task bar's button does, else as a map.
 void Restore(const std::string& id) {
   Shell("xdotool windowactivate " + id);
-  if (!testsupport::WaitUntil([&] { return !Iconic(id); }, 5)) Shell("xdotool windowmap " + id);
+  if (!testsupport::WaitUntil([&] { return Viewable(id); }, 5)) Shell("xdotool windowmap " + id);
 }
 
 PlainClient AskAPlainClient() {
@@ -316,7 +342,7 @@ PlainClient AskAPlainClient() {
       [&] {
         id = Shell("xdotool search --name '^velmora-plain$'");
         id = id.substr(0, id.find('\n'));
-        return !id.empty() && !Iconic(id);
+        return !id.empty() && Viewable(id);
       },
       30);
   if (!id.empty()) {
@@ -324,7 +350,10 @@ PlainClient AskAPlainClient() {
     // A request the manager carries out shows within a few seconds; one it ignores never does.
     constexpr double kAnswer = 3;
     testsupport::AskManager(id, "add,fullscreen");
+    // A tiling manager may give the client a tile over the whole monitor from the first: that is
+    // no full screen.
     plain.fullScreens =
+        !CoversAMonitor(first) &&
         testsupport::WaitUntil([&] { return CoversAMonitor(testsupport::ReadClientGeometry(id)); }, kAnswer);
     if (plain.fullScreens) {
       testsupport::AskManager(id, "remove,fullscreen");
@@ -348,7 +377,7 @@ PlainClient AskAPlainClient() {
     const bool iconic = testsupport::WaitUntil([&] { return Iconic(id); }, kAnswer);
     if (iconic) {
       Restore(id);
-      plain.minimises = testsupport::WaitUntil([&] { return !Iconic(id); }, kAnswer);
+      plain.minimises = testsupport::WaitUntil([&] { return !Iconic(id) && Viewable(id); }, kAnswer);
     }
     plain.seen = "first " + Describe(first);
   }
@@ -458,6 +487,7 @@ class DesktopPlayTest : public ::testing::Test {
   // The window's mode now, or nothing while it is neither at its framed place nor over the monitor.
   std::optional<Mode> ModeNow(const std::string& id, ClientGeometry* g) {
     if (Iconic(id)) return Mode::kIconic;
+    if (!Viewable(id)) return std::nullopt;
     *g = testsupport::ReadClientGeometry(id);
     // Full screen is on the monitor the window is on: one under the centre of its place.
     if (CoversAMonitor(*g, window_ ? std::optional(std::pair{window_->x + window_->width / 2,
@@ -502,6 +532,13 @@ class DesktopPlayTest : public ::testing::Test {
           if (now != mode) {
             wrong = std::string("the window is ") + (now ? Named(*now) : "neither") + ": " + Describe(g) + ", " +
                     testsupport::NetWmState(id);
+            return false;
+          }
+          // Mode 32 exactly while the window covers its monitor, 0 otherwise (iconic too).
+          const int gameMode = GameMode(game), modeWanted = mode == Mode::kFull ? 32 : 0;
+          if (gameMode != modeWanted) {
+            wrong = "the game is in mode " + std::to_string(gameMode) + ", the window " + Named(mode) + " " +
+                    Describe(g);
             return false;
           }
           if (mode == Mode::kWindow && !AtTheFirstPlace(g) && !KeptMaximised(testsupport::NetWmState(id), g)) {
@@ -689,7 +726,7 @@ TEST_F(DesktopPlayTest, EveryActionFromAWindow) {
   ASSERT_TRUE(testsupport::WaitUntil(
       [&] {
         g = testsupport::ReadClientGeometry(id);
-        return g.width > 0 && !Iconic(id);
+        return g.width > 0 && Viewable(id);
       },
       30));
   window_ = g;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -85,9 +86,10 @@ bool AnotherWindowFocused(SDL_Window* window) {
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow)) return true;
   const ::Window root = DefaultRootWindow(display);
-  unsigned long check = 0, active = 0;
-  if (ReadFirst(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check) && check != 0 &&
-      ReadFirst(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, &active))
+  // The active window a manager names counts only while it holds the screen: one that has gone
+  // leaves its names behind.
+  unsigned long active = 0;
+  if (ReadScreenManager(window).ewmh && ReadFirst(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, &active))
     return active != 0 && !Within(display, static_cast<::Window>(active), xwindow);
   ::Window focus = None;
   int revert = 0;

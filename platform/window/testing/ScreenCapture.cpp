@@ -2,6 +2,7 @@
 // program's own thread presents and switches modes.
 #include "platform/window/testing/ScreenCapture.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -69,6 +70,33 @@ bool PaintScreenRoot(uint32_t rgb) {
   const ::Window root = DefaultRootWindow(display);
   XSetWindowBackground(display, root, pixel);
   XClearWindow(display, root);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool LeaveGoneManagersNames(bool left) {
+  if (std::getenv("DISPLAY") == nullptr) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const ::Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+             supported = XInternAtom(display, "_NET_SUPPORTED", False),
+             active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  if (left) {
+    // The manager's own window, kept once this connection closes, as the gone manager's would be
+    // until the server noticed.
+    XSetCloseDownMode(display, RetainPermanent);
+    const ::Window own = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom names[] = {XInternAtom(display, "_NET_WM_STATE", False),
+                          XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False), active, check};
+    XChangeProperty(display, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&own), 1);
+    XChangeProperty(display, root, supported, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(names),
+                    4);
+    XChangeProperty(display, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&own), 1);
+  } else {
+    for (const Atom name : {check, supported, active}) XDeleteProperty(display, root, name);
+  }
   XSync(display, False);
   XCloseDisplay(display);
   return true;

@@ -13,5 +13,9 @@ bool CaptureScreen(std::vector<uint32_t>* pixels, int* width, int* height);
 // The X screen's root painted in this colour (0xRRGGBB) where no window covers it, now and
 // wherever a window leaves it. False without an X display.
 bool PaintScreenRoot(uint32_t rgb);
+// The names a window manager that has gone (killed, crashed) leaves on the root: its check window,
+// full screen among what it supports, and a window of its own as the active one; or, with false,
+// none of them. False without an X display.
+bool LeaveGoneManagersNames(bool left);
 
 }  // namespace platform::testing

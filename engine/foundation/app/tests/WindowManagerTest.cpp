@@ -293,6 +293,22 @@ TEST_F(WindowUnderAWindowManager, AClickOnTheDesktopWhileTheManagerIsHeldKeepsFu
   ExpectFullScreen();
 }
 
+// Another client's window made active through the manager (as a task bar or a key does): the
+// player has left, and the game leaves full screen for its framed window.
+TEST_F(WindowUnderAWindowManager, AnotherWindowMadeActiveLeavesFullScreen) {
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  WaitFor("full screen", [&] { return HasState(NetWmState(id_), "_NET_WM_STATE_FULLSCREEN"); });
+  Settle();
+  const std::string other = "VelmoraAnotherClient";
+  testsupport::Shell("xmessage -name " + other + " other >/dev/null 2>&1 &");
+  std::string otherId;
+  WaitFor("the other client managed", [&] { return !(otherId = testsupport::ManagedWindowId(other)).empty(); });
+  testsupport::Shell("wmctrl -i -a " + otherId);
+  WaitFor("the game left full screen", [&] { return !app_.IsFullScreen(); });
+  EXPECT_EQ(Window().GetChosenFullScreenBits(), 0) << "the setting the game stores";
+  testsupport::Shell("wmctrl -i -c " + otherId);
+}
+
 // The pointer stays still while the window switches mode under it (SDL may put it back at its
 // place in the window): the mouse reads its new place in the picture from the pointer's real
 // place on the screen, not the place it had in the old geometry.

@@ -174,6 +174,34 @@ TEST_F(WindowWithoutAWindowManager, FullScreenFillsTheMonitorAndLeavingGivesTheP
   EXPECT_FALSE(app_.IsFullScreen());
 }
 
+// A manager counts only while it holds the root's redirect: one that named itself on the root and
+// has gone (killed, crashed) leaves its names there, full screen among what it supports and its own
+// window as the active one. The program places the full screen itself, as with no manager, and a
+// focus given to nobody is no other window's, whatever the gone manager's active window says.
+TEST_F(WindowWithoutAWindowManager, NamesLeftByAManagerThatHasGoneCountForNothing) {
+  RunUntilShown("the framed picture", true, [&](const Rect& window) { return window.width == 800; });
+  if (HasFatalFailure()) return;
+  struct Names {
+    Names() { left = platform::testing::LeaveGoneManagersNames(true); }
+    ~Names() { platform::testing::LeaveGoneManagersNames(false); }
+    bool left = false;
+  } names;
+  ASSERT_TRUE(names.left);
+  ASSERT_TRUE(app_.SetFullScreen(32));
+  auto fillsTheMonitor = [&](const Rect& window) {
+    return window.x == 0 && window.y == 0 && window.width == screenW_ && window.height == screenH_;
+  };
+  RunUntilShown("the last picture filling the monitor", false, fillsTheMonitor);
+  if (HasFatalFailure()) return;
+  // The server's focus to the root, as a click on the desktop gives it where no manager is; the
+  // program reads its events at each pump, the focus lost among them.
+  testsupport::Shell("xdotool windowfocus --sync $(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')");
+  int pumps = 0;
+  RunUntilShown("full screen kept through the focus given to nobody", false,
+                [&](const Rect& window) { return ++pumps >= 30 && fillsTheMonitor(window); });
+  EXPECT_TRUE(app_.IsFullScreen());
+}
+
 // Leaving full screen while a manager that came meanwhile is too busy to answer: the program's
 // hide and show on the way out never take the window off the screen, where it would wait blank
 // for the manager to map it again. The manager here holds every map for the whole test.
