@@ -116,7 +116,7 @@ SilentDisplay::~SilentDisplay() {
     if (fd >= 0) close(fd);
 }
 
-int SilentDisplay::Taken() {
+int SilentDisplay::Taken() const {
   std::lock_guard<std::mutex> guard(m_Lock);
   return static_cast<int>(m_Taken.size());
 }

@@ -48,7 +48,7 @@ class SilentDisplay {
   // Empty when nothing could listen.
   const std::string& Display() const { return m_Display; }
   // The connections it took so far.
-  int Taken();
+  int Taken() const;
 
  private:
   void Accept();
@@ -56,7 +56,7 @@ class SilentDisplay {
   int m_Stop[2] = {-1, -1};
   std::string m_Path;
   std::string m_Display;
-  std::mutex m_Lock;
+  mutable std::mutex m_Lock;
   std::vector<int> m_Taken;
   std::thread m_Thread;
 };
