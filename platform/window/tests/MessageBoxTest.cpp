@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,7 @@ TEST_F(MessageBoxTest, WithoutAPictureOrWithASilentDisplayTheBoxIsRecorded) {
 // a window of the program's.
 class MessageBoxOnARealDisplay : public ::testing::Test {
  protected:
+  testsupport::TempDir m_Dir;
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
@@ -300,27 +302,23 @@ TEST_F(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) 
   DestroyWindow(window);
 }
 
-// The X window named so on the display, searched from the root down (0: none).
-Window WindowNamed(Display* display, Window from, const std::string& name) {
-  char* found = nullptr;
-  if (XFetchName(display, from, &found) != 0 && found != nullptr) {
-    const bool same = name == found;
-    XFree(found);
-    if (same) return from;
-  }
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, from, &root, &parent, &children, &count) == 0) return 0;
+// The X window named so on the display (0: none), as xwininfo (found on the PATH given) lists it.
+Window WindowNamed(const std::string& display, const std::string& name, const std::string& path) {
+  FILE* pipe = popen(("PATH='" + path + "' xwininfo -display " + display + " -root -tree 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return 0;
   Window named = 0;
-  for (unsigned i = 0; i < count && named == 0; ++i) named = WindowNamed(display, children[i], name);
-  if (children != nullptr) XFree(children);
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr)
+    if (named == 0 && std::strstr(line, ("\"" + name + "\"").c_str()) != nullptr) named = std::strtoul(line, nullptr, 16);
+  pclose(pipe);
   return named;
 }
 
 // The box's process meets the loss first: the server ends the box's own connection (as xkill
 // does) while the program's lives on, so only the box's own handler can end that process. It
 // ends it at once, without the exit code it holds as a copy of the program (which waits here for
-// good); the box is recorded and answers its default button.
+// good); the box is recorded and answers its default button. SDL's own box, the one drawn in that
+// copy: no dialog program (zenity) is found on the PATH.
 TEST_F(MessageBoxOnARealDisplay, TheBoxsProcessLosingItsConnectionEndsAtOnce) {
   if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
   HWND window = OwnerWindow("KilledBoxOwner");
@@ -329,6 +327,8 @@ TEST_F(MessageBoxOnARealDisplay, TheBoxsProcessLosingItsConnectionEndsAtOnce) {
   ASSERT_EQ(registered, 0);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", m_Dir.Path().c_str(), 1);
   platform::ClearRecordedMessageBoxes();
   std::atomic<int> answer{0};
   std::atomic<bool> shown{true};
@@ -343,7 +343,7 @@ TEST_F(MessageBoxOnARealDisplay, TheBoxsProcessLosingItsConnectionEndsAtOnce) {
   })) << "the box's process started";
   Window box = 0;
   EXPECT_TRUE(testsupport::WaitUntil([&] {
-    box = WindowNamed(display, DefaultRootWindow(display), "KilledBox");
+    box = WindowNamed(DisplayString(display), "KilledBox", path);
     return box != 0;
   })) << "the box is up";
   if (box != 0) {
@@ -355,6 +355,7 @@ TEST_F(MessageBoxOnARealDisplay, TheBoxsProcessLosingItsConnectionEndsAtOnce) {
   while (answer == 0)
     for (const testsupport::ProcessInfo& child : testsupport::ChildrenOf(getpid())) kill(child.pid, SIGKILL);
   asking.join();
+  setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(answer, IDNO);
   EXPECT_FALSE(shown);
   EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
