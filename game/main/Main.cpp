@@ -89,6 +89,14 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         // No window (no display to show it on, or the display gone while it was made): the
         // program never ran, and the caller hears so.
         windowMade = app.Run();
+        if (app.StartGivenUp()) {
+          // The window's thread may be held in a call into the display that never comes back, and
+          // nothing waits for it: there is nothing to save yet.
+          std::fprintf(stderr, "velmora: no window within %u ms of the start; the start is given up\n",
+                       static_cast<unsigned>(CGameApp::WindowBound()));
+          std::fflush(nullptr);
+          _exit(1);
+        }
         GetThreadList().WaitAll();
       }
     }

@@ -32,6 +32,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XServer.h"
 
 extern char** environ;
 
@@ -588,6 +589,53 @@ const RefusedCase kRefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Menderin, MenderinRefusedPatches, ::testing::ValuesIn(kRefusedCases),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// A display that takes the connection and never answers (a stopped X server, a forwarded link
+// that died), over a Unix socket or TCP, whatever SDL driver is named: once the display's bound
+// has passed, the patch is installed or refused as without a display, and stderr says why no box
+// shows, then what it did.
+TEST_F(MenderinTest, ADisplayThatNeverAnswersPatchesOrRefusesAsWithoutOne) {
+  testsupport::SilentDisplay socket(testsupport::SilentDisplay::Way::kUnixSocket);
+  testsupport::SilentDisplay tcp(testsupport::SilentDisplay::Way::kTcp);
+  ASSERT_FALSE(socket.Display().empty());
+  ASSERT_FALSE(tcp.Display().empty());
+  const struct {
+    const char* name;
+    const testsupport::SilentDisplay& display;
+    const char* driver;  // SDL_VIDEODRIVER, or unset
+    bool installed;
+  } cases[] = {// Before the game is recorded, then after.
+               {"socket-not-recorded", socket, nullptr, false}, {"tcp-evdev-not-recorded", tcp, "evdev", false},
+               {"socket", socket, nullptr, true},                {"socket-evdev", socket, "evdev", true},
+               {"tcp-wayland", tcp, "wayland", true}};
+  unsetenv("VELMORA_HEADLESS");
+  setenv("VELMORA_TEST_DISPLAY_BOUND_MS", "300", 1);
+  const std::string silent = "menderin: the X server did not answer within 300 ms; message boxes are not shown\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("install/Velmora.exe", "old program");
+    if (c.installed) RegisterInstall(HKEY_CURRENT_USER);
+    setenv("DISPLAY", c.display.Display().c_str(), 1);
+    if (c.driver != nullptr) {
+      setenv("SDL_VIDEODRIVER", c.driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+    const int taken = c.display.Taken();
+    testsupport::ProgramRun run = testsupport::RunProgram(MENDERIN_PROGRAM, {});
+    const std::string done =
+        m_Dir.File("install/Velmora.exe") + " and " + m_Dir.File("install/cfg.pak") + " replaced";
+    const std::string notFound = "no App Paths\\Velmora.exe entry naming the program and its folder in " + m_Env.StorePath();
+    EXPECT_EQ(run.exitStatus, c.installed ? 0 : 1);
+    EXPECT_EQ(run.err, silent + StderrLine(kStart, "") +
+                           (c.installed ? StderrLine(kDone, done) : StderrLine(kNotFound, notFound)));
+    EXPECT_EQ(ReadFileBytes("install/Velmora.exe"), c.installed ? "new program" : "old program");
+    EXPECT_GT(c.display.Taken(), taken) << "it asked the display";
+  }
+  unsetenv("DISPLAY");
+  unsetenv("VELMORA_TEST_DISPLAY_BOUND_MS");
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
 
 TEST_F(MenderinTest, APipeInTheArchivesPlaceFailsAtOnceAndNeverBlocks) {
   RegisterInstall(HKEY_LOCAL_MACHINE);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/text/Cp932.h"
+#include "platform/window/server/DisplayAnswer.h"
 #include "platform/window/server/DisplayLoss.h"
 
 namespace platform {
@@ -260,18 +261,18 @@ class DisplayWatch {
 };
 
 // A connection to the X server the box would show on, or null where none takes one (no DISPLAY,
-// or a server gone): then nothing shows it, whatever other dialog programs the machine has.
+// or a server gone) or none answers within the bound (a server stopped, a forwarded link dead):
+// then nothing shows it, whatever other dialog programs the machine has.
 Display* OpenDialogDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return nullptr;
-  // Its loss is the box's to take (the watch above), never the program's end.
-  XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr);
+  Display* display = nullptr;
+  if (windowing::OpenDisplayAnswering(&display) == windowing::DisplayAnswer::kSilent) {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+      std::fprintf(stderr, "%s: the X server did not answer within %u ms; message boxes are not shown\n",
+                   program_invocation_short_name, windowing::DisplayAnswerBound());
+  }
+  // Its loss is the box's to take (the watch above), never the program's end: the open set no exit.
   return display;
-}
-
-bool Headless() {
-  const char* headless = std::getenv("VELMORA_HEADLESS");
-  return headless && headless[0];
 }
 
 // Answers 0 when no dialog could be shown or the X server went while it was up; a close signal
@@ -380,9 +381,9 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
   int cancelId = IDOK;
   std::vector<Button> buttons = ButtonsOf(type, cancelId);
   int defaultId = DefaultAnswer(buttons, type);
-  // With no X server to take it (none named, or gone) there is nowhere to show it: it is recorded
-  // as a headless one is.
-  Display* display = Headless() || windowing::DisplayLost() ? nullptr : OpenDialogDisplay();
+  // Where no picture was asked for, or no X server takes it (none named, gone, or silent), there is
+  // nowhere to show it: it is recorded as a headless one is.
+  Display* display = windowing::NoPictureAsked() || windowing::DisplayLost() ? nullptr : OpenDialogDisplay();
   if (display != nullptr) {
     int answer = ShowDialog(display, Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text), type, buttons,
                             defaultId, cancelId);

@@ -11,6 +11,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/text/Cp932.h"
 #include "platform/window/DisplayCall.h"
+#include "platform/window/server/DisplayAnswer.h"
 #include "platform/window/server/DisplayLoss.h"
 #include "platform/window/Window.h"
 #include "platform/window/server/RealWindow.h"
@@ -73,23 +74,20 @@ void EnsureSystemClasses() {
 }
 
 namespace {
-// The drivers that stand for a run without a picture: SDL's dummy one, and the offscreen one it
-// falls back to when no display answers.
-bool AsksForNoPicture(const char* driver) {
-  return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-}
-
-// SDL's drivers that show nothing: those, and the evdev one (the dummy driver reading the input
-// devices), which only its own name picks.
+// SDL's drivers that show nothing: the dummy and offscreen ones (the offscreen one is also what
+// SDL falls back to when no display answers), and the evdev one (the dummy driver reading the
+// input devices), which only its own name picks.
 bool ShowsNothing(const char* driver) {
   return AsksForNoPicture(driver) || (driver != nullptr && std::strcmp(driver, "evdev") == 0);
 }
 
-// The program was asked to run without a picture (tests, tools): by VELMORA_HEADLESS or by naming
-// the dummy or the offscreen driver.
-bool HeadlessAsked() {
-  const char* headless = std::getenv("VELMORA_HEADLESS");
-  return (headless != nullptr && headless[0] != '\0') || AsksForNoPicture(std::getenv("SDL_VIDEODRIVER"));
+// Whether SDL would open the X server: its X11 driver named, or none named and no Wayland
+// display to try first.
+bool MayOpenX() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && driver[0] != '\0') return std::strstr(driver, "x11") != nullptr;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland == nullptr || wayland[0] == '\0';
 }
 }  // namespace
 
@@ -106,12 +104,14 @@ bool InitSdlVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   CatchDisplayErrors();
   int opened = -1;
+  // A server that takes the connection and never answers would hold SDL's open without end.
+  const bool silent = MayOpenX() && ProbeDisplay() == DisplayAnswer::kSilent;
   // A server that goes while SDL opens it is no display either.
-  WhileDisplayLives([&] { opened = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  if (!silent) WhileDisplayLives([&] { opened = SDL_InitSubSystem(SDL_INIT_VIDEO); });
   // With no display SDL falls back to a driver that shows nothing, unless one was named; a named
   // one may show nothing too.
   std::string fellBackTo;
-  if (opened == 0 && ShowsNothing(SDL_GetCurrentVideoDriver()) && !HeadlessAsked()) {
+  if (opened == 0 && ShowsNothing(SDL_GetCurrentVideoDriver()) && !NoPictureAsked()) {
     fellBackTo = SDL_GetCurrentVideoDriver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     opened = 1;
@@ -119,11 +119,13 @@ bool InitSdlVideo() {
   if (opened != 0) {
     // Unseen windows are what a test or a tool asks for; a player would be left with a program
     // running where nobody sees it.
-    if (HeadlessAsked()) {
-      std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n", SDL_GetError());
+    if (NoPictureAsked()) {
+      std::fprintf(stderr, "velmora: no display (%s); windows run without a picture\n",
+                   silent ? "the X server did not answer" : SDL_GetError());
       return false;
     }
     std::string why = opened < 0 && !DisplayLost() ? SDL_GetError() : "the X server went away";
+    if (silent) why = "the X server did not answer within " + std::to_string(DisplayAnswerBound()) + " ms";
     if (!fellBackTo.empty()) {
       const char* named = std::getenv("SDL_VIDEODRIVER");
       why = named != nullptr && fellBackTo == named ? "SDL's " + fellBackTo + " driver shows no picture"

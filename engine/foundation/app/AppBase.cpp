@@ -1,5 +1,7 @@
 #include "engine/foundation/app/AppBase.h"
 
+#include <cstdlib>
+
 #include "engine/foundation/app/AppManager.h"
 #include "engine/foundation/DebugLog.h"
 #include "engine/foundation/app/MainWindow.h"
@@ -25,11 +27,26 @@ void CAppBase::Main() {
   while (PumpAndIsRunning()) Wait(16);
 }
 
+DWORD CAppBase::WindowBound() {
+  // Tests hold the window's making past a bound of their own rather than the player's.
+  if (const char* bound = std::getenv("VELMORA_TEST_WINDOW_BOUND_MS")) {
+    const long ms = std::strtol(bound, nullptr, 10);
+    if (ms > 0) return static_cast<DWORD>(ms);
+  }
+  return 10000;
+}
+
 bool CAppBase::Run() {
+  m_Start = StartState::kPending;
   if (!Start(0)) return false;
-  if (m_CreateWndEvent.Wait(10000) == WAIT_TIMEOUT)
+  if (m_CreateWndEvent.Wait(WindowBound()) == WAIT_TIMEOUT) {
     DebugPrintf("CAppBase::Run() m_CreateWndEventがタイムアウトした");
-  return GetWindow() != nullptr;
+    // The window may still come, or never (a call into the display that does not come back):
+    // either way the start has failed, and a window made now goes unused.
+    StartState pending = StartState::kPending;
+    if (m_Start.compare_exchange_strong(pending, StartState::kGivenUp)) return false;
+  }
+  return m_Start.load() == StartState::kMade;
 }
 
 void CAppBase::Close() { PostMessageA(GetHWnd(), WM_CLOSE, 0, 0); }
@@ -114,9 +131,13 @@ void CAppBase::ThreadProc() {
   CWindowCreateParams params;
   OnBeforeWindowSettings();
   SetupWindow(params);
-  if (!m_Window->Create(params)) {
+  const bool made = m_Window->Create(params);
+  StartState pending = StartState::kPending;
+  const bool taken = m_Start.compare_exchange_strong(pending, made ? StartState::kMade : StartState::kFailed);
+  if (made && !taken) m_Window->Destroy();
+  if (!made || !taken) {
     DestroyWindowObject();
-    DebugPrintf("CAppBase::ThreadProc() ウィンドウ作成に失敗しました");
+    if (!made) DebugPrintf("CAppBase::ThreadProc() ウィンドウ作成に失敗しました");
     m_CreateWndEvent.Set();
     m_Timer.RequestStop();
     // Leave the registry as found: nothing of this application remains.

@@ -20,8 +20,13 @@ class CAppBase : public IWindowMessageListener, public CThreadBase {
 
   // The application's work. By default: pump and sleep 16 ms while running.
   virtual void Main();
-  // Starts the application thread and waits up to 10 s for its window.
+  // Starts the application thread and waits up to 10 s for its window. Past that the start is
+  // given up (StartGivenUp): false, and a window made later is destroyed unused.
   virtual bool Run();
+  // Run stopped waiting for the window; the application thread may still be held in its making.
+  bool StartGivenUp() const { return m_Start.load() == StartState::kGivenUp; }
+  // Run's wait for the window, in milliseconds.
+  static DWORD WindowBound();
   // Posts WM_CLOSE to the window (CanClose decides).
   virtual void Close();
   // Closes without asking CanClose.
@@ -55,6 +60,9 @@ class CAppBase : public IWindowMessageListener, public CThreadBase {
   std::unique_ptr<CWindow> m_Window;
   CTimerThread m_Timer;
   CEvent m_CreateWndEvent;
+  // Settled once, by the application thread (made, failed) or by Run (given up).
+  enum class StartState { kPending, kMade, kFailed, kGivenUp };
+  std::atomic<StartState> m_Start{StartState::kPending};
   std::atomic<bool> m_Quit{false};
   std::atomic<bool> m_PostQuit{true};
   CCriticalSection m_AppLock;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,10 +101,47 @@ TEST_F(MessageBoxTest, WithoutUsableVideoTheBoxIsRecordedNotShown) {
   unsetenv("DISPLAY");
 }
 
+// Where no picture was asked for (SDL's dummy or offscreen driver) nothing opens the display at
+// all; otherwise a display that takes the connection and never answers (a stopped X server) is
+// waited for only the display's bound, and a second box while that open still waits asks nothing
+// again. Each box is recorded and answers its default button.
+TEST_F(MessageBoxTest, WithoutAPictureOrWithASilentDisplayTheBoxIsRecorded) {
+  testsupport::SilentDisplay silent(testsupport::SilentDisplay::Way::kUnixSocket);
+  ASSERT_FALSE(silent.Display().empty());
+  const std::string driver = std::getenv("SDL_VIDEODRIVER") != nullptr ? std::getenv("SDL_VIDEODRIVER") : "";
+  const char* const display = std::getenv("DISPLAY");
+  const std::string testDisplay = display != nullptr ? display : "";
+  unsetenv("VELMORA_HEADLESS");
+  setenv("DISPLAY", silent.Display().c_str(), 1);
+  setenv("VELMORA_TEST_DISPLAY_BOUND_MS", "300", 1);
+  const struct {
+    const char* driver;
+    int taken;  // the connections the listener has after the box
+  } cases[] = {{"dummy", 0}, {"offscreen", 0}, {"x11", 1}, {"x11", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    platform::ClearRecordedMessageBoxes();
+    setenv("SDL_VIDEODRIVER", c.driver, 1);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_FALSE(platform::LastMessageBoxWasShown());
+    EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Taken() >= c.taken; }));
+    EXPECT_EQ(silent.Taken(), c.taken);
+  }
+  unsetenv("VELMORA_TEST_DISPLAY_BOUND_MS");
+  setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+  if (testDisplay.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", testDisplay.c_str(), 1);
+  }
+}
+
 // A box shown on the X11 display the test runs under (elsewhere the test skips itself), owned by
 // a window of the program's.
 class MessageBoxOnARealDisplay : public ::testing::Test {
  protected:
+  testsupport::TempDir m_Dir;
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || std::string(driver) != "x11" || std::getenv("DISPLAY") == nullptr)
@@ -261,6 +299,69 @@ TEST_F(MessageBoxOnARealDisplay, TheXServerEndingUnderTheBoxEndsItAndRecordsIt) 
     }
   }
   setenv("DISPLAY", testDisplay.c_str(), 1);
+  DestroyWindow(window);
+}
+
+// The X window named so on the display (0: none), as xwininfo (found on the PATH given) lists it.
+Window WindowNamed(const std::string& display, const std::string& name, const std::string& path) {
+  FILE* pipe = popen(("PATH='" + path + "' xwininfo -display " + display + " -root -tree 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return 0;
+  Window named = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr)
+    if (named == 0 && std::strstr(line, ("\"" + name + "\"").c_str()) != nullptr) named = std::strtoul(line, nullptr, 16);
+  pclose(pipe);
+  return named;
+}
+
+// The box's process meets the loss first: the server ends the box's own connection (as xkill
+// does) while the program's lives on, so only the box's own handler can end that process. It
+// ends it at once, without the exit code it holds as a copy of the program (which waits here for
+// good); the box is recorded and answers its default button. SDL's own box, the one drawn in that
+// copy: no dialog program (zenity) is found on the PATH.
+TEST_F(MessageBoxOnARealDisplay, TheBoxsProcessLosingItsConnectionEndsAtOnce) {
+  if (!testsupport::AllocatorSafeAcrossFork()) GTEST_SKIP() << testsupport::kAllocatorNotForkSafe;
+  HWND window = OwnerWindow("KilledBoxOwner");
+  ASSERT_NE(window, nullptr);
+  static const int registered = std::atexit(WaitForGoodInACopy);
+  ASSERT_EQ(registered, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", m_Dir.Path().c_str(), 1);
+  platform::ClearRecordedMessageBoxes();
+  std::atomic<int> answer{0};
+  std::atomic<bool> shown{true};
+  std::thread asking([&] {
+    answer = MessageBoxA(nullptr, "text", "KilledBox", MB_YESNO | MB_DEFBUTTON2);
+    shown = platform::LastMessageBoxWasShown();
+  });
+  std::vector<testsupport::ProcessInfo> boxes;
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    boxes = testsupport::ChildrenOf(getpid());
+    return !boxes.empty();
+  })) << "the box's process started";
+  Window box = 0;
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    box = WindowNamed(DisplayString(display), "KilledBox", path);
+    return box != 0;
+  })) << "the box is up";
+  if (box != 0) {
+    XKillClient(display, box);
+    XSync(display, False);
+  }
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return answer != 0; })) << "the program's wait ended";
+  // Else the box is ended here, so its thread returns.
+  while (answer == 0)
+    for (const testsupport::ProcessInfo& child : testsupport::ChildrenOf(getpid())) kill(child.pid, SIGKILL);
+  asking.join();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
+  for (const testsupport::ProcessInfo& child : boxes)
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::StillRuns(child); })) << "the box went";
+  XCloseDisplay(display);
   DestroyWindow(window);
 }
 
