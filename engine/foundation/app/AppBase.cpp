@@ -33,18 +33,24 @@ DWORD CAppBase::WindowBound() {
     const long ms = std::strtol(bound, nullptr, 10);
     if (ms > 0) return static_cast<DWORD>(ms);
   }
-  return 10000;
+  return 60000;
 }
 
 bool CAppBase::Run() {
   m_Start = StartState::kPending;
   if (!Start(0)) return false;
-  if (m_CreateWndEvent.Wait(WindowBound()) == WAIT_TIMEOUT) {
+  // Past 10 s the start is late and says so, but a loaded machine may still make the window; only
+  // a window still not there at the bound is given up (a call into the display that never comes
+  // back).
+  const DWORD bound = WindowBound();
+  const DWORD late = bound < 10000 ? bound : 10000;
+  if (m_CreateWndEvent.Wait(late) == WAIT_TIMEOUT) {
     DebugPrintf("CAppBase::Run() m_CreateWndEventがタイムアウトした");
-    // The window may still come, or never (a call into the display that does not come back):
-    // either way the start has failed, and a window made now goes unused.
-    StartState pending = StartState::kPending;
-    if (m_Start.compare_exchange_strong(pending, StartState::kGivenUp)) return false;
+    if (m_CreateWndEvent.Wait(bound - late) == WAIT_TIMEOUT) {
+      // Either way the start has failed, and a window made now goes unused.
+      StartState pending = StartState::kPending;
+      if (m_Start.compare_exchange_strong(pending, StartState::kGivenUp)) return false;
+    }
   }
   return m_Start.load() == StartState::kMade;
 }

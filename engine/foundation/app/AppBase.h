@@ -20,12 +20,13 @@ class CAppBase : public IWindowMessageListener, public CThreadBase {
 
   // The application's work. By default: pump and sleep 16 ms while running.
   virtual void Main();
-  // Starts the application thread and waits up to 10 s for its window. Past that the start is
-  // given up (StartGivenUp): false, and a window made later is destroyed unused.
+  // Starts the application thread and waits for its window: past 10 s the start is logged as late,
+  // and past WindowBound it is given up (StartGivenUp): false, and a window made later is
+  // destroyed unused.
   virtual bool Run();
   // Run stopped waiting for the window; the application thread may still be held in its making.
   bool StartGivenUp() const { return m_Start.load() == StartState::kGivenUp; }
-  // Run's wait for the window, in milliseconds.
+  // How long Run waits for the window before it gives the start up, in milliseconds.
   static DWORD WindowBound();
   // Posts WM_CLOSE to the window (CanClose decides).
   virtual void Close();
