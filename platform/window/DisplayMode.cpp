@@ -13,6 +13,7 @@
 #include "platform/window/WindowInternal.h"
 #include "platform/window/server/ManagerState.h"
 #include "platform/window/server/RealWindow.h"
+#include "platform/window/server/ShownState.h"
 
 namespace platform::windowing {
 
@@ -122,6 +123,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       auto w = Find(s.fullScreenWindow);
       if (w) {
         w->fullScreen = false;
+        w->serverState.AskWindow(SDL_GetTicks());
         w->managerHeldFullScreen = false;
         w->managerStillHoldsOurs = true;
         const bool unmaximize = w->wmMaximized;
@@ -174,6 +176,7 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
   s.fullScreenWindow = w ? w->handle : nullptr;
   if (w) {
     w->fullScreen = true;
+    w->serverState.AskFullScreen(SDL_GetTicks());
     w->managerStillHoldsOurs = false;
     const ManagerState held = ManagerStateOf(*w);
     // A maximise the manager kept after the last full screen ended is still the one given up
@@ -197,6 +200,13 @@ LONG ChangeDisplay(LPDEVMODEA mode, DWORD flags, HWND* toFullScreen) {
       *toFullScreen = w->handle;
       WhileDisplayLives([&] {
         BypassCompositor(sdl, true);
+        // A full screen the manager says it holds while the window does not cover its monitor is
+        // one it kept while the window left it iconic: asked again, it would change nothing.
+        ServerReading reading;
+        if (held.fullScreen && ReadWindowOnServer(sdl, &reading) && reading.viewable && !reading.coversMonitor) {
+          AskFullScreenOff(sdl);
+          w->managerHeldFullScreen = false;
+        }
         SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
       });
     }

@@ -370,6 +370,35 @@ void FollowPendingShown() {
   for (const RawEvent& e : confirmed) TranslateRaw(e);
 }
 
+// The game's mode and shown state follow what the server keeps showing, whatever the manager did on
+// its way: a full screen it took back or never gave is the game's window, and a window it shows is
+// no minimise, however the game came to believe one (see WindowState).
+void FollowServerState() {
+  constexpr uint32_t kReadEvery = 50;
+  State& s = S();
+  if (s.dummyDriver || DisplayLost()) return;
+  std::vector<RawEvent> verdicts;
+  {
+    Lock guard(s.lock);
+    const uint32_t now = SDL_GetTicks();
+    for (auto& [handle, w] : s.windows) {
+      if (w->sdl == nullptr || !w->visible || w->parent != nullptr || now - w->stateReadAt < kReadEvery) continue;
+      w->stateReadAt = now;
+      ServerReading reading;
+      if (!ReadWindowOnServer(w->sdl, &reading)) continue;
+      const WindowState::Verdict verdict = w->serverState.Read(reading, w->fullScreen, w->minimized, now);
+      if (verdict == WindowState::Verdict::kNone) continue;
+      RawEvent follow{};
+      follow.kind = RawEvent::kRestore;
+      follow.window = handle;
+      follow.leftFullScreen = verdict == WindowState::Verdict::kTakeWindow;
+      follow.fromSdl = true;
+      verdicts.push_back(follow);
+    }
+  }
+  for (const RawEvent& e : verdicts) TranslateRaw(e);
+}
+
 void PumpSdl() {
   State& s = S();
   if (!OnSdlThread()) return;
@@ -517,6 +546,7 @@ void PumpSdl() {
     TranslateRaw(r);
   }
   FollowPendingShown();
+  FollowServerState();
 }
 
 }  // namespace platform::windowing

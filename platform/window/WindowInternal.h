@@ -18,6 +18,7 @@
 #include "platform/window/server/ManagerState.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowState.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -111,6 +112,10 @@ struct Wnd {
   // its focus away for a moment, and one that iconifies may say so a moment after the unmap.
   bool minimizePending = false;
   bool focusLostPending = false;
+  // The window's state as the server shows it, fed each pump; the program's requests are told to
+  // it as they are made. `stateReadAt`: SDL's ticks at its last reading.
+  WindowState serverState;
+  uint32_t stateReadAt = 0;
   // Test seam: the window manager's state answered instead of the X server's.
   bool managerFaked = false;
   ManagerState fakedManager;

@@ -199,6 +199,7 @@ BOOL ShowWindow(HWND window, int command) {
         w->visible = true;
         w->minimized = true;
         w->maximized = false;
+        if (sdl) w->serverState.AskMinimise(SDL_GetTicks());
         if (sdl && !already) WhileDisplayLives([&] {
           // One the manager already holds iconic stays so: a map would show it again first.
           if (ReadShownOnServer(sdl) == ShownOnServer::kIconic) return;

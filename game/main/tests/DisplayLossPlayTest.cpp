@@ -24,6 +24,7 @@
 #include "game/scenario/script/ReadRangeTable.h"
 #include "game/shell/data/ConfigData.h"
 #include "game/shell/data/SaveData.h"
+#include "game/shell/tests/support/SettingsFile.h"
 #include "platform/window/testing/ScreenCapture.h"
 #include "platform/window/testing/SlowWindowManager.h"
 #include "tests/support/ClickTargets.h"
@@ -408,7 +409,7 @@ class FullScreenStartPlayTest : public DisplayLossPlayTest {
     GameRun& game = *run->game;
     std::filesystem::create_directories(game.Folder() + "/save");
     EXPECT_TRUE(sampledata::WriteSampleGame(game.Folder()));
-    WriteFullScreenSettings(game.Folder());
+    EXPECT_TRUE(gametest::WriteScreenModeSettings(game.Folder(), 32));  // "full" in the options
     EXPECT_TRUE(run->server.Start()) << "Xvfb starts";
     if (slowManager) {
       EXPECT_TRUE(run->manager.Start(run->server.Display(), look)) << "the manager holds the display";
@@ -420,19 +421,6 @@ class FullScreenStartPlayTest : public DisplayLossPlayTest {
     game.Input(script);
     EXPECT_TRUE(game.Start());
     return run;
-  }
-  static void WriteFullScreenSettings(const std::string& folder) {
-    char* previous = get_current_dir_name();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    {
-      CConfigData config;
-      config.SetAutoSave(false);
-      config.m_ScreenMode = 32;  // "full" in the options
-      EXPECT_TRUE(config.Save());
-    }
-    ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(previous), 0);
-    std::free(previous);
   }
   // Whether the game's window covers the whole 1024x768 screen and shows a picture over all of
   // it, read back from the screen (each quarter of it mostly not black).

@@ -138,6 +138,23 @@ bool FramedByManager(SDL_Window* window) {
   return parent != root;
 }
 
+void AskFullScreenOff(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return;
+  const Atoms& atoms = AtomsOf(display);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xwindow;
+  request.xclient.message_type = atoms.state;
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 0;  // remove
+  request.xclient.data.l[1] = static_cast<long>(atoms.fullScreen);
+  request.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+}
+
 void ListenForManagerState() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
 bool IsManagerStateChange(const SDL_Event& event) {
@@ -152,6 +169,7 @@ bool IsManagerStateChange(const SDL_Event& event) {
 ScreenManager ReadScreenManager(SDL_Window*) { return ScreenManager{}; }
 ManagerState ReadManagerState(SDL_Window*) { return ManagerState{}; }
 bool FramedByManager(SDL_Window*) { return false; }
+void AskFullScreenOff(SDL_Window*) {}
 void ListenForManagerState() {}
 bool IsManagerStateChange(const SDL_Event&) { return false; }
 

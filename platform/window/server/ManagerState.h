@@ -37,6 +37,9 @@ ManagerState ReadManagerState(SDL_Window* window);
 // window out of full screen and has it in a frame window of its own. False when there is no X
 // server or manager to ask.
 bool FramedByManager(SDL_Window* window);
+// Asks the manager to take its full screen off the window (a _NET_WM_STATE removal): one it kept
+// through an iconic time while the window left it is otherwise asked again for nothing.
+void AskFullScreenOff(SDL_Window* window);
 // Asks SDL for the X server's own events (a window's state changes arrive among them).
 void ListenForManagerState();
 // Whether an SDL event is the X server telling that a window's manager state changed.

@@ -132,6 +132,24 @@ bool ParentIsRoot(Display* display, ::Window xwindow) {
   return parent == root;
 }
 
+// Whether the manager still marks the window as one it holds (WM_STATE Normal or Iconic): on a
+// withdraw it marks it withdrawn, or takes the mark away.
+bool StillManaged(Display* display, ::Window xwindow) {
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  if (wmState == None) return false;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xwindow, wmState, 0, 1, False, wmState, &actualType, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  const bool held = data != nullptr && format == 32 && count > 0 &&
+                    reinterpret_cast<const unsigned long*>(data)[0] != WithdrawnState;
+  if (data != nullptr) XFree(data);
+  return held;
+}
+
 void SetOverride(Display* display, ::Window xwindow, bool on) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = on ? True : False;
@@ -162,8 +180,12 @@ bool TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || attributes.map_state == IsUnmapped) return false;
   XWithdrawWindow(display, xwindow, DefaultScreen(display));
   XFlush(display);
+  // Let go means out of its frame and marked withdrawn: a manager that frames no window (xmonad)
+  // may still be on its way, and its last step unmaps the window again, which would then be the
+  // program's own full-screen window taken off the screen.
   const Uint64 until = SDL_GetTicks64() + kAtMost;
-  while (!ParentIsRoot(display, xwindow) && SDL_GetTicks64() < until) SDL_Delay(2);
+  while ((!ParentIsRoot(display, xwindow) || StillManaged(display, xwindow)) && SDL_GetTicks64() < until)
+    SDL_Delay(2);
   SetOverride(display, xwindow, true);
   XMapRaised(display, xwindow);
   TakeNotice(display, xwindow, MapNotify, kAtMost);

@@ -97,10 +97,35 @@ bool AnotherWindowFocused(SDL_Window* window) {
   return focus != None && focus != PointerRoot && focus != root && !Within(display, focus, xwindow);
 }
 
+bool ReadWindowOnServer(SDL_Window* window, ServerReading* reading) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow)) return false;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return false;
+  unsigned long state = WithdrawnState;
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  reading->viewable = attributes.map_state == IsViewable;
+  reading->iconic = (wmState != None && ReadFirst(display, xwindow, "WM_STATE", wmState, &state) &&
+                     state == IconicState) ||
+                    HasAtom(display, xwindow, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN");
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!ReadServerGeometry(window, &x, &y, &width, &height)) return false;
+  const int count = SDL_GetNumVideoDisplays();
+  reading->coversMonitor = count <= 0;
+  for (int i = 0; i < count && !reading->coversMonitor; ++i) {
+    SDL_Rect bounds{};
+    reading->coversMonitor = SDL_GetDisplayBounds(i, &bounds) == 0 && x <= bounds.x && y <= bounds.y &&
+                             x + width >= bounds.x + bounds.w && y + height >= bounds.y + bounds.h;
+  }
+  return true;
+}
+
 #else
 
 ShownOnServer ReadShownOnServer(SDL_Window*) { return ShownOnServer::kUnknown; }
 bool AnotherWindowFocused(SDL_Window*) { return true; }
+bool ReadWindowOnServer(SDL_Window*, ServerReading*) { return false; }
 
 #endif
 

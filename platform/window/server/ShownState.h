@@ -4,6 +4,8 @@
 // screen), and takes the focus away for a moment while it does.
 #pragma once
 
+#include "platform/window/WindowState.h"
+
 struct SDL_Window;
 
 namespace platform::windowing {
@@ -22,5 +24,8 @@ ShownOnServer ReadShownOnServer(SDL_Window* window);
 // manager itself (as while it remaps the window) is not another's. True when there is no X server
 // to ask.
 bool AnotherWindowFocused(SDL_Window* window);
+// The window as the server has it now, for its WindowState: viewable, iconic, covering a monitor
+// SDL knows (any, where SDL knows none). False when there is no X server to ask.
+bool ReadWindowOnServer(SDL_Window* window, ServerReading* reading);
 
 }  // namespace platform::windowing
