@@ -58,10 +58,8 @@ class WindowWithoutAWindowManager : public ::testing::Test {
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const char* manager = std::getenv("VELMORA_TEST_WINDOW_MANAGER");
-    const bool itsManager = Manager() == nullptr ? manager == nullptr
-                                                 : manager != nullptr && std::strcmp(manager, Manager()) == 0;
-    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || !itsManager)
-      GTEST_SKIP() << "needs a real display with " << (Manager() == nullptr ? "no window manager" : Manager());
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || !RunsUnder(manager))
+      GTEST_SKIP() << "needs a real display with " << Wanted();
     platform::testing::ResetInputState();
     picture_.resize(800 * 600);
     for (int y = 0; y < 600; ++y)
@@ -85,8 +83,10 @@ class WindowWithoutAWindowManager : public ::testing::Test {
     CAppManager::UnsetApp(&app_);
   }
 
-  // The window manager the test runs under (VELMORA_TEST_WINDOW_MANAGER), none when null.
-  virtual const char* Manager() const { return nullptr; }
+  // Whether the test runs under this window manager (VELMORA_TEST_WINDOW_MANAGER; null for none),
+  // and what it needs, as the skip says.
+  virtual bool RunsUnder(const char* manager) const { return manager == nullptr; }
+  virtual const char* Wanted() const { return "no window manager"; }
 
   // The screen now, and the rectangle that is not the desktop (the window).
   bool Capture(Rect* window) {
@@ -193,12 +193,16 @@ TEST_F(WindowWithoutAWindowManager, LeavingWhileAManagerHoldsEveryMapKeepsThePic
   EXPECT_EQ(manager.Held(), 0) << "the window was taken off the screen and waits for its map";
 }
 
-// A manager that frames windows but carries out no full-screen request (twm: it names itself
-// nowhere): the window leaves its frame and takes its monitor itself, the picture fills it and the
-// pointer is read in it; leaving gives the framed window back at its place.
+// A manager that frames windows but carries out no full-screen request (twm, 9wm: they name
+// themselves nowhere): the window leaves its frame and takes its monitor itself, the picture fills
+// it, nothing of the manager's lies over it and the pointer and its button are read in it; leaving
+// gives the framed window back at its place.
 class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager {
  protected:
-  const char* Manager() const override { return "twm"; }
+  bool RunsUnder(const char* manager) const override {
+    return manager != nullptr && (std::strcmp(manager, "twm") == 0 || std::strcmp(manager, "9wm") == 0);
+  }
+  const char* Wanted() const override { return "twm or 9wm"; }
 
   std::string Id() {
     const std::string out = testsupport::Shell("xdotool search --name '^VelmoraWithoutAManager$'");
@@ -237,6 +241,42 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
                      << client.x << "," << client.y << ")" << (framed ? " framed; " : " unframed; ") << where;
     return client;
   }
+  // The windows of other clients (the manager's frames among them) viewable above the window and
+  // within its rectangle, as the server stacks the root's children ("" when none).
+  std::string WindowsOver(const std::string& id, const Rect& r) {
+    const unsigned long ours = std::stoul(id, nullptr, 0);
+    // A client's windows share the high bits of their ids.
+    constexpr unsigned long kClientBits = ~0x1FFFFFul;
+    std::istringstream lines(testsupport::Shell("xwininfo -root -children"));
+    std::string line, over;
+    while (std::getline(lines, line)) {
+      unsigned long window = 0;
+      int w = 0, h = 0, x = 0, y = 0;
+      const size_t size = line.find("  ", line.find(')'));
+      if (std::sscanf(line.c_str(), " 0x%lx", &window) != 1 || size == std::string::npos ||
+          std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &w, &h, &x, &y) != 4)
+        continue;
+      // Listed from the top down: the window itself ends the search.
+      if (window == ours) break;
+      if ((window & kClientBits) == (ours & kClientBits)) continue;
+      if (x >= r.x + r.width || y >= r.y + r.height || x + w <= r.x || y + h <= r.y) continue;
+      const std::string info = testsupport::Shell("xwininfo -id " + std::to_string(window));
+      if (info.find("IsViewable") != std::string::npos) over += line + "\n";
+    }
+    return over;
+  }
+  // Pumps until nothing of another client lies over the window on the server.
+  void ExpectNothingOver(const char* when) {
+    const std::string id = Id();
+    const Rect all{0, 0, screenW_, screenH_};
+    std::string over;
+    const bool clear = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      over = WindowsOver(id, all);
+      return over.empty();
+    });
+    EXPECT_TRUE(clear) << when << ", over the window:\n" << over;
+  }
   void ExpectFillsTheMonitor() {
     RunUntilShown("the picture filling the monitor", true, [&](const Rect& window) {
       return window.x == 0 && window.y == 0 && window.width == screenW_ && window.height == screenH_;
@@ -248,6 +288,29 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
     EXPECT_FALSE(framed) << "the manager's frame";
     EXPECT_EQ(client.width, screenW_);
     EXPECT_EQ(client.height, screenH_);
+    // The program raises the window as a player's program does once full screen (9wm, asked to
+    // activate a window it no longer holds, maps the empty frame it kept over it); a task bar may ask
+    // the manager the same.
+    BringWindowToTop(hwnd_);
+    ExpectNothingOver("raised by the program");
+    testsupport::Shell("wmctrl -i -a " + Id());
+    ExpectNothingOver("activated through the manager");
+    // The button pressed at the monitor's centre (where the frame was) reaches the window.
+    testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ / 2) + " " + std::to_string(screenH_ / 2) +
+                       " mousedown 1");
+    CMouse button;
+    const bool pressed = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return button.IsLeftDown();
+    });
+    testsupport::Shell("xdotool mouseup 1");
+    EXPECT_TRUE(pressed) << "the press never reached the window";
+    testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return !button.IsLeftDown();
+    });
     // The pointer is read in the picture that fills the monitor (a 4:3 screen).
     testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ * 3 / 4) + " " + std::to_string(screenH_ * 3 / 4));
     CMouse mouse;
