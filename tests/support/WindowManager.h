@@ -123,6 +123,31 @@ inline std::vector<Head> ReadHeads() {
   return heads;
 }
 
+// The windows of other clients (a manager's frames among them) viewable above the window and
+// within the rectangle (root coordinates), as the server stacks the root's children, one line
+// each ("" when none).
+inline std::string WindowsOver(const std::string& id, int rx, int ry, int rw, int rh) {
+  const unsigned long ours = std::stoul(id, nullptr, 0);
+  // A client's windows share the high bits of their ids.
+  constexpr unsigned long kClientBits = ~0x1FFFFFul;
+  std::istringstream lines(Shell("xwininfo -root -children"));
+  std::string line, over;
+  while (std::getline(lines, line)) {
+    unsigned long window = 0;
+    int w = 0, h = 0, x = 0, y = 0;
+    const size_t size = line.find("  ", line.find(')'));
+    if (std::sscanf(line.c_str(), " 0x%lx", &window) != 1 || size == std::string::npos ||
+        std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &w, &h, &x, &y) != 4)
+      continue;
+    // Listed from the top down: the window itself ends the search.
+    if (window == ours) break;
+    if ((window & kClientBits) == (ours & kClientBits)) continue;
+    if (x >= rx + rw || y >= ry + rh || x + w <= rx || y + h <= ry) continue;
+    if (Shell("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos) over += line + "\n";
+  }
+  return over;
+}
+
 inline std::string DescribeManagedWindow(const std::string& id) {
   const ClientGeometry g = ReadClientGeometry(id);
   const FrameExtents e = ReadFrameExtents(id);

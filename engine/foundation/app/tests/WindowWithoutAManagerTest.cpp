@@ -241,30 +241,6 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
                      << client.x << "," << client.y << ")" << (framed ? " framed; " : " unframed; ") << where;
     return client;
   }
-  // The windows of other clients (the manager's frames among them) viewable above the window and
-  // within its rectangle, as the server stacks the root's children ("" when none).
-  std::string WindowsOver(const std::string& id, const Rect& r) {
-    const unsigned long ours = std::stoul(id, nullptr, 0);
-    // A client's windows share the high bits of their ids.
-    constexpr unsigned long kClientBits = ~0x1FFFFFul;
-    std::istringstream lines(testsupport::Shell("xwininfo -root -children"));
-    std::string line, over;
-    while (std::getline(lines, line)) {
-      unsigned long window = 0;
-      int w = 0, h = 0, x = 0, y = 0;
-      const size_t size = line.find("  ", line.find(')'));
-      if (std::sscanf(line.c_str(), " 0x%lx", &window) != 1 || size == std::string::npos ||
-          std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &w, &h, &x, &y) != 4)
-        continue;
-      // Listed from the top down: the window itself ends the search.
-      if (window == ours) break;
-      if ((window & kClientBits) == (ours & kClientBits)) continue;
-      if (x >= r.x + r.width || y >= r.y + r.height || x + w <= r.x || y + h <= r.y) continue;
-      const std::string info = testsupport::Shell("xwininfo -id " + std::to_string(window));
-      if (info.find("IsViewable") != std::string::npos) over += line + "\n";
-    }
-    return over;
-  }
   // Pumps until nothing of another client lies over the window on the server.
   void ExpectNothingOver(const char* when) {
     const std::string id = Id();
@@ -272,10 +248,27 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
     std::string over;
     const bool clear = testsupport::WaitUntil([&] {
       app_.PumpMessages();
-      over = WindowsOver(id, all);
+      over = testsupport::WindowsOver(id, all.x, all.y, all.width, all.height);
       return over.empty();
     });
     EXPECT_TRUE(clear) << when << ", over the window:\n" << over;
+  }
+  // The left button pressed at the screen's point reaches the window, and is released.
+  void ExpectPressReaches(int x, int y, const char* when) {
+    testsupport::Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+    CMouse button;
+    const bool pressed = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return button.IsLeftDown();
+    });
+    testsupport::Shell("xdotool mouseup 1");
+    EXPECT_TRUE(pressed) << "the press never reached the window " << when;
+    testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return !button.IsLeftDown();
+    });
   }
   void ExpectFillsTheMonitor() {
     RunUntilShown("the picture filling the monitor", true, [&](const Rect& window) {
@@ -296,21 +289,7 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
     testsupport::Shell("wmctrl -i -a " + Id());
     ExpectNothingOver("activated through the manager");
     // The button pressed at the monitor's centre (where the frame was) reaches the window.
-    testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ / 2) + " " + std::to_string(screenH_ / 2) +
-                       " mousedown 1");
-    CMouse button;
-    const bool pressed = testsupport::WaitUntil([&] {
-      app_.PumpMessages();
-      button.Update();
-      return button.IsLeftDown();
-    });
-    testsupport::Shell("xdotool mouseup 1");
-    EXPECT_TRUE(pressed) << "the press never reached the window";
-    testsupport::WaitUntil([&] {
-      app_.PumpMessages();
-      button.Update();
-      return !button.IsLeftDown();
-    });
+    ExpectPressReaches(screenW_ / 2, screenH_ / 2, "in full screen");
     // The pointer is read in the picture that fills the monitor (a 4:3 screen).
     testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ * 3 / 4) + " " + std::to_string(screenH_ * 3 / 4));
     CMouse mouse;
@@ -338,6 +317,9 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitor
   // stays the active one, whose mouse and keys the game reads.
   EXPECT_EQ(testsupport::Shell("xdotool getwindowfocus"), Id() + "\n");
   EXPECT_EQ(GetActiveWindow(), hwnd_);
+  // The manager counts it the active window too: its first press is the window's, not one the
+  // manager takes to activate it (9wm).
+  ExpectPressReaches(framed.x + framed.width / 2, framed.y + framed.height / 2, "back in its frame");
 }
 
 // Full screen asked for as the window first shows, before the manager has framed it.
