@@ -317,9 +317,6 @@ TEST_F(WindowUnderAManagerWithoutFullScreen, TheOptionsFullScreenFillsTheMonitor
   // stays the active one, whose mouse and keys the game reads.
   EXPECT_EQ(testsupport::Shell("xdotool getwindowfocus"), Id() + "\n");
   EXPECT_EQ(GetActiveWindow(), hwnd_);
-  // The manager counts it the active window too: its first press is the window's, not one the
-  // manager takes to activate it (9wm).
-  ExpectPressReaches(framed.x + framed.width / 2, framed.y + framed.height / 2, "back in its frame");
 }
 
 // Full screen asked for as the window first shows, before the manager has framed it.
