@@ -105,6 +105,22 @@ inline ClientGeometry ReadClientGeometry(const std::string& id) {
   return g;
 }
 
+// The largest X window with exactly this title ("" while there is none): a program's full-screen
+// caption bar may carry its title too.
+inline std::string LargestWindowNamed(const std::string& title) {
+  std::istringstream ids(Shell("xdotool search --name '^" + title + "$'"));
+  std::string id, best;
+  int area = -1;
+  while (std::getline(ids, id)) {
+    const ClientGeometry g = ReadClientGeometry(id);
+    if (g.width * g.height > area) {
+      area = g.width * g.height;
+      best = id;
+    }
+  }
+  return best;
+}
+
 // The monitors of the screen as the server's Xinerama tells them (one, the whole screen, without).
 struct Head {
   int x = 0, y = 0, width = 0, height = 0;

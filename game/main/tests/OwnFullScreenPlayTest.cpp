@@ -38,21 +38,8 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// The game's window ("" until it is there): the largest of its name (the full-screen caption bar
-// carries it too).
-std::string GameWindow() {
-  std::istringstream ids(testsupport::Shell("xdotool search --name '^Velmora$'"));
-  std::string id, best;
-  int area = -1;
-  while (std::getline(ids, id)) {
-    const ClientGeometry g = testsupport::ReadClientGeometry(id);
-    if (g.width * g.height > area) {
-      area = g.width * g.height;
-      best = id;
-    }
-  }
-  return best;
-}
+// The game's window ("" until it is there).
+std::string GameWindow() { return testsupport::LargestWindowNamed("Velmora"); }
 
 // A real click on a picture point, the picture fitted into the window's client area.
 void ClickAt(const ClientGeometry& g, clicks::Point p) {
