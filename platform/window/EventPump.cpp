@@ -422,13 +422,17 @@ void PumpSdl() {
         NoteWindowDestroyed(ev);
         {
           // The player's minimise of a window the manager cannot reach (placed over its monitor
-          // by the program) is the program's to carry out.
+          // by the program) is the program's to carry out, and so is staying above the frame the
+          // manager kept of it.
           Lock guard(s.lock);
-          for (auto& [handle, w] : s.windows)
-            if (w->sdl != nullptr && AskedToIconifyWhileTaken(w->sdl, ev)) {
+          for (auto& [handle, w] : s.windows) {
+            if (w->sdl == nullptr) continue;
+            KeepAboveLeftFrame(w->sdl, ev);
+            if (AskedToIconifyWhileTaken(w->sdl, ev)) {
               r.kind = RawEvent::kMinimize;
               r.window = handle;
             }
+          }
         }
         if (r.window == nullptr) continue;
         r.fromSdl = true;

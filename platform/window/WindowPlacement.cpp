@@ -334,7 +334,8 @@ BOOL BringWindowToTop(HWND window) {
   if (!w) return FALSE;
   {
     Lock guard(S().lock);
-    if (w->sdl != nullptr && OnSdlThread() && w->visible && !w->minimized) SDL_RaiseWindow(w->sdl);
+    if (w->sdl != nullptr && OnSdlThread() && w->visible && !w->minimized && !RaiseWhileTaken(w->sdl))
+      SDL_RaiseWindow(w->sdl);
   }
   if (w->visible && w->parent == nullptr && !w->minimized) Activate(window);
   return TRUE;

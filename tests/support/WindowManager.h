@@ -105,6 +105,22 @@ inline ClientGeometry ReadClientGeometry(const std::string& id) {
   return g;
 }
 
+// The largest X window with exactly this title ("" while there is none): a program's full-screen
+// caption bar may carry its title too.
+inline std::string LargestWindowNamed(const std::string& title) {
+  std::istringstream ids(Shell("xdotool search --name '^" + title + "$'"));
+  std::string id, best;
+  int area = -1;
+  while (std::getline(ids, id)) {
+    const ClientGeometry g = ReadClientGeometry(id);
+    if (g.width * g.height > area) {
+      area = g.width * g.height;
+      best = id;
+    }
+  }
+  return best;
+}
+
 // The monitors of the screen as the server's Xinerama tells them (one, the whole screen, without).
 struct Head {
   int x = 0, y = 0, width = 0, height = 0;
@@ -121,6 +137,31 @@ inline std::vector<Head> ReadHeads() {
       heads.push_back(h);
   }
   return heads;
+}
+
+// The windows of other clients (a manager's frames among them) viewable above the window and
+// within the rectangle (root coordinates), as the server stacks the root's children, one line
+// each ("" when none).
+inline std::string WindowsOver(const std::string& id, int rx, int ry, int rw, int rh) {
+  const unsigned long ours = std::stoul(id, nullptr, 0);
+  // A client's windows share the high bits of their ids.
+  constexpr unsigned long kClientBits = ~0x1FFFFFul;
+  std::istringstream lines(Shell("xwininfo -root -children"));
+  std::string line, over;
+  while (std::getline(lines, line)) {
+    unsigned long window = 0;
+    int w = 0, h = 0, x = 0, y = 0;
+    const size_t size = line.find("  ", line.find(')'));
+    if (std::sscanf(line.c_str(), " 0x%lx", &window) != 1 || size == std::string::npos ||
+        std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &w, &h, &x, &y) != 4)
+      continue;
+    // Listed from the top down: the window itself ends the search.
+    if (window == ours) break;
+    if ((window & kClientBits) == (ours & kClientBits)) continue;
+    if (x >= rx + rw || y >= ry + rh || x + w <= rx || y + h <= ry) continue;
+    if (Shell("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos) over += line + "\n";
+  }
+  return over;
 }
 
 inline std::string DescribeManagedWindow(const std::string& id) {

@@ -165,19 +165,7 @@ const char* Named(Mode m) { return m == Mode::kWindow ? "window" : m == Mode::kF
 
 // The game's window id on the display ("" until it is there): the largest window of that name (the
 // full-screen caption bar carries it too).
-std::string GameWindow() {
-  std::istringstream ids(Shell("xdotool search --name '^Velmora$'"));
-  std::string id, best;
-  int area = -1;
-  while (std::getline(ids, id)) {
-    const ClientGeometry g = testsupport::ReadClientGeometry(id);
-    if (g.width * g.height > area) {
-      area = g.width * g.height;
-      best = id;
-    }
-  }
-  return best;
-}
+std::string GameWindow() { return testsupport::LargestWindowNamed("Velmora"); }
 
 // A minimise is the manager's WM_STATE Iconic, not any window that is not viewable (a window
 // withdrawn or unmapped on its way elsewhere is neither mode).

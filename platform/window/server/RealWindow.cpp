@@ -90,6 +90,8 @@ namespace {
 
 // Set on SDL's window while its X window is taken from the manager.
 constexpr const char* kTaken = "velmora.taken-from-manager";
+// The manager's frame the window was taken from (its window under the root), kept meanwhile.
+constexpr const char* kLeftFrame = "velmora.left-frame";
 
 struct Notice {
   int type;
@@ -124,12 +126,28 @@ void DropNotices(Display* display, ::Window xwindow, int type) {
   }
 }
 
-bool ParentIsRoot(Display* display, ::Window xwindow) {
-  ::Window root = 0, parent = 0, *children = nullptr;
+::Window ParentOf(Display* display, ::Window xwindow, ::Window* root) {
+  ::Window parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (XQueryTree(display, xwindow, &root, &parent, &children, &count) == 0) return false;
+  if (XQueryTree(display, xwindow, root, &parent, &children, &count) == 0) return 0;
   if (children != nullptr) XFree(children);
-  return parent == root;
+  return parent;
+}
+
+bool ParentIsRoot(Display* display, ::Window xwindow) {
+  ::Window root = 0;
+  return ParentOf(display, xwindow, &root) == root;
+}
+
+// The window's ancestor under the root: the manager's outermost frame, or the window itself.
+::Window TopLevelOf(Display* display, ::Window xwindow) {
+  ::Window root = 0;
+  for (int depth = 0; depth < 16; ++depth) {
+    const ::Window parent = ParentOf(display, xwindow, &root);
+    if (parent == 0 || parent == root) return xwindow;
+    xwindow = parent;
+  }
+  return xwindow;
 }
 
 // Whether the manager still marks the window as one it holds (WM_STATE Normal or Iconic): on a
@@ -156,6 +174,20 @@ void SetOverride(Display* display, ::Window xwindow, bool on) {
   XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &attributes);
 }
 
+// A manager that counts the window inactive once it was withdrawn (9wm) takes the next click on it
+// for itself, to activate it, and never passes it on: it is told the window is the active one.
+void AskManagerToActivate(Display* display, ::Window xwindow) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xwindow;
+  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 1;  // from the application itself
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+}
+
 void* Mark(::Window xwindow) { return reinterpret_cast<void*>(static_cast<uintptr_t>(xwindow)); }
 
 // A request to the manager (a client message to the root) reaches every client that listens to
@@ -178,6 +210,10 @@ bool TakeFromManager(SDL_Window* window, Display* display, ::Window xwindow) {
   constexpr int kAtMost = 500;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || attributes.map_state == IsUnmapped) return false;
+  // A manager may keep the frame of a window withdrawn from it, and map and raise it again when
+  // asked to activate the window (9wm): the frame is watched while the window is beyond its reach.
+  const ::Window frame = TopLevelOf(display, xwindow);
+  SDL_SetWindowData(window, kLeftFrame, frame != xwindow ? Mark(frame) : nullptr);
   XWithdrawWindow(display, xwindow, DefaultScreen(display));
   XFlush(display);
   // Let go means out of its frame and marked withdrawn: a manager that frames no window (xmonad)
@@ -217,6 +253,7 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
   ::Window xwindow = 0;
   if (!XWindowOf(window, &display, &xwindow) || SDL_GetWindowData(window, kTaken) != Mark(xwindow)) return;
   SDL_SetWindowData(window, kTaken, nullptr);
+  SDL_SetWindowData(window, kLeftFrame, nullptr);
   HearRequestsToManager(display, false);
   XUnmapWindow(display, xwindow);
   SetOverride(display, xwindow, false);
@@ -233,7 +270,10 @@ void GiveBackToManager(SDL_Window* window, int milliseconds) {
     while (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.map_state != IsViewable &&
            SDL_GetTicks64() < until)
       SDL_Delay(2);
-    if (attributes.map_state == IsViewable) XSetInputFocus(display, xwindow, RevertToPointerRoot, CurrentTime);
+    if (attributes.map_state == IsViewable) {
+      XSetInputFocus(display, xwindow, RevertToPointerRoot, CurrentTime);
+      AskManagerToActivate(display, xwindow);
+    }
     XSync(display, False);
     for (int type : {FocusOut, FocusIn}) DropNotices(display, xwindow, type);
   }
@@ -251,6 +291,30 @@ bool AskedToIconifyWhileTaken(SDL_Window* window, const SDL_Event& event) {
       SDL_GetWindowData(window, kTaken) != Mark(xwindow))
     return false;
   return x.xclient.message_type == XInternAtom(display, "WM_CHANGE_STATE", False);
+}
+
+bool RaiseWhileTaken(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow) || SDL_GetWindowData(window, kTaken) != Mark(xwindow)) return false;
+  XRaiseWindow(display, xwindow);
+  XFlush(display);
+  return true;
+}
+
+void KeepAboveLeftFrame(SDL_Window* window, const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != MapNotify && x.type != ConfigureNotify) return;
+  const ::Window changed = x.type == MapNotify ? x.xmap.window : x.xconfigure.window;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, &display, &xwindow) || SDL_GetWindowData(window, kTaken) != Mark(xwindow) ||
+      SDL_GetWindowData(window, kLeftFrame) != Mark(changed))
+    return;
+  XRaiseWindow(display, xwindow);
+  XFlush(display);
 }
 
 bool MoveFrameTo(SDL_Window* window, int x, int y) {
@@ -353,6 +417,8 @@ void BlankNow(SDL_Window*) {}
 void PlaceOnServer(SDL_Window*, int, int, int, int, bool) {}
 void GiveBackToManager(SDL_Window*, int) {}
 bool AskedToIconifyWhileTaken(SDL_Window*, const SDL_Event&) { return false; }
+bool RaiseWhileTaken(SDL_Window*) { return false; }
+void KeepAboveLeftFrame(SDL_Window*, const SDL_Event&) {}
 bool MoveFrameTo(SDL_Window*, int, int) { return false; }
 void BypassCompositor(SDL_Window*, bool) {}
 bool ReadServerGeometry(SDL_Window*, int*, int*, int*, int*) { return false; }

@@ -35,6 +35,14 @@ void GiveBackToManager(SDL_Window* window, int milliseconds);
 // PlaceOnServer took from it, as a task bar or the player's key asks (WM_CHANGE_STATE to the
 // root): the manager never acts on it for a window beyond its reach, so the program must.
 bool AskedToIconifyWhileTaken(SDL_Window* window, const SDL_Event& event);
+// A window PlaceOnServer took from its manager is raised by the program itself: asked to
+// activate it, the manager would act on the frame it kept, not on the window. False for any
+// other window, which the manager raises.
+bool RaiseWhileTaken(SDL_Window* window);
+// Raises a window PlaceOnServer took from its manager again whenever the event (SDL's copy of the
+// X server's, heard on the root while the window is taken) maps or restacks the manager's frame it
+// left: a manager may keep that frame, empty, and bring it back over the window.
+void KeepAboveLeftFrame(SDL_Window* window, const SDL_Event& event);
 // The window's frame put with its outer corner at (x, y) (root coordinates), as a new window's is
 // (a manager frames a window towards its corner): SDL would put the window itself there, or move
 // it by the frame it knew before full screen. The window without a manager goes there itself.

@@ -58,10 +58,8 @@ class WindowWithoutAWindowManager : public ::testing::Test {
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const char* manager = std::getenv("VELMORA_TEST_WINDOW_MANAGER");
-    const bool itsManager = Manager() == nullptr ? manager == nullptr
-                                                 : manager != nullptr && std::strcmp(manager, Manager()) == 0;
-    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || !itsManager)
-      GTEST_SKIP() << "needs a real display with " << (Manager() == nullptr ? "no window manager" : Manager());
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || !RunsUnder(manager))
+      GTEST_SKIP() << "needs a real display with " << Wanted();
     platform::testing::ResetInputState();
     picture_.resize(800 * 600);
     for (int y = 0; y < 600; ++y)
@@ -85,8 +83,10 @@ class WindowWithoutAWindowManager : public ::testing::Test {
     CAppManager::UnsetApp(&app_);
   }
 
-  // The window manager the test runs under (VELMORA_TEST_WINDOW_MANAGER), none when null.
-  virtual const char* Manager() const { return nullptr; }
+  // Whether the test runs under this window manager (VELMORA_TEST_WINDOW_MANAGER; null for none),
+  // and what it needs, as the skip says.
+  virtual bool RunsUnder(const char* manager) const { return manager == nullptr; }
+  virtual const char* Wanted() const { return "no window manager"; }
 
   // The screen now, and the rectangle that is not the desktop (the window).
   bool Capture(Rect* window) {
@@ -221,12 +221,16 @@ TEST_F(WindowWithoutAWindowManager, LeavingWhileAManagerHoldsEveryMapKeepsThePic
   EXPECT_EQ(manager.Held(), 0) << "the window was taken off the screen and waits for its map";
 }
 
-// A manager that frames windows but carries out no full-screen request (twm: it names itself
-// nowhere): the window leaves its frame and takes its monitor itself, the picture fills it and the
-// pointer is read in it; leaving gives the framed window back at its place.
+// A manager that frames windows but carries out no full-screen request (twm, 9wm: they name
+// themselves nowhere): the window leaves its frame and takes its monitor itself, the picture fills
+// it, nothing of the manager's lies over it and the pointer and its button are read in it; leaving
+// gives the framed window back at its place.
 class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager {
  protected:
-  const char* Manager() const override { return "twm"; }
+  bool RunsUnder(const char* manager) const override {
+    return manager != nullptr && (std::strcmp(manager, "twm") == 0 || std::strcmp(manager, "9wm") == 0);
+  }
+  const char* Wanted() const override { return "twm or 9wm"; }
 
   std::string Id() {
     const std::string out = testsupport::Shell("xdotool search --name '^VelmoraWithoutAManager$'");
@@ -265,6 +269,35 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
                      << client.x << "," << client.y << ")" << (framed ? " framed; " : " unframed; ") << where;
     return client;
   }
+  // Pumps until nothing of another client lies over the window on the server.
+  void ExpectNothingOver(const char* when) {
+    const std::string id = Id();
+    const Rect all{0, 0, screenW_, screenH_};
+    std::string over;
+    const bool clear = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      over = testsupport::WindowsOver(id, all.x, all.y, all.width, all.height);
+      return over.empty();
+    });
+    EXPECT_TRUE(clear) << when << ", over the window:\n" << over;
+  }
+  // The left button pressed at the screen's point reaches the window, and is released.
+  void ExpectPressReaches(int x, int y, const char* when) {
+    testsupport::Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+    CMouse button;
+    const bool pressed = testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return button.IsLeftDown();
+    });
+    testsupport::Shell("xdotool mouseup 1");
+    EXPECT_TRUE(pressed) << "the press never reached the window " << when;
+    testsupport::WaitUntil([&] {
+      app_.PumpMessages();
+      button.Update();
+      return !button.IsLeftDown();
+    });
+  }
   void ExpectFillsTheMonitor() {
     RunUntilShown("the picture filling the monitor", true, [&](const Rect& window) {
       return window.x == 0 && window.y == 0 && window.width == screenW_ && window.height == screenH_;
@@ -276,6 +309,15 @@ class WindowUnderAManagerWithoutFullScreen : public WindowWithoutAWindowManager 
     EXPECT_FALSE(framed) << "the manager's frame";
     EXPECT_EQ(client.width, screenW_);
     EXPECT_EQ(client.height, screenH_);
+    // The program raises the window as a player's program does once full screen (9wm, asked to
+    // activate a window it no longer holds, maps the empty frame it kept over it); a task bar may ask
+    // the manager the same.
+    BringWindowToTop(hwnd_);
+    ExpectNothingOver("raised by the program");
+    testsupport::Shell("wmctrl -i -a " + Id());
+    ExpectNothingOver("activated through the manager");
+    // The button pressed at the monitor's centre (where the frame was) reaches the window.
+    ExpectPressReaches(screenW_ / 2, screenH_ / 2, "in full screen");
     // The pointer is read in the picture that fills the monitor (a 4:3 screen).
     testsupport::Shell("xdotool mousemove " + std::to_string(screenW_ * 3 / 4) + " " + std::to_string(screenH_ * 3 / 4));
     CMouse mouse;
