@@ -59,20 +59,29 @@ struct KnownFailure {
   const char* symptom;
 };
 const std::vector<KnownFailure> kKnownFailures = {
-    {"xmonad", "*", "full screen taken back as an 800x600 window at once; the game stays in mode 32 and no mode follows"},
+    // xmonad floats the full-screen window back at once: the game answers, but the window is at
+    // neither the place the table expects nor over the monitor.
+    {"xmonad", "OptionsFullScreen", "full screen taken back as an 800x600 window at once"},
+    {"xmonad", "OptionsWindow", "not reached: the window is 800x600, not full screen"},
+    {"xmonad", "OptionsFullScreenAgain", "not reached: the window is 800x600 at neither place"},
+    {"xmonad", "StartInFullScreen", "full screen taken back as an 800x600 window at the title"},
+    {"xmonad", "GdiOptionsWindow", "not reached: the window is 800x600, not full screen"},
+    {"xmonad", "GdiOptionsFullScreen", "not reached: the window is 800x600 at neither place"},
     {"enlightenment", "OptionsWindow", "back from full screen the window is 23 pixels above its first place"},
     {"enlightenment", "ManagerEndsFullScreen", "back from full screen the window is 23 pixels above its first place"},
     {"enlightenment", "ManagerMaximise", "the maximise leaves the window 800x600, no full screen"},
     {"enlightenment", "ManagerEndsMaximise", "back from full screen the window is 23 pixels above its first place"},
     {"enlightenment", "RestoreWindow", "restored 23 pixels above its first place"},
-    {"enlightenment", "MinimiseFullScreen", "the minimise does not hold: an 800x600 window"},
+    {"enlightenment", "MinimiseFullScreen", "the minimise does not hold: shown again by itself, maximised"},
     {"enlightenment", "RestoreFullScreen", "not reached, or restored as a window"},
     {"enlightenment", "GdiOptionsWindow", "back from full screen the window is 23 pixels above its first place"},
-    {"enlightenment", "ExitSaves", "cfg.sav says 32 for a window left 800x600"},
-    {"jwm", "RestoreFullScreen", "restored 800x600 at its old place with FULLSCREEN held, the game in mode 32"},
-    {"jwm", "ExitSaves", "cfg.sav says 32 for the 800x600 window"},
-    {"9wm", "*", "the manager's empty frame stays above the program's own full screen, over the options"},
-    {"ctwm", "*", "the manager's full screen and maximise fall back to the framed window, or keep it maximised; the game keeps mode 32"},
+    {"enlightenment", "ExitSaves", "cfg.sav says 32 for a window at neither place"},
+    {"9wm", "OptionsWindow", "given back, the manager frames the window 14 pixels above its first place"},
+    {"9wm", "RestoreWindow", "restored 14 pixels above its first place"},
+    {"9wm", "GdiOptionsWindow", "given back, the manager frames the window 14 pixels above its first place"},
+    {"ctwm", "ManagerFullScreen", "the manager carries out no full screen for the game's fixed-size window"},
+    {"ctwm", "MinimiseFullScreen", "not in full screen: its full screen was never carried out"},
+    {"ctwm", "RestoreFullScreen", "not reached: the window is 800x600, not iconic"},
     {"compiz", "ManagerEndsFullScreen", "back from full screen the options light full screen in an 800x600 window"},
     {"compiz", "ManagerEndsMaximise", "on two heads the maximise stays when asked away: a 1268x997 window, neither mode"},
 };
