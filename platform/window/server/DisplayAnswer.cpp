@@ -34,13 +34,19 @@ std::shared_ptr<Opening> g_silent;
 bool StillSilent() {
   std::lock_guard<std::mutex> guard(g_silentLock);
   if (g_silent == nullptr) return false;
-  std::lock_guard<std::mutex> opening(g_silent->lock);
-  if (!g_silent->done) return true;
+  // Held here until its lock is let go: the thread may have dropped its share already.
+  const std::shared_ptr<Opening> silent = g_silent;
+  {
+    std::lock_guard<std::mutex> opening(silent->lock);
+    if (!silent->done) return true;
+  }
   g_silent.reset();
   return false;
 }
 
 }  // namespace
+
+bool SilentOpenPending() { return StillSilent(); }
 
 unsigned DisplayAnswerBound() {
   // Tests meet a silent server without waiting the player's bound.

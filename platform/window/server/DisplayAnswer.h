@@ -21,6 +21,10 @@ unsigned DisplayAnswerBound();
 // closes what it gets; while it waits, every later open answers kSilent at once.
 DisplayAnswer OpenDisplayAnswering(_XDisplay** display);
 
+// Whether an open given up is still waiting on its server. Once it has ended, whatever its thread
+// did in Xlib is seen by the caller (tests wait for it before Xlib is used again).
+bool SilentOpenPending();
+
 // Whether the server DISPLAY names answers within the bound; its connection is closed again.
 DisplayAnswer ProbeDisplay();
 

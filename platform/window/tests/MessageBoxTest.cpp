@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/window/CloseSignals.h"
 #include "platform/window/Window.h"
+#include "platform/window/server/DisplayAnswer.h"
 #include "tests/support/ForkSafety.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -106,13 +108,13 @@ TEST_F(MessageBoxTest, WithoutUsableVideoTheBoxIsRecordedNotShown) {
 // waited for only the display's bound, and a second box while that open still waits asks nothing
 // again. Each box is recorded and answers its default button.
 TEST_F(MessageBoxTest, WithoutAPictureOrWithASilentDisplayTheBoxIsRecorded) {
-  testsupport::SilentDisplay silent(testsupport::SilentDisplay::Way::kUnixSocket);
-  ASSERT_FALSE(silent.Display().empty());
+  auto silent = std::make_unique<testsupport::SilentDisplay>(testsupport::SilentDisplay::Way::kUnixSocket);
+  ASSERT_FALSE(silent->Display().empty());
   const std::string driver = std::getenv("SDL_VIDEODRIVER") != nullptr ? std::getenv("SDL_VIDEODRIVER") : "";
   const char* const display = std::getenv("DISPLAY");
   const std::string testDisplay = display != nullptr ? display : "";
   unsetenv("VELMORA_HEADLESS");
-  setenv("DISPLAY", silent.Display().c_str(), 1);
+  setenv("DISPLAY", silent->Display().c_str(), 1);
   setenv("VELMORA_TEST_DISPLAY_BOUND_MS", "300", 1);
   const struct {
     const char* driver;
@@ -125,9 +127,12 @@ TEST_F(MessageBoxTest, WithoutAPictureOrWithASilentDisplayTheBoxIsRecorded) {
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_FALSE(platform::LastMessageBoxWasShown());
     EXPECT_EQ(platform::GetRecordedMessageBoxes().size(), 1u);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Taken() >= c.taken; }));
-    EXPECT_EQ(silent.Taken(), c.taken);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent->Taken() >= c.taken; }));
+    EXPECT_EQ(silent->Taken(), c.taken);
   }
+  // The server gone, the open left waiting on it ends; later opens in this process follow it.
+  silent.reset();
+  EXPECT_TRUE(testsupport::WaitUntil([] { return !platform::windowing::SilentOpenPending(); }));
   unsetenv("VELMORA_TEST_DISPLAY_BOUND_MS");
   setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
   if (testDisplay.empty()) {
